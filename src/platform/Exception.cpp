@@ -1,0 +1,6 @@
+// Engine exception types.
+#include "platform/Exception.h"
+
+namespace Vorngen {
+CException::~CException() = default;
+}
