@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "host/Profile.h"
+#include "support/TempDir.h"
+
+namespace {
+
+const char kIni[] =
+    "; configuration\r\n"
+    "[Video]\r\n"
+    "  Width = 800 \r\n"
+    "Title=\"  Ombra  \"\r\n"
+    "Single='x'\r\n"
+    "Odd=\"half\r\n"
+    "Empty=\r\n"
+    ";Height=600\r\n"
+    "Path = C:\\Jeu=1\r\n"
+    "[ Sound ]\r\n"
+    "Volume=-12abc\r\n"
+    "Big=99999999999\r\n"
+    "Plus=+7\r\n"
+    "Word=abc\r\n"
+    "[\xE9t\xE9]\r\n"
+    "Cl\xE9=1\r\n";
+
+TEST(Profile, ReadsWithTheWindowsRules) {
+  testsupport::TempDir dir;
+  std::string path = dir.Write("game.ini", kIni).string();
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"video", "WIDTH", "800"},      {"VIDEO", "title", "  Ombra  "}, {"Video", "Single", "x"},
+      {"Video", "Odd", "\"half"},     {"Video", "Empty", ""},          {"Video", "Height", "def"},
+      {"Video", "Path", "C:\\Jeu=1"}, {"sound", "volume", "-12abc"},   {"Sound", "Width", "def"},
+      {"Missing", "Width", "def"},    {"\xC9T\xC9", "CL\xC9", "1"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(GetProfileString(c.section, c.key, "def", path), c.expected)
+        << c.section << "/" << c.key;
+  EXPECT_EQ(GetProfileString("Video", "Width", "x", (dir.Path() / "none.ini").string()), "x");
+  EXPECT_EQ(GetProfileString("Video", "Nope", "trail  ", path), "trail");
+}
+
+TEST(Profile, IntegersTakeSignAndLeadingDigits) {
+  testsupport::TempDir dir;
+  std::string path = dir.Write("game.ini", kIni).string();
+  struct Case {
+    const char* key;
+    int expected;
+  };
+  const Case cases[] = {
+      {"Volume", -12}, {"Plus", 7}, {"Word", 0}, {"Big", 2147483647}, {"Missing", 55}};
+  for (const Case& c : cases)
+    EXPECT_EQ(GetProfileInt("Sound", c.key, 55, path), c.expected) << c.key;
+  EXPECT_EQ(GetProfileInt("Video", "Empty", 9, path), 9);
+}
+
+TEST(Profile, WritingCreatesReplacesAndKeepsTheRest) {
+  testsupport::TempDir dir;
+  std::string path = (dir.Path() / "new.ini").string();
+  ASSERT_TRUE(WriteProfileString("Game", "Slot", "3", path));
+  EXPECT_EQ(dir.Read("new.ini"), "[Game]\nSlot=3\n");
+  ASSERT_TRUE(WriteProfileString("game", "SLOT", "4", path));
+  ASSERT_TRUE(WriteProfileString("Game", "Name", "Anna", path));
+  ASSERT_TRUE(WriteProfileString("Other", "A", "1", path));
+  EXPECT_EQ(dir.Read("new.ini"), "[Game]\nSLOT=4\nName=Anna\n[Other]\nA=1\n");
+
+  dir.Write("keep.ini", "; top\r\n[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n");
+  std::string keep = (dir.Path() / "keep.ini").string();
+  ASSERT_TRUE(WriteProfileString("a", "z", "9", keep));
+  ASSERT_TRUE(WriteProfileString("B", "Y", "\"quoted\"", keep));
+  EXPECT_EQ(dir.Read("keep.ini"), "; top\r\n[A]\r\nx=1\r\nz=9\r\n\r\n[B]\r\nY=\"quoted\"\r\n");
+  EXPECT_EQ(GetProfileString("b", "y", "", keep), "quoted");
+
+  int entries = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir.Path())) {
+    (void)e;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 2);  // no temporary file left behind
+  EXPECT_FALSE(WriteProfileString("A", "k", "v", (dir.Path() / "no/such/dir.ini").string()));
+}
+
+}  // namespace
