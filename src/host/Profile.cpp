@@ -196,7 +196,11 @@ bool WriteProfileString(std::string_view section, std::string_view key, std::str
   } else {
     out = file;
     if (!out.empty() && out.back() != '\n') out += eol;
-    out += "[" + std::string(section) + "]" + eol + entry;
+    out += '[';
+    out.append(section);
+    out += ']';
+    out += eol;
+    out += entry;
   }
   return WriteAtomically(path, out);
 }
