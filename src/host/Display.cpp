@@ -1,0 +1,105 @@
+// Host display: event delivery, the keyboard buffer and the mouse accumulator shared by the
+// backends, and the choice of the process's backend.
+#include "host/Display.h"
+
+#include <mutex>
+
+namespace host {
+
+CHostDisplay::CHostDisplay() = default;
+CHostDisplay::~CHostDisplay() = default;
+
+void CHostDisplay::SetEventHook(WindowEventFn hook, void* user) {
+  m_hook = hook;
+  m_hookUser = user;
+}
+
+void CHostDisplay::SetEventHandler(WindowEventFn handler, void* user) {
+  m_handler = handler;
+  m_handlerUser = user;
+}
+
+void CHostDisplay::Deliver(const WindowEvent& event) {
+  if (m_hook && !m_hook(event, m_hookUser)) return;
+  if (m_handler) m_handler(event, m_handlerUser);
+}
+
+void CHostDisplay::SetActive(bool active) {
+  if (m_active == active) return;
+  m_active = active;
+  WindowEvent event;
+  event.kind = active ? WindowEventKind::Activate : WindowEventKind::Deactivate;
+  Deliver(event);
+}
+
+void CHostDisplay::SetMinimized(bool minimized, int width, int height) {
+  m_minimized = minimized;
+  WindowEvent event;
+  event.kind = WindowEventKind::Size;
+  event.width = width;
+  event.height = height;
+  event.minimized = minimized;
+  Deliver(event);
+}
+
+void CHostDisplay::PushKey(uint8_t code, bool pressed) {
+  if (m_keyCount == kKeyBufferSize) {
+    m_keyOverflow = true;
+    return;
+  }
+  KeyEvent& event = m_keys[(m_keyFirst + m_keyCount) % kKeyBufferSize];
+  event.code = code;
+  event.data = pressed ? 0x80 : 0;
+  event.sequence = m_keySequence++;
+  ++m_keyCount;
+}
+
+int CHostDisplay::ReadKeyEvents(KeyEvent* events, int max) {
+  int count = 0;
+  while (count < max && m_keyCount > 0) {
+    events[count++] = m_keys[m_keyFirst];
+    m_keyFirst = (m_keyFirst + 1) % kKeyBufferSize;
+    --m_keyCount;
+  }
+  return count;
+}
+
+bool CHostDisplay::KeyBufferOverflowed() {
+  bool overflow = m_keyOverflow;
+  m_keyOverflow = false;
+  return overflow;
+}
+
+MouseReading CHostDisplay::ReadMouse() {
+  MouseReading reading = m_mouse;
+  m_mouse.dx = m_mouse.dy = m_mouse.dz = 0;
+  return reading;
+}
+
+void CHostDisplay::SetButton(int index, bool down) {
+  if (index >= 0 && index < 4) m_mouse.buttons[index] = down ? 0x80 : 0;
+}
+
+void CHostDisplay::ClearInput() {
+  m_keyFirst = m_keyCount = 0;
+  m_mouse = MouseReading();
+}
+
+namespace {
+std::mutex g_displayMutex;
+std::unique_ptr<CHostDisplay> g_display;
+}  // namespace
+
+CHostDisplay& Display() {
+  std::lock_guard<std::mutex> lock(g_displayMutex);
+  if (!g_display) g_display = CreateSdlDisplay();
+  return *g_display;
+}
+
+std::unique_ptr<CHostDisplay> SetDisplay(std::unique_ptr<CHostDisplay> display) {
+  std::lock_guard<std::mutex> lock(g_displayMutex);
+  std::swap(g_display, display);
+  return display;
+}
+
+}  // namespace host

@@ -1,0 +1,149 @@
+// Host display and input: one window, its event pump, presentation of a back buffer, keyboard
+// and mouse in DirectInput terms. Backends: memory (tests) and SDL2 (the program).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// Pixel layouts a back buffer may be presented from.
+enum class PresentFormat { R5G6B5, X8R8G8B8 };
+
+// Client area in screen coordinates; right and bottom are excluded.
+struct ClientRect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+};
+
+enum class WindowEventKind { Activate, Deactivate, Quit, Expose, Size, DisplayChange };
+
+struct WindowEvent {
+  WindowEventKind kind = WindowEventKind::Expose;
+  int width = 0;  // Size: the client size
+  int height = 0;
+  bool minimized = false;  // Size: the window is minimised (false: restored)
+};
+
+// An event handler answers whether the event goes on to the next receiver.
+using WindowEventFn = bool (*)(const WindowEvent& event, void* user);
+
+enum class InputDeviceKind : uint8_t { Mouse = 2, Keyboard = 3 };
+
+struct InputDeviceInfo {
+  InputDeviceKind kind;
+  std::string name;
+};
+
+// One buffered keyboard event: a DirectInput key code and 0x80 on press, 0 on release.
+struct KeyEvent {
+  uint8_t code = 0;
+  uint8_t data = 0;
+  uint32_t sequence = 0;
+};
+
+// Mouse movement since the previous reading (wheel in steps of 120) and the four buttons
+// (0 left, 1 right, 2 middle, 3 fourth), 0x80 while held.
+struct MouseReading {
+  int32_t dx = 0;
+  int32_t dy = 0;
+  int32_t dz = 0;
+  uint8_t buttons[4] = {0, 0, 0, 0};
+};
+
+class CHostDisplay {
+ public:
+  static constexpr int kKeyBufferSize = 256;
+  static constexpr int kWheelStep = 120;
+
+  CHostDisplay();
+  virtual ~CHostDisplay();
+  CHostDisplay(const CHostDisplay&) = delete;
+  CHostDisplay& operator=(const CHostDisplay&) = delete;
+
+  // Window. Open creates the window the first time and restyles the same window afterwards:
+  // windowed with a fixed client size kept inside the work area, or full screen scaled.
+  // The window is active from its creation until it loses the focus.
+  virtual bool Open(const char* title, int width, int height, bool fullScreen) = 0;
+  virtual void Close() = 0;
+  virtual void SetTitle(const char* title) = 0;
+  virtual void ShowCursor(bool show) = 0;
+  virtual ClientRect GetClientRect() const = 0;
+  virtual int DesktopBitsPerPixel() const = 0;
+  bool IsOpen() const { return m_open; }
+  bool IsActive() const { return m_active; }
+  bool IsMinimized() const { return m_minimized; }
+  bool IsFullScreen() const { return m_fullScreen; }
+  const std::string& LastError() const { return m_lastError; }
+
+  // Events, never blocking: each window event goes to the hook first, then, when the hook
+  // lets it through, to the handler.
+  void SetEventHook(WindowEventFn hook, void* user);
+  void SetEventHandler(WindowEventFn handler, void* user);
+  virtual void PumpEvents() = 0;
+
+  // Shows a back buffer of width x height pixels, rows pitchBytes apart (negative: bottom-up).
+  virtual bool Present(const void* pixels, int width, int height, int pitchBytes,
+                       PresentFormat format) = 0;
+
+  // Input devices.
+  virtual std::vector<InputDeviceInfo> InputDevices() const = 0;
+  // Takes up to max buffered key events (at most kKeyBufferSize are kept; later ones are lost
+  // and reported once by KeyBufferOverflowed).
+  int ReadKeyEvents(KeyEvent* events, int max);
+  bool KeyBufferOverflowed();
+  MouseReading ReadMouse();
+  // Captured: relative motion with the pointer held inside the window.
+  virtual void SetMouseCaptured(bool captured) = 0;
+  bool IsMouseCaptured() const { return m_mouseCaptured; }
+  // The character typed by the last press of a key under the modifiers then held, as a
+  // Unicode code point; 0 when the key types nothing.
+  uint32_t KeyCharacter(uint8_t code) const { return m_keyCharacter[code]; }
+
+ protected:
+  void Deliver(const WindowEvent& event);
+  void SetActive(bool active);  // delivers Activate or Deactivate on a change
+  void SetMinimized(bool minimized, int width, int height);
+  void PushKey(uint8_t code, bool pressed);
+  void SetKeyCharacter(uint8_t code, uint32_t character) { m_keyCharacter[code] = character; }
+  void AddMouseMotion(int dx, int dy) {
+    m_mouse.dx += dx;
+    m_mouse.dy += dy;
+  }
+  void AddWheelSteps(int steps) { m_mouse.dz += steps * kWheelStep; }
+  void SetButton(int index, bool down);
+  void ClearInput();
+
+  bool m_open = false;
+  bool m_active = false;
+  bool m_minimized = false;
+  bool m_fullScreen = false;
+  bool m_mouseCaptured = false;
+  std::string m_lastError;
+
+ private:
+  WindowEventFn m_hook = nullptr;
+  void* m_hookUser = nullptr;
+  WindowEventFn m_handler = nullptr;
+  void* m_handlerUser = nullptr;
+  KeyEvent m_keys[kKeyBufferSize];
+  int m_keyFirst = 0;
+  int m_keyCount = 0;
+  bool m_keyOverflow = false;
+  uint32_t m_keySequence = 0;
+  uint32_t m_keyCharacter[256] = {};
+  MouseReading m_mouse;
+};
+
+// The process's display, chosen in one place: the backend installed by SetDisplay, or the
+// SDL2 backend made on first use.
+CHostDisplay& Display();
+// Installs a backend (tests install a memory display); returns the previous one.
+std::unique_ptr<CHostDisplay> SetDisplay(std::unique_ptr<CHostDisplay> display);
+std::unique_ptr<CHostDisplay> CreateSdlDisplay();
+
+}  // namespace host

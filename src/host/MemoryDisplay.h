@@ -1,0 +1,69 @@
+// Memory display: a window without a screen, for tests. Events and input are scripted; each
+// present keeps a copy of the frame.
+#pragma once
+
+#include <deque>
+
+#include "host/Display.h"
+
+namespace host {
+
+class CMemoryDisplay : public CHostDisplay {
+ public:
+  struct Frame {
+    int width = 0;
+    int height = 0;
+    PresentFormat format = PresentFormat::R5G6B5;
+    std::vector<uint8_t> pixels;  // rows top first, width x bytes per pixel each
+    uint32_t Pixel(int x, int y) const;
+  };
+
+  CMemoryDisplay();
+  ~CMemoryDisplay() override;
+
+  bool Open(const char* title, int width, int height, bool fullScreen) override;
+  void Close() override;
+  void SetTitle(const char* title) override { m_title = title ? title : ""; }
+  void ShowCursor(bool show) override { m_cursorShown = show; }
+  ClientRect GetClientRect() const override { return m_client; }
+  int DesktopBitsPerPixel() const override { return m_desktopBits; }
+  void PumpEvents() override;
+  bool Present(const void* pixels, int width, int height, int pitchBytes,
+               PresentFormat format) override;
+  std::vector<InputDeviceInfo> InputDevices() const override { return m_devices; }
+  void SetMouseCaptured(bool captured) override { m_mouseCaptured = captured; }
+
+  // Script: window events are delivered at the next pump, in order. Activation and
+  // minimisation change the window's state when they are delivered.
+  void PostEvent(const WindowEvent& event) { m_pending.push_back(event); }
+  void PostEvent(WindowEventKind kind);
+  // Script: input reaches the devices at once. character is what the press types (0: nothing).
+  void PressKey(uint8_t code, uint32_t character = 0);
+  void ReleaseKey(uint8_t code) { PushKey(code, false); }
+  void MoveMouse(int dx, int dy) { AddMouseMotion(dx, dy); }
+  void TurnWheel(int steps) { AddWheelSteps(steps); }
+  void SetMouseButton(int index, bool down) { SetButton(index, down); }
+  void SetInputDevices(std::vector<InputDeviceInfo> devices) { m_devices = std::move(devices); }
+  void SetDesktopBitsPerPixel(int bits) { m_desktopBits = bits; }
+  void SetWorkArea(const ClientRect& area) { m_workArea = area; }
+
+  const std::string& Title() const { return m_title; }
+  bool CursorShown() const { return m_cursorShown; }
+  int OpenCount() const { return m_openCount; }
+  int PresentCount() const { return m_presentCount; }
+  const Frame& LastFrame() const { return m_frame; }
+
+ private:
+  std::string m_title;
+  bool m_cursorShown = true;
+  int m_desktopBits = 32;
+  int m_openCount = 0;
+  int m_presentCount = 0;
+  ClientRect m_workArea{0, 0, 1920, 1080};
+  ClientRect m_client;
+  std::deque<WindowEvent> m_pending;
+  std::vector<InputDeviceInfo> m_devices;
+  Frame m_frame;
+};
+
+}  // namespace host

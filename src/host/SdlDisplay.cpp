@@ -1,0 +1,334 @@
+// SDL2 display backend: one window, a renderer with a streaming texture for the back buffer,
+// and SDL's events turned into window events, DirectInput key codes and mouse motion.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/Display.h"
+#include "host/SdlKeyMap.h"
+
+namespace host {
+namespace {
+
+// Stored as the character of a key whose press typed more than one character.
+constexpr uint32_t kSeveralCharacters = 0x110000;
+
+uint32_t FirstCodePoint(const char* text, bool& several) {
+  const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
+  uint32_t cp = 0;
+  int extra = 0;
+  if (s[0] < 0x80) {
+    cp = s[0];
+  } else if ((s[0] & 0xE0) == 0xC0) {
+    cp = s[0] & 0x1F;
+    extra = 1;
+  } else if ((s[0] & 0xF0) == 0xE0) {
+    cp = s[0] & 0x0F;
+    extra = 2;
+  } else if ((s[0] & 0xF8) == 0xF0) {
+    cp = s[0] & 0x07;
+    extra = 3;
+  } else {
+    several = false;
+    return 0;
+  }
+  int i = 1;
+  for (; i <= extra; ++i) {
+    if ((s[i] & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (s[i] & 0x3F);
+  }
+  several = s[i] != 0;
+  return cp;
+}
+
+int ButtonIndex(uint8_t sdlButton) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT:
+      return 0;
+    case SDL_BUTTON_RIGHT:
+      return 1;
+    case SDL_BUTTON_MIDDLE:
+      return 2;
+    case SDL_BUTTON_X1:
+      return 3;
+    default:
+      return -1;
+  }
+}
+
+class CSdlDisplay : public CHostDisplay {
+ public:
+  ~CSdlDisplay() override {
+    Close();
+    if (m_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  bool Open(const char* title, int width, int height, bool fullScreen) override;
+  void Close() override;
+  void SetTitle(const char* title) override {
+    if (m_window) SDL_SetWindowTitle(m_window, title ? title : "");
+  }
+  void ShowCursor(bool show) override {
+    if (m_videoStarted) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+  }
+  ClientRect GetClientRect() const override;
+  int DesktopBitsPerPixel() const override;
+  void PumpEvents() override;
+  bool Present(const void* pixels, int width, int height, int pitchBytes,
+               PresentFormat format) override;
+  std::vector<InputDeviceInfo> InputDevices() const override {
+    return {{InputDeviceKind::Keyboard, "Keyboard"}, {InputDeviceKind::Mouse, "Mouse"}};
+  }
+  void SetMouseCaptured(bool captured) override {
+    m_mouseCaptured = captured;
+    if (m_window) SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);
+  }
+
+ private:
+  bool StartVideo() const;
+  bool Fail(const char* what) {
+    m_lastError = std::string(what) + ": " + SDL_GetError();
+    return false;
+  }
+  void KeepInsideWorkArea(int width, int height);
+  void OnWindowEvent(const SDL_WindowEvent& event);
+
+  mutable bool m_videoStarted = false;
+  SDL_Window* m_window = nullptr;
+  SDL_Renderer* m_renderer = nullptr;
+  SDL_Texture* m_texture = nullptr;
+  int m_textureWidth = 0;
+  int m_textureHeight = 0;
+  PresentFormat m_textureFormat = PresentFormat::R5G6B5;
+  uint8_t m_textTarget = 0;  // key whose press may still receive its typed text
+};
+
+bool CSdlDisplay::StartVideo() const {
+  if (m_videoStarted) return true;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  m_videoStarted = true;
+  return true;
+}
+
+bool CSdlDisplay::Open(const char* title, int width, int height, bool fullScreen) {
+  if (width <= 0 || height <= 0) {
+    m_lastError = "invalid window size";
+    return false;
+  }
+  if (!StartVideo()) return Fail("SDL video");
+  bool first = m_window == nullptr;
+  if (first) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    m_window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                width, height, SDL_WINDOW_HIDDEN);
+    if (!m_window) return Fail("SDL_CreateWindow");
+    m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+    if (!m_renderer) {
+      Fail("SDL_CreateRenderer");
+      SDL_DestroyWindow(m_window);
+      m_window = nullptr;
+      return false;
+    }
+  } else {
+    SDL_SetWindowTitle(m_window, title ? title : "");
+  }
+  m_fullScreen = fullScreen;
+  if (fullScreen) {
+    SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    SDL_SetWindowFullscreen(m_window, 0);
+    SDL_SetWindowBordered(m_window, SDL_TRUE);
+    SDL_SetWindowResizable(m_window, SDL_FALSE);
+    SDL_SetWindowSize(m_window, width, height);
+    KeepInsideWorkArea(width, height);
+  }
+  SDL_RenderSetLogicalSize(m_renderer, width, height);
+  if (first) {
+    SDL_ShowWindow(m_window);
+    SDL_RaiseWindow(m_window);
+    SDL_StartTextInput();
+    m_active = true;
+  }
+  m_open = true;
+  m_minimized = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED) != 0;
+  if (m_mouseCaptured) SDL_SetRelativeMouseMode(SDL_TRUE);
+  return true;
+}
+
+void CSdlDisplay::KeepInsideWorkArea(int width, int height) {
+  SDL_Rect area;
+  int display = SDL_GetWindowDisplayIndex(m_window);
+  if (display < 0 || SDL_GetDisplayUsableBounds(display, &area) != 0) return;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  SDL_GetWindowBordersSize(m_window, &top, &left, &bottom, &right);
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(m_window, &x, &y);
+  x = std::max(std::min(x, area.x + area.w - width - right), area.x + left);
+  y = std::max(std::min(y, area.y + area.h - height - bottom), area.y + top);
+  SDL_SetWindowPosition(m_window, x, y);
+}
+
+void CSdlDisplay::Close() {
+  if (m_texture) SDL_DestroyTexture(m_texture);
+  if (m_renderer) SDL_DestroyRenderer(m_renderer);
+  if (m_window) {
+    SDL_StopTextInput();
+    SDL_DestroyWindow(m_window);
+  }
+  m_texture = nullptr;
+  m_renderer = nullptr;
+  m_window = nullptr;
+  m_textureWidth = m_textureHeight = 0;
+  m_open = m_active = m_minimized = false;
+  ClearInput();
+}
+
+ClientRect CSdlDisplay::GetClientRect() const {
+  ClientRect rect;
+  if (!m_window) return rect;
+  int x = 0, y = 0, w = 0, h = 0;
+  SDL_GetWindowPosition(m_window, &x, &y);
+  SDL_GetWindowSize(m_window, &w, &h);
+  rect.left = x;
+  rect.top = y;
+  rect.right = x + w;
+  rect.bottom = y + h;
+  return rect;
+}
+
+int CSdlDisplay::DesktopBitsPerPixel() const {
+  SDL_DisplayMode mode;
+  if (!StartVideo() || SDL_GetDesktopDisplayMode(0, &mode) != 0) return 32;
+  return SDL_BITSPERPIXEL(mode.format) <= 16 ? 16 : 32;
+}
+
+void CSdlDisplay::OnWindowEvent(const SDL_WindowEvent& event) {
+  if (!m_window || event.windowID != SDL_GetWindowID(m_window)) return;
+  WindowEvent out;
+  switch (event.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      SetActive(true);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      for (int i = 0; i < 4; ++i) SetButton(i, false);
+      SetActive(false);
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      out.kind = WindowEventKind::Expose;
+      Deliver(out);
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      SetMinimized(m_minimized, event.data1, event.data2);
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED: {
+      int w = 0, h = 0;
+      SDL_GetWindowSize(m_window, &w, &h);
+      SetMinimized(event.event == SDL_WINDOWEVENT_MINIMIZED, w, h);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void CSdlDisplay::PumpEvents() {
+  if (!m_videoStarted) return;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    switch (event.type) {
+      case SDL_QUIT: {
+        WindowEvent out;
+        out.kind = WindowEventKind::Quit;
+        Deliver(out);
+        break;
+      }
+      case SDL_WINDOWEVENT:
+        OnWindowEvent(event.window);
+        break;
+      case SDL_DISPLAYEVENT: {
+        WindowEvent out;
+        out.kind = WindowEventKind::DisplayChange;
+        Deliver(out);
+        break;
+      }
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        if (event.key.repeat) break;
+        uint8_t code = DikFromSdlScancode(event.key.keysym.scancode);
+        if (!code) break;
+        bool pressed = event.type == SDL_KEYDOWN;
+        PushKey(code, pressed);
+        if (pressed) {
+          SetKeyCharacter(code, 0);
+          m_textTarget = code;
+        }
+        break;
+      }
+      case SDL_TEXTINPUT:
+        if (m_textTarget) {
+          bool several = false;
+          uint32_t cp = FirstCodePoint(event.text.text, several);
+          SetKeyCharacter(m_textTarget, several ? kSeveralCharacters : cp);
+          m_textTarget = 0;
+        }
+        break;
+      case SDL_MOUSEMOTION:
+        AddMouseMotion(event.motion.xrel, event.motion.yrel);
+        break;
+      case SDL_MOUSEWHEEL: {
+        int steps = event.wheel.y;
+        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
+        AddWheelSteps(steps);
+        break;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        SetButton(ButtonIndex(event.button.button), event.type == SDL_MOUSEBUTTONDOWN);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+bool CSdlDisplay::Present(const void* pixels, int width, int height, int pitchBytes,
+                          PresentFormat format) {
+  if (!m_renderer || !pixels || width <= 0 || height <= 0) return false;
+  if (!m_texture || width != m_textureWidth || height != m_textureHeight ||
+      format != m_textureFormat) {
+    if (m_texture) SDL_DestroyTexture(m_texture);
+    Uint32 sdlFormat =
+        format == PresentFormat::R5G6B5 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888;
+    m_texture =
+        SDL_CreateTexture(m_renderer, sdlFormat, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!m_texture) return Fail("SDL_CreateTexture");
+    m_textureWidth = width;
+    m_textureHeight = height;
+    m_textureFormat = format;
+  }
+  void* target = nullptr;
+  int targetPitch = 0;
+  if (SDL_LockTexture(m_texture, nullptr, &target, &targetPitch) != 0)
+    return Fail("SDL_LockTexture");
+  size_t rowBytes = static_cast<size_t>(width) * (format == PresentFormat::R5G6B5 ? 2 : 4);
+  const uint8_t* from = static_cast<const uint8_t*>(pixels);
+  uint8_t* to = static_cast<uint8_t*>(target);
+  for (int y = 0; y < height; ++y, from += pitchBytes, to += targetPitch)
+    std::memcpy(to, from, rowBytes);
+  SDL_UnlockTexture(m_texture);
+  SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+  SDL_RenderClear(m_renderer);
+  SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
+  SDL_RenderPresent(m_renderer);
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<CHostDisplay> CreateSdlDisplay() { return std::make_unique<CSdlDisplay>(); }
+
+}  // namespace host

@@ -1,0 +1,141 @@
+// Memory display: event delivery order, activity, the keyboard buffer, the mouse and presents.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "host/MemoryDisplay.h"
+
+namespace {
+
+using host::CMemoryDisplay;
+using host::WindowEvent;
+using host::WindowEventKind;
+
+struct Recorder {
+  std::vector<std::string> calls;
+  bool hookPasses = true;
+};
+
+bool Hook(const WindowEvent& e, void* user) {
+  auto* r = static_cast<Recorder*>(user);
+  r->calls.push_back("hook" + std::to_string(static_cast<int>(e.kind)));
+  return r->hookPasses;
+}
+
+bool Handler(const WindowEvent& e, void* user) {
+  static_cast<Recorder*>(user)->calls.push_back("handler" +
+                                                std::to_string(static_cast<int>(e.kind)));
+  return true;
+}
+
+TEST(MemoryDisplay, EventsReachTheHookFirstThenTheHandlerUnlessTheHookStopsThem) {
+  CMemoryDisplay display;
+  Recorder r;
+  display.SetEventHook(Hook, &r);
+  display.SetEventHandler(Handler, &r);
+  ASSERT_TRUE(display.Open("t", 640, 480, false));
+  display.PostEvent(WindowEventKind::Expose);
+  display.PostEvent(WindowEventKind::Quit);
+  EXPECT_TRUE(r.calls.empty()) << "nothing is delivered before the pump";
+  display.PumpEvents();
+  EXPECT_EQ(r.calls, (std::vector<std::string>{"hook3", "handler3", "hook2", "handler2"}));
+  r.calls.clear();
+  r.hookPasses = false;
+  display.PostEvent(WindowEventKind::DisplayChange);
+  display.PumpEvents();
+  EXPECT_EQ(r.calls, (std::vector<std::string>{"hook5"}));
+}
+
+TEST(MemoryDisplay, ActiveFromCreationUntilFocusIsLostAndOnlyChangesAreDelivered) {
+  CMemoryDisplay display;
+  Recorder r;
+  display.SetEventHandler(Handler, &r);
+  EXPECT_FALSE(display.IsActive());
+  ASSERT_TRUE(display.Open("t", 640, 480, false));
+  EXPECT_TRUE(display.IsActive());
+  display.PostEvent(WindowEventKind::Activate);  // already active: no change
+  display.PostEvent(WindowEventKind::Deactivate);
+  display.PostEvent(WindowEventKind::Deactivate);
+  display.PumpEvents();
+  EXPECT_FALSE(display.IsActive());
+  EXPECT_EQ(r.calls, (std::vector<std::string>{"handler1"}));
+  ASSERT_TRUE(display.Open("t", 800, 600, true));  // a restyle does not reactivate
+  EXPECT_FALSE(display.IsActive());
+}
+
+TEST(MemoryDisplay, WindowedClientAreaStaysInsideTheWorkArea) {
+  CMemoryDisplay display;
+  display.SetWorkArea({0, 30, 1024, 768});
+  ASSERT_TRUE(display.Open("t", 1024, 738, false));
+  host::ClientRect c = display.GetClientRect();
+  EXPECT_EQ(c.left, 0);
+  EXPECT_EQ(c.top, 30);
+  EXPECT_EQ(c.right - c.left, 1024);
+  EXPECT_EQ(c.bottom - c.top, 738);
+  EXPECT_FALSE(display.Open("t", 0, 600, false));
+}
+
+TEST(MemoryDisplay, KeyBufferKeepsOrderHoldsAtMost256AndReportsTheOverflowOnce) {
+  CMemoryDisplay display;
+  for (int i = 0; i < 300; ++i) {
+    if (i % 2 == 0)
+      display.PressKey(static_cast<uint8_t>(i % 200 + 1));
+    else
+      display.ReleaseKey(static_cast<uint8_t>(i % 200 + 1));
+  }
+  host::KeyEvent events[300];
+  int first = display.ReadKeyEvents(events, 100);
+  int rest = display.ReadKeyEvents(events + first, 300);
+  EXPECT_EQ(first, 100);
+  EXPECT_EQ(first + rest, host::CHostDisplay::kKeyBufferSize);
+  for (int i = 0; i < first + rest; ++i) {
+    EXPECT_EQ(events[i].code, i % 200 + 1) << i;
+    EXPECT_EQ(events[i].data, i % 2 == 0 ? 0x80 : 0) << i;
+    if (i > 0) {
+      EXPECT_GT(events[i].sequence, events[i - 1].sequence);
+    }
+  }
+  EXPECT_TRUE(display.KeyBufferOverflowed());
+  EXPECT_FALSE(display.KeyBufferOverflowed());
+  EXPECT_EQ(display.ReadKeyEvents(events, 10), 0);
+}
+
+TEST(MemoryDisplay, MouseReadingSumsMotionSinceTheLastReadAndKeepsButtons) {
+  CMemoryDisplay display;
+  display.MoveMouse(3, -4);
+  display.MoveMouse(10, 1);
+  display.TurnWheel(2);
+  display.TurnWheel(-1);
+  display.SetMouseButton(1, true);
+  display.SetMouseButton(3, true);
+  display.SetMouseButton(3, false);
+  host::MouseReading m = display.ReadMouse();
+  EXPECT_EQ(m.dx, 13);
+  EXPECT_EQ(m.dy, -3);
+  EXPECT_EQ(m.dz, 120);
+  EXPECT_EQ(m.buttons[0], 0);
+  EXPECT_EQ(m.buttons[1], 0x80);
+  EXPECT_EQ(m.buttons[3], 0);
+  m = display.ReadMouse();
+  EXPECT_EQ(m.dx, 0);
+  EXPECT_EQ(m.dz, 0);
+  EXPECT_EQ(m.buttons[1], 0x80) << "a held button stays held";
+}
+
+TEST(MemoryDisplay, PresentCopiesTopDownAndBottomUpBuffers) {
+  CMemoryDisplay display;
+  ASSERT_TRUE(display.Open("t", 4, 2, false));
+  // Two rows of two x8r8g8b8 pixels, with padding after each row.
+  uint32_t memory[2][3] = {{0x11, 0x12, 0xDEAD}, {0x21, 0x22, 0xDEAD}};
+  ASSERT_TRUE(display.Present(memory, 2, 2, 12, host::PresentFormat::X8R8G8B8));
+  EXPECT_EQ(display.LastFrame().Pixel(1, 0), 0x12u);
+  EXPECT_EQ(display.LastFrame().Pixel(0, 1), 0x21u);
+  ASSERT_TRUE(display.Present(memory[1], 2, 2, -12, host::PresentFormat::X8R8G8B8));
+  EXPECT_EQ(display.LastFrame().Pixel(0, 0), 0x21u);
+  EXPECT_EQ(display.LastFrame().Pixel(1, 1), 0x12u);
+  EXPECT_EQ(display.PresentCount(), 2);
+  display.Close();
+  EXPECT_FALSE(display.Present(memory, 2, 2, 12, host::PresentFormat::X8R8G8B8));
+}
+
+}  // namespace
