@@ -28,11 +28,12 @@ endfunction()
 function(engine_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE test_support ${T_LIBS} GTest::gmock GTest::gtest_main)
+  # test_main sets SDL_VIDEODRIVER, SDL_AUDIODRIVER (dummy) and ENGINE_BIN_DIR when unset: a
+  # list of several variables does not survive gtest_discover_tests' PROPERTIES.
+  target_link_libraries(${name} PRIVATE test_main test_support ${T_LIBS} GTest::gmock)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;ENGINE_BIN_DIR=${PROJECT_BINARY_DIR}/bin")
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
 # Adds every direct subfolder of <dir> that has a CMakeLists.txt.

@@ -19,13 +19,27 @@ DebugOutputFn g_debugOutput = nullptr;
 
 constexpr size_t kMessageBytes = 65536;
 constexpr size_t kPrintBytes = 512;
-constexpr size_t kMaxPathChars = 259;
 
 const char kRule[] = "//=========================================//";
 
 bool EndsWithNewline(const char* text) {
   size_t n = std::strlen(text);
   return n > 0 && text[n - 1] == '\n';
+}
+
+// The current local time in the ctime form, "Mon Mar 06 10:15:00 2006\n", whatever the locale.
+std::string LocalTimeText() {
+  static const char* const kDays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[64];
+  std::snprintf(text, sizeof text, "%s %s %02d %02d:%02d:%02d %d\n", kDays[local.tm_wday % 7],
+                kMonths[local.tm_mon % 12], local.tm_mday, local.tm_hour, local.tm_min,
+                local.tm_sec, local.tm_year + 1900);
+  return text;
 }
 
 void ToDebuggerFunction(const char* text) {
@@ -52,18 +66,13 @@ bool StartDebugLog(const char* path, bool toFile, bool toDebugger) {
     return true;
   }
   if (FILE* f = std::fopen(path, "w")) std::fclose(f);
-  g_logPath.assign(path, strnlen(path, kMaxPathChars));
+  g_logPath = path;
   g_toFile = toFile;
 
   LogMessage("%s", kRule);
   LogMessage("%s", "// Ombra - script debugging log           =//");
   LogMessage("%s", kRule);
-  std::time_t now = std::time(nullptr);
-  char when[64];
-  std::tm local{};
-  localtime_r(&now, &local);
-  asctime_r(&local, when);  // the ctime form, newline included
-  LogMessage("// Debugging : %s", when);
+  LogMessage("// Debugging : %s", LocalTimeText().c_str());
   LogMessage("%s", kRule);
   return true;
 }

@@ -16,7 +16,9 @@ class FakeClock : public host::IClockSource {
   FakeClock(const FakeClock&) = delete;
   FakeClock& operator=(const FakeClock&) = delete;
 
-  uint64_t Nanoseconds() override { return m_now.load(); }
+  // Each reading returns the time, then moves the clock by the auto-advance step (0 by default).
+  uint64_t Nanoseconds() override { return m_now.fetch_add(m_autoAdvance.load()); }
+  void SetAutoAdvance(uint64_t nsPerReading) { m_autoAdvance = nsPerReading; }
   void Advance(uint32_t ms) { m_now += static_cast<uint64_t>(ms) * 1'000'000u; }
   void AdvanceNanoseconds(uint64_t ns) { m_now += ns; }
   void SetNanoseconds(uint64_t ns) { m_now = ns; }
@@ -29,6 +31,7 @@ class FakeClock : public host::IClockSource {
  private:
   static void FakeSleep(uint32_t ms);
   std::atomic<uint64_t> m_now;
+  std::atomic<uint64_t> m_autoAdvance{0};
   std::atomic<uint64_t> m_sleepCalls{0};
   std::atomic<uint64_t> m_slept{0};
   host::IClockSource* m_previousSource;

@@ -1,0 +1,19 @@
+// CPUID and RDTSC through the compiler's intrinsics.
+#include "host/Cpuid.h"
+
+#include <cpuid.h>
+#include <x86intrin.h>
+
+namespace host {
+
+bool HasCpuid() { return __get_cpuid_max(0, nullptr) != 0; }
+
+CpuidRegisters Cpuid(uint32_t leaf) {
+  CpuidRegisters r;
+  __cpuid_count(leaf, 0, r.eax, r.ebx, r.ecx, r.edx);
+  return r;
+}
+
+uint64_t ReadTimeStampCounter() { return __rdtsc(); }
+
+}  // namespace host

@@ -1,0 +1,12 @@
+// Test program entry: headless SDL drivers and the tools' folder unless the caller set them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  setenv("ENGINE_BIN_DIR", ENGINE_BIN_DIR_DEFAULT, 0);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

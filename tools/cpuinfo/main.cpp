@@ -1,0 +1,15 @@
+// cpuinfo: prints the processor's vendor, kind, feature word and clock speed as the engine sees
+// them.
+#include <cstdio>
+
+#include "platform/CpuInfo.h"
+
+int main() {
+  static const char* const kVendors[] = {"Intel", "Cyrix", "AMD"};
+  int vendor = GetCpuVendor();
+  std::printf("vendor: %s\n", vendor >= 0 && vendor <= 2 ? kVendors[vendor] : "other");
+  std::printf("kind: %u %s\n", CpuKind, CpuInfo::GetName().c_str());
+  std::printf("features: 0x%08X\n", CpuFeatureFlags);
+  std::printf("clock: %u MHz\n", CpuInfo::GetClockMHz());
+  return 0;
+}
