@@ -1,0 +1,249 @@
+// The dialect's loaders, protected calls, error reporting and boundary values.
+#include "script/Lua40.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/DebugLog.h"
+#include "script/Lua40Internal.h"
+#include "script/Lua40Rewriter.h"
+
+namespace Vorngen {
+namespace {
+
+const char kHandlerKey = 0;
+const char kReraiseKey = 0;
+const char kStashKey = 0;
+
+// The message handler of every protected call: reports the error once, keeps the message.
+int MessageHandler(lua_State* L) {
+  lua_pushlightuserdata(L, const_cast<char*>(&kReraiseKey));
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  bool reraised = !lua_isnil(L, -1) && lua_rawequal(L, -1, 1);
+  lua_pop(L, 1);
+  if (reraised) {
+    lua_pushlightuserdata(L, const_cast<char*>(&kReraiseKey));
+    lua_pushnil(L);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+  } else {
+    ReportLua40Error(L, 1);
+  }
+  lua_settop(L, 1);
+  return 1;
+}
+
+void PushHandler(lua_State* L) {
+  lua_pushlightuserdata(L, const_cast<char*>(&kHandlerKey));
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (lua_isfunction(L, -1)) return;
+  lua_pop(L, 1);
+  lua_pushcfunction(L, MessageHandler);
+  lua_pushlightuserdata(L, const_cast<char*>(&kHandlerKey));
+  lua_pushvalue(L, -2);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+bool IsPrecompiled(const char* data, size_t size) { return size > 0 && data[0] == '\x1b'; }
+
+int RefusePrecompiled(lua_State* L, const char* data, size_t size, const char* chunkName) {
+  const char* name = chunkName ? chunkName : "?";
+  if (*name == '@' || *name == '=') ++name;
+  bool v40 = size >= 5 && std::memcmp(data + 1, "Lua", 3) == 0 && data[4] == 0x40;
+  LogMessage(
+      "Erreur ( Lua40 \\ Load ) : le script %s est un bloc précompilé%s, non pris en "
+      "charge : seule la source est acceptée !\n",
+      name, v40 ? " Lua 4.0" : "");
+  lua_pushfstring(L, "%s: precompiled chunk refused (only source is accepted)", name);
+  ReportLua40Error(L, -1);
+  return LUA_ERRSYNTAX;
+}
+
+}  // namespace
+
+int LoadLua40Buffer(lua_State* L, const char* data, size_t size, const char* chunkName) {
+  if (!data) size = 0;
+  if (IsPrecompiled(data, size)) return RefusePrecompiled(L, data, size, chunkName);
+  int status;
+  {
+    std::string text = RewriteLua40Source(std::string_view(data ? data : "", size));
+    status = luaL_loadbuffer(L, text.data(), text.size(), chunkName ? chunkName : "=?");
+  }
+  if (status != 0) ReportLua40Error(L, -1);
+  return status;
+}
+
+int LoadLua40File(lua_State* L, const char* path) {
+  std::string bytes;
+  bool opened = false;
+  if (path) {
+    if (FILE* f = std::fopen(path, "rb")) {
+      opened = true;
+      char buf[16384];
+      size_t n;
+      while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+      if (std::ferror(f)) opened = false;
+      std::fclose(f);
+    }
+  }
+  if (!opened) {
+    lua_pushfstring(L, "cannot read %s", path ? path : "(null)");
+    ReportLua40Error(L, -1);
+    return LUA_ERRFILE;
+  }
+  if (!bytes.empty() && bytes[0] == '#') bytes.insert(0, "--");  // a first "#" line is skipped
+  std::string chunkName = std::string("@") + path;
+  return LoadLua40Buffer(L, bytes.data(), bytes.size(), chunkName.c_str());
+}
+
+int CallLua40(lua_State* L, int nargs, int nresults) {
+  int base = lua_gettop(L) - nargs;
+  PushHandler(L);
+  lua_insert(L, base);
+  int status = lua_pcall(L, nargs, nresults, base);
+  lua_remove(L, base);
+  return status;
+}
+
+int DoLua40Buffer(lua_State* L, const char* data, size_t size, const char* chunkName) {
+  int status = LoadLua40Buffer(L, data, size, chunkName);
+  if (status == 0) status = CallLua40(L, 0, 0);
+  if (status != 0) lua_pop(L, 1);
+  return status;
+}
+
+int DoLua40String(lua_State* L, const char* text) {
+  if (!text) text = "";
+  return DoLua40Buffer(L, text, std::strlen(text), text);
+}
+
+int DoLua40File(lua_State* L, const char* path) {
+  int status = LoadLua40File(L, path);
+  if (status == 0) status = CallLua40(L, 0, 0);
+  if (status != 0) lua_pop(L, 1);
+  return status;
+}
+
+void ReportLua40Error(lua_State* L, int index) {
+  if (!lua_isstring(L, index)) return;  // 4.0 reported text messages only
+  index = index < 0 ? lua_gettop(L) + index + 1 : index;
+  lua_pushstring(L, "_ERRORMESSAGE");
+  lua_rawget(L, LUA_GLOBALSINDEX);
+  if (!lua_isfunction(L, -1)) {
+    lua_pop(L, 1);
+    return;
+  }
+  lua_pushvalue(L, index);
+  if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
+}
+
+int LogLua40ErrorMessage(lua_State* L) {
+  const char* message = lua_tostring(L, 1);
+  LogMessage("\n/** LUA ERROR\n%s", message ? message : "");
+  return 0;
+}
+
+bool IsLua40Number(lua_State* L, int index) {
+  return lua_isnumber(L, index) || lua_isboolean(L, index);
+}
+
+double ToLua40Number(lua_State* L, int index) {
+  if (lua_isboolean(L, index)) return lua_toboolean(L, index) ? 1.0 : 0.0;
+  return lua_tonumber(L, index);
+}
+
+bool ResultAsLua40Number(lua_State* L, int index, double* number) {
+  if (lua_isboolean(L, index)) {
+    if (!lua_toboolean(L, index)) return false;  // false was nil
+    *number = 1.0;
+    return true;
+  }
+  if (lua_type(L, index) != LUA_TNUMBER) return false;
+  *number = lua_tonumber(L, index);
+  return true;
+}
+
+void OpenLua40Libraries(lua_State* L) {
+  lua40::OpenBase(L);
+  lua40::OpenTags(L);
+  lua40::OpenIo(L);
+  lua40::OpenString(L);
+  lua40::OpenMath(L);
+  lua40::OpenDebug(L);
+}
+
+namespace lua40 {
+
+void SetGlobalFunctions(lua_State* L, const luaL_Reg* functions) {
+  for (; functions->name; ++functions) {
+    lua_pushcfunction(L, functions->func);
+    lua_setfield(L, LUA_GLOBALSINDEX, functions->name);
+  }
+}
+
+lua_Number CheckNumber(lua_State* L, int arg) {
+  if (lua_isboolean(L, arg)) return lua_toboolean(L, arg) ? 1 : 0;
+  return luaL_checknumber(L, arg);
+}
+
+lua_Number OptNumber(lua_State* L, int arg, lua_Number def) {
+  return lua_isnoneornil(L, arg) ? def : CheckNumber(L, arg);
+}
+
+int CheckInt(lua_State* L, int arg) { return static_cast<int>(CheckNumber(L, arg)); }
+int OptInt(lua_State* L, int arg, int def) { return static_cast<int>(OptNumber(L, arg, def)); }
+
+int GetN(lua_State* L, int index) {
+  index = index < 0 ? lua_gettop(L) + index + 1 : index;
+  lua_pushstring(L, "n");
+  lua_rawget(L, index);
+  if (lua_type(L, -1) == LUA_TNUMBER) {
+    int n = static_cast<int>(lua_tonumber(L, -1));
+    lua_pop(L, 1);
+    return n;
+  }
+  lua_pop(L, 1);
+  lua_Number max = 0;
+  lua_pushnil(L);
+  while (lua_next(L, index)) {
+    if (lua_type(L, -2) == LUA_TNUMBER && lua_tonumber(L, -2) > max) max = lua_tonumber(L, -2);
+    lua_pop(L, 1);
+  }
+  return static_cast<int>(max);
+}
+
+void StashLibrary(lua_State* L, const char* table) {
+  lua_pushlightuserdata(L, const_cast<char*>(&kStashKey));
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushlightuserdata(L, const_cast<char*>(&kStashKey));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+  }
+  lua_getfield(L, LUA_GLOBALSINDEX, table);
+  lua_setfield(L, -2, table);
+  lua_pop(L, 1);
+  lua_pushnil(L);
+  lua_setfield(L, LUA_GLOBALSINDEX, table);
+}
+
+void PushLibraryFunction(lua_State* L, const char* table, const char* name) {
+  lua_pushlightuserdata(L, const_cast<char*>(&kStashKey));
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  lua_getfield(L, -1, table);
+  lua_getfield(L, -1, name);
+  lua_replace(L, -3);
+  lua_pop(L, 1);
+}
+
+void Reraise(lua_State* L) {
+  lua_pushlightuserdata(L, const_cast<char*>(&kReraiseKey));
+  lua_pushvalue(L, -2);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+  lua_error(L);
+}
+
+}  // namespace lua40
+}  // namespace Vorngen

@@ -1,0 +1,47 @@
+// The Lua 4.0 dialect on Lua 5.1: loading through the rewrite, the 4.0 libraries, protected calls.
+#pragma once
+
+#include <cstddef>
+
+struct lua_State;
+
+namespace Vorngen {
+
+// Opens the 4.0 standard library in a fresh state: base, io, string, math and debug, in this
+// order, with the tag methods. The 5.1 library tables are not left as globals.
+void OpenLua40Libraries(lua_State* L);
+
+// Loads one chunk of 4.0 source through the rewrite. Precompiled chunks are refused with a
+// logged error. Returns 0 with the function on the stack, or a Lua error code with the message
+// on the stack; a refused or unreadable chunk has been reported like any other error.
+int LoadLua40Buffer(lua_State* L, const char* data, size_t size, const char* chunkName);
+
+// Loads a file from disk as LoadLua40Buffer does; the chunk name is "@" followed by path.
+int LoadLua40File(lua_State* L, const char* path);
+
+// Calls the function below its nargs arguments under lua_pcall with the reporting handler, which
+// passes every error message to the script's _ERRORMESSAGE. Returns the lua_pcall status; on
+// failure the message is left on the stack.
+int CallLua40(lua_State* L, int nargs, int nresults);
+
+// Load and call without results; the stack is as before. Return 0 or the error code.
+int DoLua40Buffer(lua_State* L, const char* data, size_t size, const char* chunkName);
+int DoLua40String(lua_State* L, const char* text);
+int DoLua40File(lua_State* L, const char* path);
+
+// Passes the error message at index to _ERRORMESSAGE, as a failed load or call does.
+void ReportLua40Error(lua_State* L, int index);
+
+// An _ERRORMESSAGE that logs "\n/** LUA ERROR\n" and the message through LogMessage.
+int LogLua40ErrorMessage(lua_State* L);
+
+// Values at the engine boundary: a comparison result counts as a number (true 1), nil and false
+// count as 0 where a number or a flag is expected.
+bool IsLua40Number(lua_State* L, int index);  // number, numeric string or boolean
+double ToLua40Number(lua_State* L, int index);
+
+// A handler's result as 4.0 gave it: true is the number 1, false is nil. Returns whether the
+// value is a number and stores it.
+bool ResultAsLua40Number(lua_State* L, int index, double* number);
+
+}  // namespace Vorngen

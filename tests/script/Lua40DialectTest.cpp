@@ -1,0 +1,294 @@
+// The Lua 4.0 dialect: source rewrite, standard library, tag methods and chunk refusal.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "Lua40TestState.h"
+#include "script/Lua40Rewriter.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using scripttest::Lua40State;
+
+// A script in the 4.0 style that exercises the features together; each check stores 1 or 0.
+const char* const kFixture = R"LUA(
+-- upvalues are copies taken when the function is made, also inside a loop
+callbacks = {}
+local i = 1
+while i <= 3 do
+  local v = i * 10
+  callbacks[i] = function() return %v end
+  i = i + 1
+end
+UPVALUES_IN_LOOP = callbacks[1]() + callbacks[2]() + callbacks[3]()
+
+level = 5
+function GetLevel() return %level end
+level = 6
+UPVALUE_OF_GLOBAL = GetLevel()
+
+-- traversal of a table
+weights = { a = 1, b = 2, c = 4 }
+total = 0
+for k, v in weights
+do
+  total = total + v
+end
+TRAVERSAL = total
+
+-- tinsert and getn keep the n field
+list = {}
+tinsert(list, "x")
+tinsert(list, "y")
+tinsert(list, 1, "w")
+LIST_N = list.n
+LIST_FIRST = list[1]
+holes = { [1] = 1, [7] = 1 }
+HOLES_N = getn(holes)
+sized = { 1, 2, 3; n = 2 }
+SIZED_N = getn(sized)
+
+-- mathematics in degrees
+SIN_90 = sin(90) == 1
+ATAN2 = floor(atan2(1, 1) + 0.5)
+
+-- strings
+FIND_START, FIND_END = strfind("engine room", "room")
+PLAIN = strfind("a.b", ".", 1, nil)
+REMOVED = gsub("a1b2c3", "%d", function(d) if d == "2" then return "-" end end)
+
+-- tag methods on tables of a new tag
+money = newtag()
+function Add(a, b, event) return { cents = a.cents + b.cents, last = event } end
+settagmethod(money, "add", Add)
+purse = settag({ cents = 30 }, money)
+coin = settag({ cents = 12 }, money)
+sum = purse + coin
+TAG_ADD = sum.cents
+TAG_EVENT = sum.last
+)LUA";
+
+TEST(Lua40Dialect, FixtureScriptRunsAsLua40) {
+  Lua40State lua;
+  ASSERT_EQ(lua.Run(kFixture), 0) << (lua.Errors().empty() ? "" : lua.Errors().front());
+  const struct {
+    const char* global;
+    const char* value;
+  } expected[] = {
+      {"UPVALUES_IN_LOOP", "60"},
+      {"UPVALUE_OF_GLOBAL", "5"},
+      {"TRAVERSAL", "7"},
+      {"LIST_N", "3"},
+      {"LIST_FIRST", "w"},
+      {"HOLES_N", "7"},
+      {"SIZED_N", "2"},
+      {"SIN_90", "1"},
+      {"ATAN2", "45"},
+      {"FIND_START", "8"},
+      {"FIND_END", "11"},
+      {"PLAIN", "2"},
+      {"REMOVED", "ab-c"},
+      {"TAG_ADD", "42"},
+      {"TAG_EVENT", "add"},
+  };
+  for (const auto& e : expected) EXPECT_EQ(lua.Global(e.global), e.value) << e.global;
+}
+
+TEST(Lua40Dialect, StringsCommentsAndOrdinaryNamesAreRewrittenOnlyWhereCode) {
+  const struct {
+    const char* code;
+    const char* x;
+  } cases[] = {
+      {"x = \"for k, v in t do %y end\"", "for k, v in t do %y end"},
+      {"x = [[a [[nested]] b]]", "a [[nested]] b"},
+      {"x = [[\nkept]]", "\nkept"},
+      {"x = [[ends ]] .. \"]]\"", "ends ]]"},
+      {"x = 1 --[[ a line comment in 4.0\nx = 2 -- ]]", "2"},
+      {"true = 5 x = true", "5"},
+      {"x = false", "nil"},
+      {"t = { true = 1 } x = t[\"true\"]", "1"},
+      {"t = {} t.false = 2 x = t[\"false\"]", "2"},
+      {"x = 'it\\'s'", "it's"},
+      {"x = \"a\rb\"", "a\rb"},
+  };
+  for (const auto& c : cases) {
+    Lua40State lua;
+    EXPECT_EQ(lua.Run(c.code), 0) << c.code;
+    EXPECT_EQ(lua.Global("x"), c.x) << c.code;
+  }
+}
+
+TEST(Lua40Dialect, RewriteKeepsLineNumbers) {
+  const std::string code =
+      "local s = [[one\ntwo]]\n"
+      "function f(a)\n"
+      "  return function() return %a end\n"
+      "end\n"
+      "for k, v in {1}\n"
+      "do end\n"
+      "error_here()\n";
+  std::string out = Vorngen::RewriteLua40Source(code);
+  auto lines = [](const std::string& s) { return std::count(s.begin(), s.end(), '\n'); };
+  EXPECT_EQ(lines(out), lines(code));
+  Lua40State lua;
+  EXPECT_NE(lua.Run(code), 0);
+  ASSERT_FALSE(lua.Errors().empty());
+  EXPECT_NE(lua.Errors().front().find("test:8:"), std::string::npos) << lua.Errors().front();
+}
+
+TEST(Lua40Dialect, UpvaluesInStatementsMethodsAndNestedFunctions) {
+  const char* code = R"LUA(
+    obj = { z = 1 }
+    local k = 3
+    function obj:Get(y) return %k + y + self.z end
+    function obj.Plain() return %k end
+    function Outer()
+      local inner = 7
+      return function() return %inner end
+    end
+    k = 100
+    x = obj:Get(2) .. "," .. obj.Plain() .. "," .. Outer()()
+  )LUA";
+  Lua40State lua;
+  ASSERT_EQ(lua.Run(code), 0) << (lua.Errors().empty() ? "" : lua.Errors().front());
+  EXPECT_EQ(lua.Global("x"), "6,3,7");
+}
+
+TEST(Lua40Dialect, BaseLibraryFollowsLua40) {
+  const struct {
+    const char* code;
+    const char* x;
+  } cases[] = {
+      {"t = {5, 3, 9} sort(t, function(a, b) return a > b end) x = t[1]..t[2]..t[3]", "953"},
+      {"t = {1, 2, 3} x = tremove(t) .. t.n", "32"},
+      {"t = {1, 2, 3} x = tremove(t, 1) .. t[1] .. t.n", "122"},
+      {"x = foreach({a = 1}, function(k, v) return k .. v end)", "a1"},
+      {"n = 0 foreachi({4, 5, n = 2}, function(i, v) n = n + v end) x = n", "9"},
+      {"x = call(function(a, b) return a + b end, {2, 3})", "5"},
+      {"x = call(function() error('no') end, {}, 'x')", "nil"},
+      {"a, b = dostring('return 1, 2') x = a + b", "3"},
+      {"x = type(dostring(''))", "userdata"},
+      {"a, b = dostring('error(\"e\")') x = tostring(a) .. ',' .. b", "nil,run-time error"},
+      {"a, b = dostring('x = = 1') x = b", "syntax error"},
+      {"x = tostring(1/3)", "0.3333333333333333"},
+      {"x = type(1 < 2) .. type(2 < 1)", "numbernil"},
+      {"x = tonumber('0x10', 16) .. tonumber('  12  ')", "1612"},
+      {"setglobal('g', 4) x = getglobal('g') + rawgetglobal('g')", "8"},
+      {"x = mod(7, 3) .. strbyte('A') .. strlen('abc') .. strrep('ab', 2)", "1653abab"},
+      {"x = format('%d-%s', 3.7, 'a') .. strsub('hello', 2, -2) .. strupper('q')", "3-aellQ"},
+      {"randomseed(1) r = random(6) x = (r >= 1 and r <= 6) and 1", "1"},
+      {"x = getinfo(1, 'l').currentline", "1"},
+  };
+  for (const auto& c : cases) {
+    Lua40State lua;
+    EXPECT_EQ(lua.Run(c.code), 0) << c.code << " " << (lua.Errors().empty() ? "" : lua.Errors()[0]);
+    EXPECT_EQ(lua.Global("x"), c.x) << c.code;
+  }
+}
+
+TEST(Lua40Dialect, ErrorsReachErrorMessageOnceAndWithoutPosition) {
+  Lua40State lua;
+  EXPECT_NE(lua.Run("function f() error('broken') end\ncall(f, {})"), 0);
+  ASSERT_EQ(lua.Errors().size(), 1u);
+  EXPECT_EQ(lua.Errors()[0], "broken");
+
+  Lua40State handled;
+  EXPECT_EQ(handled.Run("msgs = ''\n"
+                        "function h(m) msgs = msgs .. m end\n"
+                        "call(function() error('inner') end, {}, 'x', h)\n"
+                        "x = msgs"),
+            0);
+  EXPECT_EQ(handled.Global("x"), "inner");
+  EXPECT_TRUE(handled.Errors().empty());
+}
+
+TEST(Lua40Dialect, TagMethodsMapOntoMetatables) {
+  const struct {
+    const char* code;
+    const char* x;
+  } cases[] = {
+      {"t = newtag() settagmethod(t, 'unm', function(a, b, e) return tostring(b) .. e end) "
+       "x = -settag({}, t)",
+       "nilunm"},
+      {"t = newtag() settagmethod(t, 'lt', function(a, b) return a.v < b.v end) "
+       "a = settag({v = 1}, t) b = settag({v = 2}, t) "
+       "x = tostring(a < b) .. tostring(b <= a) .. tostring(a <= a)",
+       "1nil1"},
+      {"t = newtag() settagmethod(t, 'index', function(o, k) return k .. '!' end) "
+       "o = settag({here = 1}, t) x = o.here .. o.missing",
+       "1missing!"},
+      {"t = newtag() settagmethod(t, 'settable', function(o, k, v) rawsettable(o, k, v * 2) end) "
+       "o = settag({}, t) o.a = 4 x = o.a",
+       "8"},
+      {"t = newtag() settagmethod(t, 'function', function(o, a) return o.base + a end) "
+       "o = settag({base = 10}, t) x = o(5)",
+       "15"},
+      {"t = newtag() settagmethod(t, 'concat', function(a, b, e) return 'C' .. e end) "
+       "x = settag({}, t) .. 'z'",
+       "Cconcat"},
+      {"settagmethod(tag(nil), 'getglobal', function(name, v) return name .. '?' end) "
+       "x = undefined_thing",
+       "undefined_thing?"},
+      {"settagmethod(tag(nil), 'setglobal', function(n, old, new) rawsetglobal(n, new + 1) end) "
+       "fresh = 1 settagmethod(tag(nil), 'setglobal', nil) x = fresh",
+       "2"},
+      {"a = newtag() b = newtag() settagmethod(a, 'add', function() return 3 end) "
+       "copytagmethods(b, a) x = settag({}, b) + 1",
+       "3"},
+      {"t = newtag() f = function() end settagmethod(t, 'gc', f) "
+       "x = (settagmethod(t, 'gc', nil) == f) and tag(settag({}, t)) - t",
+       "0"},
+      {"x = gettagmethod(tag(1), 'pow')(2, 10)", "1024"},
+  };
+  for (const auto& c : cases) {
+    Lua40State lua;
+    EXPECT_EQ(lua.Run(c.code), 0) << c.code << " " << (lua.Errors().empty() ? "" : lua.Errors()[0]);
+    EXPECT_EQ(lua.Global("x"), c.x) << c.code;
+  }
+}
+
+TEST(Lua40Dialect, PrecompiledChunksAreRefused) {
+  testsupport::LogCapture log;
+  const std::string chunks[] = {std::string("\x1bLua\x40\x01\x04", 7),
+                                std::string("\x1bLua\x51\x00", 6)};
+  for (const auto& chunk : chunks) {
+    Lua40State lua;
+    EXPECT_NE(Vorngen::DoLua40Buffer(lua.L, chunk.data(), chunk.size(), "=scp\\old.scp"), 0);
+    ASSERT_EQ(lua.Errors().size(), 1u);
+    EXPECT_NE(lua.Errors()[0].find("precompiled chunk refused"), std::string::npos);
+  }
+  EXPECT_TRUE(log.Contains("scp\\old.scp est un bloc précompilé Lua 4.0"));
+  EXPECT_TRUE(log.Contains("scp\\old.scp est un bloc précompilé, non pris en charge"));
+
+  Lua40State lua;
+  EXPECT_EQ(lua.Run("a, b = dostring(strchar(27) .. 'Lua') x = b"), 0);
+  EXPECT_EQ(lua.Global("x"), "syntax error");
+}
+
+TEST(Lua40Dialect, IoReadsAndWritesTheCurrentFiles) {
+  testsupport::TempDir dir;
+  std::string path = (dir.Path() / "io.txt").string();
+  Lua40State lua;
+  std::string code = "writeto('" + path +
+                     "') write('first line\\n', 42, ' two words\\nrest')\n"
+                     "writeto()\n"
+                     "readfrom('" +
+                     path +
+                     "')\n"
+                     "a = read() b = read('*n') c = read('*w') d = read(2) e = read('*a')\n"
+                     "f = read('*l')\n"
+                     "readfrom()\n"
+                     "x = a .. '|' .. b .. '|' .. c .. '|' .. d .. '|' .. e .. '|' .. tostring(f)";
+  ASSERT_EQ(lua.Run(code), 0) << (lua.Errors().empty() ? "" : lua.Errors()[0]);
+  EXPECT_EQ(lua.Global("x"), "first line|42|two| w|ords\nrest|nil");
+
+  Lua40State handles;
+  code = "h = openfile('" + path + "', 'r') seek(h, 'set', 6) x = read(h, '*l') closefile(h)";
+  ASSERT_EQ(handles.Run(code), 0);
+  EXPECT_EQ(handles.Global("x"), "line");
+}
+
+}  // namespace
