@@ -1,0 +1,44 @@
+// Big-file archive writer: a tree of named files packed into one archive, LZSS where smaller.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace authoring {
+
+enum class Compression { Auto, Never, Always };
+
+class CBigFileWriter {
+ public:
+  CBigFileWriter();
+  ~CBigFileWriter();
+
+  // Adds a file at a path with '\' or '/' separators. False (with a reason) when a folder
+  // already holds that name (letter case does not count), the path is empty or has an empty
+  // part, a part is too long, or the data is too large.
+  bool AddFile(const std::string& path, const std::string& data,
+               Compression compression = Compression::Auto, std::string* error = nullptr);
+  // Adds every file below a host folder, named by its path relative to the folder.
+  bool AddFolder(const std::string& folder, Compression compression = Compression::Auto,
+                 std::string* error = nullptr);
+
+  // The archive bytes: header, file data, then the directory. Empty on failure.
+  std::string Build(std::string* error = nullptr) const;
+  bool Write(const std::string& path, std::string* error = nullptr) const;
+
+  size_t FileCount() const { return m_fileCount; }
+
+  struct Node;  // a folder or a file of the tree
+
+ private:
+  std::unique_ptr<Node> m_root;
+  size_t m_fileCount = 0;
+};
+
+// Name of the archive the file manager looks for, such as "loc_FR_med.bf" or "cmn_cmn.bf"
+// (language -1 or quality 0 give the common parts).
+std::string ArchiveFileName(int language, int quality);
+
+}  // namespace authoring

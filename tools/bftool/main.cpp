@@ -1,0 +1,98 @@
+// bftool: creates a big-file archive from a folder, lists an archive, prints one entry.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "authoring/BigFileWriter.h"
+#include "core/BigFile.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: bftool create ARCHIVE FOLDER [--store|--compress]\n"
+               "       bftool list ARCHIVE\n"
+               "       bftool cat ARCHIVE PATH\n");
+  return 2;
+}
+
+bool OpenArchive(CBigFile& archive, const char* path) {
+  if (archive.Init(kBigFileLibraryVersion) && archive.OpenArchiveFile(path, 0)) return true;
+  std::fprintf(stderr, "bftool: %s: %s\n", path, archive.GetLastErrorText());
+  return false;
+}
+
+int Create(const char* archivePath, const char* folder, const char* option) {
+  authoring::Compression compression = authoring::Compression::Auto;
+  if (option && std::strcmp(option, "--store") == 0)
+    compression = authoring::Compression::Never;
+  else if (option && std::strcmp(option, "--compress") == 0)
+    compression = authoring::Compression::Always;
+  else if (option)
+    return Usage();
+  authoring::CBigFileWriter writer;
+  std::string error;
+  if (!writer.AddFolder(folder, compression, &error) || !writer.Write(archivePath, &error)) {
+    std::fprintf(stderr, "bftool: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+void ListFolder(CBigFile& archive, const std::string& prefix) {
+  BigFileFindData find;
+  for (int ok = archive.FindFirstEntry(&find); ok; ok = archive.FindNextEntry(&find)) {
+    const BigFileEntry& entry = *find.entry;
+    std::string path = prefix + entry.name;
+    if (entry.flags & kBigFileDirectoryFlag) {
+      archive.PushDirectory();
+      if (archive.EnterDirectory(entry.name.c_str())) ListFolder(archive, path + "\\");
+      archive.PopDirectory();
+    } else if (find.fileInfo) {
+      std::printf("%s\t%u\t%s\n", path.c_str(), find.fileInfo->size,
+                  find.fileInfo->compressed ? "lzss" : "stored");
+    }
+  }
+}
+
+int List(const char* archivePath) {
+  CBigFile archive;
+  if (!OpenArchive(archive, archivePath)) return 1;
+  ListFolder(archive, "");
+  return 0;
+}
+
+int Cat(const char* archivePath, const char* entry) {
+  CBigFile archive;
+  if (!OpenArchive(archive, archivePath)) return 1;
+  int handle = 0;
+  if (!archive.Open(entry, &handle, kBigFileBinary)) {
+    std::fprintf(stderr, "bftool: %s: no such entry\n", entry);
+    return 1;
+  }
+  std::vector<char> buffer(65536);
+  for (;;) {
+    int n = 0;
+    if (!archive.Read(handle, buffer.data(), static_cast<uint32_t>(buffer.size()), &n)) {
+      std::fprintf(stderr, "bftool: %s: %s\n", entry, archive.GetLastErrorText());
+      return 1;
+    }
+    if (n > 0) std::fwrite(buffer.data(), 1, static_cast<size_t>(n), stdout);
+    if (n == 0 || archive.IsEof(handle)) break;
+  }
+  archive.Close(handle);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return Usage();
+  std::string command = argv[1];
+  if (command == "create" && (argc == 4 || argc == 5))
+    return Create(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
+  if (command == "list" && argc == 3) return List(argv[2]);
+  if (command == "cat" && argc == 4) return Cat(argv[2], argv[3]);
+  return Usage();
+}
