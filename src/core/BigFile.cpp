@@ -179,10 +179,9 @@ int CBigFileBase::ChangeDirectory(const char* path) {
 BigFileEntry* CBigFileBase::FindIn(BigFileDirectory& directory, const std::string& name,
                                    uint32_t mask, bool needFile) {
   auto& entries = directory.entries;
-  auto it = std::lower_bound(entries.begin(), entries.end(), name,
-                             [](const BigFileEntry& e, const std::string& n) {
-                               return CompareNoCase(e.name, n) < 0;
-                             });
+  auto it = std::lower_bound(
+      entries.begin(), entries.end(), name,
+      [](const BigFileEntry& e, const std::string& n) { return CompareNoCase(e.name, n) < 0; });
   for (; it != entries.end() && EqualsNoCase(it->name, name); ++it)
     if ((it->flags & mask) == mask && (!needFile || it->file)) return &*it;
   return nullptr;
@@ -237,10 +236,9 @@ int CBigFileBase::AddEntry(const char* name, uint32_t flags, const BigFileFileIn
   if (newDirectory) *newDirectory = nullptr;
   if (isDirectory ? !newDirectory : !info) return SetError(BF_ERR_PARAMETER, isDirectory ? 3 : 2);
   auto& entries = m_current->entries;
-  auto it = std::upper_bound(entries.begin(), entries.end(), std::string(name),
-                             [](const std::string& n, const BigFileEntry& e) {
-                               return CompareNoCase(n, e.name) < 0;
-                             });
+  auto it = std::upper_bound(
+      entries.begin(), entries.end(), std::string(name),
+      [](const std::string& n, const BigFileEntry& e) { return CompareNoCase(n, e.name) < 0; });
   for (auto same = it; same != entries.begin() && EqualsNoCase((same - 1)->name, name); --same) {
     if (((same - 1)->flags & kBigFileDirectoryFlag) == (flags & kBigFileDirectoryFlag))
       return isDirectory ? 1 : 0;  // already present
@@ -278,22 +276,47 @@ const char* CBigFileBase::GetErrorText(int code, int detail) {
   std::snprintf(prefix, sizeof prefix, "BigFile Error %4d\t", code);
   const char* format = nullptr;
   switch (code) {
-    case BF_ERR_UNDEFINED: format = "%sUndefined error (%x)."; break;
-    case BF_ERR_OPEN: format = "%sFile cannot be opened.(%x)."; break;
-    case BF_ERR_IO: format = "%sFile i/o error (%x)."; break;
-    case BF_ERR_ALLOC: format = "%sMemory allocation error (%x)."; break;
-    case BF_ERR_FATAL: format = "%sFatal error (%x)."; break;
-    case BF_ERR_PARAMETER: format = "%sBad parameter (%x)."; break;
-    case BF_ERR_STACK_FULL: format = "%sDirectory stack is full (%x)."; break;
-    case BF_ERR_STACK_EMPTY: format = "%sDirectory stack is empty (%x)."; break;
-    case BF_ERR_NO_MORE_ENTRIES: format = "%sNo more entries in directory (%x)."; break;
-    case BF_ERR_INVALID: format = "%sSpecified big file error is invalid (%x)."; break;
-    case BF_ERR_SEEK: format = "%sSeek file error (%x)."; break;
-    case BF_ERR_BAD_HANDLE: format = "%sbad big file handle (%x)."; break;
+    case BF_ERR_UNDEFINED:
+      format = "%sUndefined error (%x).";
+      break;
+    case BF_ERR_OPEN:
+      format = "%sFile cannot be opened.(%x).";
+      break;
+    case BF_ERR_IO:
+      format = "%sFile i/o error (%x).";
+      break;
+    case BF_ERR_ALLOC:
+      format = "%sMemory allocation error (%x).";
+      break;
+    case BF_ERR_FATAL:
+      format = "%sFatal error (%x).";
+      break;
+    case BF_ERR_PARAMETER:
+      format = "%sBad parameter (%x).";
+      break;
+    case BF_ERR_STACK_FULL:
+      format = "%sDirectory stack is full (%x).";
+      break;
+    case BF_ERR_STACK_EMPTY:
+      format = "%sDirectory stack is empty (%x).";
+      break;
+    case BF_ERR_NO_MORE_ENTRIES:
+      format = "%sNo more entries in directory (%x).";
+      break;
+    case BF_ERR_INVALID:
+      format = "%sSpecified big file error is invalid (%x).";
+      break;
+    case BF_ERR_SEEK:
+      format = "%sSeek file error (%x).";
+      break;
+    case BF_ERR_BAD_HANDLE:
+      format = "%sbad big file handle (%x).";
+      break;
     case BF_ERR_CRITICAL_SECTION:
       format = "%scannot initialize critical section handle (%x).";
       break;
-    default: break;
+    default:
+      break;
   }
   if (format)
     std::snprintf(text, sizeof text, format, prefix, static_cast<unsigned>(detail));
@@ -438,8 +461,7 @@ int CBigFile::LoadDirectory(BigFileDirectory& directory, int depth) {
     if (!ReadU32(m_archive, length)) return SetError(BF_ERR_IO, 2);
     if (length > kBigFileMaxNameLength) return invalid(BF_INVALID_NAME, "nom trop long");
     char name[kBigFileMaxNameLength + 1] = {};
-    if (length && std::fread(name, 1, length, m_archive) != length)
-      return SetError(BF_ERR_IO, 3);
+    if (length && std::fread(name, 1, length, m_archive) != length) return SetError(BF_ERR_IO, 3);
     if (!ReadU32(m_archive, flags)) return SetError(BF_ERR_IO, 4);
     BigFileEntry entry;
     entry.name = name;  // up to its first zero byte
@@ -468,9 +490,10 @@ int CBigFile::LoadDirectory(BigFileDirectory& directory, int depth) {
     }
   }
 
-  std::stable_sort(entries.begin(), entries.end(), [](const BigFileEntry& a, const BigFileEntry& b) {
-    return CompareNoCase(a.name, b.name) < 0;
-  });
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const BigFileEntry& a, const BigFileEntry& b) {
+                     return CompareNoCase(a.name, b.name) < 0;
+                   });
   for (size_t i = 0; i < entries.size();) {
     size_t j = i;
     int directories = 0, files = 0;
@@ -679,10 +702,18 @@ int CBigFile::Seek(int handle, int offset, int origin) {
   int64_t size = h.fileInfo->size;
   int64_t target;
   switch (origin) {
-    case 0: target = start + offset; break;
-    case 1: target = h.position + offset; break;
-    case 2: target = start + size - offset; break;
-    default: target = start; break;
+    case 0:
+      target = start + offset;
+      break;
+    case 1:
+      target = h.position + offset;
+      break;
+    case 2:
+      target = start + size - offset;
+      break;
+    default:
+      target = start;
+      break;
   }
   if (target < start || target > start + size) return 0;
   if (h.compressed) {

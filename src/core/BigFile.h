@@ -145,8 +145,8 @@ class CBigFileBase {
  protected:
   int SetError(int code, int detail);  // returns 0
   // The first entry of that name whose flags hold the mask (and that has file data).
-  static BigFileEntry* FindIn(BigFileDirectory& directory, const std::string& name,
-                              uint32_t mask, bool needFile = false);
+  static BigFileEntry* FindIn(BigFileDirectory& directory, const std::string& name, uint32_t mask,
+                              bool needFile = false);
 
   std::string m_archiveName;
   BigFileDirectory m_root;

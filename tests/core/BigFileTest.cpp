@@ -1,6 +1,4 @@
 // Tests of big-file archives: lookups, entry reads and seeks, limits on damaged files, the tool.
-#include "core/BigFile.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "authoring/BigFileWriter.h"
+#include "core/BigFile.h"
 #include "host/CodePage.h"
 #include "host/MessageBox.h"
 #include "support/LogCapture.h"
@@ -130,8 +129,8 @@ TEST(BigFileArchive, ToolCreatesListsAndPrintsEveryEntry) {
   }
   std::string tool = std::string(bin) + "/bftool";
   std::string archive = (dir.Path() / "t.bf").string();
-  ASSERT_EQ(std::system((tool + " create " + archive + " " + (dir.Path() / "DIR").string()).c_str()),
-            0);
+  ASSERT_EQ(
+      std::system((tool + " create " + archive + " " + (dir.Path() / "DIR").string()).c_str()), 0);
   std::string listing = (dir.Path() / "list.txt").string();
   ASSERT_EQ(std::system((tool + " list " + archive + " > " + listing).c_str()), 0);
   std::string listed = dir.Read("list.txt");
@@ -142,8 +141,7 @@ TEST(BigFileArchive, ToolCreatesListsAndPrintsEveryEntry) {
     ASSERT_EQ(std::system((tool + " cat " + archive + " '" + path + "' > " + out).c_str()), 0);
     EXPECT_EQ(dir.Read("out.bin"), data);
   }
-  EXPECT_NE(std::system((tool + " cat " + archive + " 'SCP\\MISSING.SCP' 2>/dev/null").c_str()),
-            0);
+  EXPECT_NE(std::system((tool + " cat " + archive + " 'SCP\\MISSING.SCP' 2>/dev/null").c_str()), 0);
 }
 
 TEST(BigFileArchive, NamesMatchWithoutCaseDriveIgnoredRootOrCurrentFolder) {
@@ -156,9 +154,12 @@ TEST(BigFileArchive, NamesMatchWithoutCaseDriveIgnoredRootOrCurrentFolder) {
     const char* path;
     const char* expect;
   } cases[] = {
-      {"LEVELS\\TOWN\\SQUARE.LVL", "square"}, {"levels/Town/square.LVL", "square"},
-      {"D:\\levels\\town\\square.lvl", "square"}, {"\\levels\\town\\square.lvl", "square"},
-      {"SQUARE.LVL", "top"},                    {"levels\\square.lvl", "<missing>"},
+      {"LEVELS\\TOWN\\SQUARE.LVL", "square"},
+      {"levels/Town/square.LVL", "square"},
+      {"D:\\levels\\town\\square.lvl", "square"},
+      {"\\levels\\town\\square.lvl", "square"},
+      {"SQUARE.LVL", "top"},
+      {"levels\\square.lvl", "<missing>"},
       {"levels\\\\town\\square.lvl", "<missing>"},
   };
   for (const Case& c : cases) EXPECT_EQ(a.ReadAll(c.path), c.expect) << c.path;
@@ -324,10 +325,10 @@ TEST(BigFileArchive, SignatureAndVersionChecks) {
     int opens;
     bool warns;
   } cases[] = {
-      {0, 'v', 1, false},   // format name in any case
-      {14, '1', 1, true},   // another format version: a warning, then it opens
-      {0, 'X', 0, false},   // wrong format name
-      {15, 0x1B, 0, false}, // missing 0x1A
+      {0, 'v', 1, false},    // format name in any case
+      {14, '1', 1, true},    // another format version: a warning, then it opens
+      {0, 'X', 0, false},    // wrong format name
+      {15, 0x1B, 0, false},  // missing 0x1A
   };
   for (const Case& c : cases) {
     std::string bytes = good;
@@ -407,9 +408,8 @@ TEST(BigFileArchive, DamagedDirectoriesAreRefusedWithALoggedError) {
        BF_ERR_INVALID, BF_INVALID_ENTRY_BOUNDS},
       {"offset past the end", RawArchive({Raw{"f", kBigFileFileFlag, {}, 1, 0, 0xFFFFFFF0}}, data),
        BF_ERR_INVALID, BF_INVALID_ENTRY_BOUNDS},
-      {"size over 2 GiB",
-       RawArchive({Raw{"f", kBigFileFileFlag, {}, 0x80000000u, 1, 0}}, data), BF_ERR_INVALID,
-       BF_INVALID_ENTRY_BOUNDS},
+      {"size over 2 GiB", RawArchive({Raw{"f", kBigFileFileFlag, {}, 0x80000000u, 1, 0}}, data),
+       BF_ERR_INVALID, BF_INVALID_ENTRY_BOUNDS},
       {"duplicate files", RawArchive({file, Raw{"F", kBigFileFileFlag, {}, 1, 0, 0}}, data),
        BF_ERR_INVALID, BF_INVALID_DUPLICATE},
       {"duplicate folders", RawArchive({dir, Raw{"X", kBigFileDirectoryFlag, {}}}, data),
@@ -502,7 +502,8 @@ TEST(BigFileArchive, LogFileAndErrorTexts) {
   EXPECT_NE(log.find(" : Opening file [dir\\f] in mode 32768 handle 1\n"), std::string::npos);
   EXPECT_NE(log.find(" : Closing file 1 \n"), std::string::npos);
 
-  EXPECT_STREQ(CBigFileBase::GetErrorText(BF_ERR_IO, 3), "BigFile Error -5110\tFile i/o error (3).");
+  EXPECT_STREQ(CBigFileBase::GetErrorText(BF_ERR_IO, 3),
+               "BigFile Error -5110\tFile i/o error (3).");
   EXPECT_STREQ(CBigFileBase::GetErrorText(BF_ERR_PARAMETER, 26),
                "BigFile Error -5360\tBad parameter (1a).");
   EXPECT_STREQ(CBigFileBase::GetErrorText(BF_ERR_COMPRESSED, 0),

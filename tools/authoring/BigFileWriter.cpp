@@ -30,7 +30,8 @@ void PutU32(std::string& out, uint32_t v) {
 }
 
 void SetU32(std::string& out, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  for (int i = 0; i < 4; ++i)
+    out[at + static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
 bool Fail(std::string* error, const std::string& why) {
@@ -143,8 +144,8 @@ namespace {
 
 using Placement = std::map<const void*, std::pair<uint32_t, bool>>;  // offset, compressed
 
-void PlaceData(const std::vector<std::unique_ptr<CBigFileWriter::Node>>& children,
-               Layout& layout, Placement& placed) {
+void PlaceData(const std::vector<std::unique_ptr<CBigFileWriter::Node>>& children, Layout& layout,
+               Placement& placed) {
   for (const auto& child : children) {
     if (child->isDirectory) {
       ++layout.directories;

@@ -1,0 +1,147 @@
+// Game-file paths: LZSS decoding through the compressed file against stored reads, opening an
+// archive of 50,000 entries, and archive entry lookups.
+// bench-libs: core authoring
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "authoring/BigFileWriter.h"
+#include "core/BigFile.h"
+#include "core/CompressedFile.h"
+#include "core/Lzss.h"
+
+namespace {
+
+constexpr size_t kPayloadBytes = 4 << 20;
+
+std::string TempFolder() {
+  static const std::string folder = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ombra-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    std::atexit([] { std::filesystem::remove_all(TempFolder()); });
+    return pattern;
+  }();
+  return folder;
+}
+
+// Text-like data: words from a small vocabulary, which compresses about as game scripts do.
+std::string Payload() {
+  static const char* const kWords[] = {
+      "local ", "function ", "end\n",     "Scene", "Item", "= ",        "if ",     "then ",
+      "(",      ")",         "\"Decor\"", "nil",   "12",   "SetCursor", "return ", "\t"};
+  std::mt19937 rng(1);
+  std::string out;
+  while (out.size() < kPayloadBytes) out += kWords[rng() % 16];
+  out.resize(kPayloadBytes);
+  return out;
+}
+
+std::string WriteFile(const std::string& name, const std::string& bytes) {
+  std::string path = TempFolder() + "/" + name;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  return path;
+}
+
+void BM_LzssDecodeThroughCompressedFile(benchmark::State& state) {
+  std::string payload = Payload();
+  CLzssStream codec;
+  codec.Init(kLzssCheckValue);
+  std::string stream(LzssCompressBound(payload.size()), '\0');
+  int n = LzssCompress(codec, payload.data(), stream.data(), static_cast<int>(payload.size()),
+                       stream.size());
+  stream.resize(static_cast<size_t>(n));
+  std::string path = WriteFile("stream.lz", stream);
+  std::vector<char> buffer(65536);
+  for (auto _ : state) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    CCompressedFile file;
+    file.OpenRead(f);
+    for (size_t done = 0; done < payload.size(); done += buffer.size()) {
+      file.Read(buffer.data(), static_cast<int>(buffer.size()));
+      benchmark::DoNotOptimize(buffer.data());
+    }
+    file.Close();
+    std::fclose(f);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * payload.size()));
+  state.counters["ratio"] = static_cast<double>(stream.size()) / payload.size();
+}
+BENCHMARK(BM_LzssDecodeThroughCompressedFile)->Unit(benchmark::kMillisecond);
+
+void BM_StoredReadOfTheSameBytes(benchmark::State& state) {
+  std::string payload = Payload();
+  std::string path = WriteFile("stored.bin", payload);
+  std::vector<char> buffer(65536);
+  for (auto _ : state) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    while (std::fread(buffer.data(), 1, buffer.size(), f) == buffer.size())
+      benchmark::DoNotOptimize(buffer.data());
+    std::fclose(f);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * payload.size()));
+}
+BENCHMARK(BM_StoredReadOfTheSameBytes)->Unit(benchmark::kMillisecond);
+
+void BM_LzssCompress(benchmark::State& state) {
+  std::string payload = Payload().substr(0, 1 << 20);
+  CLzssStream codec;
+  codec.Init(kLzssCheckValue);
+  std::string out(LzssCompressBound(payload.size()), '\0');
+  for (auto _ : state)
+    benchmark::DoNotOptimize(LzssCompress(codec, payload.data(), out.data(),
+                                          static_cast<int>(payload.size()), out.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * payload.size()));
+}
+BENCHMARK(BM_LzssCompress)->Unit(benchmark::kMillisecond);
+
+// 50,000 entries: all in one folder (arg 1) or spread over 100 folders (arg 100).
+std::string LargeArchive(int folders) {
+  authoring::CBigFileWriter writer;
+  std::mt19937 rng(static_cast<uint32_t>(folders));
+  for (int i = 0; i < 50000; ++i) {
+    std::string name = "file" + std::to_string(rng() % 1000000) + "_" + std::to_string(i) + ".dat";
+    std::string folder = folders > 1 ? "dir" + std::to_string(i % folders) + "\\" : "";
+    writer.AddFile(folder + name, "x", authoring::Compression::Never);
+  }
+  return WriteFile("large" + std::to_string(folders) + ".bf", writer.Build());
+}
+
+void BM_OpenArchiveOf50000Entries(benchmark::State& state) {
+  std::string path = LargeArchive(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    CBigFile archive;
+    archive.Init(kBigFileLibraryVersion);
+    if (!archive.OpenArchiveFile(path.c_str(), 0)) state.SkipWithError("open failed");
+  }
+}
+BENCHMARK(BM_OpenArchiveOf50000Entries)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void BM_ArchiveEntryOpenClose(benchmark::State& state) {
+  std::string path = LargeArchive(100);
+  CBigFile archive;
+  archive.Init(kBigFileLibraryVersion);
+  archive.OpenArchiveFile(path.c_str(), 0);
+  std::vector<std::string> names;
+  BigFileFindData find;
+  archive.ChangeDirectory("dir42");
+  for (int ok = archive.FindFirstEntry(&find); ok; ok = archive.FindNextEntry(&find))
+    names.push_back("DIR42\\" + find.entry->name);
+  archive.ChangeDirectory("\\");
+  size_t i = 0;
+  for (auto _ : state) {
+    int h = 0;
+    archive.Open(names[i++ % names.size()].c_str(), &h, kBigFileBinary);
+    archive.Close(h);
+  }
+}
+BENCHMARK(BM_ArchiveEntryOpenClose);
+
+}  // namespace
