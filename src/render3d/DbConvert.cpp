@@ -1,4 +1,5 @@
 // ".db" conversions: runtime lights, derived mesh lists and animation tangents.
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -44,7 +45,7 @@ namespace {
 struct NormalGroup {
   C3DVector normal;
   int normalNumber = -1;
-  std::map<uint32_t, std::vector<uint32_t>> cornersByMaterial;  // corner numbers per material
+  std::map<uint8_t, std::vector<uint32_t>> cornersByMaterial;  // corner numbers per material
 };
 
 }  // namespace
@@ -52,12 +53,10 @@ struct NormalGroup {
 void DbMesh::BuildDerived() {
   const size_t faces = faceCount;
   if (materialFaceCounts.empty()) {
-    for (size_t j = 0; j < materialNames.size(); ++j) {
-      uint16_t n = 0;
-      for (size_t f = 0; f < faces && f < faceMaterials.size(); ++f)
-        if (faceMaterials[f] == j) ++n;
-      materialFaceCounts.push_back(n);
-    }
+    uint16_t counts[256] = {};
+    for (size_t f = 0; f < faces && f < faceMaterials.size(); ++f) ++counts[faceMaterials[f]];
+    for (size_t j = 0; j < materialNames.size(); ++j)
+      materialFaceCounts.push_back(j < 256 ? counts[j] : 0);
   }
 
   if (cornerSplitVertices.empty() && !cornerNormals.empty()) {
@@ -89,28 +88,38 @@ void DbMesh::BuildDerived() {
         group->cornersByMaterial[faceMaterials[f]].push_back(c);
       }
     }
-    cornerSplitVertices.assign(cornerCount, 0);
+    // Never more entries than there are corners, whatever the header's count says.
+    cornerSplitVertices.assign(std::min<size_t>(cornerCount, faceIndices.size()), 0);
+    // Material numbers are bytes: bucket the groups by material once, in vertex order.
+    struct Use {
+      size_t vertex;
+      NormalGroup* group;
+      const std::vector<uint32_t>* corners;
+    };
+    std::vector<Use> byMaterial[256];
+    for (size_t v = 0; v < groups.size(); ++v)
+      for (NormalGroup& g : groups[v])
+        for (const auto& [material, corners] : g.cornersByMaterial)
+          byMaterial[material].push_back({v, &g, &corners});
     uint32_t split = 0;
     int normalCounter = 0;
     for (size_t j = 0; j < materialFaceCounts.size(); ++j) {
-      uint16_t n = 0;
-      for (size_t v = 0; v < groups.size(); ++v) {
-        for (NormalGroup& g : groups[v]) {
-          const auto list = g.cornersByMaterial.find(uint32_t(j));
-          if (list == g.cornersByMaterial.end()) continue;
-          ++n;
-          if (g.normalNumber < 0) {
-            g.normalNumber = normalCounter++;
-            normals.push_back(g.normal);
-          }
-          splitVertexPositions.push_back(uint16_t(v));
-          splitVertexNormals.push_back(uint16_t(g.normalNumber));
-          for (uint32_t c : list->second)
-            if (c < cornerSplitVertices.size()) cornerSplitVertices[c] = uint16_t(split);
-          ++split;
-        }
+      if (j >= 256) {
+        materialSplitCounts.push_back(0);
+        continue;
       }
-      materialSplitCounts.push_back(n);
+      for (const Use& use : byMaterial[j]) {
+        if (use.group->normalNumber < 0) {
+          use.group->normalNumber = normalCounter++;
+          normals.push_back(use.group->normal);
+        }
+        splitVertexPositions.push_back(uint16_t(use.vertex));
+        splitVertexNormals.push_back(uint16_t(use.group->normalNumber));
+        for (uint32_t c : *use.corners)
+          if (c < cornerSplitVertices.size()) cornerSplitVertices[c] = uint16_t(split);
+        ++split;
+      }
+      materialSplitCounts.push_back(uint16_t(byMaterial[j].size()));
     }
   }
 

@@ -395,17 +395,27 @@ void WriteLight(DbStreamWriter& w, const DbLight& l) {
 
 // --- sections ---
 
-// A repeated key reads the later record over the earlier one. Each record is read aside and
-// stored only once complete, so a damaged file keeps the entries finished before the damage.
+// A repeated key reads the later record over the earlier one. A new record is read aside and
+// stored once complete; a repeated one is read in place and dropped if the file breaks inside
+// it. So a damaged file keeps only the entries completed before the damage.
 template <class Record, class ReadFn>
 void ReadSection(DbStreamReader& r, std::map<std::string, Record>& map, ReadFn readRecord) {
   const uint32_t count = r.U32();
   for (uint32_t i = 0; i < count; ++i) {
     std::string key = r.Text();
     auto it = map.find(key);
-    Record record = it != map.end() ? it->second : Record();
-    readRecord(r, record);
-    map.insert_or_assign(std::move(key), std::move(record));
+    if (it == map.end()) {
+      Record record;
+      readRecord(r, record);
+      map.emplace(std::move(key), std::move(record));
+      continue;
+    }
+    try {
+      readRecord(r, it->second);
+    } catch (...) {
+      map.erase(it);
+      throw;
+    }
   }
 }
 
