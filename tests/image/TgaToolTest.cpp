@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "ImageFixtures.h"
+#include "authoring/TgaWriter.h"
+#include "image/TgaReader.h"
+#include "support/TempDir.h"
+
+using namespace Vorngen;
+
+namespace {
+
+struct ToolRun {
+  int status;
+  std::string output;  // standard output and standard error
+};
+
+ToolRun Tgatool(const std::string& arguments) {
+  const char* bin = std::getenv("ENGINE_BIN_DIR");
+  if (!bin) return {-1, "ENGINE_BIN_DIR not set"};
+  std::string command = std::string(bin) + "/tgatool " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return {-1, "popen"};
+  std::string out;
+  char chunk[256];
+  while (size_t n = fread(chunk, 1, sizeof chunk, pipe)) out.append(chunk, n);
+  int status = pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+authoring::TgaFixture Paletted() {
+  authoring::TgaFixture f;
+  f.imageType = 9;
+  f.pixelDepth = 8;
+  f.width = 3;
+  f.height = 2;
+  f.topDown = false;
+  f.colourMapType = 1;
+  f.colourMapLength = 3;
+  f.colourMapEntrySize = 24;
+  f.colourMap = {0x000000, 0xFF0000, 0x00FF00};
+  f.pixels = {0, 1, 2, 2, 1, 0};
+  return f;
+}
+
+TEST(Tgatool, InfoPrintsSizeDepthAndType) {
+  testsupport::TempDir dir;
+  auto path = dir.Write("p.tga", authoring::BuildTga(Paletted()));
+  ToolRun r = Tgatool("info " + path.string());
+  EXPECT_EQ(r.status, 0) << r.output;
+  for (const char* line : {"width 3\n", "height 2\n", "depth 8\n",
+                           "type 9 (colour-mapped, "
+                           "run-length)\n",
+                           "rows bottom-up\n"})
+    EXPECT_NE(r.output.find(line), std::string::npos) << line << " in " << r.output;
+}
+
+TEST(Tgatool, ConvertWritesUncompressed32BitTopRowFirst) {
+  testsupport::TempDir dir;
+  auto in = dir.Write("p.tga", authoring::BuildTga(Paletted()));
+  auto out = dir.Path() / "out.tga";
+  ToolRun r = Tgatool("convert " + in.string() + " " + out.string());
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::istringstream bytes(dir.Read("out.tga"));
+  TgaHeader h;
+  ASSERT_TRUE(TgaReader::ReadHeader(bytes, h));
+  EXPECT_EQ(h.imageType, 2);
+  EXPECT_EQ(h.pixelDepth, 32);
+  EXPECT_EQ(h.descriptor, 0x20);
+  CMipImage image(3, 2, CPixelFormat(kFormatA8R8G8B8));
+  ASSERT_TRUE(TgaReader::ReadPixels(bytes, h, image));
+  const uint32_t expected[6] = {0xFF000000, 0xFFFF0000, 0xFF00FF00,
+                                0xFF00FF00, 0xFFFF0000, 0xFF000000};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(imagetest::GetPixel(image, i % 3, i / 3), expected[i]) << i;
+}
+
+TEST(Tgatool, RefusesFilesItCannotRead) {
+  testsupport::TempDir dir;
+  auto bad = dir.Write("bad.tga", std::string(18, '\0'));
+  auto cut = authoring::BuildTga(Paletted());
+  auto truncated = dir.Write("cut.tga", cut.substr(0, cut.size() - 2));
+  struct Case {
+    std::string arguments;
+  } cases[] = {{"info " + bad.string()},
+               {"convert " + bad.string() + " " + (dir.Path() / "x.tga").string()},
+               {"convert " + truncated.string() + " " + (dir.Path() / "y.tga").string()},
+               {"info " + (dir.Path() / "missing.tga").string()},
+               {"frobnicate"}};
+  for (const Case& c : cases) {
+    ToolRun r = Tgatool(c.arguments);
+    EXPECT_NE(r.status, 0) << c.arguments;
+    EXPECT_FALSE(r.output.empty()) << c.arguments;
+  }
+}
+
+}  // namespace
