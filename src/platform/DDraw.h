@@ -1,0 +1,416 @@
+// Our DirectDraw: surfaces, palettes and clippers in ordinary memory with DirectX's structures,
+// flags and result codes; the primary surface presents through the host display.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "host/Display.h"
+#include "platform/Exception.h"
+
+using DWORD = uint32_t;
+using LONG = int32_t;
+using HWND = host::CHostDisplay*;  // our window is the host display
+
+struct RECT {
+  LONG left = 0;
+  LONG top = 0;
+  LONG right = 0;
+  LONG bottom = 0;
+};
+
+struct GUID {
+  uint32_t Data1 = 0;
+  uint16_t Data2 = 0;
+  uint16_t Data3 = 0;
+  uint8_t Data4[8] = {};
+};
+inline bool operator==(const GUID& a, const GUID& b) {
+  if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
+  for (int i = 0; i < 8; ++i)
+    if (a.Data4[i] != b.Data4[i]) return false;
+  return true;
+}
+
+// Results.
+constexpr HRESULT DD_OK = 0;
+constexpr HRESULT MakeDDError(uint32_t code) { return static_cast<HRESULT>(0x88760000u + code); }
+constexpr HRESULT DDERR_GENERIC = static_cast<HRESULT>(0x80004005u);
+constexpr HRESULT DDERR_UNSUPPORTED = static_cast<HRESULT>(0x80004001u);
+constexpr HRESULT DDERR_INVALIDPARAMS = static_cast<HRESULT>(0x80070057u);
+constexpr HRESULT DDERR_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
+constexpr HRESULT DDERR_INVALIDCAPS = MakeDDError(100);
+constexpr HRESULT DDERR_CANNOTATTACHSURFACE = MakeDDError(110);
+constexpr HRESULT DDERR_INVALIDMODE = MakeDDError(120);
+constexpr HRESULT DDERR_INVALIDOBJECT = MakeDDError(130);
+constexpr HRESULT DDERR_INVALIDPIXELFORMAT = MakeDDError(145);
+constexpr HRESULT DDERR_INVALIDRECT = MakeDDError(150);
+constexpr HRESULT DDERR_NOCOOPERATIVELEVELSET = MakeDDError(212);
+constexpr HRESULT DDERR_NOEXCLUSIVEMODE = MakeDDError(225);
+constexpr HRESULT DDERR_NOTFOUND = MakeDDError(255);
+constexpr HRESULT DDERR_SURFACEALREADYATTACHED = MakeDDError(410);
+constexpr HRESULT DDERR_SURFACEBUSY = MakeDDError(430);
+constexpr HRESULT DDERR_SURFACELOST = MakeDDError(450);
+constexpr HRESULT DDERR_CANTLOCKSURFACE = MakeDDError(539);
+constexpr HRESULT DDERR_WASSTILLDRAWING = MakeDDError(540);
+constexpr HRESULT DDERR_PRIMARYSURFACEALREADYEXISTS = MakeDDError(564);
+constexpr HRESULT DDERR_EXCLUSIVEMODEALREADYSET = MakeDDError(581);
+constexpr HRESULT DDERR_NOTFLIPPABLE = MakeDDError(582);
+constexpr HRESULT DDERR_NOTLOCKED = MakeDDError(584);
+constexpr HRESULT DDERR_WRONGMODE = MakeDDError(587);
+constexpr HRESULT DDERR_DCALREADYCREATED = MakeDDError(620);
+constexpr HRESULT DDERR_INVALIDDIRECTDRAWGUID = MakeDDError(561);
+constexpr HRESULT DDERR_NODC = MakeDDError(602);
+constexpr HRESULT D3DERR_INVALID_DEVICE = MakeDDError(705);
+constexpr HRESULT D3DERR_TEXTURE_LOAD_FAILED = MakeDDError(734);
+constexpr HRESULT D3DERR_VIEWPORTHASNODEVICE = MakeDDError(761);
+
+// Surface description flags.
+constexpr DWORD DDSD_CAPS = 0x1;
+constexpr DWORD DDSD_HEIGHT = 0x2;
+constexpr DWORD DDSD_WIDTH = 0x4;
+constexpr DWORD DDSD_PITCH = 0x8;
+constexpr DWORD DDSD_BACKBUFFERCOUNT = 0x20;
+constexpr DWORD DDSD_REFRESHRATE = 0x40000;
+constexpr DWORD DDSD_LPSURFACE = 0x800;
+constexpr DWORD DDSD_PIXELFORMAT = 0x1000;
+constexpr DWORD DDSD_MIPMAPCOUNT = 0x20000;
+constexpr DWORD DDSD_LINEARSIZE = 0x80000;
+constexpr DWORD DDSD_TEXTURESTAGE = 0x100000;
+
+// Surface capabilities.
+constexpr DWORD DDSCAPS_BACKBUFFER = 0x4;
+constexpr DWORD DDSCAPS_COMPLEX = 0x8;
+constexpr DWORD DDSCAPS_FLIP = 0x10;
+constexpr DWORD DDSCAPS_FRONTBUFFER = 0x20;
+constexpr DWORD DDSCAPS_OFFSCREENPLAIN = 0x40;
+constexpr DWORD DDSCAPS_PRIMARYSURFACE = 0x200;
+constexpr DWORD DDSCAPS_SYSTEMMEMORY = 0x800;
+constexpr DWORD DDSCAPS_TEXTURE = 0x1000;
+constexpr DWORD DDSCAPS_3DDEVICE = 0x2000;
+constexpr DWORD DDSCAPS_VIDEOMEMORY = 0x4000;
+constexpr DWORD DDSCAPS_ZBUFFER = 0x20000;
+constexpr DWORD DDSCAPS_MIPMAP = 0x400000;
+constexpr DWORD DDSCAPS_ALLOCONLOAD = 0x4000000;
+constexpr DWORD DDSCAPS_LOCALVIDMEM = 0x10000000;
+constexpr DWORD DDSCAPS_NONLOCALVIDMEM = 0x20000000;
+constexpr DWORD DDSCAPS2_HINTDYNAMIC = 0x4;
+constexpr DWORD DDSCAPS2_HINTSTATIC = 0x8;
+constexpr DWORD DDSCAPS2_TEXTUREMANAGE = 0x10;
+constexpr DWORD DDSCAPS2_OPAQUE = 0x80;
+
+// Pixel format flags.
+constexpr DWORD DDPF_ALPHAPIXELS = 0x1;
+constexpr DWORD DDPF_ALPHA = 0x2;
+constexpr DWORD DDPF_FOURCC = 0x4;
+constexpr DWORD DDPF_PALETTEINDEXED4 = 0x8;
+constexpr DWORD DDPF_PALETTEINDEXEDTO8 = 0x10;
+constexpr DWORD DDPF_PALETTEINDEXED8 = 0x20;
+constexpr DWORD DDPF_RGB = 0x40;
+constexpr DWORD DDPF_ZBUFFER = 0x400;
+constexpr DWORD DDPF_PALETTEINDEXED1 = 0x800;
+constexpr DWORD DDPF_PALETTEINDEXED2 = 0x1000;
+constexpr DWORD DDPF_ZPIXELS = 0x2000;
+constexpr DWORD DDPF_STENCILBUFFER = 0x4000;
+constexpr DWORD DDPF_LUMINANCE = 0x20000;
+constexpr DWORD DDPF_BUMPLUMINANCE = 0x40000;
+constexpr DWORD DDPF_BUMPDUDV = 0x80000;
+constexpr DWORD kDDPFPaletteIndexed = DDPF_PALETTEINDEXED1 | DDPF_PALETTEINDEXED2 |
+                                      DDPF_PALETTEINDEXED4 | DDPF_PALETTEINDEXEDTO8 |
+                                      DDPF_PALETTEINDEXED8;
+
+// Lock, blit and flip flags.
+constexpr DWORD DDLOCK_WAIT = 0x1;
+constexpr DWORD DDLOCK_READONLY = 0x10;
+constexpr DWORD DDLOCK_WRITEONLY = 0x20;
+constexpr DWORD DDBLT_COLORFILL = 0x400;
+constexpr DWORD DDBLT_WAIT = 0x1000000;
+constexpr DWORD DDFLIP_WAIT = 0x1;
+
+// Cooperative levels.
+constexpr DWORD DDSCL_FULLSCREEN = 0x1;
+constexpr DWORD DDSCL_ALLOWREBOOT = 0x2;
+constexpr DWORD DDSCL_NORMAL = 0x8;
+constexpr DWORD DDSCL_EXCLUSIVE = 0x10;
+
+// Palette capabilities.
+constexpr DWORD DDPCAPS_4BIT = 0x1;
+constexpr DWORD DDPCAPS_8BIT = 0x4;
+constexpr DWORD DDPCAPS_ALLOW256 = 0x40;
+constexpr DWORD DDPCAPS_1BIT = 0x100;
+constexpr DWORD DDPCAPS_2BIT = 0x200;
+
+// Enumeration.
+constexpr DWORD DDEDM_REFRESHRATES = 0x1;
+constexpr DWORD DDEDM_STANDARDVGAMODES = 0x2;
+constexpr DWORD DDENUM_ATTACHEDSECONDARYDEVICES = 0x1;
+constexpr DWORD DDENUM_DETACHEDSECONDARYDEVICES = 0x2;
+constexpr DWORD DDENUM_NONDISPLAYDEVICES = 0x4;
+constexpr HRESULT DDENUMRET_CANCEL = 0;
+constexpr HRESULT DDENUMRET_OK = 1;
+
+// Driver capabilities.
+constexpr DWORD DDCAPS_BLT = 0x40;
+constexpr DWORD DDCAPS_BLTCOLORFILL = 0x4000000;
+constexpr DWORD DDCAPS_BLTSTRETCH = 0x200;
+constexpr DWORD DDCAPS2_CANRENDERWINDOWED = 0x80000;
+
+constexpr DWORD MakeFourCC(char a, char b, char c, char d) {
+  return static_cast<DWORD>(static_cast<uint8_t>(a)) |
+         static_cast<DWORD>(static_cast<uint8_t>(b)) << 8 |
+         static_cast<DWORD>(static_cast<uint8_t>(c)) << 16 |
+         static_cast<DWORD>(static_cast<uint8_t>(d)) << 24;
+}
+
+struct DDPIXELFORMAT {
+  DWORD dwSize = 32;
+  DWORD dwFlags = 0;
+  DWORD dwFourCC = 0;
+  union {
+    DWORD dwRGBBitCount = 0;
+    DWORD dwZBufferBitDepth;
+    DWORD dwLuminanceBitCount;
+  };
+  union {
+    DWORD dwRBitMask = 0;
+    DWORD dwStencilBitDepth;
+    DWORD dwLuminanceBitMask;
+  };
+  union {
+    DWORD dwGBitMask = 0;
+    DWORD dwZBitMask;
+  };
+  union {
+    DWORD dwBBitMask = 0;
+    DWORD dwStencilBitMask;
+  };
+  union {
+    DWORD dwRGBAlphaBitMask = 0;
+    DWORD dwLuminanceAlphaBitMask;
+  };
+};
+
+struct DDSCAPS2 {
+  DWORD dwCaps = 0;
+  DWORD dwCaps2 = 0;
+  DWORD dwCaps3 = 0;
+  DWORD dwCaps4 = 0;
+};
+
+struct DDSURFACEDESC2 {
+  DWORD dwSize = sizeof(DDSURFACEDESC2);
+  DWORD dwFlags = 0;
+  DWORD dwHeight = 0;
+  DWORD dwWidth = 0;
+  union {
+    LONG lPitch = 0;
+    DWORD dwLinearSize;
+  };
+  DWORD dwBackBufferCount = 0;
+  DWORD dwMipMapCount = 0;
+  DWORD dwRefreshRate = 0;
+  void* lpSurface = nullptr;
+  DDPIXELFORMAT ddpfPixelFormat;
+  DDSCAPS2 ddsCaps;
+  DWORD dwTextureStage = 0;
+};
+
+struct DDCAPS {
+  DWORD dwSize = 380;
+  DWORD dwCaps = 0;
+  DWORD dwCaps2 = 0;
+  DWORD dwPalCaps = 0;
+  DWORD dwVidMemTotal = 0;
+  DWORD dwVidMemFree = 0;
+  DDSCAPS2 ddsCaps;
+};
+
+struct DDBLTFX {
+  DWORD dwSize = sizeof(DDBLTFX);
+  DWORD dwFillColor = 0;
+};
+
+struct PALETTEENTRY {
+  uint8_t peRed = 0;
+  uint8_t peGreen = 0;
+  uint8_t peBlue = 0;
+  uint8_t peFlags = 0;
+};
+
+// What a surface's device context gives the text drawing code: the surface's pixels, held
+// locked until the context is released.
+struct CSurfaceDC {
+  uint8_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  int pitchBytes = 0;
+  DDPIXELFORMAT format;
+};
+using HDC = CSurfaceDC*;
+
+class IDirectDraw4;
+class IDirectDrawSurface4;
+class IDirectDrawPalette;
+class IDirect3DTexture2;
+
+// Reference counting shared by every object: Release deletes at zero.
+class CDDObject {
+ public:
+  virtual ~CDDObject();
+  DWORD AddRef() { return ++m_refs; }
+  DWORD Release();
+  DWORD RefCount() const { return m_refs; }
+
+ protected:
+  virtual void LastReleased() { delete this; }
+  CDDObject() = default;
+  CDDObject(const CDDObject&) = delete;
+  CDDObject& operator=(const CDDObject&) = delete;
+  DWORD m_refs = 1;
+};
+
+class IDirectDrawClipper : public CDDObject {
+ public:
+  HRESULT SetHWnd(DWORD flags, HWND window);
+  HWND GetHWnd() const { return m_window; }
+
+ private:
+  HWND m_window = nullptr;
+};
+
+class IDirectDrawPalette : public CDDObject {
+ public:
+  IDirectDrawPalette(DWORD caps, int count, const PALETTEENTRY* entries);
+  HRESULT SetEntries(DWORD flags, DWORD start, DWORD count, const PALETTEENTRY* entries);
+  HRESULT GetEntries(DWORD flags, DWORD start, DWORD count, PALETTEENTRY* entries) const;
+  DWORD Caps() const { return m_caps; }
+  int Count() const { return static_cast<int>(m_entries.size()); }
+
+ private:
+  DWORD m_caps;
+  std::vector<PALETTEENTRY> m_entries;
+};
+
+// A Direct3D texture view of a surface: loading copies another texture's levels into it.
+class IDirect3DTexture2 {
+ public:
+  explicit IDirect3DTexture2(IDirectDrawSurface4& surface) : m_surface(surface) {}
+  DWORD AddRef();
+  DWORD Release();
+  HRESULT Load(IDirect3DTexture2* source);
+
+ private:
+  IDirectDrawSurface4& m_surface;
+};
+
+class IDirectDrawSurface4 : public CDDObject {
+ public:
+  ~IDirectDrawSurface4() override;
+
+  HRESULT Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags, void* event);
+  HRESULT Unlock(RECT* rect);
+  HRESULT Blt(RECT* destRect, IDirectDrawSurface4* source, RECT* sourceRect, DWORD flags,
+              DDBLTFX* fx);
+  HRESULT Flip(IDirectDrawSurface4* target, DWORD flags);
+  HRESULT GetAttachedSurface(DDSCAPS2* caps, IDirectDrawSurface4** surface);
+  HRESULT AddAttachedSurface(IDirectDrawSurface4* surface);
+  HRESULT GetSurfaceDesc(DDSURFACEDESC2* desc) const;
+  HRESULT SetPalette(IDirectDrawPalette* palette);
+  HRESULT SetClipper(IDirectDrawClipper* clipper);
+  HRESULT IsLost() const { return DD_OK; }
+  HRESULT Restore() { return DD_OK; }
+  HRESULT GetDC(HDC* dc);
+  HRESULT ReleaseDC(HDC dc);
+  HRESULT GetTexture(IDirect3DTexture2** texture);
+
+  // Our own accessors.
+  IDirectDrawPalette* GetPaletteObject() const { return m_palette; }
+  IDirectDrawClipper* GetClipperObject() const { return m_clipper; }
+  DWORD Caps() const { return m_caps.dwCaps; }
+  bool IsLocked() const { return m_lockCount > 0; }
+  uint8_t* Memory() { return m_memory; }
+  const DDPIXELFORMAT& Format() const { return m_format; }
+  int Width() const { return m_width; }
+  int Height() const { return m_height; }
+  int Pitch() const { return m_pitch; }
+
+ private:
+  friend class IDirectDraw4;
+  friend class IDirect3DTexture2;
+  IDirectDrawSurface4(IDirectDraw4* owner, int width, int height, const DDPIXELFORMAT& format,
+                      const DDSCAPS2& caps, bool withMemory);
+  void LastReleased() override;
+  HRESULT Present(const RECT& sourceRect);
+  void FillDesc(DDSURFACEDESC2* desc) const;
+
+  IDirectDraw4* m_owner;
+  int m_width;
+  int m_height;
+  int m_pitch = 0;          // bytes; the linear size for block-compressed surfaces
+  bool m_linear = false;    // block-compressed: m_pitch is the linear size
+  DDPIXELFORMAT m_format;
+  DDSCAPS2 m_caps;
+  std::unique_ptr<uint8_t[]> m_block;
+  uint8_t* m_memory = nullptr;
+  int m_lockCount = 0;
+  bool m_dcOut = false;
+  CSurfaceDC m_dc;
+  IDirectDrawSurface4* m_root = nullptr;  // the surface whose creation made this one
+  std::unique_ptr<IDirectDrawSurface4> m_chained;  // next mip level or flip-chain buffer
+  IDirectDrawSurface4* m_zbuffer = nullptr;        // attached, referenced
+  IDirectDrawPalette* m_palette = nullptr;         // referenced
+  IDirectDrawClipper* m_clipper = nullptr;         // referenced
+  IDirect3DTexture2 m_texture{*this};
+  int m_flipBuffers = 0;  // primary: back buffers of its flip chain
+};
+
+using LPDDENUMMODESCALLBACK2 = HRESULT (*)(DDSURFACEDESC2* desc, void* context);
+
+class IDirectDraw4 : public CDDObject {
+ public:
+  ~IDirectDraw4() override;
+
+  HRESULT SetCooperativeLevel(HWND window, DWORD flags);
+  HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel, DWORD refreshRate,
+                         DWORD flags);
+  HRESULT GetDisplayMode(DDSURFACEDESC2* desc) const;
+  HRESULT EnumDisplayModes(DWORD flags, DDSURFACEDESC2* filter, void* context,
+                           LPDDENUMMODESCALLBACK2 callback) const;
+  HRESULT CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface4** surface, void* outer);
+  HRESULT CreatePalette(DWORD caps, const PALETTEENTRY* entries, IDirectDrawPalette** palette,
+                        void* outer);
+  HRESULT CreateClipper(DWORD flags, IDirectDrawClipper** clipper, void* outer);
+  HRESULT GetCaps(DDCAPS* hardware, DDCAPS* software) const;
+  HRESULT TestCooperativeLevel() const;
+  HRESULT RestoreAllSurfaces() { return DD_OK; }
+
+  // The game's display modes: 640x480 to 1280x1024 at 16 and 32 bits.
+  static const std::vector<std::pair<int, int>>& ModeSizes();
+  DWORD CooperativeLevel() const { return m_level; }
+  static DDPIXELFORMAT ScreenFormat(int bitsPerPixel);  // r5g6b5 or x8r8g8b8
+
+ private:
+  friend HRESULT DirectDrawCreate(const GUID* driver, IDirectDraw4** directDraw);
+  friend class IDirectDrawSurface4;
+  IDirectDraw4() = default;
+  int ScreenBits() const;
+
+  HWND m_window = nullptr;
+  DWORD m_level = 0;
+  int m_modeWidth = 0;
+  int m_modeHeight = 0;
+  int m_modeBits = 0;
+  IDirectDrawSurface4* m_primary = nullptr;  // not referenced
+  std::vector<IDirectDrawSurface4*> m_surfaces;
+  std::vector<uint8_t> m_presentScratch;
+};
+
+// Creates the DirectDraw object of a driver; null names the primary display driver, the only
+// one there is.
+HRESULT DirectDrawCreate(const GUID* driver, IDirectDraw4** directDraw);
+
+// Lists the drivers: one, the primary display (null identifier, name "display").
+using LPDDENUMCALLBACKEX = int (*)(GUID* guid, const char* description, const char* name,
+                                   void* context, void* monitor);
+HRESULT DirectDrawEnumerateEx(LPDDENUMCALLBACKEX callback, void* context, DWORD flags);
