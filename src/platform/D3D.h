@@ -72,9 +72,9 @@ class IDirect3DDevice3 : public CDDObject {
                                 DWORD flags, DWORD colour, float z, DWORD stencil) = 0;
 };
 
-using LPD3DENUMDEVICESCALLBACK = HRESULT (*)(GUID* guid, const char* description,
-                                             const char* name, D3DDEVICEDESC* hardware,
-                                             D3DDEVICEDESC* software, void* context);
+using LPD3DENUMDEVICESCALLBACK = HRESULT (*)(GUID* guid, const char* description, const char* name,
+                                             D3DDEVICEDESC* hardware, D3DDEVICEDESC* software,
+                                             void* context);
 using LPD3DENUMPIXELFORMATSCALLBACK = HRESULT (*)(DDPIXELFORMAT* format, void* context);
 
 class IDirect3D3 : public CDDObject {
@@ -82,8 +82,8 @@ class IDirect3D3 : public CDDObject {
   HRESULT EnumDevices(LPD3DENUMDEVICESCALLBACK callback, void* context) const;
   HRESULT EnumZBufferFormats(const GUID& device, LPD3DENUMPIXELFORMATSCALLBACK callback,
                              void* context) const;
-  HRESULT CreateDevice(const GUID& device, IDirectDrawSurface4* target,
-                       IDirect3DDevice3** created, void* outer);
+  HRESULT CreateDevice(const GUID& device, IDirectDrawSurface4* target, IDirect3DDevice3** created,
+                       void* outer);
   HRESULT CreateViewport(IDirect3DViewport3** viewport, void* outer);
 };
 

@@ -176,9 +176,17 @@ HRESULT IDirectDrawSurface4::GetSurfaceDesc(DDSURFACEDESC2* desc) const {
   return DD_OK;
 }
 
+HRESULT IDirectDrawSurface4::IsLost() const {
+  return m_owner && m_owner->m_displayTaken && (m_caps.dwCaps & DDSCAPS_PRIMARYSURFACE)
+             ? DDERR_SURFACELOST
+             : DD_OK;
+}
+
 HRESULT IDirectDrawSurface4::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD, void*) {
   if (!desc) return DDERR_INVALIDPARAMS;
   if (!m_memory) return DDERR_CANTLOCKSURFACE;
+  if (m_owner && m_owner->m_textureLocksRefused && (m_caps.dwCaps & DDSCAPS_ALLOCONLOAD))
+    return DDERR_UNSUPPORTED;
   PixelView view = ViewOf(m_memory, m_width, m_height, m_pitch, m_format);
   uint8_t* at = m_memory;
   if (rect) {
@@ -199,6 +207,7 @@ HRESULT IDirectDrawSurface4::Unlock(RECT*) {
 }
 
 HRESULT IDirectDrawSurface4::Present(const RECT& sourceRect) {
+  if (m_owner && m_owner->m_displayTaken) return DDERR_SURFACELOST;
   HWND window = m_owner ? m_owner->m_window : nullptr;
   if (!window || !window->IsOpen()) return DD_OK;
   PixelView view = ViewOf(m_memory, m_width, m_height, m_pitch, m_format);
@@ -242,9 +251,8 @@ HRESULT IDirectDrawSurface4::Blt(RECT* destRect, IDirectDrawSurface4* source, RE
   const RECT& from = sourceRect ? *sourceRect : sourceWhole;
   if (!m_memory) return source->Present(from);
   PixelView to = ViewOf(m_memory, m_width, m_height, m_pitch, m_format);
-  PixelView view =
-      ViewOf(source->m_memory, source->m_width, source->m_height, source->m_pitch,
-             source->m_format);
+  PixelView view = ViewOf(source->m_memory, source->m_width, source->m_height, source->m_pitch,
+                          source->m_format);
   RECT whole{0, 0, m_width, m_height};
   return StretchRect(to, destRect ? *destRect : whole, view, from);
 }
@@ -340,8 +348,8 @@ HRESULT IDirect3DTexture2::Load(IDirect3DTexture2* source) {
     if (to->m_width != from->m_width || to->m_height != from->m_height ||
         to->m_pitch != from->m_pitch || !to->m_memory || !from->m_memory)
       return D3DERR_TEXTURE_LOAD_FAILED;
-    std::memcpy(to->m_memory, from->m_memory, static_cast<size_t>(to->m_pitch) *
-                                                  (to->m_linear ? 1 : to->m_height));
+    std::memcpy(to->m_memory, from->m_memory,
+                static_cast<size_t>(to->m_pitch) * (to->m_linear ? 1 : to->m_height));
     if (!(to->m_caps.dwCaps & DDSCAPS_MIPMAP) || !(from->m_caps.dwCaps & DDSCAPS_MIPMAP)) break;
   }
   return DD_OK;
@@ -444,8 +452,7 @@ HRESULT IDirectDraw4::EnumDisplayModes(DWORD flags, DDSURFACEDESC2*, void* conte
   return DD_OK;
 }
 
-HRESULT IDirectDraw4::CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface4** surface,
-                                    void*) {
+HRESULT IDirectDraw4::CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface4** surface, void*) {
   if (!desc || !surface) return DDERR_INVALIDPARAMS;
   *surface = nullptr;
   DDSCAPS2 caps = (desc->dwFlags & DDSD_CAPS) ? desc->ddsCaps : DDSCAPS2{};
@@ -455,8 +462,8 @@ HRESULT IDirectDraw4::CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface4** 
   if (caps.dwCaps & DDSCAPS_PRIMARYSURFACE) {
     if (!m_level) return DDERR_NOCOOPERATIVELEVELSET;
     if (m_primary) return DDERR_PRIMARYSURFACEALREADYEXISTS;
-    int backs = (desc->dwFlags & DDSD_BACKBUFFERCOUNT) ? static_cast<int>(desc->dwBackBufferCount)
-                                                        : 0;
+    int backs =
+        (desc->dwFlags & DDSD_BACKBUFFERCOUNT) ? static_cast<int>(desc->dwBackBufferCount) : 0;
     bool flip = (caps.dwCaps & DDSCAPS_FLIP) != 0;
     if (flip && (!(m_level & DDSCL_EXCLUSIVE) || !(caps.dwCaps & DDSCAPS_COMPLEX) || backs < 1 ||
                  backs > 3))
@@ -555,5 +562,8 @@ HRESULT IDirectDraw4::GetCaps(DDCAPS* hardware, DDCAPS* software) const {
 }
 
 HRESULT IDirectDraw4::TestCooperativeLevel() const {
-  return m_level ? DD_OK : DDERR_NOCOOPERATIVELEVELSET;
+  if (!m_level) return DDERR_NOCOOPERATIVELEVELSET;
+  if (m_displayTaken)
+    return (m_level & DDSCL_EXCLUSIVE) ? DDERR_NOEXCLUSIVEMODE : DDERR_EXCLUSIVEMODEALREADYSET;
+  return DD_OK;
 }

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "host/DirectXResults.h"
 #include "host/Display.h"
-#include "platform/Exception.h"
 
 using DWORD = uint32_t;
 using LONG = int32_t;
@@ -32,39 +32,6 @@ inline bool operator==(const GUID& a, const GUID& b) {
     if (a.Data4[i] != b.Data4[i]) return false;
   return true;
 }
-
-// Results.
-constexpr HRESULT DD_OK = 0;
-constexpr HRESULT MakeDDError(uint32_t code) { return static_cast<HRESULT>(0x88760000u + code); }
-constexpr HRESULT DDERR_GENERIC = static_cast<HRESULT>(0x80004005u);
-constexpr HRESULT DDERR_UNSUPPORTED = static_cast<HRESULT>(0x80004001u);
-constexpr HRESULT DDERR_INVALIDPARAMS = static_cast<HRESULT>(0x80070057u);
-constexpr HRESULT DDERR_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
-constexpr HRESULT DDERR_INVALIDCAPS = MakeDDError(100);
-constexpr HRESULT DDERR_CANNOTATTACHSURFACE = MakeDDError(110);
-constexpr HRESULT DDERR_INVALIDMODE = MakeDDError(120);
-constexpr HRESULT DDERR_INVALIDOBJECT = MakeDDError(130);
-constexpr HRESULT DDERR_INVALIDPIXELFORMAT = MakeDDError(145);
-constexpr HRESULT DDERR_INVALIDRECT = MakeDDError(150);
-constexpr HRESULT DDERR_NOCOOPERATIVELEVELSET = MakeDDError(212);
-constexpr HRESULT DDERR_NOEXCLUSIVEMODE = MakeDDError(225);
-constexpr HRESULT DDERR_NOTFOUND = MakeDDError(255);
-constexpr HRESULT DDERR_SURFACEALREADYATTACHED = MakeDDError(410);
-constexpr HRESULT DDERR_SURFACEBUSY = MakeDDError(430);
-constexpr HRESULT DDERR_SURFACELOST = MakeDDError(450);
-constexpr HRESULT DDERR_CANTLOCKSURFACE = MakeDDError(539);
-constexpr HRESULT DDERR_WASSTILLDRAWING = MakeDDError(540);
-constexpr HRESULT DDERR_PRIMARYSURFACEALREADYEXISTS = MakeDDError(564);
-constexpr HRESULT DDERR_EXCLUSIVEMODEALREADYSET = MakeDDError(581);
-constexpr HRESULT DDERR_NOTFLIPPABLE = MakeDDError(582);
-constexpr HRESULT DDERR_NOTLOCKED = MakeDDError(584);
-constexpr HRESULT DDERR_WRONGMODE = MakeDDError(587);
-constexpr HRESULT DDERR_DCALREADYCREATED = MakeDDError(620);
-constexpr HRESULT DDERR_INVALIDDIRECTDRAWGUID = MakeDDError(561);
-constexpr HRESULT DDERR_NODC = MakeDDError(602);
-constexpr HRESULT D3DERR_INVALID_DEVICE = MakeDDError(705);
-constexpr HRESULT D3DERR_TEXTURE_LOAD_FAILED = MakeDDError(734);
-constexpr HRESULT D3DERR_VIEWPORTHASNODEVICE = MakeDDError(761);
 
 // Surface description flags.
 constexpr DWORD DDSD_CAPS = 0x1;
@@ -318,7 +285,7 @@ class IDirectDrawSurface4 : public CDDObject {
   HRESULT GetSurfaceDesc(DDSURFACEDESC2* desc) const;
   HRESULT SetPalette(IDirectDrawPalette* palette);
   HRESULT SetClipper(IDirectDrawClipper* clipper);
-  HRESULT IsLost() const { return DD_OK; }
+  HRESULT IsLost() const;
   HRESULT Restore() { return DD_OK; }
   HRESULT GetDC(HDC* dc);
   HRESULT ReleaseDC(HDC dc);
@@ -347,8 +314,8 @@ class IDirectDrawSurface4 : public CDDObject {
   IDirectDraw4* m_owner;
   int m_width;
   int m_height;
-  int m_pitch = 0;          // bytes; the linear size for block-compressed surfaces
-  bool m_linear = false;    // block-compressed: m_pitch is the linear size
+  int m_pitch = 0;        // bytes; the linear size for block-compressed surfaces
+  bool m_linear = false;  // block-compressed: m_pitch is the linear size
   DDPIXELFORMAT m_format;
   DDSCAPS2 m_caps;
   std::unique_ptr<uint8_t[]> m_block;
@@ -356,7 +323,7 @@ class IDirectDrawSurface4 : public CDDObject {
   int m_lockCount = 0;
   bool m_dcOut = false;
   CSurfaceDC m_dc;
-  IDirectDrawSurface4* m_root = nullptr;  // the surface whose creation made this one
+  IDirectDrawSurface4* m_root = nullptr;           // the surface whose creation made this one
   std::unique_ptr<IDirectDrawSurface4> m_chained;  // next mip level or flip-chain buffer
   IDirectDrawSurface4* m_zbuffer = nullptr;        // attached, referenced
   IDirectDrawPalette* m_palette = nullptr;         // referenced
@@ -383,12 +350,17 @@ class IDirectDraw4 : public CDDObject {
   HRESULT CreateClipper(DWORD flags, IDirectDrawClipper** clipper, void* outer);
   HRESULT GetCaps(DDCAPS* hardware, DDCAPS* software) const;
   HRESULT TestCooperativeLevel() const;
-  HRESULT RestoreAllSurfaces() { return DD_OK; }
+  HRESULT RestoreAllSurfaces() { return m_displayTaken ? DDERR_SURFACELOST : DD_OK; }
 
   // The game's display modes: 640x480 to 1280x1024 at 16 and 32 bits.
   static const std::vector<std::pair<int, int>>& ModeSizes();
   DWORD CooperativeLevel() const { return m_level; }
   static DDPIXELFORMAT ScreenFormat(int bitsPerPixel);  // r5g6b5 or x8r8g8b8
+
+  // Test hooks. Another program holds the display: presents answer "lost", restoring does not
+  // help and the cooperative-level test fails. Textures refuse direct locks.
+  void SetDisplayTakenForTest(bool taken) { m_displayTaken = taken; }
+  void SetTextureLocksRefusedForTest(bool refused) { m_textureLocksRefused = refused; }
 
  private:
   friend HRESULT DirectDrawCreate(const GUID* driver, IDirectDraw4** directDraw);
@@ -404,6 +376,8 @@ class IDirectDraw4 : public CDDObject {
   IDirectDrawSurface4* m_primary = nullptr;  // not referenced
   std::vector<IDirectDrawSurface4*> m_surfaces;
   std::vector<uint8_t> m_presentScratch;
+  bool m_displayTaken = false;
+  bool m_textureLocksRefused = false;
 };
 
 // Creates the DirectDraw object of a driver; null names the primary display driver, the only

@@ -1,0 +1,60 @@
+// Test fixture for the display layer: a memory host display, the "display" driver, a window.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "host/MemoryDisplay.h"
+#include "platform/DirectDrawWindow.h"
+#include "platform/DirectInput.h"
+#include "platform/DirectX.h"
+#include "platform/KeyNames.h"
+
+namespace displaytest {
+
+using namespace Vorngen;
+
+class DisplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto memory = std::make_unique<host::CMemoryDisplay>();
+    display = memory.get();
+    m_previous = host::SetDisplay(std::move(memory));
+    ResetInputForTest();
+    SetKeyCodeMode(0);
+  }
+
+  void TearDown() override {
+    window.reset();
+    ReleaseDirectXObjects();
+    ResetInputForTest();
+    SetKeyCodeMode(0);
+    SetActivationCallback(CWindowCallbackPtr());
+    host::SetDisplay(std::move(m_previous));
+  }
+
+  static void SelectDisplayDriver() {
+    for (auto it = CDirectDraw::DriverBegin(); it != CDirectDraw::DriverEnd(); ++it)
+      if (it->name == "display") return CDirectDraw::Driver(*it);
+    FAIL() << "no display driver";
+  }
+
+  CDirectDrawWindow& OpenWindow(int width, int height, int formatId, uint32_t flags) {
+    SelectDisplayDriver();
+    if (!window) window = std::make_unique<CDirectDrawWindow>();
+    window->Open(width, height, CPixelFormat(formatId), flags, CPixelFormat(), "Ombra");
+    return *window;
+  }
+
+  // One pass of the window's dispatch task.
+  void Dispatch() { DXDispatch(&DispatchTask()); }
+
+  host::CMemoryDisplay* display = nullptr;
+  std::unique_ptr<CDirectDrawWindow> window;
+
+ private:
+  std::unique_ptr<host::CHostDisplay> m_previous;
+};
+
+}  // namespace displaytest

@@ -1,0 +1,375 @@
+// DirectDraw surfaces and palettes: pixel-format translation, creation, the lock protocol,
+// mip levels, clears and blits.
+#include <cstring>
+#include <vector>
+
+#include "DisplayFixture.h"
+#include "image/ImageCopy.h"
+#include "image/TextureImage.h"
+#include "platform/Exception.h"
+
+namespace displaytest {
+namespace {
+
+using Surfaces = DisplayTest;
+
+uint32_t ReadPixel(const CImage& image, int x, int y) {
+  uint32_t v = 0;
+  std::memcpy(&v, image.Row(y) + x * image.BytesPerPixel(), image.BytesPerPixel());
+  return v;
+}
+
+void WritePixel(CImage& image, int x, int y, uint32_t v) {
+  std::memcpy(image.Row(y) + x * image.BytesPerPixel(), &v, image.BytesPerPixel());
+}
+
+// Locks for the duration of a block, the way a software routine does.
+struct Locked {
+  Locked(CImage& i, uint32_t bits, int level = 0) : image(i) { image.LockWithFlags(bits, level); }
+  ~Locked() {
+    image.flags &= CImage::kUnlockMask;
+    image.Unlock();
+  }
+  CImage& image;
+};
+
+TEST(PixelFormatTranslation, TableFormatsSurviveTheRoundTripExceptThoseDirectDrawCannotSay) {
+  for (int id = kFormatPalette1; id <= kFormatDxt5; ++id) {
+    CPixelFormat f(id);
+    if (f.GetId() != id) continue;  // ids without a row
+    CPixelFormat back = FromDDPixelFormat(ToDDPixelFormat(f));
+    // 16-bit palettes have no DirectDraw index flag; the integer flag is not carried; a depth
+    // format comes back with its depth bits as its size; stencil formats lose their size.
+    bool lossy = id == kFormatPalette16 || f.Has(kPixelInteger) || f.Has(kPixelStencil) ||
+                 (f.Has(kPixelDepth) && MaskWidth(f.alphaMask) != static_cast<int>(f.bitsPerPixel));
+    EXPECT_EQ(back == f, !lossy) << f.GetDescription();
+  }
+}
+
+TEST(PixelFormatTranslation, DepthStencilAndPaletteFieldsFollowDirectDrawsLayout) {
+  DDPIXELFORMAT d = ToDDPixelFormat(CPixelFormat(kFormatD24S8));
+  EXPECT_EQ(d.dwFlags, DDPF_ZBUFFER | DDPF_STENCILBUFFER);
+  EXPECT_EQ(d.dwZBufferBitDepth, 24u);
+  EXPECT_EQ(d.dwZBitMask, 0xFFFFFF00u);
+  EXPECT_EQ(d.dwStencilBitDepth, 8u);
+  EXPECT_EQ(d.dwStencilBitMask, 0xFFu);
+
+  DDPIXELFORMAT p = ToDDPixelFormat(CPixelFormat(kFormatPalette4));
+  EXPECT_EQ(p.dwFlags, DDPF_RGB | DDPF_PALETTEINDEXED4);
+  EXPECT_EQ(p.dwRGBBitCount, 4u);
+
+  DDPIXELFORMAT indexed;
+  indexed.dwFlags = DDPF_RGB | DDPF_PALETTEINDEXED8;
+  indexed.dwRGBBitCount = 8;
+  indexed.dwRBitMask = 0xE0;
+  indexed.dwRGBAlphaBitMask = 0x1F;
+  CPixelFormat f = FromDDPixelFormat(indexed);
+  EXPECT_EQ(f.flags, static_cast<uint32_t>(kPixelPaletted));
+  EXPECT_EQ(f.bitsPerPixel, 8u);
+  EXPECT_EQ(f.redMask | f.alphaMask, 0u);
+
+  DDPIXELFORMAT zpixels;
+  zpixels.dwFlags = DDPF_RGB | DDPF_ZPIXELS;
+  zpixels.dwRGBBitCount = 16;
+  EXPECT_EQ(FromDDPixelFormat(zpixels).alphaMask, 0xFFFFu);
+}
+
+TEST_F(Surfaces, WithoutDirectDrawInitializeLeavesTheSurfaceEmpty) {
+  CDirectDrawSurface s(64, 64, CPixelFormat(kFormatR5G6B5), 0);
+  EXPECT_EQ(s.GetSurface(), nullptr);
+  EXPECT_EQ(s.pitch, 0);
+}
+
+TEST_F(Surfaces, MipChainCountsTheBitsOfTheSmallerSideAndEachLevelLocksAtItsSize) {
+  SelectDisplayDriver();
+  CDirectDrawSurface one(256, 128, CPixelFormat(kFormatR5G6B5), 0x1);
+  EXPECT_EQ(one.mipCount, 1u);
+  CDirectDrawSurface chain(256, 128, CPixelFormat(kFormatR5G6B5), 0x100001);
+  ASSERT_EQ(chain.mipCount, 8u);
+  EXPECT_EQ(chain.flags, 0x100001u | CImage::kOwnsPixels);
+  std::vector<uint8_t*> starts;
+  for (int level = 0; level < 8; ++level) {
+    Locked lock(chain, CImage::kLockWrite, level);
+    EXPECT_EQ(chain.width, 256u >> level);
+    EXPECT_EQ(chain.height, 128u >> level);
+    EXPECT_EQ(chain.pitch, static_cast<int>(256u >> level));
+    WritePixel(chain, 0, 0, 0x1000u + level);
+    starts.push_back(chain.pixels);
+  }
+  EXPECT_EQ(chain.width, 256u);
+  EXPECT_EQ(chain.height, 128u);
+  for (int level = 0; level < 8; ++level) {
+    Locked lock(chain, CImage::kLockRead, level);
+    EXPECT_EQ(ReadPixel(chain, 0, 0), 0x1000u + level) << "levels are separate memory";
+  }
+}
+
+TEST_F(Surfaces, CompressedFormatsAreTexturesOfOneLevelLockedByLinearSize) {
+  SelectDisplayDriver();
+  CDirectDrawSurface s(64, 32, CPixelFormat(kFormatDxt1), 0);
+  ASSERT_NE(s.GetSurface(), nullptr);
+  DWORD caps = s.GetSurface()->Caps();
+  EXPECT_TRUE(caps & DDSCAPS_TEXTURE);
+  EXPECT_TRUE(caps & DDSCAPS_MIPMAP);
+  EXPECT_TRUE(caps & DDSCAPS_COMPLEX);
+  EXPECT_FALSE(caps & DDSCAPS_ALLOCONLOAD);
+  EXPECT_EQ(s.mipCount, 1u);
+  EXPECT_EQ(s.format, CPixelFormat(kFormatDxt1));
+  Locked lock(s, CImage::kLockWrite);
+  EXPECT_EQ(s.pitch, 16 * 8 * 8) << "blocks of 4x4 pixels, 8 bytes each";
+  EXPECT_EQ(s.width, 64u);
+  EXPECT_EQ(s.height, 32u);
+}
+
+TEST_F(Surfaces, ATextureThatRefusesDirectLocksIsLockedThroughACopyLoadedBackOnUnlock) {
+  SelectDisplayDriver();
+  GetDirectDraw()->SetTextureLocksRefusedForTest(true);
+  CDirectDrawSurface s(64, 64, CPixelFormat(kFormatR5G6B5), 0x100001);
+  ASSERT_TRUE(s.flags & kSurfaceLockCopy);
+  {
+    Locked lock(s, CImage::kLockWrite, 1);
+    EXPECT_EQ(s.width, 32u);
+    EXPECT_EQ(s.height, 32u);
+    WritePixel(s, 31, 31, 0xBEEF);
+  }
+  EXPECT_EQ(s.width, 64u);
+  EXPECT_EQ(s.height, 64u);
+  // The copy went to level 1 of the real surface.
+  DDSCAPS2 caps;
+  caps.dwCaps = DDSCAPS_MIPMAP;
+  IDirectDrawSurface4* level1 = nullptr;
+  ASSERT_EQ(s.GetSurface()->GetAttachedSurface(&caps, &level1), DD_OK);
+  uint16_t v = 0;
+  std::memcpy(&v, level1->Memory() + 31 * level1->Pitch() + 31 * 2, 2);
+  level1->Release();
+  EXPECT_EQ(v, 0xBEEF);
+}
+
+TEST_F(Surfaces, AWrappedSurfaceIsNotOwnedAndStaysAliveAfterDestroy) {
+  SelectDisplayDriver();
+  CDirectDrawSurface owner(32, 16, CPixelFormat(kFormatX8R8G8B8), 0x2);
+  IDirectDrawSurface4* raw = owner.GetSurface();
+  DWORD refs = raw->RefCount();
+  {
+    CDirectDrawSurface wrap(raw);
+    EXPECT_EQ(wrap.flags, 0u);
+    EXPECT_EQ(wrap.width, 32u);
+    EXPECT_EQ(wrap.pitch, 32);
+    EXPECT_EQ(wrap.format, CPixelFormat(kFormatX8R8G8B8));
+  }
+  EXPECT_EQ(raw->RefCount(), refs);
+}
+
+TEST_F(Surfaces, PalettesOfTwoFourSixteenAndTwoHundredFiftySixEntries) {
+  SelectDisplayDriver();
+  struct Case {
+    unsigned count;
+    DWORD caps;
+  } cases[] = {{2, DDPCAPS_1BIT}, {4, DDPCAPS_2BIT}, {16, DDPCAPS_4BIT}, {256, DDPCAPS_8BIT}};
+  for (const Case& c : cases) {
+    CDirectDrawPalette palette;
+    palette.Initialize(c.count);
+    ASSERT_NE(palette.GetDirectDrawPalette(), nullptr) << c.count;
+    EXPECT_TRUE(palette.GetDirectDrawPalette()->Caps() & c.caps);
+    EXPECT_EQ(palette.GetDirectDrawPalette()->Count(), static_cast<int>(c.count));
+    EXPECT_EQ(palette.width, c.count);
+    EXPECT_EQ(palette.format, CPixelFormat(kFormatX8B8G8R8));
+    // Entries are x8b8g8r8 pixels, uploaded on Unlock.
+    WritePixel(palette, 1, 0, 0x00332211);
+    palette.Unlock();
+    PALETTEENTRY e;
+    palette.GetDirectDrawPalette()->GetEntries(0, 1, 1, &e);
+    EXPECT_EQ(e.peRed, 0x11);
+    EXPECT_EQ(e.peGreen, 0x22);
+    EXPECT_EQ(e.peBlue, 0x33);
+  }
+  CDirectDrawPalette empty;
+  empty.Initialize(0);
+  EXPECT_EQ(empty.GetDirectDrawPalette(), nullptr);
+  CDirectDrawPalette odd;
+  try {
+    odd.Initialize(3);
+    FAIL() << "3 entries must raise";
+  } catch (const CDirectDrawException& e) {
+    EXPECT_EQ(e.Code(), 3);
+    EXPECT_STREQ(e.what(), "");
+  }
+}
+
+TEST_F(Surfaces, PalettedSurfacesGetAPaletteOfTheirDepth) {
+  SelectDisplayDriver();
+  CDirectDrawSurface s(16, 16, CPixelFormat(kFormatPalette8), 0);
+  ASSERT_NE(s.Palette().GetDirectDrawPalette(), nullptr);
+  EXPECT_EQ(s.Palette().width, 256u);
+  EXPECT_EQ(s.GetSurface()->GetPaletteObject(), s.Palette().GetDirectDrawPalette());
+}
+
+// Clearing a locked surface fills what the lock shows (here mip level 1), not the surface
+// behind it; unlocked, DirectDraw fills the top level.
+TEST_F(Surfaces, ClearsFillTheLockedLevelInSoftwareAndTheSurfaceOtherwise) {
+  SelectDisplayDriver();
+  CDirectDrawSurface s(8, 8, CPixelFormat(kFormatR5G6B5), 0x100001);
+  Clear(s, CColor(0xFF0000FF));
+  {
+    Locked lock(s, CImage::kLockWrite, 1);
+    Clear(s, CColor(0xFFFF0000));
+  }
+  {
+    Locked lock(s, CImage::kLockRead, 0);
+    EXPECT_EQ(ReadPixel(s, 7, 7), 0x001Fu);
+  }
+  {
+    Locked lock(s, CImage::kLockRead, 1);
+    EXPECT_EQ(ReadPixel(s, 3, 3), 0xF800u);
+  }
+}
+
+TEST_F(Surfaces, RectangleClearUsesInclusiveBoundsAndIsClippedToTheSurface) {
+  SelectDisplayDriver();
+  for (bool locked : {false, true}) {
+    CDirectDrawSurface s(6, 4, CPixelFormat(kFormatX8R8G8B8), 0x2);
+    Clear(s, CColor(0));
+    auto fill = [&](const CIntRect& r) {
+      if (!locked) return Clear(s, r, CColor(0x00ABCDEF));
+      Locked lock(s, CImage::kLockWrite);
+      Clear(s, r, CColor(0x00ABCDEF));
+    };
+    fill(CIntRect(1, 1, 2, 2));
+    fill(CIntRect(5, -3, 9, 0));  // only (5, 0) is inside
+    fill(CIntRect(7, 7, 9, 9));   // nothing is inside
+    Locked lock(s, CImage::kLockRead);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 6; ++x) {
+        bool inside = (x >= 1 && x <= 2 && y >= 1 && y <= 2) || (x == 5 && y == 0);
+        EXPECT_EQ(ReadPixel(s, x, y), inside ? 0xABCDEFu : 0u)
+            << (locked ? "locked " : "") << x << "," << y;
+      }
+  }
+}
+
+TEST_F(Surfaces, WholeBlitOfALockedSourceIsTheFormatConvertingCopy) {
+  SelectDisplayDriver();
+  CDirectDrawSurface source(4, 4, CPixelFormat(kFormatR5G6B5), 0x100001);
+  {
+    Locked lock(source, CImage::kLockWrite, 0);
+    Clear(source, CColor(0xFF00FF00));
+  }
+  {
+    Locked lock(source, CImage::kLockWrite, 1);
+    Clear(source, CColor(0xFFFFFFFF));
+  }
+  CDirectDrawSurface dest(4, 4, CPixelFormat(kFormatX8R8G8B8), 0x2);
+  Clear(dest, CColor(0));
+  {
+    // Locked at level 1, the source shows 2 x 2 white pixels: they land top-left.
+    Locked lock(source, CImage::kLockRead, 1);
+    Blit(dest, source, DDBLT_WAIT);
+  }
+  Locked lock(dest, CImage::kLockRead);
+  EXPECT_EQ(ReadPixel(dest, 1, 1), 0xF8FCF8u);
+  EXPECT_EQ(ReadPixel(dest, 2, 2), 0u);
+}
+
+// The rectangle blit stretches and converts the same way whether DirectDraw or the software
+// path of a locked image does it.
+TEST_F(Surfaces, RectangleBlitStretchesAndConvertsTheSameWayOnBothPaths) {
+  SelectDisplayDriver();
+  CDirectDrawSurface source(4, 2, CPixelFormat(kFormatR5G6B5), 0x2);
+  {
+    Locked lock(source, CImage::kLockWrite);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 4; ++x) WritePixel(source, x, y, 0x0800u * (y * 4 + x + 1));
+  }
+  struct Case {
+    const char* what;
+    CIntRect to;
+    CIntRect from;
+    std::vector<std::pair<std::pair<int, int>, int>> expect;  // (x, y) -> source index, -1 none
+  } cases[] = {
+      {"enlarged twice",
+       CIntRect(0, 0, 7, 3),
+       CIntRect(0, 0, 3, 1),
+       {{{0, 0}, 0}, {{1, 1}, 0}, {{2, 0}, 1}, {{7, 3}, 7}, {{6, 2}, 7}, {{0, 2}, 4}}},
+      {"shrunk to pixel centres",
+       CIntRect(2, 1, 3, 1),
+       CIntRect(0, 0, 3, 1),
+       {{{2, 1}, 5}, {{3, 1}, 7}, {{1, 1}, -1}, {{2, 0}, -1}}},
+      {"sub-rectangle, same size",
+       CIntRect(5, 2, 6, 2),
+       CIntRect(1, 1, 2, 1),
+       {{{5, 2}, 5}, {{6, 2}, 6}, {{4, 2}, -1}, {{7, 2}, -1}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint32_t> results[2];
+    for (int locked = 0; locked < 2; ++locked) {
+      CDirectDrawSurface dest(8, 4, CPixelFormat(kFormatX8R8G8B8), 0x2);
+      Clear(dest, CColor(0x00123456));
+      if (locked) {
+        Locked lock(dest, CImage::kLockWrite);
+        Blit(dest, c.to, source, c.from, DDBLT_WAIT);
+      } else {
+        Blit(dest, c.to, source, c.from, DDBLT_WAIT);
+      }
+      Locked lock(dest, CImage::kLockRead);
+      for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) results[locked].push_back(ReadPixel(dest, x, y));
+      for (const auto& [at, index] : c.expect) {
+        // r5g6b5 value 0x0800 * n widened to x8r8g8b8, low bits 0.
+        uint32_t v = 0x0800u * (index + 1);
+        uint32_t want = index < 0
+                            ? 0x123456u
+                            : ((v >> 11) & 0x1F) << 19 | ((v >> 5) & 0x3F) << 10 | (v & 0x1F) << 3;
+        EXPECT_EQ(ReadPixel(dest, at.first, at.second), want)
+            << c.what << (locked ? " locked" : "") << " at " << at.first << "," << at.second;
+      }
+    }
+    EXPECT_EQ(results[0], results[1]) << c.what;
+  }
+}
+
+TEST_F(Surfaces, BlitOutsideTheSurfacesRaisesOnBothPaths) {
+  SelectDisplayDriver();
+  CDirectDrawSurface a(4, 4, CPixelFormat(kFormatR5G6B5), 0x2);
+  CDirectDrawSurface b(4, 4, CPixelFormat(kFormatR5G6B5), 0x2);
+  for (bool locked : {false, true}) {
+    if (locked) a.LockWithFlags(CImage::kLockWrite, 0);
+    try {
+      Blit(a, CIntRect(0, 0, 4, 3), b, CIntRect(0, 0, 3, 3), DDBLT_WAIT);
+      ADD_FAILURE() << "no exception";
+    } catch (const CDirectDrawException& e) {
+      EXPECT_EQ(e.Code(), DDERR_INVALIDRECT);
+      EXPECT_NE(std::string(e.what()).find("Blit"), std::string::npos) << e.what();
+    }
+    if (locked) {
+      a.flags &= CImage::kUnlockMask;
+      a.Unlock();
+    }
+  }
+}
+
+TEST_F(Surfaces, DeviceContextHoldsTheSurfaceLockedUntilReleased) {
+  SelectDisplayDriver();
+  CDirectDrawSurface s(10, 5, CPixelFormat(kFormatR5G6B5), 0x2);
+  HDC dc = s.GetDC();
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(dc->width, 10);
+  EXPECT_EQ(dc->pitchBytes, 20);
+  EXPECT_TRUE(s.GetSurface()->IsLocked());
+  EXPECT_THROW(s.GetDC(), CDirectDrawException) << "one context at a time";
+  s.ReleaseDC(dc);
+  EXPECT_FALSE(s.GetSurface()->IsLocked());
+  EXPECT_THROW(s.ReleaseDC(dc), CDirectDrawException);
+}
+
+TEST_F(Surfaces, TextureImageMakesItsSurfacePartOnFirstUse) {
+  SelectDisplayDriver();
+  CTextureImage texture;
+  EXPECT_EQ(texture.SurfacePart(), nullptr);
+  CDirectDrawSurface& part = texture.Surface();
+  EXPECT_EQ(texture.SurfacePart(), &part);
+  part.Initialize(16, 16, CPixelFormat(kFormatA8R8G8B8), 0x11);
+  EXPECT_NE(part.GetSurface(), nullptr);
+}
+
+}  // namespace
+}  // namespace displaytest
