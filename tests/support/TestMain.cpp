@@ -3,6 +3,9 @@
 
 #include <cstdlib>
 
+// Fontconfig 2.14 loses a few bytes while it parses its configuration files; not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);

@@ -1,0 +1,150 @@
+// JPEG pictures over TurboJPEG: header query, decoding to packed B,G,R rows, and encoding.
+#include "host/Jpeg.h"
+
+#include <turbojpeg.h>
+
+#include <cstring>
+#include <string>
+
+namespace host {
+namespace {
+
+thread_local int t_errorCode = -1;
+thread_local std::string t_errorText;
+
+void SetError(int code, const char* text) {
+  t_errorCode = code;
+  t_errorText = text ? text : "";
+}
+
+void SetLibraryError(tjhandle handle) { SetError(tjGetErrorCode(handle), tjGetErrorStr2(handle)); }
+
+// Owns one TurboJPEG instance.
+class CTurboHandle {
+ public:
+  explicit CTurboHandle(tjhandle handle) : m_handle(handle) {
+    if (!m_handle) SetError(-1, tjGetErrorStr2(nullptr));
+  }
+  ~CTurboHandle() {
+    if (m_handle) tjDestroy(m_handle);
+  }
+  CTurboHandle(const CTurboHandle&) = delete;
+  CTurboHandle& operator=(const CTurboHandle&) = delete;
+  tjhandle Get() const { return m_handle; }
+
+ private:
+  tjhandle m_handle;
+};
+
+bool SizeAccepted(int width, int height) {
+  if (width <= 0 || height <= 0 || width > kMaxJpegSide || height > kMaxJpegSide ||
+      int64_t{width} * height > kMaxJpegPixels) {
+    SetError(-1, "picture size outside the accepted limits");
+    return false;
+  }
+  return true;
+}
+
+bool Header(tjhandle handle, const uint8_t* data, size_t size, int& width, int& height) {
+  if (!data || size == 0) {
+    SetError(-1, "no JPEG data");
+    return false;
+  }
+  int subsampling = 0;
+  int colorspace = 0;
+  if (tjDecompressHeader3(handle, data, static_cast<unsigned long>(size), &width, &height,
+                          &subsampling, &colorspace) != 0) {
+    SetLibraryError(handle);
+    return false;
+  }
+  return SizeAccepted(width, height);
+}
+
+}  // namespace
+
+bool ReadJpegHeader(const uint8_t* data, size_t size, int& width, int& height) {
+  CTurboHandle handle(tjInitDecompress());
+  if (!handle.Get()) return false;
+  int w = 0;
+  int h = 0;
+  if (!Header(handle.Get(), data, size, w, h)) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
+bool DecodeJpegBgr24Into(const uint8_t* data, size_t size, uint8_t* destination, int pitchBytes,
+                         int width, int height) {
+  CTurboHandle handle(tjInitDecompress());
+  if (!handle.Get()) return false;
+  int w = 0;
+  int h = 0;
+  if (!Header(handle.Get(), data, size, w, h)) return false;
+  if (!destination || w != width || h != height ||
+      (pitchBytes < 0 ? -int64_t{pitchBytes} : int64_t{pitchBytes}) < int64_t{width} * 3) {
+    SetError(-1, "destination does not match the picture");
+    return false;
+  }
+  int flags = TJFLAG_LIMITSCANS;
+  uint8_t* start = destination;
+  int pitch = pitchBytes;
+  if (pitchBytes < 0) {
+    // Bottom-up rows: the library walks them upward from the last row in memory.
+    start = destination + static_cast<intptr_t>(height - 1) * pitchBytes;
+    pitch = -pitchBytes;
+    flags |= TJFLAG_BOTTOMUP;
+  }
+  if (tjDecompress2(handle.Get(), data, static_cast<unsigned long>(size), start, width, pitch,
+                    height, TJPF_BGR, flags) != 0) {
+    // A warning (a damaged but decodable stream) still gives a complete picture.
+    if (tjGetErrorCode(handle.Get()) != TJERR_WARNING) {
+      SetLibraryError(handle.Get());
+      return false;
+    }
+  }
+  return true;
+}
+
+bool DecodeJpegBgr24(const uint8_t* data, size_t size, int& width, int& height,
+                     std::vector<uint8_t>& out) {
+  out.clear();
+  int w = 0;
+  int h = 0;
+  if (!ReadJpegHeader(data, size, w, h)) return false;
+  std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 3);
+  if (!DecodeJpegBgr24Into(data, size, pixels.data(), w * 3, w, h)) return false;
+  out.swap(pixels);
+  width = w;
+  height = h;
+  return true;
+}
+
+int JpegLastErrorCode() { return t_errorCode; }
+const char* JpegLastErrorText() { return t_errorText.c_str(); }
+
+bool EncodeJpegBgr24(const uint8_t* pixels, int width, int height, int pitchBytes, int quality,
+                     std::vector<uint8_t>& out, bool fullChroma) {
+  out.clear();
+  if (!SizeAccepted(width, height)) return false;
+  if (pitchBytes == 0) pitchBytes = width * 3;
+  if (!pixels || quality < 1 || quality > 100 || pitchBytes < width * 3) {
+    SetError(-1, "invalid encoder arguments");
+    return false;
+  }
+  CTurboHandle handle(tjInitCompress());
+  if (!handle.Get()) return false;
+  unsigned char* buffer = nullptr;
+  unsigned long length = 0;
+  int result = tjCompress2(handle.Get(), pixels, width, pitchBytes, height, TJPF_BGR, &buffer,
+                           &length, fullChroma ? TJSAMP_444 : TJSAMP_420, quality, 0);
+  if (result != 0) {
+    SetLibraryError(handle.Get());
+    tjFree(buffer);
+    return false;
+  }
+  out.assign(buffer, buffer + length);
+  tjFree(buffer);
+  return true;
+}
+
+}  // namespace host
