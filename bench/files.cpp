@@ -1,5 +1,5 @@
 // Game-file paths: LZSS decoding through the compressed file against stored reads, opening an
-// archive of 50,000 entries, and archive entry lookups.
+// archive of 50,000 entries, archive entry lookups, and the file manager's Open.
 // bench-libs: core authoring
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -12,22 +12,31 @@
 #include <vector>
 
 #include "authoring/BigFileWriter.h"
+#include "authoring/InstallListWriter.h"
 #include "core/BigFile.h"
 #include "core/CompressedFile.h"
+#include "core/FileManager.h"
 #include "core/Lzss.h"
 
 namespace {
 
 constexpr size_t kPayloadBytes = 4 << 20;
 
+char g_folder[4096];  // plain storage: still valid when the exit handler runs
+
+void RemoveFolder() {
+  std::error_code ec;
+  std::filesystem::remove_all(g_folder, ec);
+}
+
 std::string TempFolder() {
-  static const std::string folder = [] {
+  if (!g_folder[0]) {
     std::string pattern = (std::filesystem::temp_directory_path() / "ombra-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    std::atexit([] { std::filesystem::remove_all(TempFolder()); });
-    return pattern;
-  }();
-  return folder;
+    if (pattern.size() >= sizeof g_folder || !mkdtemp(pattern.data())) std::abort();
+    pattern.copy(g_folder, pattern.size());
+    std::atexit(&RemoveFolder);
+  }
+  return g_folder;
 }
 
 // Text-like data: words from a small vocabulary, which compresses about as game scripts do.
@@ -143,5 +152,54 @@ void BM_ArchiveEntryOpenClose(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ArchiveEntryOpenClose);
+
+struct BenchOwner : IFileManagerOwner {
+  bool IsDevelopmentMode() const override { return false; }
+  void SetGameVersion(int, int, int) override {}
+};
+
+bool NoDisc(int, void*) { return false; }
+
+// Open and Close of a game file: an entry of an installed archive (arg 0) or a loose file found
+// at the last of the four candidate folders (arg 1), among 2,000 declared files.
+void BM_FileManagerOpen(benchmark::State& state) {
+  static const std::string root = [] {
+    std::string r = TempFolder() + "/root";
+    authoring::CBigFileWriter archive;
+    authoring::CInstallListWriter list;
+    list.AddBigFile("cmn_cmn.bf", 0, true);
+    for (int i = 0; i < 1000; ++i) {
+      std::string name = "Scp\\s" + std::to_string(i) + ".scp";
+      archive.AddFile(name, std::string(100, 's'), authoring::Compression::Never);
+      list.AddFile(name, 0, true);
+      std::string loose = "Snd\\v" + std::to_string(i) + ".wav";
+      list.AddFile(loose, 255, false);
+    }
+    std::filesystem::create_directories(r + "/cd1");
+    std::filesystem::create_directories(r + "/CMN/CMN/INS");
+    std::filesystem::create_directories(r + "/CMN/CMN/Snd");
+    archive.Write(r + "/cd1/cmn_cmn.bf");
+    list.Write(r + "/CMN/CMN/INS/Install.ins");
+    for (int i = 0; i < 1000; ++i)
+      WriteFile("root/CMN/CMN/Snd/v" + std::to_string(i) + ".wav", "v");
+    return r;
+  }();
+  BenchOwner owner;
+  CFileManager files;
+  files.SetOwner(&owner);
+  files.SetRoot(root.c_str());
+  files.SetMediaCallback(&NoDisc, nullptr);
+  if (!files.ReadInstallList("INS\\Install.ins")) state.SkipWithError("no install list");
+  const bool loose = state.range(0) == 1;
+  int i = 0;
+  for (auto _ : state) {
+    std::string name =
+        (loose ? "SND\\V" : "SCP\\S") + std::to_string(i++ % 1000) + (loose ? ".WAV" : ".SCP");
+    FileHandle h = 0;
+    if (!files.Open(h, name.c_str(), "rb")) state.SkipWithError("open failed");
+    files.Close(h);
+  }
+}
+BENCHMARK(BM_FileManagerOpen)->Arg(0)->Arg(1);
 
 }  // namespace

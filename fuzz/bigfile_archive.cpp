@@ -14,20 +14,21 @@
 
 namespace {
 
-const std::string& TempPath() {
-  static const std::string path = [] {
-    char pattern[] = "/tmp/ombra-fuzz-bf-XXXXXX";
-    int fd = mkstemp(pattern);
+char g_path[] = "/tmp/ombra-fuzz-bf-XXXXXX";  // plain storage: valid in the exit handler
+bool g_created = false;
+
+void RemovePath() { std::remove(g_path); }
+
+const char* TempPath() {
+  if (!g_created) {
+    int fd = mkstemp(g_path);
     if (fd < 0) std::abort();
     close(fd);
-    return std::string(pattern);
-  }();
-  return path;
+    g_created = true;
+    std::atexit(&RemovePath);
+  }
+  return g_path;
 }
-
-struct RemoveAtExit {
-  ~RemoveAtExit() { std::remove(TempPath().c_str()); }
-} g_remove;
 
 std::vector<uint8_t> Bytes(const std::string& s) {
   return std::vector<uint8_t>(s.begin(), s.end());
@@ -71,13 +72,13 @@ void FuzzSeeds(std::vector<std::vector<uint8_t>>& seeds) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FILE* f = std::fopen(TempPath().c_str(), "wb");
+  FILE* f = std::fopen(TempPath(), "wb");
   if (!f) std::abort();
   if (size) std::fwrite(data, 1, size, f);
   std::fclose(f);
   CBigFile archive;
   archive.Init(kBigFileLibraryVersion);
-  if (archive.OpenArchiveFile(TempPath().c_str(), 0)) Walk(archive, "", 0);
+  if (archive.OpenArchiveFile(TempPath(), 0)) Walk(archive, "", 0);
   archive.CloseArchiveFile();
   return 0;
 }

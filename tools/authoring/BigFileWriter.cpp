@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "core/BigFile.h"
+#include "core/FileManager.h"
 #include "core/Lzss.h"
 #include "host/CodePage.h"
 
@@ -219,12 +220,7 @@ bool CBigFileWriter::Write(const std::string& path, std::string* error) const {
 }
 
 std::string ArchiveFileName(int language, int quality) {
-  static const char* const kPrefixes[] = {"loc_FR", "loc_UK", "loc_US", "loc_RU", "loc_JP",
-                                          "loc_GE", "loc_IT", "loc_SP", "loc_HU"};
-  static const char* const kSuffixes[] = {"cmn", "low", "med", "hig"};
-  std::string prefix = language >= 0 && language <= 8 ? kPrefixes[language] : "cmn";
-  std::string suffix = quality >= 0 && quality <= 3 ? kSuffixes[quality] : "cmn";
-  return prefix + "_" + suffix + ".bf";
+  return std::string(ArchivePrefixName(language)) + "_" + ArchiveSuffixName(quality) + ".bf";
 }
 
 }  // namespace authoring
