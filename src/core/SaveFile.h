@@ -1,0 +1,73 @@
+// Byte streams of save data: a writer, a reader whose reads are bounded by what remains, their
+// in-memory forms, and the little-endian integer and length-prefixed text codecs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Vorngen {
+
+// Destination of save data. Write either stores every byte or fails.
+class CSaveOutput {
+ public:
+  virtual ~CSaveOutput() = default;
+  virtual bool Write(const void* data, size_t size) = 0;
+};
+
+// Source of save data. Read either fills every byte or fails without moving; Remaining bounds
+// every count and length read from the data.
+class CSaveInput {
+ public:
+  virtual ~CSaveInput() = default;
+  virtual bool Read(void* data, size_t size) = 0;
+  virtual size_t Remaining() const = 0;
+};
+
+// Appends to a byte vector it owns.
+class CMemorySaveOutput : public CSaveOutput {
+ public:
+  bool Write(const void* data, size_t size) override;
+  // Overwrites four bytes already written at the offset; false when they do not all exist.
+  bool PatchInt32(size_t offset, int32_t value);
+  const std::vector<uint8_t>& Bytes() const { return m_bytes; }
+  size_t Size() const { return m_bytes.size(); }
+
+ private:
+  std::vector<uint8_t> m_bytes;
+};
+
+// Reads a borrowed byte range.
+class CMemorySaveInput : public CSaveInput {
+ public:
+  CMemorySaveInput(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+  explicit CMemorySaveInput(const std::vector<uint8_t>& bytes)
+      : CMemorySaveInput(bytes.data(), bytes.size()) {}
+  bool Read(void* data, size_t size) override;
+  size_t Remaining() const override { return m_size - m_position; }
+  size_t Position() const { return m_position; }
+
+ private:
+  const uint8_t* m_data;
+  size_t m_size;
+  size_t m_position = 0;
+};
+
+// Longest name, description or date a save holds.
+constexpr size_t kMaxSaveTextLength = 255;
+
+bool WriteSaveInt32(CSaveOutput& out, int32_t value);
+bool ReadSaveInt32(CSaveInput& in, int32_t& value);
+bool WriteSaveByte(CSaveOutput& out, uint8_t value);
+bool ReadSaveByte(CSaveInput& in, uint8_t& value);
+
+// A text: int32 length, then the bytes without terminator. An empty text is valid. Writing
+// more than `maxLength` bytes fails; reading refuses a negative length, one above `maxLength`
+// or one beyond the bytes left, with a logged error naming `what`.
+bool WriteSaveText(CSaveOutput& out, std::string_view text, size_t maxLength = kMaxSaveTextLength);
+bool ReadSaveText(CSaveInput& in, std::string& text, const char* what,
+                  size_t maxLength = kMaxSaveTextLength);
+
+}  // namespace Vorngen
