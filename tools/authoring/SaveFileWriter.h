@@ -1,0 +1,50 @@
+// Save-file writer for fixtures: builds the bytes of a save from a plain description, with every
+// field (signature, counts, lengths, thumbnail size) open to deliberate damage.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace authoring {
+
+struct SaveRecordSpec {
+  uint8_t type = 1;
+  std::string name;
+  float number = 0.0f;                // type 1
+  std::string text;                   // type 2
+  bool flag = false;                  // type 3
+  std::vector<uint8_t> raw;           // types 5 and above: written as given after the type byte
+  std::optional<int32_t> nameLength;  // overrides the stored name length
+  std::optional<int32_t> textLength;  // overrides the stored value length (type 2)
+
+  static SaveRecordSpec Number(const std::string& name, float value);
+  static SaveRecordSpec String(const std::string& name, const std::string& value);
+  static SaveRecordSpec Boolean(const std::string& name, bool value);
+  static SaveRecordSpec Inventory(const std::string& name);
+  static SaveRecordSpec Raw(uint8_t type, std::vector<uint8_t> payload);
+};
+
+struct SaveFileSpec {
+  std::string signature = "SAV";
+  uint8_t version = 1;
+  std::optional<int32_t> recordCount;  // the number of records when not given
+  std::string description = "temporaire";
+  std::optional<int32_t> descriptionLength;
+  std::string date = "01/01/2024 00:00:00";
+  bool thumbnail = false;
+  int32_t thumbnailWidth = 0;
+  int32_t thumbnailHeight = 0;
+  // a8r8g8b8 values, top row first; missing pixels are written as 0.
+  std::vector<uint32_t> pixels;
+  // Number of pixels written; width x height when not given.
+  std::optional<size_t> pixelCount;
+  std::vector<SaveRecordSpec> records;
+};
+
+std::vector<uint8_t> BuildSaveFile(const SaveFileSpec& spec);
+// Writes the bytes to a host path (parents created); false on failure.
+bool WriteSaveFile(const std::string& path, const SaveFileSpec& spec);
+
+}  // namespace authoring
