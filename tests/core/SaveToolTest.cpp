@@ -1,0 +1,63 @@
+// savetool dump: the header, the thumbnail size and the records of a save file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "authoring/SaveFileWriter.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using authoring::SaveFileSpec;
+using authoring::SaveRecordSpec;
+
+int RunSaveTool(const std::string& arguments, const testsupport::TempDir& dir) {
+  const char* bin = std::getenv("ENGINE_BIN_DIR");
+  if (bin == nullptr) return -1;
+  const std::string out = (dir.Path() / "out.txt").string();
+  return std::system((std::string(bin) + "/savetool " + arguments + " > " + out + " 2>&1").c_str());
+}
+
+TEST(SaveTool, DumpPrintsHeaderThumbnailAndRecords) {
+  testsupport::TempDir dir;
+  SaveFileSpec spec;
+  spec.description = "Le \"phare\"";
+  spec.date = "05/03/2024 14:07:09";
+  spec.thumbnail = true;
+  spec.thumbnailWidth = 2;
+  spec.thumbnailHeight = 1;
+  spec.records = {SaveRecordSpec::Number("Argent", 12.5f), SaveRecordSpec::String("Nom", "Iris"),
+                  SaveRecordSpec::Boolean("Porte", true), SaveRecordSpec::Inventory("Cle"),
+                  SaveRecordSpec::Raw(6, {1, 2, 3})};
+  const std::string path = (dir.Path() / "Save.001").string();
+  ASSERT_TRUE(authoring::WriteSaveFile(path, spec));
+  ASSERT_EQ(RunSaveTool("dump " + path, dir), 0);
+  EXPECT_EQ(dir.Read("out.txt"),
+            "signature: SAV\n"
+            "version: 1\n"
+            "records: 5\n"
+            "description: \"Le \\\"phare\\\"\"\n"
+            "date: \"05/03/2024 14:07:09\"\n"
+            "thumbnail: 2 x 1\n"
+            "record 1: number Argent = 12.5\n"
+            "record 2: string Nom = \"Iris\"\n"
+            "record 3: boolean Porte = true\n"
+            "record 4: inventory Cle\n"
+            "record 5: game record (type 6): not decoded; 3 bytes follow\n");
+
+  // A temporary save has no thumbnail; a damaged one is refused.
+  spec.thumbnail = false;
+  spec.records.pop_back();
+  const std::string tmp = (dir.Path() / "Save002.tmp").string();
+  ASSERT_TRUE(authoring::WriteSaveFile(tmp, spec));
+  ASSERT_EQ(RunSaveTool("dump " + tmp, dir), 0);
+  EXPECT_NE(dir.Read("out.txt").find("thumbnail: none\n"), std::string::npos);
+  EXPECT_NE(RunSaveTool("dump " + tmp + " --thumbnail", dir), 0);
+  spec.descriptionLength = 1000;
+  ASSERT_TRUE(authoring::WriteSaveFile(tmp, spec));
+  EXPECT_NE(RunSaveTool("dump " + tmp, dir), 0);
+  EXPECT_NE(dir.Read("out.txt").find("savetool:"), std::string::npos);
+}
+
+}  // namespace
