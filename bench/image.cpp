@@ -1,0 +1,140 @@
+// Image benchmarks: format conversion, clear and fill, frame scalers and blends, each next to a
+// memcpy of the same bytes so the ratio to the memory bandwidth shows.
+// bench-libs: image
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "image/Draw.h"
+#include "image/FrameKernels.h"
+#include "image/ImageCopy.h"
+#include "image/MipImage.h"
+
+using namespace Vorngen;
+
+namespace {
+
+void RandomFill(CImage& image, uint32_t seed) {
+  std::mt19937 rng(seed);
+  const size_t bytes = size_t{image.width} * image.height * image.BytesPerPixel();
+  for (size_t i = 0; i < bytes; ++i) image.pixels[i] = static_cast<uint8_t>(rng());
+}
+
+// memcpy of `bytes` bytes: the reference of every group.
+void Memcpy(benchmark::State& state, size_t bytes) {
+  std::vector<uint8_t> a(bytes, 1), b(bytes, 2);
+  for (auto _ : state) {
+    std::memcpy(b.data(), a.data(), bytes);
+    benchmark::DoNotOptimize(b.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+
+// 565 to 8888 and back at 1024 x 768.
+void BM_Convert565To8888(benchmark::State& state) {
+  CMipImage from(1024, 768, CPixelFormat(kFormatR5G6B5)),
+      to(1024, 768, CPixelFormat(kFormatA8R8G8B8));
+  RandomFill(from, 1);
+  for (auto _ : state) CopyImage(to, from);
+  state.SetItemsProcessed(state.iterations() * 1024 * 768);
+  state.SetBytesProcessed(state.iterations() * 1024 * 768 * 4);
+}
+void BM_Convert8888To565(benchmark::State& state) {
+  CMipImage from(1024, 768, CPixelFormat(kFormatA8R8G8B8)),
+      to(1024, 768, CPixelFormat(kFormatR5G6B5));
+  RandomFill(from, 2);
+  for (auto _ : state) CopyImage(to, from);
+  state.SetItemsProcessed(state.iterations() * 1024 * 768);
+  state.SetBytesProcessed(state.iterations() * 1024 * 768 * 4);
+}
+void BM_ConvertMemcpy1024x768x32(benchmark::State& state) { Memcpy(state, 1024 * 768 * 4); }
+BENCHMARK(BM_Convert565To8888);
+BENCHMARK(BM_Convert8888To565);
+BENCHMARK(BM_ConvertMemcpy1024x768x32);
+
+// Clear and fill of 1280 x 1024 x 32.
+void BM_Clear1280x1024x32(benchmark::State& state) {
+  CMipImage image(1280, 1024, CPixelFormat(kFormatX8R8G8B8));
+  for (auto _ : state) ClearImage(image, CColor(0));
+  state.SetBytesProcessed(state.iterations() * 1280 * 1024 * 4);
+}
+void BM_Fill1280x1024x32(benchmark::State& state) {
+  CMipImage image(1280, 1024, CPixelFormat(kFormatX8R8G8B8));
+  for (auto _ : state) FillRect(image, CIntRect(0, 0, 1279, 1023), CColor(0xFF336699));
+  state.SetBytesProcessed(state.iterations() * 1280 * 1024 * 4);
+}
+void BM_ClearMemcpy1280x1024x32(benchmark::State& state) { Memcpy(state, 1280 * 1024 * 4); }
+BENCHMARK(BM_Clear1280x1024x32);
+BENCHMARK(BM_Fill1280x1024x32);
+BENCHMARK(BM_ClearMemcpy1280x1024x32);
+
+// Frame scalers from 640 x 480; argument 0: plain form, 1: SSE2 form.
+const FrameKernels& Form(const benchmark::State& state) {
+  return state.range(0) ? SimdFrameKernels() : PlainFrameKernels();
+}
+
+template <typename T, typename Fn>
+void Scale(benchmark::State& state, int width, int height, Fn fn) {
+  std::vector<T> source(640 * 480), destination(static_cast<size_t>(width) * height);
+  std::mt19937 rng(3);
+  for (auto& v : source) v = static_cast<T>(rng() & (sizeof(T) == 2 ? 0x7FFF : 0xFFFFFFFF));
+  for (auto _ : state) {
+    fn(source.data(), destination.data(), 480, width);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * width * height);
+  state.SetBytesProcessed(state.iterations() * width * height * static_cast<int64_t>(sizeof(T)));
+}
+void BM_Scale565To800x600(benchmark::State& state) {
+  Scale<uint16_t>(state, 800, 600, Form(state).scale565x125);
+}
+void BM_Scale565To1024x768(benchmark::State& state) {
+  Scale<uint16_t>(state, 1024, 768, Form(state).scale565x160);
+}
+void BM_Scale32To800x600(benchmark::State& state) {
+  Scale<uint32_t>(state, 800, 600, Form(state).scale32x125);
+}
+void BM_Scale32To1024x768(benchmark::State& state) {
+  Scale<uint32_t>(state, 1024, 768, Form(state).scale32x160);
+}
+void BM_ScaleMemcpy800x600x16(benchmark::State& state) { Memcpy(state, 800 * 600 * 2); }
+void BM_ScaleMemcpy1024x768x16(benchmark::State& state) { Memcpy(state, 1024 * 768 * 2); }
+void BM_ScaleMemcpy800x600x32(benchmark::State& state) { Memcpy(state, 800 * 600 * 4); }
+void BM_ScaleMemcpy1024x768x32(benchmark::State& state) { Memcpy(state, 1024 * 768 * 4); }
+BENCHMARK(BM_Scale565To800x600)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScaleMemcpy800x600x16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scale565To1024x768)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScaleMemcpy1024x768x16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scale32To800x600)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScaleMemcpy800x600x32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scale32To1024x768)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScaleMemcpy1024x768x32)->Unit(benchmark::kMillisecond);
+
+// Full-screen blends at 1280 x 1024.
+void BM_Blend32At1280x1024(benchmark::State& state) {
+  std::vector<uint32_t> source(1280 * 1024, 0x80402010), destination(1280 * 1024, 0x10203040);
+  for (auto _ : state) {
+    Form(state).blendRows32(source.data(), destination.data(), 128, 1280, 1024, 1280);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * 1280 * 1024 * 4);
+}
+void BM_Blend565At1280x1024(benchmark::State& state) {
+  std::vector<uint16_t> source(1280 * 1024, 0x8410), destination(1280 * 1024, 0x1234);
+  for (auto _ : state) {
+    Form(state).blendRows565(source.data(), destination.data(), 128, 1280, 1024, 1280);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * 1280 * 1024 * 2);
+}
+void BM_BlendMemcpy1280x1024x32(benchmark::State& state) { Memcpy(state, 1280 * 1024 * 4); }
+void BM_BlendMemcpy1280x1024x16(benchmark::State& state) { Memcpy(state, 1280 * 1024 * 2); }
+BENCHMARK(BM_Blend32At1280x1024)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlendMemcpy1280x1024x32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Blend565At1280x1024)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlendMemcpy1280x1024x16)->Unit(benchmark::kMillisecond);
+
+}  // namespace
