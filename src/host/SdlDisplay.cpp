@@ -42,6 +42,15 @@ uint32_t FirstCodePoint(const char* text, bool& several) {
   return cp;
 }
 
+// r5g6b5 widened to x8r8g8b8, each channel's top bits repeated below.
+void Widen565(const uint16_t* from, uint32_t* to, int count) {
+  for (int i = 0; i < count; ++i) {
+    uint32_t v = from[i];
+    uint32_t r = (v >> 11) & 0x1F, g = (v >> 5) & 0x3F, b = v & 0x1F;
+    to[i] = (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
+  }
+}
+
 int ButtonIndex(uint8_t sdlButton) {
   switch (sdlButton) {
     case SDL_BUTTON_LEFT:
@@ -102,6 +111,7 @@ class CSdlDisplay : public CHostDisplay {
   int m_textureHeight = 0;
   PresentFormat m_textureFormat = PresentFormat::R5G6B5;
   uint8_t m_textTarget = 0;  // key whose press may still receive its typed text
+  bool m_widen565 = false;
 };
 
 bool CSdlDisplay::StartVideo() const {
@@ -120,8 +130,10 @@ bool CSdlDisplay::Open(const char* title, int width, int height, bool fullScreen
   bool first = m_window == nullptr;
   if (first) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    m_window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                width, height, SDL_WINDOW_HIDDEN);
+    // A full-screen window starts at the screen's origin: without a window manager nothing
+    // moves it there.
+    int at = fullScreen ? 0 : SDL_WINDOWPOS_CENTERED;
+    m_window = SDL_CreateWindow(title ? title : "", at, at, width, height, SDL_WINDOW_HIDDEN);
     if (!m_window) return Fail("SDL_CreateWindow");
     m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
@@ -131,6 +143,11 @@ bool CSdlDisplay::Open(const char* title, int width, int height, bool fullScreen
       m_window = nullptr;
       return false;
     }
+    // A software renderer converts 16-bit textures slowly at every present: we widen them
+    // ourselves while uploading.
+    SDL_RendererInfo info;
+    m_widen565 =
+        SDL_GetRendererInfo(m_renderer, &info) != 0 || !(info.flags & SDL_RENDERER_ACCELERATED);
   } else {
     SDL_SetWindowTitle(m_window, title ? title : "");
   }
@@ -301,8 +318,8 @@ bool CSdlDisplay::Present(const void* pixels, int width, int height, int pitchBy
   if (!m_texture || width != m_textureWidth || height != m_textureHeight ||
       format != m_textureFormat) {
     if (m_texture) SDL_DestroyTexture(m_texture);
-    Uint32 sdlFormat =
-        format == PresentFormat::R5G6B5 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888;
+    Uint32 sdlFormat = format == PresentFormat::R5G6B5 && !m_widen565 ? SDL_PIXELFORMAT_RGB565
+                                                                      : SDL_PIXELFORMAT_RGB888;
     m_texture =
         SDL_CreateTexture(m_renderer, sdlFormat, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (!m_texture) return Fail("SDL_CreateTexture");
@@ -317,8 +334,13 @@ bool CSdlDisplay::Present(const void* pixels, int width, int height, int pitchBy
   size_t rowBytes = static_cast<size_t>(width) * (format == PresentFormat::R5G6B5 ? 2 : 4);
   const uint8_t* from = static_cast<const uint8_t*>(pixels);
   uint8_t* to = static_cast<uint8_t*>(target);
-  for (int y = 0; y < height; ++y, from += pitchBytes, to += targetPitch)
-    std::memcpy(to, from, rowBytes);
+  const bool widen = format == PresentFormat::R5G6B5 && m_widen565;
+  for (int y = 0; y < height; ++y, from += pitchBytes, to += targetPitch) {
+    if (widen)
+      Widen565(reinterpret_cast<const uint16_t*>(from), reinterpret_cast<uint32_t*>(to), width);
+    else
+      std::memcpy(to, from, rowBytes);
+  }
   SDL_UnlockTexture(m_texture);
   SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
   SDL_RenderClear(m_renderer);

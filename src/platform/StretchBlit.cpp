@@ -34,8 +34,10 @@ int Shift(uint32_t mask) {
   return n;
 }
 
+// A channel missing on either side contributes nothing.
 Channel MakeChannel(uint32_t sourceMask, uint32_t destMask) {
   Channel c;
+  if (!sourceMask || !destMask) return c;
   c.sourceMask = sourceMask;
   c.rightShift = Shift(sourceMask) + Width(sourceMask) - Width(destMask);
   c.destShift = Shift(destMask);

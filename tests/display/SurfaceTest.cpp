@@ -327,6 +327,40 @@ TEST_F(Surfaces, RectangleBlitStretchesAndConvertsTheSameWayOnBothPaths) {
   }
 }
 
+TEST_F(Surfaces, BlitConvertsChannelsWithAndWithoutAlphaOnBothPaths) {
+  SelectDisplayDriver();
+  struct Case {
+    int from;
+    uint32_t value;
+    int to;
+    uint32_t expected;
+  } cases[] = {
+      {kFormatA8R8G8B8, 0xFF123456, kFormatR5G6B5, 0x11AA},  // alpha has nowhere to go
+      {kFormatR5G6B5, 0xFFFF, kFormatA8R8G8B8, 0x00F8FCF8},  // nor does it come from anywhere
+      {kFormatA1R5G5B5, 0xFC00, kFormatA8R8G8B8, 0x80F80000},
+      {kFormatX8R8G8B8, 0x00FF8000, kFormatB8G8R8, 0x0080FF},
+  };
+  for (const Case& c : cases) {
+    for (bool locked : {false, true}) {
+      CDirectDrawSurface source(2, 2, CPixelFormat(c.from), 0x2);
+      CDirectDrawSurface dest(4, 4, CPixelFormat(c.to), 0x2);
+      {
+        Locked lock(source, CImage::kLockWrite);
+        for (int y = 0; y < 2; ++y)
+          for (int x = 0; x < 2; ++x) WritePixel(source, x, y, c.value);
+      }
+      if (locked) dest.LockWithFlags(CImage::kLockWrite, 0);
+      Blit(dest, CIntRect(0, 0, 3, 3), source, CIntRect(0, 0, 1, 1), DDBLT_WAIT);
+      if (locked) {
+        dest.flags &= CImage::kUnlockMask;
+        dest.Unlock();
+      }
+      Locked lock(dest, CImage::kLockRead);
+      EXPECT_EQ(ReadPixel(dest, 3, 3), c.expected) << c.from << " to " << c.to << locked;
+    }
+  }
+}
+
 TEST_F(Surfaces, BlitOutsideTheSurfacesRaisesOnBothPaths) {
   SelectDisplayDriver();
   CDirectDrawSurface a(4, 4, CPixelFormat(kFormatR5G6B5), 0x2);

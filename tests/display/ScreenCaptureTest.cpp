@@ -1,0 +1,198 @@
+// On an X server (run under xvfb-run): the window opened at 800 x 600 shows colour bands drawn
+// through the surfaces, as a screenshot of the X display (xwd) proves pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "host/Display.h"
+#include "platform/DirectDrawWindow.h"
+#include "platform/DirectX.h"
+
+namespace {
+
+using namespace Vorngen;
+
+// A screenshot in xwd's format: a big-endian header, colour map entries, then the pixels.
+struct Screenshot {
+  int width = 0;
+  int height = 0;
+  int bytesPerLine = 0;
+  int bitsPerPixel = 0;
+  bool msbFirst = false;
+  uint32_t masks[3] = {};
+  std::vector<uint8_t> pixels;
+
+  // 0x00RRGGBB of a pixel, each channel widened to 8 bits.
+  uint32_t Rgb(int x, int y) const {
+    const uint8_t* p = pixels.data() + static_cast<size_t>(y) * bytesPerLine + x * bitsPerPixel / 8;
+    uint32_t v = 0;
+    int bytes = bitsPerPixel / 8;
+    for (int i = 0; i < bytes; ++i)
+      v |= static_cast<uint32_t>(p[i]) << (msbFirst ? 8 * (bytes - 1 - i) : 8 * i);
+    uint32_t rgb = 0;
+    for (int c = 0; c < 3; ++c) {
+      uint32_t mask = masks[c];
+      int shift = 0;
+      while (mask && !(mask & 1)) {
+        mask >>= 1;
+        ++shift;
+      }
+      int width = 0;
+      while (mask >> width) ++width;
+      uint32_t value = (v & masks[c]) >> shift;
+      uint32_t wide = value;
+      if (width >= 8) {
+        wide = value >> (width - 8);
+      } else if (width > 0) {
+        wide = value << (8 - width);
+        wide |= wide >> width;  // the top bits repeated below, as displays widen
+      }
+      rgb |= (wide & 0xFF) << (16 - 8 * c);
+    }
+    return rgb;
+  }
+};
+
+uint32_t Be32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+}
+
+bool Capture(Screenshot& shot, std::string& error) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display) {
+    error = "DISPLAY is not set";
+    return false;
+  }
+  std::string command = std::string("xwd -root -silent -display ") + display;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) {
+    error = "cannot run xwd";
+    return false;
+  }
+  std::vector<uint8_t> data;
+  uint8_t buffer[65536];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    data.insert(data.end(), buffer, buffer + n);
+  pclose(pipe);
+  if (data.size() < 100) {
+    error = "xwd gave " + std::to_string(data.size()) + " bytes";
+    return false;
+  }
+  uint32_t headerSize = Be32(&data[0]);
+  uint32_t format = Be32(&data[8]);
+  shot.width = static_cast<int>(Be32(&data[16]));
+  shot.height = static_cast<int>(Be32(&data[20]));
+  shot.msbFirst = Be32(&data[28]) == 1;
+  shot.bitsPerPixel = static_cast<int>(Be32(&data[44]));
+  shot.bytesPerLine = static_cast<int>(Be32(&data[48]));
+  shot.masks[0] = Be32(&data[56]);
+  shot.masks[1] = Be32(&data[60]);
+  shot.masks[2] = Be32(&data[64]);
+  uint32_t colours = Be32(&data[76]);
+  size_t start = headerSize + static_cast<size_t>(colours) * 12;
+  size_t size = static_cast<size_t>(shot.bytesPerLine) * shot.height;
+  if (format != 2 ||
+      (shot.bitsPerPixel != 16 && shot.bitsPerPixel != 24 && shot.bitsPerPixel != 32) ||
+      data.size() < start + size) {
+    error = "unexpected xwd image: format " + std::to_string(format) + ", " +
+            std::to_string(shot.bitsPerPixel) + " bits, " + std::to_string(data.size()) +
+            " bytes for " + std::to_string(start + size);
+    return false;
+  }
+  shot.pixels.assign(data.begin() + start, data.begin() + start + size);
+  return true;
+}
+
+bool Near(uint32_t a, uint32_t b) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+    if (d < -12 || d > 12) return false;
+  }
+  return true;
+}
+
+const uint32_t kBands[8] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF,
+                            0xFFFF00, 0x00FFFF, 0xFF00FF, 0x808080};
+
+// Eight vertical bands of 100 pixels: seven filled by DirectDraw, the last one stretched from
+// a small surface in another format.
+void DrawBands() {
+  for (int i = 0; i < 7; ++i)
+    Clear(BackBufferSurface, CIntRect(100 * i, 0, 100 * i + 99, 599),
+          CColor(0xFF000000 | kBands[i]));
+  CDirectDrawSurface tile(2, 2, CPixelFormat(kFormatA8R8G8B8), 0x2);
+  Clear(tile, CColor(0xFF000000 | kBands[7]));
+  Blit(BackBufferSurface, CIntRect(700, 0, 799, 599), tile, CIntRect(0, 0, 1, 1), DDBLT_WAIT);
+}
+
+class ScreenCapture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_previous = host::SetDisplay(host::CreateSdlDisplay());
+    for (auto it = CDirectDraw::DriverBegin(); it != CDirectDraw::DriverEnd(); ++it)
+      if (it->name == "display") CDirectDraw::Driver(*it);
+    ASSERT_NE(GetDirectDraw(), nullptr);
+    const char* depth = std::getenv("SCREEN_DEPTH");
+    m_depth = depth ? std::atoi(depth) : 24;
+  }
+  void TearDown() override {
+    m_window.reset();
+    ReleaseDirectXObjects();
+    host::SetDisplay(std::move(m_previous));
+  }
+
+  // Presents and captures until the screen shows the bands at the given places, a bounded
+  // number of times: the X server may map the window a moment after it was asked to.
+  void ExpectBands(int (*bandX)(int), int y) {
+    std::string error, mismatch;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      m_window->Flip();
+      DXDispatch(&DispatchTask());
+      Screenshot shot;
+      ASSERT_TRUE(Capture(shot, error)) << error;
+      host::ClientRect c = host::Display().GetClientRect();
+      mismatch.clear();
+      for (int i = 0; i < 8; ++i) {
+        int x = bandX(i);
+        uint32_t got = x >= 0 && x < shot.width && y < shot.height ? shot.Rgb(x, y) : 0xDEADBEEF;
+        if (!Near(got, kBands[i])) {
+          char text[160];
+          std::snprintf(text, sizeof text,
+                        "band %d at (%d, %d): %06X instead of %06X (window %d,%d) ", i, x, y, got,
+                        kBands[i], c.left, c.top);
+          mismatch += text;
+        }
+      }
+      if (mismatch.empty()) return;
+    }
+    FAIL() << mismatch;
+  }
+
+  std::unique_ptr<CDirectDrawWindow> m_window;
+  int m_depth = 24;
+
+ private:
+  std::unique_ptr<host::CHostDisplay> m_previous;
+};
+
+host::ClientRect g_client;
+int WindowedBandX(int i) { return g_client.left + 100 * i + 50; }
+
+TEST_F(ScreenCapture, BandsShowInAWindowOfTheDesktopDepth) {
+  int formatId = m_depth == 16 ? kFormatR5G6B5 : kFormatX8R8G8B8;
+  m_window = std::make_unique<CDirectDrawWindow>();
+  m_window->Open(800, 600, CPixelFormat(formatId), 0, CPixelFormat(), "Ombra");
+  EXPECT_EQ(BackBufferSurface.format.GetId(), formatId) << "the desktop's depth";
+  EXPECT_EQ(host::Display().DesktopBitsPerPixel(), m_depth == 16 ? 16 : 32);
+  DrawBands();
+  g_client = host::Display().GetClientRect();
+  ASSERT_EQ(g_client.right - g_client.left, 800);
+  ASSERT_EQ(g_client.bottom - g_client.top, 600);
+  ExpectBands(WindowedBandX, g_client.top + 300);
+}
+
+}  // namespace
