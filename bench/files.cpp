@@ -85,19 +85,28 @@ void BM_LzssDecodeThroughCompressedFile(benchmark::State& state) {
 }
 BENCHMARK(BM_LzssDecodeThroughCompressedFile)->Unit(benchmark::kMillisecond);
 
-void BM_StoredReadOfTheSameBytes(benchmark::State& state) {
+// The same payload read as an archive entry: stored (arg 0) or LZSS-compressed (arg 1).
+void BM_ArchiveEntryRead(benchmark::State& state) {
+  const bool compressed = state.range(0) == 1;
   std::string payload = Payload();
-  std::string path = WriteFile("stored.bin", payload);
+  authoring::CBigFileWriter writer;
+  writer.AddFile("payload.bin", payload,
+                 compressed ? authoring::Compression::Always : authoring::Compression::Never);
+  std::string path = WriteFile(compressed ? "packed.bf" : "stored.bf", writer.Build());
+  CBigFile archive;
+  archive.Init(kBigFileLibraryVersion);
+  archive.OpenArchiveFile(path.c_str(), 0);
   std::vector<char> buffer(65536);
   for (auto _ : state) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    while (std::fread(buffer.data(), 1, buffer.size(), f) == buffer.size())
+    int h = 0, n = 0;
+    archive.Open("payload.bin", &h, kBigFileBinary);
+    while (archive.Read(h, buffer.data(), static_cast<uint32_t>(buffer.size()), &n) && n > 0)
       benchmark::DoNotOptimize(buffer.data());
-    std::fclose(f);
+    archive.Close(h);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * payload.size()));
 }
-BENCHMARK(BM_StoredReadOfTheSameBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArchiveEntryRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_LzssCompress(benchmark::State& state) {
   std::string payload = Payload().substr(0, 1 << 20);

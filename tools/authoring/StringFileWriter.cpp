@@ -1,0 +1,161 @@
+// String file writer and its text source.
+#include "authoring/StringFileWriter.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "core/StringManager.h"
+
+namespace authoring {
+
+namespace {
+
+void PutI32(std::string& out, int32_t v) {
+  uint32_t u = static_cast<uint32_t>(v);
+  for (int i = 0; i < 4; ++i) out += static_cast<char>((u >> (8 * i)) & 0xFF);
+}
+
+int32_t StoredLength(const std::string& s) {
+  return s.empty() ? 0 : static_cast<int32_t>(s.size() + 1);
+}
+
+std::string Escape(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c < 0x20 || c == 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+bool Unescape(const std::string& in, std::string& out) {
+  out.clear();
+  for (size_t i = 0; i < in.size(); ++i) {
+    if (in[i] != '\\') {
+      out += in[i];
+      continue;
+    }
+    if (++i == in.size()) return false;
+    switch (in[i]) {
+      case '\\':
+        out += '\\';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 'x': {
+        if (i + 2 >= in.size()) return false;
+        std::string hex = in.substr(i + 1, 2);
+        char* end = nullptr;
+        long v = std::strtol(hex.c_str(), &end, 16);
+        if (*end || !std::isxdigit(static_cast<unsigned char>(hex[0]))) return false;
+        out += static_cast<char>(v);
+        i += 2;
+        break;
+      }
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void CStringFileWriter::Add(int32_t id, const std::string& text, const std::string& sound,
+                            int32_t value) {
+  m_entries[id] = Entry{text, sound, value};
+}
+
+std::string CStringFileWriter::Build(std::string* error) const {
+  std::string out(kStringFileSignature, kStringSignatureSize);
+  PutI32(out, m_header);
+  PutI32(out, static_cast<int32_t>(m_entries.size()));
+  for (const auto& [id, e] : m_entries) {
+    if (StoredLength(e.text) > kMaxStringBytes || StoredLength(e.sound) > kMaxStringBytes) {
+      if (error) *error = "text of id " + std::to_string(id) + " is too long";
+      return std::string();
+    }
+    PutI32(out, id);
+    PutI32(out, StoredLength(e.sound));
+    PutI32(out, StoredLength(e.text));
+    PutI32(out, e.value);
+  }
+  for (const auto& [id, e] : m_entries) {
+    if (!e.sound.empty()) out.append(e.sound.c_str(), e.sound.size() + 1);
+    if (!e.text.empty()) out.append(e.text.c_str(), e.text.size() + 1);
+  }
+  return out;
+}
+
+bool CStringFileWriter::Write(const std::string& path, std::string* error) const {
+  std::string bytes = Build(error);
+  if (bytes.empty()) return false;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out && error) *error = "cannot write " + path;
+  return static_cast<bool>(out);
+}
+
+bool CStringFileWriter::ParseSource(const std::string& source, std::string* error) {
+  std::istringstream in(source);
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    auto fail = [&](const char* why) {
+      if (error) *error = "line " + std::to_string(number) + ": " + why;
+      return false;
+    };
+    if (line.rfind("#header ", 0) == 0) {
+      m_header = static_cast<int32_t>(std::strtol(line.c_str() + 8, nullptr, 10));
+      continue;
+    }
+    if (line.empty() || line[0] == '#') continue;
+    size_t tab1 = line.find('\t');
+    size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
+    if (tab2 == std::string::npos) return fail("expected ID<TAB>SOUND<TAB>TEXT");
+    std::string idText = line.substr(0, tab1);
+    char* end = nullptr;
+    long id = std::strtol(idText.c_str(), &end, 10);
+    if (idText.empty() || *end || id < INT32_MIN || id > INT32_MAX) return fail("bad id");
+    std::string sound, text;
+    if (!Unescape(line.substr(tab1 + 1, tab2 - tab1 - 1), sound) ||
+        !Unescape(line.substr(tab2 + 1), text))
+      return fail("bad escape");
+    Add(static_cast<int32_t>(id), text, sound);
+  }
+  return true;
+}
+
+std::string CStringFileWriter::FormatSource(const CStringManager& strings) {
+  std::string out = "#header " + std::to_string(strings.HeaderValue()) + "\n";
+  for (const auto& [id, e] : strings.Entries())
+    out += std::to_string(id) + "\t" + Escape(e.sound) + "\t" + Escape(e.text) + "\n";
+  return out;
+}
+
+}  // namespace authoring

@@ -1,0 +1,65 @@
+// strtool: builds a string file from its text source, and dumps a string file as that source.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "authoring/StringFileWriter.h"
+#include "core/StringManager.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: strtool build SOURCE.txt OUT.bin\n"
+               "       strtool dump FILE.bin\n"
+               "source lines: ID<TAB>SOUND<TAB>TEXT (escapes \\t \\n \\r \\\\ \\xHH)\n");
+  return 2;
+}
+
+bool ReadFile(const char* path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  out = s.str();
+  return true;
+}
+
+int Build(const char* source, const char* output) {
+  std::string text, error;
+  if (!ReadFile(source, text)) {
+    std::fprintf(stderr, "strtool: cannot read %s\n", source);
+    return 1;
+  }
+  authoring::CStringFileWriter writer;
+  if (!writer.ParseSource(text, &error) || !writer.Write(output, &error)) {
+    std::fprintf(stderr, "strtool: %s: %s\n", source, error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+int Dump(const char* path) {
+  std::string bytes;
+  if (!ReadFile(path, bytes)) {
+    std::fprintf(stderr, "strtool: cannot read %s\n", path);
+    return 1;
+  }
+  CStringManager strings;
+  if (!strings.LoadFromMemory(bytes.data(), bytes.size())) {
+    std::fprintf(stderr, "strtool: %s is not a valid string file\n", path);
+    return 1;
+  }
+  std::string source = authoring::CStringFileWriter::FormatSource(strings);
+  std::fwrite(source.data(), 1, source.size(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "build") return Build(argv[2], argv[3]);
+  if (argc == 3 && std::string(argv[1]) == "dump") return Dump(argv[2]);
+  return Usage();
+}
