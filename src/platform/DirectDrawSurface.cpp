@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "image/Draw.h"
 #include "image/ImageCopy.h"
 #include "image/TextureImage.h"
 #include "platform/DirectX.h"
@@ -366,9 +367,7 @@ void CDirectDrawSurface::ReleaseDC(HDC dc) {
 
 void Clear(CDirectDrawSurface& surface, const CColor& colour) {
   if (surface.IsLocked()) {
-    FillPixels(ViewOfImage(surface),
-               RECT{0, 0, static_cast<LONG>(surface.width), static_cast<LONG>(surface.height)},
-               PackColor(surface.format, colour));
+    ClearImage(surface, colour);
     return;
   }
   if (!surface.GetSurface()) return;
@@ -380,13 +379,13 @@ void Clear(CDirectDrawSurface& surface, const CColor& colour) {
 }
 
 void Clear(CDirectDrawSurface& surface, const CIntRect& rect, const CColor& colour) {
+  if (surface.IsLocked()) {
+    FillRect(surface, rect, colour);
+    return;
+  }
   RECT r = ClipToImage(rect, surface);
   if (r.left == r.right || r.top == r.bottom) return;
   uint32_t value = PackColor(surface.format, colour);
-  if (surface.IsLocked()) {
-    FillPixels(ViewOfImage(surface), r, value);
-    return;
-  }
   if (!surface.GetSurface()) return;
   DDBLTFX fx;
   fx.dwFillColor = value;
