@@ -67,7 +67,8 @@ bool CPrintManager::PrintCardPages(const char* heading1, const char* heading2, c
   host::CPrintDevice* dc = m_printerDC.get();
   if (!dc) return false;
   const bool textPart = title && body;
-  const bool picturePart = caption && pictureFile;
+  // A card without a picture has an empty file name: it prints its text part alone.
+  const bool picturePart = caption && pictureFile && *pictureFile;
   if (!textPart && !picturePart) return false;
 
   // Geometry in device units, every division rounding down.
