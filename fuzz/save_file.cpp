@@ -42,8 +42,6 @@ class CountingGame : public CSaveServices {
   }
   std::string DataRoot() override { return "/nonexistent/Datas/"; }
   std::string InstallPath() override { return "/nonexistent"; }
-  int GameWidth() override { return 64; }
-  int GameHeight() override { return 48; }
 
   int changes = 0;
 };

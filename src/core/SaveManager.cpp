@@ -12,8 +12,11 @@
 #include <system_error>
 
 #include "core/SaveFile.h"
+#include "core/ScreenSettings.h"
 #include "image/ImageCopy.h"
 #include "platform/DebugLog.h"
+#include "platform/DirectDrawWindow.h"
+#include "platform/Exception.h"
 
 namespace Vorngen {
 
@@ -82,10 +85,66 @@ CSaveManager::CSaveManager() = default;
 CSaveManager::~CSaveManager() { FreeThumbnail(); }
 
 bool CSaveManager::InitByScale(int slotCount, float scale) {
-  if (m_services == nullptr) return false;
-  const int width = static_cast<int>(std::floor(scale * m_services->GameWidth() + 0.5f));
-  const int height = static_cast<int>(std::floor(scale * m_services->GameHeight() + 0.5f));
+  const ScreenSettings settings = CurrentScreenSettings();
+  const int width = static_cast<int>(std::floor(scale * settings.gameWidth + 0.5f));
+  const int height = static_cast<int>(std::floor(scale * settings.gameHeight + 0.5f));
   return Init(slotCount, width, height);
+}
+
+bool CSaveManager::CreateSurfaces() {
+  const CPixelFormat format = CurrentScreenSettings().screenFormat;
+  const unsigned w = static_cast<unsigned>(m_thumbnailWidth);
+  const unsigned h = static_cast<unsigned>(m_thumbnailHeight);
+  try {
+    m_displaySurface.Initialize(w, h, format, kSurfaceVideoMemory);
+    m_captureSurface.Initialize(w, h, format, kSurfaceVideoMemory);
+  } catch (const CException& e) {
+    LogMessage("Erreur ( CSaveManager ) : Erreur création vignette : %s", e.what());
+    m_displaySurface.Destroy();
+    m_captureSurface.Destroy();
+    return false;
+  }
+  return true;
+}
+
+void CSaveManager::ReleaseSurfaces() {
+  m_displaySurface.Destroy();
+  m_captureSurface.Destroy();
+}
+
+void CSaveManager::RestoreSurfaces() {
+  if (m_thumbnailWidth <= 0 || m_thumbnailHeight <= 0 || !CreateSurfaces()) return;
+  if (m_currentImage.LevelStart() == nullptr) return;
+  CDirectDrawSurface& shown = m_thumbnailLoaded != 0 ? m_displaySurface : m_captureSurface;
+  if (shown.pitch != 0) CopyImage(shown, m_currentImage);
+}
+
+bool CSaveManager::CaptureThumbnail() {
+  CDirectDrawSurface& back = BackBufferSurface;
+  if (back.pitch == 0 || m_captureSurface.pitch == 0) return false;
+  Blit(m_captureSurface, CIntRect(0, 0, m_thumbnailWidth - 1, m_thumbnailHeight - 1), back,
+       CIntRect(0, 0, static_cast<int>(back.width) - 1, static_cast<int>(back.height) - 1),
+       DDBLT_WAIT);
+  CopyImage(m_currentImage, m_captureSurface);
+  return true;
+}
+
+void CSaveManager::DrawThumbnail(int x, int y, CDirectDrawSurface& target) {
+  if (m_thumbnailLoaded == 0 || m_displaySurface.pitch == 0 || target.pitch == 0) return;
+  const int tw = static_cast<int>(target.width), th = static_cast<int>(target.height);
+  if (x == 0) {
+    Blit(target, CIntRect(0, 0, tw - 1, th - 1), m_displaySurface,
+         CIntRect(0, 0, m_thumbnailWidth - 1, m_thumbnailHeight - 1), DDBLT_WAIT);
+    return;
+  }
+  // Unscaled: the part that lies on the target.
+  const CClipRect clip =
+      IntersectRects(CIntRect(x, y, x + m_thumbnailWidth - 1, y + m_thumbnailHeight - 1),
+                     CIntRect(0, 0, tw - 1, th - 1));
+  if (!clip.notEmpty) return;
+  const CIntRect& d = clip.rect;
+  Blit(target, d, m_displaySurface, CIntRect(d.left - x, d.top - y, d.right - x, d.bottom - y),
+       DDBLT_WAIT);
 }
 
 bool CSaveManager::Init(int slotCount, int width, int height) {
@@ -99,7 +158,7 @@ bool CSaveManager::Init(int slotCount, int width, int height) {
     return false;
   }
   const uint32_t w = static_cast<uint32_t>(width), h = static_cast<uint32_t>(height);
-  if (!m_fileImage.Create(w, h, ThumbnailFormat()) ||
+  if (!CreateSurfaces() || !m_fileImage.Create(w, h, ThumbnailFormat()) ||
       !m_currentImage.Create(w, h, ThumbnailFormat())) {
     FreeThumbnail();
     return false;
@@ -109,6 +168,7 @@ bool CSaveManager::Init(int slotCount, int width, int height) {
 }
 
 void CSaveManager::FreeThumbnail() {
+  ReleaseSurfaces();
   m_fileImage.Destroy();
   m_currentImage.Destroy();
 }
@@ -283,11 +343,18 @@ bool CSaveManager::WriteThumbnail(CSaveOutput& file) {
     return false;
   }
   if (m_fileImage.LevelStart() == nullptr) return m_thumbnailWidth == 0 || m_thumbnailHeight == 0;
-  CImageLockScope lock;
-  lock.Add(m_fileImage, CImage::kLockRead);
-  const size_t rowBytes = static_cast<size_t>(m_fileImage.width) * 4;
-  for (uint32_t y = 0; y < m_fileImage.height; ++y) {
-    if (!file.Write(m_fileImage.Row(static_cast<int>(y)), rowBytes)) return false;
+  if (m_captureSurface.pitch != 0) CopyImage(m_fileImage, m_captureSurface);
+  {
+    CImageLockScope lock;
+    lock.Add(m_fileImage, CImage::kLockRead);
+    const size_t rowBytes = static_cast<size_t>(m_fileImage.width) * 4;
+    for (uint32_t y = 0; y < m_fileImage.height; ++y) {
+      if (!file.Write(m_fileImage.Row(static_cast<int>(y)), rowBytes)) return false;
+    }
+  }
+  // The picture just saved is the one shown.
+  if (m_captureSurface.pitch != 0 && m_displaySurface.pitch != 0) {
+    Blit(m_displaySurface, m_captureSurface, DDBLT_WAIT);
   }
   return true;
 }
@@ -337,6 +404,7 @@ void CSaveManager::ShowThumbnail() {
     }
     lock.Release();
     CopyImage(m_currentImage, m_fileImage);
+    if (m_displaySurface.pitch != 0) CopyImage(m_displaySurface, m_fileImage);
   }
   m_thumbnailLoaded = 1;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "image/MipImage.h"
+#include "platform/DirectDrawSurface.h"
 
 namespace Vorngen {
 
@@ -27,7 +28,8 @@ enum SaveRecordType : int {
 };
 
 // What the save manager asks of the engine: script globals, the main interface's object list,
-// the scripts' own blocks, folders, the game size, the clock and the keyboard language.
+// the scripts' own blocks, folders, the clock and the keyboard language. The game size and the
+// screen format come from the screen settings.
 class CSaveServices {
  public:
   virtual ~CSaveServices() = default;
@@ -56,8 +58,6 @@ class CSaveServices {
   // Host folders: the data root and the install path.
   virtual std::string DataRoot() = 0;
   virtual std::string InstallPath() = 0;
-  virtual int GameWidth() = 0;
-  virtual int GameHeight() = 0;
 
   virtual std::tm LocalTime();
   // Language id of the keyboard layout (1036, 2060, 4108, 5132, 6156 are French).
@@ -84,9 +84,19 @@ class CSaveManager {
   void SetServices(CSaveServices* services) { m_services = services; }
   CSaveServices* Services() const { return m_services; }
 
+  // Thumbnails of scale x the game size, rounded.
   bool InitByScale(int slotCount, float scale);
+  // (Re)creates the two thumbnail surfaces and the two a8r8g8b8 images.
   bool Init(int slotCount, int width, int height);
   void FreeThumbnail();
+  // Around a display reset: the surfaces go, then come back with the picture last shown.
+  void ReleaseSurfaces();
+  void RestoreSurfaces();
+  // Shrinks the back buffer into the capture surface and keeps a copy in the current image.
+  bool CaptureThumbnail();
+  // The loaded thumbnail over the whole target (x = 0) or unscaled at (x, y); nothing when none
+  // is loaded.
+  void DrawThumbnail(int x, int y, CDirectDrawSurface& target);
 
   virtual bool Save(int slot, const char* description, int userValue);
   virtual bool Load(int slot, int userValue);
@@ -124,6 +134,8 @@ class CSaveManager {
   // The a8r8g8b8 pictures: the one written to or read from files, and the one last shown.
   CMipImage& FileImage() { return m_fileImage; }
   CMipImage& CurrentImage() { return m_currentImage; }
+  CDirectDrawSurface& DisplaySurface() { return m_displaySurface; }
+  CDirectDrawSurface& CaptureSurface() { return m_captureSurface; }
 
   // Host paths of the saves.
   std::string ProfileFolder() const;
@@ -152,11 +164,14 @@ class CSaveManager {
   bool ReadThumbnailPixels(CSaveInput& in);
   void ShowThumbnail();
   std::string FormatDate(bool seconds);
+  bool CreateSurfaces();
 
   std::map<std::string, int> m_entries;
   int m_thumbnailWidth = 0;
   int m_thumbnailHeight = 0;
   int m_slotCount = 0;
+  CDirectDrawSurface m_displaySurface;
+  CDirectDrawSurface m_captureSurface;
   CMipImage m_fileImage;
   CMipImage m_currentImage;
   std::string m_profile;

@@ -11,6 +11,8 @@
 #include "authoring/SaveFileWriter.h"
 #include "core/SaveFile.h"
 #include "core/SaveManager.h"
+#include "core/ScreenSettings.h"
+#include "display/DisplayFixture.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -82,8 +84,6 @@ class FakeGame : public CSaveServices {
   }
   std::string DataRoot() override { return root; }
   std::string InstallPath() override { return install; }
-  int GameWidth() override { return 640; }
-  int GameHeight() override { return 480; }
   std::tm LocalTime() override { return time; }
   int KeyboardLanguageId() override { return language; }
 
@@ -422,13 +422,107 @@ TEST_F(SaveManagerTest, GameRecordTypesAreLeftToTheDerivedReader) {
   EXPECT_FALSE(saves.GetUserValue(1, value));
 }
 
+ScreenSettings GameOf640() {
+  ScreenSettings s;
+  s.gameWidth = 640;
+  s.gameHeight = 480;
+  s.screenFormat = CPixelFormat(kFormatR5G6B5);
+  return s;
+}
+
 TEST_F(SaveManagerTest, ThumbnailSizeComesFromTheScaleOrIsRefused) {
+  ScreenSettingsSource previous = SetScreenSettingsSource(&GameOf640);
   ASSERT_TRUE(saves.InitByScale(20, 0.25f));
+  SetScreenSettingsSource(previous);
   EXPECT_EQ(saves.GetThumbnailWidth(), 160);
   EXPECT_EQ(saves.GetThumbnailHeight(), 120);
   testsupport::LogCapture log;
   EXPECT_FALSE(saves.Init(20, 0, 10));
   EXPECT_FALSE(saves.Init(20, 100000, 10));
+}
+
+// With a display: thumbnails captured from the back buffer, shown on their surfaces and kept
+// across a display reset.
+class SaveThumbnailTest : public displaytest::DisplayTest {
+ protected:
+  void SetUp() override {
+    DisplayTest::SetUp();
+    SelectDisplayDriver();
+    BackBufferSurface.Initialize(8, 4, CPixelFormat(kFormatX8R8G8B8), kSurfaceSystemMemory);
+    game.root = (dir.Path() / "Datas").string() + "/";
+    game.install = (dir.Path() / "Install").string();
+    saves.SetServices(&game);
+  }
+  void TearDown() override {
+    saves.FreeThumbnail();
+    BackBufferSurface.Destroy();
+    DisplayTest::TearDown();
+  }
+  static void Paint(CImage& image, uint32_t left, uint32_t right) {
+    CImageLockScope lock;
+    lock.Add(image, CImage::kLockWrite);
+    for (uint32_t y = 0; y < image.height; ++y)
+      for (uint32_t x = 0; x < image.width; ++x)
+        reinterpret_cast<uint32_t*>(image.Row(static_cast<int>(y)))[x] =
+            x < image.width / 2 ? left : right;
+  }
+  static uint32_t At(CImage& image, int x, int y) {
+    CImageLockScope lock;
+    lock.Add(image, CImage::kLockRead);
+    return reinterpret_cast<const uint32_t*>(image.Row(y))[x] & 0xFFFFFF;
+  }
+
+  testsupport::TempDir dir;
+  FakeGame game;
+  CSaveManager saves;
+};
+
+TEST_F(SaveThumbnailTest, CapturedScreenIsSavedShownAndDrawn) {
+  ASSERT_TRUE(saves.InitByScale(20, 0.5f));  // 4 x 2 of the 8 x 4 back buffer
+  ASSERT_EQ(saves.GetThumbnailWidth(), 4);
+  ASSERT_NE(saves.DisplaySurface().pitch, 0);
+  ASSERT_NE(saves.CaptureSurface().pitch, 0);
+  Paint(BackBufferSurface, 0x00FF0000u, 0x000000FFu);
+  ASSERT_TRUE(saves.CaptureThumbnail());
+  EXPECT_EQ(At(saves.CurrentImage(), 0, 0), 0xFF0000u);
+  EXPECT_EQ(At(saves.CurrentImage(), 3, 1), 0x0000FFu);
+  ASSERT_TRUE(saves.Enumerate("Profile1"));
+  ASSERT_TRUE(saves.Save(1, "vue", 0));
+  EXPECT_EQ(At(saves.DisplaySurface(), 0, 1), 0xFF0000u);  // the picture just saved is shown
+
+  // Another manager reads it back onto its display surface.
+  CSaveManager other;
+  other.SetServices(&game);
+  ASSERT_TRUE(other.Init(20, 4, 2));
+  ASSERT_TRUE(other.Enumerate("Profile1"));
+  ASSERT_TRUE(other.ReadHeader(1));
+  EXPECT_EQ(At(other.DisplaySurface(), 0, 0), 0xFF0000u);
+  EXPECT_EQ(At(other.DisplaySurface(), 3, 0), 0x0000FFu);
+
+  // Drawn unscaled at (x, y), clipped to the target, or stretched over it with x = 0.
+  CDirectDrawSurface target(8, 4, CPixelFormat(kFormatX8R8G8B8), kSurfaceSystemMemory);
+  Paint(target, 0x00101010u, 0x00101010u);
+  other.DrawThumbnail(6, 3, target);
+  EXPECT_EQ(At(target, 6, 3), 0xFF0000u);
+  EXPECT_EQ(At(target, 7, 3), 0xFF0000u);
+  EXPECT_EQ(At(target, 5, 3), 0x101010u);
+  EXPECT_EQ(At(target, 6, 2), 0x101010u);
+  other.DrawThumbnail(0, 3, target);
+  EXPECT_EQ(At(target, 0, 0), 0xFF0000u);
+  EXPECT_EQ(At(target, 7, 3), 0x0000FFu);
+
+  // A display reset keeps the picture shown.
+  other.ReleaseSurfaces();
+  EXPECT_EQ(other.DisplaySurface().pitch, 0);
+  other.RestoreSurfaces();
+  EXPECT_EQ(At(other.DisplaySurface(), 3, 1), 0x0000FFu);
+  // A manager that loaded nothing draws nothing.
+  Paint(target, 0x00101010u, 0x00101010u);
+  CSaveManager empty;
+  empty.SetServices(&game);
+  ASSERT_TRUE(empty.Init(20, 4, 2));
+  empty.DrawThumbnail(0, 0, target);
+  EXPECT_EQ(At(target, 0, 0), 0x101010u);
 }
 
 }  // namespace
