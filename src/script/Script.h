@@ -1,0 +1,73 @@
+// One loaded script file: its global table, its handler flags, and the calls of its handlers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace Vorngen {
+
+class CScriptManager;
+
+// The handlers a script's table may define, in the order of the handler flags.
+enum class ScriptNotifyKind : uint8_t {
+  ZoneClicNotify,
+  SoundNotify,
+  SpriteAnimNotify,
+  SpriteNotify,
+  ActionNotify,
+  WidgetNotify,
+};
+inline constexpr int kScriptNotifyKinds = 6;
+
+class CScript {
+ public:
+  explicit CScript(CScriptManager& manager);
+  virtual ~CScript();
+  CScript(const CScript&) = delete;
+  CScript& operator=(const CScript&) = delete;
+
+  bool Create(void* owner, const char* file, const char* rootPath);
+  bool Initialize();
+  bool UnInitialize();
+  bool Update(uint32_t ms);
+  bool ZoneClicNotify(const char* zone, bool over, bool clicked);
+  void SoundNotify(const char* sound, bool looped, bool ended, uint8_t category);
+  void SpriteAnimNotify(const char* sprite, const char* animation, bool a, bool b, bool c);
+  void SpriteNotify(const char* sprite, bool over, bool clicked);
+  bool ActionNotify(const char* name, const char* event, void* data, int32_t value);
+  // itemName is the name of the cell's item, null when there is none.
+  void WidgetNotify(const char* cell, const char* event, const char* itemName,
+                    const char* argument);
+  // Runs UnInitialize and forgets the handlers and the table name.
+  void Release();
+
+  void* GetOwner() const { return m_owner; }
+  const std::string& GetTableName() const { return m_tableName; }
+  const std::string& GetPath() const { return m_path; }
+  bool HasHandler(ScriptNotifyKind kind) const { return m_handlers[static_cast<int>(kind)]; }
+  // True while one of its handlers runs (it may then be destroyed only later).
+  bool IsRunning() const { return m_running > 0; }
+  // Marks a call into the script made by someone else (the manager's Notify).
+  void BeginCall() { ++m_running; }
+  void EndCall() { --m_running; }
+
+  // The table name of a file name: its upper-cased last part without the extension.
+  static std::string TableNameOf(const std::string& upperFile);
+
+ private:
+  bool PushHandler(const char* name);
+  bool CallHandler(int nargs, int nresults);
+  bool RunChunk(const char* handler);
+  void NotifyDebugger();
+  void ClearDebugger();
+
+  CScriptManager& m_manager;
+  std::string m_tableName;
+  std::string m_path;
+  bool m_handlers[kScriptNotifyKinds] = {};
+  void* m_owner = nullptr;
+  int m_running = 0;
+  bool m_released = false;
+};
+
+}  // namespace Vorngen

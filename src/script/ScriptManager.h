@@ -1,0 +1,156 @@
+// The script manager: the single Lua state, the loaded scripts by handle, dispatch and the queue.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct lua_State;
+
+namespace Vorngen {
+
+class CScript;
+class CLuaDebugServer;
+class ILuaDebugLink;
+
+using ScriptHandle = int32_t;
+inline constexpr ScriptHandle kNoScript = -1;
+
+// A queued action notification; it owns copies of its texts.
+struct CActionNotify {
+  ScriptHandle handle;
+  std::string name;
+  std::string event;
+  void* data;
+  int32_t value;
+};
+
+// Where scripts are read from: the engine's file manager.
+class IScriptSource {
+ public:
+  virtual ~IScriptSource() = default;
+  // Reads a whole game file by its data name (archives or loose files, opened "rb").
+  virtual bool ReadFile(const char* name, std::string& bytes) = 0;
+  // Developer mode: reads the file at a disk path built from RootPath().
+  virtual bool ReadDiskFile(const char* path, std::string& bytes) = 0;
+  // The file manager's root path; it ends with a backslash.
+  virtual std::string RootPath() = 0;
+};
+
+// What the engine core gives the script manager.
+class IScriptHost {
+ public:
+  virtual ~IScriptHost() = default;
+  virtual bool IsDevMode() = 0;          // DEVMODE: scripts from the disk folders
+  virtual bool IsDebuggerEnabled() = 0;  // DEBUGGER: start the debugger server
+  // Sees every delivered action notification before the script does.
+  virtual void OnScriptEvent(ScriptHandle handle, const char* name, const char* event, void* data,
+                             int32_t value) = 0;
+  // The link to the debugger client; the default is the local socket.
+  virtual std::unique_ptr<ILuaDebugLink> CreateDebugLink();
+};
+
+// A global read by name: kind 0 nil, 1 number, 2 string.
+struct ScriptValue {
+  int kind = 0;
+  float number = 0.0f;
+  std::string text;
+};
+
+class CScriptManager {
+ public:
+  CScriptManager();
+  ~CScriptManager();
+  CScriptManager(const CScriptManager&) = delete;
+  CScriptManager& operator=(const CScriptManager&) = delete;
+
+  // Borrowed; they must outlive the manager's use of them. Without a source no file opens.
+  void SetSource(IScriptSource* source) { m_source = source; }
+  void SetHost(IScriptHost* host) { m_host = host; }
+  IScriptSource* GetSource() const { return m_source; }
+  IScriptHost* GetHost() const { return m_host; }
+
+  bool Create(const char* file);
+  bool ReInit();
+  void Destroy();
+
+  void SetRootPath(const char* path);
+  const std::string& GetRootPath() const { return m_rootPath; }
+  lua_State* GetLuaState() const { return m_L; }
+  const std::string& GetMainScript() const { return m_mainScript; }
+
+  static ScriptHandle NewScriptHandle();
+  bool CreateScript(void* owner, ScriptHandle handle, const char* file);
+  bool DestroyScript(ScriptHandle handle);
+  CScript* FindScript(ScriptHandle handle) const;
+  int DoString(const char* text);
+
+  bool InitializeScript(ScriptHandle handle);
+  bool UnInitializeScript(ScriptHandle handle);
+  bool ScriptUpdate(ScriptHandle handle, uint32_t ms);
+  bool ZoneClicNotifyScript(ScriptHandle handle, const char* zone, bool over, bool clicked);
+  void SoundNotifyScript(ScriptHandle handle, const char* sound, bool looped, bool ended,
+                         uint8_t category);
+  void SpriteAnimNotifyScript(ScriptHandle handle, const char* sprite, const char* animation,
+                              bool a, bool b, bool c);
+  void SpriteNotifyScript(ScriptHandle handle, const char* sprite, bool over, bool clicked);
+  bool ActionNotifyScript(ScriptHandle handle, const char* name, const char* event, void* data,
+                          int32_t value);
+  // itemName is the name of the cell's item, null when the cell has none.
+  void WidgetNotifyScript(ScriptHandle handle, const char* cell, const char* event,
+                          const char* itemName, const char* argument);
+
+  // Calls a field function of a script's table, or a global function, with arguments built from
+  // format: 'd' double, 'f' float (passed as double), 'i' int, 's' text; other letters are skipped.
+  // True when the function returns a number other than 0.
+  bool Notify(ScriptHandle handle, const char* function, const char* format, ...);
+  bool Notify(const char* function, const char* format, ...);
+
+  // kind 0 nil (value unused), 1 number (value: const float*), 2 string (value: const char*
+  // const*).
+  bool SetValueWithName(const char* name, int kind, const void* value);
+  // Copies the global into value; a table, function or userdata leaves value untouched.
+  bool GetValueWithName(const char* name, ScriptValue* value);
+
+  // The game script's functions that store script arrays in an open save file.
+  bool LoadGlobalArray(void* file);
+  bool SaveGlobalArray(void* file, const char* name);
+
+  void QueueActionNotify(ScriptHandle handle, const char* name, const char* event, void* data,
+                         int32_t value);
+  // Delivers the queue oldest first, also what is queued meanwhile, up to kMaxFlushedNotifies
+  // records; the rest waits for the next flush.
+  void FlushActionNotifies();
+  size_t QueuedActionNotifies() const { return m_queue.size(); }
+  static constexpr size_t kMaxFlushedNotifies = 4096;
+
+  // Runs a loaded chunk or a function under the reporting handler, counting the nesting.
+  int Call(int nargs, int nresults);
+  // Runs a chunk of source (Initialize and UnInitialize chunks, the script files).
+  int RunBuffer(const char* data, size_t size, const char* chunkName);
+  bool IsRunning() const { return m_depth > 0; }
+
+ private:
+  bool RunMainScript(bool creating);
+  bool NotifyCall(int base, const char* path, const char* message, const char* subject,
+                  const char* format, va_list args);
+  void ReleaseRetired();
+
+  std::string m_rootPath;
+  std::map<ScriptHandle, std::unique_ptr<CScript>> m_scripts;
+  std::vector<std::unique_ptr<CScript>> m_retired;  // destroyed while one of their calls ran
+  lua_State* m_L = nullptr;
+  std::deque<CActionNotify> m_queue;
+  std::string m_mainScript;
+  std::unique_ptr<CLuaDebugServer> m_debugger;
+  IScriptSource* m_source = nullptr;
+  IScriptHost* m_host = nullptr;
+  int m_depth = 0;
+  bool m_flushing = false;
+};
+
+}  // namespace Vorngen
