@@ -1,6 +1,11 @@
 // luarun: runs script files in the Lua 4.0 dialect with the 4.0 standard library, without the
 // engine. Prints what they print; exits with 1 when a file cannot be loaded or raises an error.
+// With --debug the files run under the debugger server, linked to a waiting scriptdbg (at its
+// default socket, or at the path given as --debug=PATH).
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
 
 extern "C" {
 #include <lauxlib.h>
@@ -8,10 +13,21 @@ extern "C" {
 }
 
 #include "script/Lua40.h"
+#include "script/LuaDebugLink.h"
+#include "script/LuaDebugRecords.h"
+#include "script/LuaDebugServer.h"
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: luarun FILE...\n");
+  int first = 1;
+  std::unique_ptr<Vorngen::CLuaDebugServer> debugger;
+  if (argc > 1 && std::strncmp(argv[1], "--debug", 7) == 0) {
+    const char* path = argv[1][7] == '=' ? argv[1] + 8 : "";
+    debugger = std::make_unique<Vorngen::CLuaDebugServer>(
+        std::make_unique<Vorngen::CSocketDebugLink>(path));
+    first = 2;
+  }
+  if (argc <= first) {
+    std::fprintf(stderr, "usage: luarun [--debug[=SOCKET]] FILE...\n");
     return 2;
   }
   lua_State* L = luaL_newstate();
@@ -20,8 +36,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   Vorngen::OpenLua40Libraries(L);
+  if (debugger) debugger->Connect(L);
   int status = 0;
-  for (int i = 1; i < argc && status == 0; ++i) status = Vorngen::DoLua40File(L, argv[i]);
+  for (int i = first; i < argc && status == 0; ++i) {
+    if (debugger) debugger->SetCurrentFile(argv[i]);
+    status = Vorngen::DoLua40File(L, argv[i]);
+    if (debugger) debugger->ClearHooks();
+  }
+  if (debugger && debugger->IsConnected()) {
+    debugger->SendAndWait(Vorngen::kDebugToClientBye, 0, nullptr);
+    debugger->Disconnect();
+  }
   lua_close(L);
   std::fflush(stdout);
   return status == 0 ? 0 : 1;
