@@ -5,6 +5,9 @@ extern "C" {
 #include <lua.h>
 }
 
+#include "render3d/3DVector.h"
+#include "render3d/Quaternion.h"
+
 namespace Vorngen {
 
 // Three 32-bit floats, laid out as the engine's 3D vector.
@@ -22,7 +25,12 @@ struct Quaternion3D {
   float w = 0.0f;
 };
 
-static_assert(sizeof(Vector3D) == 12 && sizeof(Quaternion3D) == 16);
+static_assert(sizeof(Vector3D) == sizeof(C3DVector) && sizeof(Quaternion3D) == sizeof(CQuaternion));
+
+inline C3DVector ToEngine(const Vector3D& v) { return C3DVector(v.x, v.y, v.z); }
+inline CQuaternion ToEngine(const Quaternion3D& q) { return CQuaternion(q.x, q.y, q.z, q.w); }
+inline Vector3D FromEngine(const C3DVector& v) { return Vector3D{v.x, v.y, v.z}; }
+inline Quaternion3D FromEngine(const CQuaternion& q) { return Quaternion3D{q.x, q.y, q.z, q.w}; }
 
 // Declares both classes (fields, new, delete) in the current tolua module.
 void RegisterScriptValueClasses(lua_State* L);
