@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host::SetMessageBoxBackend(&boxes);
   lua_State* L = luaL_newstate();
   OpenLua40Libraries(L);
-  for (const char* name : {"execute", "remove", "rename", "exit", "openfile", "writeto",
-                           "appendto", "readfrom", "dofile", "tmpname", "setlocale", "_ALERT"}) {
+  for (const char* name : {"execute", "remove", "rename", "exit", "openfile", "writeto", "appendto",
+                           "readfrom", "dofile", "tmpname", "setlocale", "_ALERT"}) {
     lua_pushnil(L);
     lua_setglobal(L, name);
   }

@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "Lua40TestState.h"
+#include "ScriptTestSupport.h"
 #include "script/ScriptArgs.h"
 #include "script/ScriptBindings.h"
+#include "script/ScriptManager.h"
 #include "script/ScriptValueClasses.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -124,6 +127,23 @@ TEST(ScriptBindings, ArgumentChecksAcceptWhatTheEngineReadsAndNameTheWrongArgume
   ASSERT_EQ(lua.Run("vector = Vector3D:new()"), 0);
   for (const auto& c : refused) EXPECT_EQ(lua.Error(c.call), c.message) << c.call;
   lua.Run("vector:delete()");
+}
+
+TEST(ScriptBindings, AWrongArgumentInsideAHandlerIsLoggedAsALuaError) {
+  testsupport::LogCapture log;
+  scripttest::MemorySource source;
+  source.Add("scp\\caller.scp", "CALLER = { Update = function() TestTakes({}, 1, 1, nil) end }");
+  CScriptManager manager;
+  manager.SetSource(&source);
+  ASSERT_TRUE(manager.Create(nullptr));
+  RegisterScriptFunction(manager.GetLuaState(), "TestTakes", TestTakes, false);
+  ScriptHandle h = CScriptManager::NewScriptHandle();
+  ASSERT_TRUE(manager.CreateScript(nullptr, h, "scp\\caller.scp"));
+  EXPECT_TRUE(manager.ScriptUpdate(h, 0));
+  EXPECT_TRUE(
+      log.Contains("\n/** LUA ERROR\nerror in function 'TestTakes'.\n     argument #1 is "
+                   "'table'; 'string' expected.\n"));
+  EXPECT_TRUE(log.Contains("Erreur dans CScript::Update()"));
 }
 
 template <int Form>
