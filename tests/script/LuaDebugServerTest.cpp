@@ -163,6 +163,13 @@ TEST_F(LuaDebugServerTest, ABreakpointAddedTwiceAndRemovedOnceStillStops) {
   EXPECT_EQ(client->stops, (std::vector<std::string>{"8"}));
   EXPECT_EQ(lua.Global("RESULT"), "2");
 
+  // The same text read from an archive is a chunk without a file: it never stops.
+  client->stops.clear();
+  server->SetCurrentFile(path.c_str());
+  DoLua40Buffer(lua.L, kScript, std::strlen(kScript), ("=" + fullPath).c_str());
+  server->ClearHooks();
+  EXPECT_TRUE(client->stops.empty());
+
   // The file about to run is announced first, as its upper-cased full path.
   ASSERT_GE(client->fromServer.size(), 2u);
   EXPECT_EQ(client->fromServer[1].command, kDebugToClientFile);
