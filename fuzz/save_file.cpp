@@ -13,8 +13,8 @@
 #include "driver/FuzzSeeds.h"
 
 using namespace Vorngen;
-using authoring::SaveFileSpec;
-using authoring::SaveRecordSpec;
+using authoring::SaveFileContent;
+using authoring::SaveRecordContent;
 
 namespace {
 
@@ -46,30 +46,30 @@ class CountingGame : public CSaveServices {
   int changes = 0;
 };
 
-SaveFileSpec Spec(bool thumbnail) {
-  SaveFileSpec spec;
-  spec.description = "Phare";
-  spec.thumbnail = thumbnail;
-  spec.thumbnailWidth = thumbnail ? 4 : 0;
-  spec.thumbnailHeight = thumbnail ? 3 : 0;
-  spec.pixels.assign(12, 0xFF804020u);
-  spec.records = {SaveRecordSpec::Number("Argent", 3.5f),
-                  SaveRecordSpec::String("Nom", "Iris"),
-                  SaveRecordSpec::String("Vide", ""),
-                  SaveRecordSpec::Boolean("Porte", true),
-                  SaveRecordSpec::Inventory("Cle"),
-                  SaveRecordSpec::Inventory("Lampe"),
-                  SaveRecordSpec::Raw(5, {3, 0, 0, 0, 'a', 'b', 'c'})};
-  return spec;
+SaveFileContent Content(bool thumbnail) {
+  SaveFileContent content;
+  content.description = "Phare";
+  content.thumbnail = thumbnail;
+  content.thumbnailWidth = thumbnail ? 4 : 0;
+  content.thumbnailHeight = thumbnail ? 3 : 0;
+  content.pixels.assign(12, 0xFF804020u);
+  content.records = {SaveRecordContent::Number("Argent", 3.5f),
+                     SaveRecordContent::String("Nom", "Iris"),
+                     SaveRecordContent::String("Vide", ""),
+                     SaveRecordContent::Boolean("Porte", true),
+                     SaveRecordContent::Inventory("Cle"),
+                     SaveRecordContent::Inventory("Lampe"),
+                     SaveRecordContent::Raw(5, {3, 0, 0, 0, 'a', 'b', 'c'})};
+  return content;
 }
 
 }  // namespace
 
 void FuzzSeeds(std::vector<std::vector<uint8_t>>& seeds) {
-  seeds.push_back(authoring::BuildSaveFile(Spec(true)));
-  seeds.push_back(authoring::BuildSaveFile(Spec(false)));
-  SaveFileSpec game = Spec(false);
-  game.records.push_back(SaveRecordSpec::Raw(6, {1, 2, 3}));
+  seeds.push_back(authoring::BuildSaveFile(Content(true)));
+  seeds.push_back(authoring::BuildSaveFile(Content(false)));
+  SaveFileContent game = Content(false);
+  game.records.push_back(SaveRecordContent::Raw(6, {1, 2, 3}));
   seeds.push_back(authoring::BuildSaveFile(game));
 }
 

@@ -20,8 +20,8 @@ namespace Vorngen {
 namespace {
 
 namespace fs = std::filesystem;
-using authoring::SaveFileSpec;
-using authoring::SaveRecordSpec;
+using authoring::SaveFileContent;
+using authoring::SaveRecordContent;
 
 // Script globals, the main interface's objects and script blocks, all in memory. Every change
 // made by a load is counted so a refused load can be shown to change nothing.
@@ -164,16 +164,17 @@ class SaveManagerTest : public ::testing::Test {
     game.arrays["Carnet"] = "{1,2,3}";
   }
   // A slot file of this manager's thumbnail size.
-  SaveFileSpec SlotSpec() const {
-    SaveFileSpec spec;
-    spec.description = "Chapitre 2";
-    spec.thumbnail = true;
-    spec.thumbnailWidth = 4;
-    spec.thumbnailHeight = 3;
-    spec.pixels.assign(12, 0xFF102030u);
-    spec.records = {SaveRecordSpec::Number("Argent", 99.0f), SaveRecordSpec::String("Nom", "Iris"),
-                    SaveRecordSpec::Boolean("Porte", false), SaveRecordSpec::Inventory("Lampe")};
-    return spec;
+  SaveFileContent SlotContent() const {
+    SaveFileContent content;
+    content.description = "Chapitre 2";
+    content.thumbnail = true;
+    content.thumbnailWidth = 4;
+    content.thumbnailHeight = 3;
+    content.pixels.assign(12, 0xFF102030u);
+    content.records = {
+        SaveRecordContent::Number("Argent", 99.0f), SaveRecordContent::String("Nom", "Iris"),
+        SaveRecordContent::Boolean("Porte", false), SaveRecordContent::Inventory("Lampe")};
+    return content;
   }
 
   testsupport::TempDir dir;
@@ -296,11 +297,11 @@ TEST_F(SaveManagerTest, SavesGoWhereTheirSlotSays) {
 }
 
 TEST_F(SaveManagerTest, ListingStopsAtTheFirstMissingOrInvalidFile) {
-  SaveFileSpec spec = SlotSpec();
+  SaveFileContent content = SlotContent();
   for (int n : {1, 2, 4}) {
-    spec.description = "slot " + std::to_string(n);
+    content.description = "slot " + std::to_string(n);
     ASSERT_TRUE(
-        authoring::WriteSaveFile((Users() / ("Save.00" + std::to_string(n))).string(), spec));
+        authoring::WriteSaveFile((Users() / ("Save.00" + std::to_string(n))).string(), content));
   }
   ASSERT_TRUE(saves.Enumerate("Profile1"));
   ASSERT_EQ(saves.GetListedSlotCount(), 3u);
@@ -326,7 +327,7 @@ TEST_F(SaveManagerTest, ListingStopsAtTheFirstMissingOrInvalidFile) {
 }
 
 TEST_F(SaveManagerTest, ReadHeaderShowsAListedThumbnail) {
-  ASSERT_TRUE(authoring::WriteSaveFile((Users() / "Save.001").string(), SlotSpec()));
+  ASSERT_TRUE(authoring::WriteSaveFile((Users() / "Save.001").string(), SlotContent()));
   ASSERT_TRUE(saves.Enumerate("Profile1"));
   ASSERT_TRUE(saves.ReadHeader(1));
   EXPECT_TRUE(saves.IsThumbnailLoaded());
@@ -339,30 +340,31 @@ TEST_F(SaveManagerTest, ReadHeaderShowsAListedThumbnail) {
 TEST_F(SaveManagerTest, DamagedFilesAreRefusedAndChangeNothing) {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
   auto add = [&](const char* what, auto change) {
-    SaveFileSpec spec = SlotSpec();
-    change(spec);
-    files.emplace_back(what, authoring::BuildSaveFile(spec));
+    SaveFileContent content = SlotContent();
+    change(content);
+    files.emplace_back(what, authoring::BuildSaveFile(content));
   };
-  add("signature", [](SaveFileSpec& s) { s.signature = "SAW"; });
-  add("thumbnail width", [](SaveFileSpec& s) { s.thumbnailWidth = 5; });
-  add("thumbnail height", [](SaveFileSpec& s) {
+  add("signature", [](SaveFileContent& s) { s.signature = "SAW"; });
+  add("thumbnail width", [](SaveFileContent& s) { s.thumbnailWidth = 5; });
+  add("thumbnail height", [](SaveFileContent& s) {
     s.thumbnailHeight = 1 << 30;
     s.pixelCount = 12;
   });
-  add("description length", [](SaveFileSpec& s) { s.descriptionLength = 300; });
-  add("negative description length", [](SaveFileSpec& s) { s.descriptionLength = -1; });
-  add("record count", [](SaveFileSpec& s) { s.recordCount = 5; });
-  add("huge record count", [](SaveFileSpec& s) { s.recordCount = 0x7FFFFFFF; });
-  add("negative record count", [](SaveFileSpec& s) { s.recordCount = -1; });
-  add("name length", [](SaveFileSpec& s) { s.records[0].nameLength = 256; });
-  add("value length", [](SaveFileSpec& s) { s.records[1].textLength = 1000; });
-  add("record type 0", [](SaveFileSpec& s) { s.records.push_back(SaveRecordSpec::Raw(0, {})); });
+  add("description length", [](SaveFileContent& s) { s.descriptionLength = 300; });
+  add("negative description length", [](SaveFileContent& s) { s.descriptionLength = -1; });
+  add("record count", [](SaveFileContent& s) { s.recordCount = 5; });
+  add("huge record count", [](SaveFileContent& s) { s.recordCount = 0x7FFFFFFF; });
+  add("negative record count", [](SaveFileContent& s) { s.recordCount = -1; });
+  add("name length", [](SaveFileContent& s) { s.records[0].nameLength = 256; });
+  add("value length", [](SaveFileContent& s) { s.records[1].textLength = 1000; });
+  add("record type 0",
+      [](SaveFileContent& s) { s.records.push_back(SaveRecordContent::Raw(0, {})); });
   add("unknown object",
-      [](SaveFileSpec& s) { s.records.push_back(SaveRecordSpec::Inventory("Fantome")); });
-  add("script block", [](SaveFileSpec& s) {
-    s.records.push_back(SaveRecordSpec::Raw(5, {4, 0, 0, 0, 'a'}));
+      [](SaveFileContent& s) { s.records.push_back(SaveRecordContent::Inventory("Fantome")); });
+  add("script block", [](SaveFileContent& s) {
+    s.records.push_back(SaveRecordContent::Raw(5, {4, 0, 0, 0, 'a'}));
   });
-  const std::vector<uint8_t> valid = authoring::BuildSaveFile(SlotSpec());
+  const std::vector<uint8_t> valid = authoring::BuildSaveFile(SlotContent());
   for (size_t size = 0; size < valid.size(); ++size) {
     files.emplace_back("truncated to " + std::to_string(size),
                        std::vector<uint8_t>(valid.begin(), valid.begin() + size));

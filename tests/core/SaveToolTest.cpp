@@ -9,8 +9,8 @@
 
 namespace {
 
-using authoring::SaveFileSpec;
-using authoring::SaveRecordSpec;
+using authoring::SaveFileContent;
+using authoring::SaveRecordContent;
 
 int RunSaveTool(const std::string& arguments, const testsupport::TempDir& dir) {
   const char* bin = std::getenv("ENGINE_BIN_DIR");
@@ -21,17 +21,18 @@ int RunSaveTool(const std::string& arguments, const testsupport::TempDir& dir) {
 
 TEST(SaveTool, DumpPrintsHeaderThumbnailAndRecords) {
   testsupport::TempDir dir;
-  SaveFileSpec spec;
-  spec.description = "Le \"phare\"";
-  spec.date = "05/03/2024 14:07:09";
-  spec.thumbnail = true;
-  spec.thumbnailWidth = 2;
-  spec.thumbnailHeight = 1;
-  spec.records = {SaveRecordSpec::Number("Argent", 12.5f), SaveRecordSpec::String("Nom", "Iris"),
-                  SaveRecordSpec::Boolean("Porte", true), SaveRecordSpec::Inventory("Cle"),
-                  SaveRecordSpec::Raw(6, {1, 2, 3})};
+  SaveFileContent content;
+  content.description = "Le \"phare\"";
+  content.date = "05/03/2024 14:07:09";
+  content.thumbnail = true;
+  content.thumbnailWidth = 2;
+  content.thumbnailHeight = 1;
+  content.records = {SaveRecordContent::Number("Argent", 12.5f),
+                     SaveRecordContent::String("Nom", "Iris"),
+                     SaveRecordContent::Boolean("Porte", true), SaveRecordContent::Inventory("Cle"),
+                     SaveRecordContent::Raw(6, {1, 2, 3})};
   const std::string path = (dir.Path() / "Save.001").string();
-  ASSERT_TRUE(authoring::WriteSaveFile(path, spec));
+  ASSERT_TRUE(authoring::WriteSaveFile(path, content));
   ASSERT_EQ(RunSaveTool("dump " + path, dir), 0);
   EXPECT_EQ(dir.Read("out.txt"),
             "signature: SAV\n"
@@ -47,15 +48,15 @@ TEST(SaveTool, DumpPrintsHeaderThumbnailAndRecords) {
             "record 5: game record (type 6): not decoded; 3 bytes follow\n");
 
   // A temporary save has no thumbnail; a damaged one is refused.
-  spec.thumbnail = false;
-  spec.records.pop_back();
+  content.thumbnail = false;
+  content.records.pop_back();
   const std::string tmp = (dir.Path() / "Save002.tmp").string();
-  ASSERT_TRUE(authoring::WriteSaveFile(tmp, spec));
+  ASSERT_TRUE(authoring::WriteSaveFile(tmp, content));
   ASSERT_EQ(RunSaveTool("dump " + tmp, dir), 0);
   EXPECT_NE(dir.Read("out.txt").find("thumbnail: none\n"), std::string::npos);
   EXPECT_NE(RunSaveTool("dump " + tmp + " --thumbnail", dir), 0);
-  spec.descriptionLength = 1000;
-  ASSERT_TRUE(authoring::WriteSaveFile(tmp, spec));
+  content.descriptionLength = 1000;
+  ASSERT_TRUE(authoring::WriteSaveFile(tmp, content));
   EXPECT_NE(RunSaveTool("dump " + tmp, dir), 0);
   EXPECT_NE(dir.Read("out.txt").find("savetool:"), std::string::npos);
 }

@@ -21,61 +21,61 @@ void Text(std::vector<uint8_t>& out, const std::string& text, std::optional<int3
 
 }  // namespace
 
-SaveRecordSpec SaveRecordSpec::Number(const std::string& name, float value) {
-  SaveRecordSpec r;
+SaveRecordContent SaveRecordContent::Number(const std::string& name, float value) {
+  SaveRecordContent r;
   r.type = 1;
   r.name = name;
   r.number = value;
   return r;
 }
 
-SaveRecordSpec SaveRecordSpec::String(const std::string& name, const std::string& value) {
-  SaveRecordSpec r;
+SaveRecordContent SaveRecordContent::String(const std::string& name, const std::string& value) {
+  SaveRecordContent r;
   r.type = 2;
   r.name = name;
   r.text = value;
   return r;
 }
 
-SaveRecordSpec SaveRecordSpec::Boolean(const std::string& name, bool value) {
-  SaveRecordSpec r;
+SaveRecordContent SaveRecordContent::Boolean(const std::string& name, bool value) {
+  SaveRecordContent r;
   r.type = 3;
   r.name = name;
   r.flag = value;
   return r;
 }
 
-SaveRecordSpec SaveRecordSpec::Inventory(const std::string& name) {
-  SaveRecordSpec r;
+SaveRecordContent SaveRecordContent::Inventory(const std::string& name) {
+  SaveRecordContent r;
   r.type = 4;
   r.name = name;
   return r;
 }
 
-SaveRecordSpec SaveRecordSpec::Raw(uint8_t type, std::vector<uint8_t> payload) {
-  SaveRecordSpec r;
+SaveRecordContent SaveRecordContent::Raw(uint8_t type, std::vector<uint8_t> payload) {
+  SaveRecordContent r;
   r.type = type;
   r.raw = std::move(payload);
   return r;
 }
 
-std::vector<uint8_t> BuildSaveFile(const SaveFileSpec& spec) {
-  std::vector<uint8_t> out(spec.signature.begin(), spec.signature.end());
-  out.push_back(spec.version);
-  Int32(out, spec.recordCount.value_or(static_cast<int32_t>(spec.records.size())));
-  Text(out, spec.description, spec.descriptionLength);
-  Text(out, spec.date, std::nullopt);
-  if (spec.thumbnail) {
-    Int32(out, spec.thumbnailWidth);
-    Int32(out, spec.thumbnailHeight);
-    const size_t count = spec.pixelCount.value_or(
-        static_cast<size_t>(spec.thumbnailWidth > 0 ? spec.thumbnailWidth : 0) *
-        static_cast<size_t>(spec.thumbnailHeight > 0 ? spec.thumbnailHeight : 0));
+std::vector<uint8_t> BuildSaveFile(const SaveFileContent& content) {
+  std::vector<uint8_t> out(content.signature.begin(), content.signature.end());
+  out.push_back(content.version);
+  Int32(out, content.recordCount.value_or(static_cast<int32_t>(content.records.size())));
+  Text(out, content.description, content.descriptionLength);
+  Text(out, content.date, std::nullopt);
+  if (content.thumbnail) {
+    Int32(out, content.thumbnailWidth);
+    Int32(out, content.thumbnailHeight);
+    const size_t count = content.pixelCount.value_or(
+        static_cast<size_t>(content.thumbnailWidth > 0 ? content.thumbnailWidth : 0) *
+        static_cast<size_t>(content.thumbnailHeight > 0 ? content.thumbnailHeight : 0));
     for (size_t i = 0; i < count; ++i) {
-      Int32(out, static_cast<int32_t>(i < spec.pixels.size() ? spec.pixels[i] : 0));
+      Int32(out, static_cast<int32_t>(i < content.pixels.size() ? content.pixels[i] : 0));
     }
   }
-  for (const SaveRecordSpec& r : spec.records) {
+  for (const SaveRecordContent& r : content.records) {
     out.push_back(r.type);
     switch (r.type) {
       case 1: {
@@ -104,11 +104,11 @@ std::vector<uint8_t> BuildSaveFile(const SaveFileSpec& spec) {
   return out;
 }
 
-bool WriteSaveFile(const std::string& path, const SaveFileSpec& spec) {
+bool WriteSaveFile(const std::string& path, const SaveFileContent& content) {
   std::error_code error;
   const std::filesystem::path target(path);
   if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), error);
-  const std::vector<uint8_t> bytes = BuildSaveFile(spec);
+  const std::vector<uint8_t> bytes = BuildSaveFile(content);
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(reinterpret_cast<const char*>(bytes.data()),
              static_cast<std::streamsize>(bytes.size()));

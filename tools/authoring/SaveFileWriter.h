@@ -9,7 +9,7 @@
 
 namespace authoring {
 
-struct SaveRecordSpec {
+struct SaveRecordContent {
   uint8_t type = 1;
   std::string name;
   float number = 0.0f;                // type 1
@@ -19,14 +19,14 @@ struct SaveRecordSpec {
   std::optional<int32_t> nameLength;  // overrides the stored name length
   std::optional<int32_t> textLength;  // overrides the stored value length (type 2)
 
-  static SaveRecordSpec Number(const std::string& name, float value);
-  static SaveRecordSpec String(const std::string& name, const std::string& value);
-  static SaveRecordSpec Boolean(const std::string& name, bool value);
-  static SaveRecordSpec Inventory(const std::string& name);
-  static SaveRecordSpec Raw(uint8_t type, std::vector<uint8_t> payload);
+  static SaveRecordContent Number(const std::string& name, float value);
+  static SaveRecordContent String(const std::string& name, const std::string& value);
+  static SaveRecordContent Boolean(const std::string& name, bool value);
+  static SaveRecordContent Inventory(const std::string& name);
+  static SaveRecordContent Raw(uint8_t type, std::vector<uint8_t> payload);
 };
 
-struct SaveFileSpec {
+struct SaveFileContent {
   std::string signature = "SAV";
   uint8_t version = 1;
   std::optional<int32_t> recordCount;  // the number of records when not given
@@ -40,11 +40,11 @@ struct SaveFileSpec {
   std::vector<uint32_t> pixels;
   // Number of pixels written; width x height when not given.
   std::optional<size_t> pixelCount;
-  std::vector<SaveRecordSpec> records;
+  std::vector<SaveRecordContent> records;
 };
 
-std::vector<uint8_t> BuildSaveFile(const SaveFileSpec& spec);
+std::vector<uint8_t> BuildSaveFile(const SaveFileContent& content);
 // Writes the bytes to a host path (parents created); false on failure.
-bool WriteSaveFile(const std::string& path, const SaveFileSpec& spec);
+bool WriteSaveFile(const std::string& path, const SaveFileContent& content);
 
 }  // namespace authoring
