@@ -2,6 +2,7 @@
 // fuzz-libs: render3d authoring platform host
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "authoring/DbFileWriter.h"
 #include "driver/FuzzSeeds.h"
 #include "platform/Exception.h"
+#include "render3d/CollisionTree.h"
 #include "render3d/DbScene.h"
 #include "render3d/KeyTrack.h"
 
@@ -65,6 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       SplineKeyTrack::ApplyToFrame(s, t, f, 0);
       (void)KeyTrack::GetTextAt(k, t);
     }
+  }
+  for (const auto& entry : scene.meshes) {
+    std::unique_ptr<CollisionTreeNode> tree;
+    BuildMeshCollisionTree(entry.second, tree, 1);
   }
   scene.Upgrade(1);
   (void)Save(scene);

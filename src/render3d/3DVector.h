@@ -46,6 +46,9 @@ class C3DVector {
   bool operator==(const C3DVector& b) const { return x == b.x && y == b.y && z == b.z; }
   bool operator!=(const C3DVector& b) const { return !(*this == b); }
 
+  float operator[](int i) const { return i == 0 ? x : (i == 1 ? y : z); }
+  float& operator[](int i) { return i == 0 ? x : (i == 1 ? y : z); }
+
   float LengthSquared() const { return x * x + y * y + z * z; }
   float Length() const;
 
