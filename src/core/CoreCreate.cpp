@@ -1,0 +1,575 @@
+// Engine core: creation in its fixed order, the window and display options, the display reset,
+// the window event hook, the disc prompt, the quit key and shutdown.
+#include <cstdlib>
+
+#include "core/Core.h"
+#include "core/CoreLinks.h"
+#include "core/DataBase.h"
+#include "core/FileManager.h"
+#include "core/InputRecorder.h"
+#include "core/PrintManager.h"
+#include "core/SaveManager.h"
+#include "core/StringManager.h"
+#include "core/Texture.h"
+#include "core/Transition.h"
+#include "host/Clock.h"
+#include "host/CodePage.h"
+#include "host/Display.h"
+#include "host/MessageBox.h"
+#include "image/Color.h"
+#include "image/PixelFormat.h"
+#include "panorama/WarpItem.h"
+#include "platform/Application.h"
+#include "platform/DebugLog.h"
+#include "platform/DirectDrawWindow.h"
+#include "platform/DirectXProbe.h"
+#include "platform/InputState.h"
+#include "platform/KeyNames.h"
+#include "platform/Task.h"
+#include "render3d/3DWorld.h"
+#include "render3d/Camera.h"
+#include "script/ScriptFunction.h"
+#include "script/ScriptManager.h"
+#include "sound/SoundManagerEx.h"
+#include "sound/SoundSystem.h"
+#include "ui/FontManager.h"
+#include "ui/Interface.h"
+#include "ui/Menu.h"
+#include "ui/MsgBox.h"
+#include "ui/SprItem.h"
+#include "video/VideoItem.h"
+#include "world/Decor.h"
+#include "world/ItemLoaders.h"
+#include "world/Level.h"
+#include "world/Scene.h"
+#include "world/SprLib.h"
+
+namespace Vorngen {
+
+namespace {
+// A display reset opens the window again unless the reset follows a lost full-screen display.
+bool g_recreateWindow = true;
+// A disc prompt is on screen.
+bool g_promptOpen = false;
+
+constexpr const char* kEngineTitle = "Vorngen";
+constexpr int kSaveSlots = 20;
+constexpr float kThumbnailScale = 0.25f;
+constexpr int kKeyF4 = 62;
+constexpr int kKeyAlt = 122;
+
+struct LanguageRow {
+  const char* code;
+  int index;
+  int codePage;
+  int charset;
+};
+// In the order the codes are tested.
+constexpr LanguageRow kLanguages[] = {
+    {"FR", kLanguageFR, 1252, 0},  {"UK", kLanguageUK, 1252, 0},   {"US", kLanguageUS, 1252, 0},
+    {"JP", kLanguageJP, 932, 128}, {"RU", kLanguageRU, 1251, 204}, {"GE", kLanguageGE, 1252, 0},
+    {"IT", kLanguageIT, 1252, 0},  {"SP", kLanguageSP, 1252, 0},   {"HU", kLanguageHU, 1250, 238},
+};
+
+bool CoreEventHook(const host::WindowEvent& event, void* user) {
+  auto* core = static_cast<CCore*>(user);
+  if (CCore::PeekInstance() != core) return true;
+  if (event.kind == host::WindowEventKind::Activate) core->OnActivateApp(true);
+  if (event.kind == host::WindowEventKind::Deactivate) core->OnActivateApp(false);
+  return true;
+}
+
+void DisplayRestoreThunk(CDirectDrawWindow* /*window*/) {
+  if (CCore* core = CCore::PeekInstance()) core->DisplayRestoreCallback();
+}
+
+void QuitKeyThunk(void*) { CCore::QuitKeyCallback(); }
+
+void ReadGameSize(int& width, int& height) {
+  CCore* core = CCore::PeekInstance();
+  width = core ? core->GetGameWidth() : 640;
+  height = core ? core->GetGameHeight() : 480;
+}
+}  // namespace
+
+// ---- creation ----
+
+bool CCore::InitialisalizeLoader() {
+  struct Loader {
+    bool (*registerLoader)();
+    const char* name;
+  };
+  const Loader loaders[] = {{&CFixedViewItem::RegisterLoader, "CFixedView"},
+                            {&CWarpItem::RegisterLoader, "CWarpItem"},
+                            {&CSpwItem::RegisterLoader, "CSpwItem"},
+                            {&CZoneItem::RegisterLoader, "CZoneItem"},
+                            {&CViewItem::RegisterLoader, "CViewItem"}};
+  for (const Loader& loader : loaders) {
+    if (!loader.registerLoader()) {
+      LogMessage("Erreur( CCore \\ InitialisalizeLoader ) : Erreur initialisation loader %s. !\n",
+                 loader.name);
+      return false;
+    }
+  }
+  return true;
+}
+
+void CCore::ReadCreationOptions() {
+  std::string value;
+  GetOption("LOG", value);
+  m_logOn = value == "1";
+  SelectLanguage();
+  GetOption("dataset", value);
+  // "0" or empty is the first set; a value outside the three sets falls back to it.
+  m_dataset = value == "1" ? 2 : value == "2" ? 3 : 1;
+  GetOption("bCenterMouse", value);
+  m_centerMouse = value == "1";
+}
+
+void CCore::SelectLanguage() {
+  std::string loc;
+  GetOption("LOC", loc);
+  for (const LanguageRow& row : kLanguages) {
+    if (host::EqualsNoCase(loc, row.code)) {
+      m_languageIndex = row.index;
+      m_codePage = row.codePage;
+      m_charset = row.charset;
+      return;
+    }
+  }
+  m_languageIndex = kLanguageFR;
+}
+
+bool CCore::Create(const CoreCreateParams& params) {
+  if (m_created) {
+    LogMessage(
+        "Erreur( CCore \\ Create ) : Erreur l'objet Core ne peut être instancié qu'une fois !\n");
+    return false;
+  }
+  if (!params.mainInterface) {
+    LogMessage("Erreur( CCore \\ Create ) : le pointeur sur interface est nul !\n");
+    return false;
+  }
+  m_curInterface = m_mainInterface = params.mainInterface;
+  // Both are the core's from here on, whether or not the creation goes through.
+  m_saveManager = params.saveManager;
+  InitialisalizeLoader();
+
+  ReadCreationOptions();
+  if (!StartDebugLog((m_exeFolder + "report.log").c_str(), true, true))
+    LogMessage("Erreur( Vorngen \\ OnInitialize ) : Création log impossible.\n");
+  LogMessage("Info( CCore \\ Create ) : Chargeurs d'items enregistrés, langue %d, données %d.\n",
+             m_languageIndex, m_dataset);
+
+  m_fileManager->SetMediaCallback(&CCore::OnMediaMissing, this);
+  m_fileManager->SetDataFolder("datas");
+  m_fileManager->SetLanguageIndex(m_languageIndex);
+  m_fileManager->SetQualityIndex(m_dataset);
+  bool filesOk;
+  if (m_devMode) {
+    m_fileManager->SetRoot(params.dataRoot);
+    filesOk = m_fileManager->ReadInstallList(nullptr);
+  } else {
+    m_fileManager->SetRoot(m_installPath.c_str());
+    filesOk = m_fileManager->ReadInstallList("INS\\Install.ins");
+  }
+  if (!filesOk) {
+    LogMessage("Erreur( CCore \\ Create ) : Erreur création file manager !\n");
+    return false;
+  }
+  LogMessage("Info( CCore \\ Create ) : Gestionnaire de fichiers créé.\n");
+  if (!params.stringFile || !m_stringManager->Load(params.stringFile)) {
+    LogMessage("Erreur( CCore \\ Create ) : Erreur creation gestionnaire de string !\n");
+    return false;
+  }
+  LogMessage("Info( CCore \\ Create ) : Gestionnaire de string créé.\n");
+  AllocTabCursor();
+  if (!CanCreateWindow()) return false;
+  if (!CreateWindow()) {
+    LogMessage("Erreur( CCore \\ Create ) : Erreur creation fenetre !\n");
+    return false;
+  }
+  LogMessage("Info( CCore \\ Create ) : Fenêtre %dx%d créée.\n", m_gameWidth, m_gameHeight);
+  InitializeSprLib();
+  m_centeredView = m_centerMouse;
+  m_frameTask->SetStepCallback(CTaskCallbackPtr(&CCore::FrameStepCallback));
+  m_frameTask->Start();
+  InputState.onKeyUp = CInputCallbackPtr(&QuitKeyThunk);
+
+  if (!m_fontManager->Create(params.fontCount, params.fonts, m_charset)) {
+    LogMessage("Erreur( CCore \\ Create ) : Erreur creation gestionnaire de font. !\n");
+    return false;
+  }
+  LogMessage("Info( CCore \\ Create ) : Gestionnaire de font créé.\n");
+  if (!OpenSoundSystem(m_window.get())) {
+    LogMessage("Erreur( CCore \\ Create ) : Erreur initialisation SoundManager( static ) !\n");
+    return false;
+  }
+  m_soundManager = new CSoundManagerEx();
+  RegisterSoundManager(m_soundManager);
+  LogMessage("Info( CCore \\ Create ) : Son initialisé.\n");
+
+  bool savesOk = false;
+  if (m_saveManager) {
+    m_saveManager->SetServices(m_saveServices.get());
+    if (params.thumbnailWidth && params.thumbnailHeight)
+      savesOk = m_saveManager->Init(kSaveSlots, params.thumbnailWidth, params.thumbnailHeight);
+    else
+      savesOk = m_saveManager->InitByScale(kSaveSlots, kThumbnailScale);
+  }
+  if (!savesOk) {
+    LogMessage("Erreur( CCore \\ Create ) : Erreur creation sauvegarde !\n");
+    return false;
+  }
+  LogMessage("Info( CCore \\ Create ) : Sauvegardes créées.\n");
+  m_scriptManager->SetRootPath(m_fileManager->GetRoot().c_str());
+  if (!m_scriptManager->Create("Scp\\Global.scp")) {
+    LogMessage("Erreur( CCore \\ Create ) : Erreur creation script manager. !\n");
+    return false;
+  }
+  LogMessage("Info( CCore \\ Create ) : Script manager créé.\n");
+  CWarpItem::SetCameraScreen(0.0f, 1.0f, 0.0f, 1.0f);
+  CWarpItem::SetCameraDeadScreen(0.1f, 0.9f, 0.1f, 0.9f);
+
+  if (!m_curInterface->PreCreate("Scp\\Interface.scp")) {
+    LogMessage("Erreur( CCore \\ Create ) : Erreur precreate interface !\n");
+    return false;
+  }
+  if (!m_curInterface->Create("Scp\\Interface.scp")) {
+    LogMessage("Erreur( CCore \\ Create ) : Erreur allocation interface !\n");
+    return false;
+  }
+  if (!m_curInterface->InitializeScript()) {
+    LogMessage("Erreur( CCore \\ Create ) : Erreur postcreate interface !\n");
+    return false;
+  }
+  LogMessage("Info( CCore \\ Create ) : Interface créée.\n");
+
+  m_created = true;
+  m_inputRecorder = new CInputRecorder();
+  InitTextures();
+  m_3dWorld = new C3DWorld();
+  m_3dWorld->SetupDevice();
+  SetupCameras();
+  host::Display().SetTitle(kEngineTitle);
+  ResetDevice();
+  SetActivationCallback(CWindowCallbackPtr(&DisplayRestoreThunk));
+  LogMessage("Info( CCore \\ Create ) : Moteur créé.\n");
+  return true;
+}
+
+void CCore::SetupCameras() {
+  auto setup = [](CCamera& camera, int w, int h) {
+    camera.SetCenter(C2DVector(w * 0.5f, h * 0.5f));
+    camera.SetViewport(CIntRect(0, 0, w - 1, h - 1));
+    camera.SetFov(static_cast<float>(3.14159265358979323846) * (19.0f / 45.0f), w, h, w, h);
+    camera.SetNear(1.5f);
+    camera.SetFar(100000.0f);
+  };
+  if (m_mainInterface)
+    setup(*m_interfaceCamera, m_mainInterface->GetScreenWidth(),
+          m_mainInterface->GetScreenHeight());
+  setup(*m_gameCamera, m_gameWidth, m_gameHeight);
+}
+
+void CCore::InitTextures() {
+  // Work textures exist only on the hardware path.
+  if (!m_hardware) return;
+}
+
+void CCore::DestroyTextures() {
+  for (auto& texture : m_textures) texture.reset();
+}
+
+void CCore::ReadWindowOptions() {
+  std::string value;
+  GetOption("bScreenResolution", value);
+  m_resolutionChosen = true;
+  switch (std::atoi(value.c_str())) {
+    case 1:
+      m_gameWidth = 800, m_gameHeight = 600;
+      break;
+    case 2:
+      m_gameWidth = 1024, m_gameHeight = 768;
+      break;
+    case 3:
+      m_gameWidth = 1280, m_gameHeight = 1024;
+      break;
+    default:
+      m_gameWidth = 640, m_gameHeight = 480;
+      m_resolutionChosen = false;
+      break;
+  }
+  GetOption("bUseHardware", value);
+  m_hardware = value == "1";
+  GetOption("bSoftBilinear", value);
+  m_softBilinear = value == "1";
+  GetOption("bUse32BitsSprites", value);
+  m_use32BitSprites = value == "1";
+  GetOption("bUse32BitsScreen", value);
+  *m_screenFormat = CPixelFormat(value == "1" ? kFormatX8R8G8B8 : kFormatR5G6B5);
+}
+
+bool CCore::CreateWindow() {
+  if (m_appActive) OnActivateApp(false);
+
+  ReadWindowOptions();
+  SetGameSizeReader(&ReadGameSize);
+  try {
+    if (m_hardware && LogZBufferFormats("display", "Direct3D HAL")) {
+      m_window->Open(m_gameWidth, m_gameHeight, *m_screenFormat,
+                     m_fullScreen ? kWindowFullScreen | kWindowDirect3D : kWindowDirect3D,
+                     CPixelFormat(kFormatD16), kEngineTitle);
+      *m_screenFormat = BackBufferSurface.format;
+    } else {
+      m_hardware = false;
+      if (!LogDisplayModes("display")) {
+        LogMessage("Erreur( CCore \\ CreateWindow ) : Erreur initialisation Direct Draw.\n");
+        CApplication().AppQuit(0);
+        return false;
+      }
+      m_window->Open(m_gameWidth, m_gameHeight, *m_screenFormat,
+                     m_fullScreen ? kWindowFullScreen | kWindowBlitPresent : 0, CPixelFormat(),
+                     kEngineTitle);
+      if (!m_fullScreen) *m_screenFormat = BackBufferSurface.format;
+    }
+  } catch (const std::exception& e) {
+    LogMessage("Erreur( CCore \\ CreateWindow ) : %s\n", e.what());
+    return false;
+  }
+  m_window->SetEventHook(&CoreEventHook, this);
+  if (m_fullScreen) host::Display().ShowCursor(false);
+  m_window->Clear(CColor(0), 0);
+  OnActivateApp(true);
+
+  if (!m_fullScreen) {
+    int depth = host::Display().DesktopBitsPerPixel();
+    if (depth == 15 || depth == 16)
+      SetOption("bUse32BitsScreen", "0");
+    else if (depth == 32)
+      SetOption("bUse32BitsScreen", "1");
+  }
+  if (m_hardware) {
+    *m_textureFormat = *m_textureFormat2 = CPixelFormat(kFormatA8R8G8B8);
+  } else {
+    *m_textureFormat = *m_textureFormat2 = *m_screenFormat;
+  }
+  return true;
+}
+
+// ---- display reset ----
+
+void CCore::ReleaseDeviceResources() {
+  CSprItem::FlushSpriteCache();
+  OnReleaseDevice();
+  if (m_transition) m_transition->ReleaseResources();
+  if (m_3dWorld) m_3dWorld->ReleaseDeviceResources();
+  if (m_hardware) DestroyTextures();
+  m_quickSaved = false;
+  if (HasCurLevel()) {
+    // Only a quick save made by this reset is loaded back afterwards.
+    if (m_saveManager) m_quickSaved = m_saveManager->Save(0, nullptr, 0);
+    CDecor* decor = GetCurDecorPtr();
+    CScene* scene = decor ? decor->GetCurScene() : nullptr;
+    if (scene && scene->GetKind() == 0) CWarpItem::ReleaseStatics();
+    if (scene) scene->Deactivate();
+  }
+  if (!m_moduleStack.empty() || m_activeModule) {
+    if (m_activeModule) m_activeModule->ReleaseResources();
+    for (CScriptedObject* object : m_moduleStack)
+      if (object) object->ReleaseResources();
+  }
+  if (m_saveManager) m_saveManager->ReleaseSurfaces();
+  if (m_menu) m_menu->ReleaseResources();
+  if (m_curInterface) m_curInterface->ReleaseResources();
+  CMsgBox::ReleaseResources();
+  ReleaseSprLib();
+}
+
+bool CCore::RestoreDeviceResources() {
+  InitializeSprLib();
+  CMsgBox::Refresh();
+  if (m_curInterface) m_curInterface->Refresh();
+  if (!m_moduleStack.empty() || m_activeModule) {
+    if (m_activeModule) m_activeModule->Refresh();
+    for (CScriptedObject* object : m_moduleStack)
+      if (object) object->Refresh();
+  }
+  if (m_menu) m_menu->Refresh();
+  if (m_saveManager) m_saveManager->RestoreSurfaces();
+  if (HasCurLevel()) {
+    CDecor* decor = GetCurDecorPtr();
+    if (CScene* scene = decor ? decor->GetCurScene() : nullptr) scene->Activate();
+    if (m_saveManager && m_quickSaved) m_saveManager->Load(-1, 0);
+  }
+  m_quickSaved = false;
+  InitTextures();
+  SetupCameras();
+  if (m_3dWorld) m_3dWorld->RestoreDeviceResources();
+  if (m_transition) m_transition->Refresh();
+  OnRestoreDevice();
+  return true;
+}
+
+bool CCore::ResetDevice() {
+  ReleaseDeviceResources();
+  if (g_recreateWindow) {
+    if (!CreateWindow()) {
+      LogMessage("Erreur( CCore \\ Create ) : Erreur creation fenetre !\n");
+      return false;
+    }
+  }
+  g_recreateWindow = true;
+  return RestoreDeviceResources();
+}
+
+void CCore::DisplayRestoreCallback() {
+  if (!m_window->CanRender() && m_fullScreen) {
+    g_recreateWindow = false;
+    RequestRecreateWindow();
+  }
+}
+
+void CCore::Quit() { CApplication().AppQuit(0); }
+
+void CCore::QuitKeyCallback() {
+  if (InputState.lastKey == KeyCodeOf(kKeyF4) && IsKeyHeld(kKeyAlt)) CApplication().AppQuit(0);
+}
+
+// ---- disc prompt ----
+
+bool CCore::OnMediaMissing(int discIndex, void* user) {
+  auto* core = static_cast<CCore*>(user);
+  if (!core || core->m_devMode) return false;
+  const int disc = discIndex + 1;
+  int drive = core->FindMediaDrive(disc);
+  if (drive) {
+    core->m_fileManager->SetDiscDrive(disc, drive);
+    return true;
+  }
+  int target = disc;
+  if (g_promptOpen) {
+    core->m_discWanted = disc;
+    return true;
+  }
+  g_promptOpen = true;
+  core->m_inputState.SetPaused(false);
+  core->ShowCursor(true);
+  core->SetCursor(14);
+  core->m_cursorReturned = false;
+
+  if (core->m_window->opened) {
+    core->m_window->Clear(CColor(0xFF000000), 0);
+    core->UpdateSoundAndFlip();
+    core->m_notificationsHeld = true;
+    core->m_discWanted = disc;
+    core->ShowMessageTBox(nullptr, core->GetMediaPromptText(disc).c_str(), false, false, 0);
+    core->m_queueHeld = true;
+    bool shown = core->m_inputState.IsActive();
+    core->ShowCursor(false);
+    core->m_discFound = -1;
+    while (core->m_discFound != core->m_discWanted) {
+      core->FrameStep();
+      drive = core->FindMediaDrive(core->m_discWanted);
+      if (drive) core->m_discFound = core->m_discWanted;
+    }
+    target = core->m_discWanted;
+    host::Sleep(1000);
+    core->CloseMessageBox();
+    core->m_notificationsHeld = false;
+    core->m_queueHeld = false;
+    core->ShowCursor(shown);
+  } else {
+    for (;;) {
+      std::string text = core->GetMediaPromptText(disc);
+      std::string caption = core->GetMediaPromptCaption();
+      // Without anyone to answer, the box answers Cancel rather than asking for ever.
+      if (host::ShowMessageBox(caption, text, host::MB_OKCANCEL, host::IDCANCEL) ==
+          host::IDCANCEL) {
+        CScriptFunction::ExitGame();
+        g_promptOpen = false;
+        return false;
+      }
+      drive = core->FindMediaDrive(disc);
+      if (drive) break;
+    }
+  }
+  core->m_fileManager->SetDiscDrive(target, drive);
+  g_promptOpen = false;
+  return true;
+}
+
+// ---- shutdown ----
+
+bool CCore::Destroy() {
+  // Shutdown is traced once: the destructor runs it again on an emptied core.
+  const bool trace = m_created;
+  auto step = [trace](const char* what) {
+    if (trace) LogMessage("Info( CCore \\ Destroy ) : %s.\n", what);
+  };
+  if (m_videoItem) {
+    m_videoItem->Stop();
+    m_scriptManager->QueueActionNotify(m_videoItem->GetScriptHandle(),
+                                       m_videoItem->GetName().c_str(), "End", nullptr, 0);
+    delete m_videoItem;
+    m_videoItem = nullptr;
+  }
+  m_videoPlaying = false;
+
+  m_warpStateSaved = false;
+  while (m_activeModule) CloseActiveModule();
+  m_moduleStack.clear();
+  step("Modules fermés");
+
+  CWarpItem::ReleaseStatics();
+  m_levelToDestroy.clear();
+  DestroyLevels();
+  step("Niveaux détruits");
+
+  for (CItem* item : m_globalItems) delete item;
+  m_globalItems.clear();
+  step("Items détruits");
+
+  delete m_menu;
+  m_menu = nullptr;
+  m_menuUp = false;
+  delete m_saveManager;
+  m_saveManager = nullptr;
+  DestroyMask();
+  FreeTabCursor();
+  m_carriedItem = nullptr;
+  m_previousCursorItem = nullptr;
+  step("Menu, sauvegardes et curseurs détruits");
+
+  m_dataBase->Clear();
+  m_stringManager->Clear();
+  m_scriptManager->Destroy();
+  m_fontManager->DeleteFonts();
+  m_fileManager->Reset();
+  DestroyPrintManager();
+  step("Gestionnaires détruits");
+
+  if (m_curInterface != m_mainInterface) delete m_curInterface;
+  delete m_mainInterface;
+  m_curInterface = m_mainInterface = nullptr;
+  step("Interfaces détruites");
+
+  if (m_hardware) DestroyTextures();
+  if (m_soundManager) {
+    m_soundManagers.erase(m_soundManager);
+    delete m_soundManager;
+    m_soundManager = nullptr;
+  }
+  delete m_inputRecorder;
+  m_inputRecorder = nullptr;
+  delete m_3dWorld;
+  m_3dWorld = nullptr;
+
+  step("Son et monde 3D détruits");
+  bool released = ReleaseSprLib();
+  m_created = false;
+  step("Moteur détruit");
+  return released;
+}
+
+}  // namespace Vorngen

@@ -1,0 +1,89 @@
+// Engine core drawing services: half-strength shading of a rectangle, clamped rectangle fills
+// and the developer frame-rate text.
+#include <algorithm>
+#include <cstdio>
+
+#include "core/Core.h"
+#include "image/Color.h"
+#include "image/Draw.h"
+#include "image/Image.h"
+#include "image/IntPoint.h"
+#include "image/PixelFormat.h"
+#include "platform/DirectDrawWindow.h"
+#include "platform/InputState.h"
+#include "render3d/IntRect.h"
+
+namespace Vorngen {
+
+namespace {
+// Each channel's mask without its top bit: (pixel >> 1) & this keeps every channel in its field.
+uint32_t HalfMask(const CPixelFormat& format) {
+  auto half = [](uint32_t mask) { return (mask >> 1) & mask; };
+  return half(format.redMask) | half(format.greenMask) | half(format.blueMask);
+}
+
+template <typename Pixel>
+void ShadeRows(CImage& surface, int left, int top, int right, int bottom, uint32_t packed,
+               uint32_t mask) {
+  for (int y = top; y < bottom; ++y) {
+    auto* row = reinterpret_cast<Pixel*>(surface.Row(y));
+    for (int x = left; x < right; ++x) row[x] = static_cast<Pixel>(((row[x] >> 1) & mask) + packed);
+  }
+}
+}  // namespace
+
+void CCore::ShadeRect(CImage& surface, const CIntRect& rect, uint32_t color) {
+  // The render-device path is not available; every surface is shaded in software.
+  const uint32_t bits = surface.format.bitsPerPixel;
+  if (bits != 16 && bits != 32) return;
+  CImageLockScope lock;
+  lock.Add(surface, CImage::kLockWrite);
+  if (!surface.pixels) return;
+  // Left and top inclusive, right and bottom exclusive, kept inside the surface.
+  const int left = std::max(rect.left, 0);
+  const int top = std::max(rect.top, 0);
+  const int right = std::min(rect.right, static_cast<int>(surface.width));
+  const int bottom = std::min(rect.bottom, static_cast<int>(surface.height));
+  if (left >= right || top >= bottom) return;
+  const uint32_t mask = HalfMask(surface.format);
+  const uint32_t packed = (PackColor(surface.format, CColor(color)) >> 1) & mask;
+  if (bits == 32)
+    ShadeRows<uint32_t>(surface, left, top, right, bottom, packed, mask);
+  else
+    ShadeRows<uint16_t>(surface, left, top, right, bottom, packed, mask);
+}
+
+void CCore::FillScreenRect(const CIntRect& rect, uint32_t color, CImage& surface, bool relock) {
+  const int maxX = m_gameWidth - 1, maxY = m_gameHeight - 1;
+  const CIntRect clamped(std::clamp(rect.left, 0, maxX), std::clamp(rect.top, 0, maxY),
+                         std::clamp(rect.right, 0, maxX), std::clamp(rect.bottom, 0, maxY));
+  if (relock) {
+    surface.flags &= CImage::kUnlockMask;
+    surface.Unlock();
+  }
+  FillRect(surface, clamped, CColor(color));
+  if (relock) surface.LockWithFlags(CImage::kLockWrite, 0);
+}
+
+int CCore::DrawFps(const double /*stats*/[3]) {
+  constexpr int kKeyS = 31;
+  if (!m_devMode || !IsKeyHeld(kKeyS)) return 0;
+  CImage& target = BackBufferSurface;
+  CImageLockScope lock;
+  lock.Add(target, CImage::kLockWrite);
+  if (!target.pixels) return 0;
+  char text[32];
+  std::snprintf(text, sizeof text, "fps %6.2f", static_cast<double>(m_fps));
+  const float w = m_gameWidth, h = m_gameHeight;
+  DrawBitmapText(
+      target,
+      CIntPoint(static_cast<int>(w * (10.0f / 1024.0f)), static_cast<int>(h * (10.0f / 768.0f))),
+      text, CColor(0xFF000000));
+  DrawBitmapText(
+      target,
+      CIntPoint(static_cast<int>(w * (8.0f / 1024.0f)), static_cast<int>(h * (8.0f / 768.0f))),
+      text, CColor(0xFFFFFFFF));
+  return 0;
+}
+
+}  // namespace Vorngen

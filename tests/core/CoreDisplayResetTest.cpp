@@ -1,0 +1,82 @@
+// What a display reset releases and restores, in which order, and the quick save around it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "CoreFakes.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using namespace coretest;
+using testsupport::TempDir;
+
+class CoreDisplayReset : public ::testing::Test {
+ protected:
+  CoreDisplayReset() : core(new TestCore(dir.Path().string())), instance(core) {
+    main = new FakeInterface(core->journal, "main");
+    core->SetInterfaces(main, main);
+    saves = new RecordingSaveManager(core->journal);
+    core->SetSaveManager(saves);
+    core->AddItem(new FakeItem(core->journal, "global"));
+  }
+  void MakeLevelCurrent() {
+    core->levelNames["a.lvl"] = "A";
+    core->LoadLevel("a.lvl");
+    core->SetCurLevel("A", "D", "S", "");
+    core->RunFrame();
+  }
+  Journal Reset() {
+    core->journal.clear();
+    core->ReleaseDeviceResources();
+    core->RestoreDeviceResources();
+    return core->journal;
+  }
+
+  TempDir dir;
+  TestCore* core;
+  CoreInstance instance;
+  FakeInterface* main;
+  RecordingSaveManager* saves;
+};
+
+TEST_F(CoreDisplayReset, ReleasesThenRestoresInOppositeOrder) {
+  core->makeTransitions = true;
+  core->StartTransition(1);
+  core->RunModule(new FakeModule(core->journal, "M"));
+  core->RunFrame();
+  EXPECT_EQ(Reset(),
+            (Journal{"release global", "release transition", "release M", "release main",
+                     "refresh main", "refresh M", "refresh transition", "refresh global"}));
+}
+
+TEST_F(CoreDisplayReset, CurrentLevelIsQuickSavedAndLoadedBack) {
+  MakeLevelCurrent();
+  Journal j = Reset();
+  auto at = [&](const std::string& e) { return std::find(j.begin(), j.end(), e) - j.begin(); };
+  ASSERT_LT(at("save 0"), static_cast<long>(j.size()));
+  EXPECT_LT(at("save 0"), at("deactivate S"));
+  EXPECT_LT(at("deactivate S"), at("activate S"));
+  EXPECT_LT(at("activate S"), at("load -1"));
+  EXPECT_LT(at("load -1"), static_cast<long>(j.size()));
+}
+
+TEST_F(CoreDisplayReset, FailedQuickSaveIsNotLoadedBack) {
+  MakeLevelCurrent();
+  saves->saveResult = false;
+  Journal j = Reset();
+  EXPECT_NE(std::find(j.begin(), j.end(), "save 0"), j.end());
+  EXPECT_EQ(std::find(j.begin(), j.end(), "load -1"), j.end());
+  // A later reset that saves loads its own save back.
+  saves->saveResult = true;
+  j = Reset();
+  EXPECT_NE(std::find(j.begin(), j.end(), "load -1"), j.end());
+}
+
+TEST_F(CoreDisplayReset, WithoutALevelNothingIsSaved) {
+  Journal j = Reset();
+  EXPECT_EQ(std::find(j.begin(), j.end(), "save 0"), j.end());
+  EXPECT_EQ(std::find(j.begin(), j.end(), "load -1"), j.end());
+}
+
+}  // namespace

@@ -1,0 +1,435 @@
+// Test doubles for the engine core: a core that exposes its state and records its phases, and
+// levels, decors, scenes, interfaces, modules, videos and transitions that record their calls.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Core.h"
+#include "core/InputRecorder.h"
+#include "core/SaveManager.h"
+#include "core/Transition.h"
+#include "host/CodePage.h"
+#include "render3d/Frame.h"
+#include "script/ScriptManager.h"
+#include "ui/Interface.h"
+#include "ui/SprItem.h"
+#include "video/VideoItem.h"
+#include "world/Decor.h"
+#include "world/Level.h"
+#include "world/Scene.h"
+
+namespace coretest {
+
+using namespace Vorngen;
+
+// One ordered list of what the fakes were asked to do.
+using Journal = std::vector<std::string>;
+
+class FakeScene : public CScene {
+ public:
+  FakeScene(Journal& journal, std::string name) : m_journal(journal) {
+    m_name = std::move(name);
+    m_active = true;
+  }
+  bool View(const char* view, bool smooth) override {
+    m_journal.push_back("view " + m_name + " " + view + (smooth ? " smooth" : ""));
+    return true;
+  }
+  bool IsViewDone() const override { return viewDone; }
+  void Activate() override {
+    m_journal.push_back("activate " + m_name);
+    m_active = true;
+  }
+  void Deactivate() override {
+    m_journal.push_back("deactivate " + m_name);
+    m_active = false;
+  }
+  CItem* FindItem(const char* name) override {
+    for (CItem* item : items)
+      if (item->GetName() == name) return item;
+    return nullptr;
+  }
+  void Draw() override { m_journal.push_back("draw scene " + m_name); }
+  void SetKind(int kind) { m_kind = kind; }
+  void SetActiveFlag(bool active) { m_active = active; }
+
+  bool viewDone = true;
+  std::vector<CItem*> items;
+
+ private:
+  Journal& m_journal;
+};
+
+class FakeDecor : public CDecor {
+ public:
+  FakeDecor(Journal& journal, std::string name) : CDecor(std::move(name)), m_journal(journal) {}
+  void Update(int /*ms*/) override { m_journal.push_back("update decor " + m_name); }
+  void UpdateSounds() override { m_journal.push_back("decor sounds " + m_name); }
+  CScene* GetCurScene() override { return scene; }
+
+  CScene* scene = nullptr;
+
+ private:
+  Journal& m_journal;
+};
+
+// A level with one decor "D" holding one scene "S".
+class FakeLevel : public CLevel {
+ public:
+  FakeLevel(Journal& journal, std::string name, std::string file)
+      : CLevel(std::move(name), std::move(file)),
+        decor(journal, "D"),
+        scene(journal, "S"),
+        m_journal(journal) {
+    decor.scene = &scene;
+  }
+  ~FakeLevel() override { m_journal.push_back("delete " + m_name); }
+  bool SetCurDecor(const char* name) override {
+    m_journal.push_back("decor " + m_name + " " + name);
+    m_hasDecor = true;
+    return true;
+  }
+  bool SetCurScene(const char* name) override {
+    m_journal.push_back("scene " + m_name + " " + name);
+    return true;
+  }
+  bool View(const char* view, bool smooth) override {
+    m_journal.push_back("level view " + m_name + " " + view + (smooth ? " smooth" : ""));
+    return true;
+  }
+  void SaveWarpState() override { m_journal.push_back("save warp " + m_name); }
+  void SetCurCamera(const float*, const float*, int mode) override {
+    m_journal.push_back("camera " + m_name + " " + std::to_string(mode));
+  }
+  void UnActiveCurDecor() override {
+    m_journal.push_back("unactive " + m_name);
+    m_hasDecor = false;
+  }
+  void DestroyDecors() override { m_journal.push_back("destroy decors " + m_name); }
+  CDecor* GetCurDecor() override { return m_hasDecor ? &decor : nullptr; }
+  void GiveDecor() { m_hasDecor = true; }
+
+  FakeDecor decor;
+  FakeScene scene;
+
+ private:
+  Journal& m_journal;
+  bool m_hasDecor = false;
+};
+
+class FakeInterface : public CInterface {
+ public:
+  FakeInterface(Journal& journal, std::string name, int w = 640, int h = 480)
+      : CInterface(w, h), m_journal(journal), m_name(std::move(name)) {}
+  ~FakeInterface() override { m_journal.push_back("delete " + m_name); }
+  bool Update(int /*ms*/) override {
+    m_journal.push_back("update " + m_name);
+    return true;
+  }
+  void Draw() override { m_journal.push_back("draw " + m_name); }
+  void OnFrame(bool completed) override {
+    m_journal.push_back(std::string("interface onframe ") + (completed ? "1" : "0"));
+  }
+  void ShowCursor(bool show) override {
+    shown = show;
+    m_journal.push_back("showcursor " + m_name + (show ? " 1" : " 0"));
+  }
+  void ReleaseResources() override { m_journal.push_back("release " + m_name); }
+  void Refresh() override { m_journal.push_back("refresh " + m_name); }
+  void SetMessageBoxUp(bool up) { m_messageBoxUp = up; }
+  void SetHovered(void* cell) { m_hoveredCell = cell; }
+
+  bool shown = true;
+
+ private:
+  Journal& m_journal;
+  std::string m_name;
+};
+
+// A screen module; with an interface of its own it makes that current while it lives and puts
+// the previous one back when it is deleted.
+class FakeModule : public CScriptedObject {
+ public:
+  FakeModule(Journal& journal, std::string name, bool createResult = true,
+             bool ownInterface = false)
+      : m_journal(journal), m_name(std::move(name)), m_createResult(createResult) {
+    if (ownInterface) m_interface = std::make_unique<FakeInterface>(journal, m_name + "-ui");
+  }
+  ~FakeModule() override {
+    if (m_interface && CCore::PeekInstance() &&
+        CCore::PeekInstance()->GetCurInterface() == m_interface.get())
+      CCore::PeekInstance()->SetCurInterface(m_previous);
+    m_journal.push_back("delete " + m_name);
+  }
+  bool Create() override {
+    m_journal.push_back("create " + m_name);
+    if (m_interface) {
+      m_previous = CCore::GetInstance()->GetCurInterface();
+      CCore::GetInstance()->SetCurInterface(m_interface.get());
+    }
+    return m_createResult;
+  }
+  FakeInterface* GetInterface() const { return m_interface.get(); }
+  bool Update(int /*ms*/) override {
+    m_journal.push_back("update " + m_name);
+    return true;
+  }
+  void Draw() override { m_journal.push_back("draw " + m_name); }
+  void ReleaseResources() override { m_journal.push_back("release " + m_name); }
+  void Refresh() override { m_journal.push_back("refresh " + m_name); }
+  void Rebuild() override {}
+  bool PlayAnimSprite(const char*, const char*, int) override { return false; }
+  bool StopAnimSprite(const char*) override { return false; }
+  bool PauseAnimSprite(const char*, bool) override { return false; }
+
+ private:
+  Journal& m_journal;
+  std::string m_name;
+  bool m_createResult;
+  std::unique_ptr<FakeInterface> m_interface;
+  CInterface* m_previous = nullptr;
+};
+
+class FakeVideo : public CVideoItem {
+ public:
+  explicit FakeVideo(Journal& journal) : m_journal(journal) {}
+  ~FakeVideo() override { m_journal.push_back("delete video " + m_name); }
+  bool Create(const char* name, CDirectDrawWindow*, const char*, float, float, float w, float h,
+              int, int) override {
+    m_name = name;
+    m_journal.push_back("create video " + m_name + " " + std::to_string(int(w)) + "x" +
+                        std::to_string(int(h)));
+    return true;
+  }
+  int GetState() const override { return state; }
+  bool Start() override { return true; }
+  void Stop() override { m_journal.push_back("stop video " + m_name); }
+  bool LoadSubtitles(const char* file, bool) override {
+    m_journal.push_back(std::string("subtitles ") + file);
+    return true;
+  }
+
+  int state = kPlaying;
+
+ private:
+  Journal& m_journal;
+};
+
+class FakeTransition : public CTransition {
+ public:
+  FakeTransition(Journal& journal, int kind) : m_journal(journal), m_kind(kind) {}
+  void Start() override { m_journal.push_back("start transition " + std::to_string(m_kind)); }
+  void Stop() override { m_journal.push_back("stop transition " + std::to_string(m_kind)); }
+  void Update(int32_t) override {}
+  bool Draw() override { return finished; }
+  void SetState(bool running) override { this->running = running; }
+  void SetParams(const int32_t*, size_t) override {}
+  void ReleaseResources() override { m_journal.push_back("release transition"); }
+  void Refresh() override { m_journal.push_back("refresh transition"); }
+
+  bool finished = false;
+  bool running = true;
+
+ private:
+  Journal& m_journal;
+  int m_kind;
+};
+
+// Script files held in memory, by name without regard to case.
+class FakeScriptSource : public IScriptSource {
+ public:
+  bool ReadFile(const char* name, std::string& bytes) override {
+    for (const auto& [file, text] : files)
+      if (host::EqualsNoCase(file, name)) {
+        bytes = text;
+        return true;
+      }
+    return false;
+  }
+  bool ReadDiskFile(const char*, std::string&) override { return false; }
+  std::string RootPath() override { return std::string(); }
+
+  std::map<std::string, std::string> files = {{"Scp\\Global.scp", "Global = {}\n"}};
+};
+
+class RecordingSaveManager : public CSaveManager {
+ public:
+  explicit RecordingSaveManager(Journal& journal) : m_journal(journal) {}
+  bool Save(int slot, const char* description, int) override {
+    m_journal.push_back("save " + std::to_string(slot) + (description ? " described" : ""));
+    return saveResult;
+  }
+  bool Load(int slot, int) override {
+    m_journal.push_back("load " + std::to_string(slot));
+    return true;
+  }
+
+  bool saveResult = true;
+
+ private:
+  Journal& m_journal;
+};
+
+// A cursor sprite with a zone of its own size around its position.
+class FakeCursor : public CCursorItem {
+ public:
+  FakeCursor(Journal& journal, std::string name, int w = 0, int h = 0)
+      : m_journal(journal), m_w(w), m_h(h) {
+    m_name = std::move(name);
+  }
+  void Draw() override { m_journal.push_back("draw " + m_name); }
+  SprZone GetZone() const override {
+    SprZone zone;
+    zone.left = static_cast<int>(m_x * gameWidth);
+    zone.top = static_cast<int>(m_y * gameHeight);
+    zone.width = m_w;
+    zone.height = m_h;
+    return zone;
+  }
+
+  int gameWidth = 640;
+  int gameHeight = 480;
+
+ private:
+  Journal& m_journal;
+  int m_w, m_h;
+};
+
+class FakeItem : public CItem {
+ public:
+  FakeItem(Journal& journal, std::string name) : CItem(std::move(name)), m_journal(journal) {}
+  ~FakeItem() override { m_journal.push_back("delete item " + m_name); }
+  void Draw() override { m_journal.push_back("draw " + m_name); }
+  void ReleaseSurfaces() override { m_journal.push_back("release " + m_name); }
+  void Refresh() override { m_journal.push_back("refresh " + m_name); }
+
+ private:
+  Journal& m_journal;
+};
+
+// A core whose phases and commands can be watched and driven without a display.
+class TestCore : public CCore {
+ public:
+  explicit TestCore(const std::string& folder) : CCore(folder) {
+    m_scriptManager->SetSource(&scriptFiles);
+    m_scriptManager->Create("Scp\\Global.scp");
+    AllocTabCursor();
+    m_appActive = true;
+  }
+
+  ~TestCore() override {
+    // The fakes write to the journal, which goes before the base destructor runs.
+    CCore::Destroy();
+    ClearQueue();
+    m_scriptManager->SetSource(nullptr);
+  }
+
+  using CCore::ReadCreationOptions;
+  using CCore::ReadWindowOptions;
+  using CCore::ReleaseDeviceResources;
+  using CCore::RestoreDeviceResources;
+  using CCore::RunFrame;
+
+  // ---- phase journal ----
+  int Phase(const char* name, int result) {
+    if (tracePhases) journal.push_back(name);
+    if (endAt == name) return 1;
+    return result;
+  }
+  int UpdateVideo() override { return Phase("video", CCore::UpdateVideo()); }
+  int MainLoop() override { return Phase("mainloop", CCore::MainLoop()); }
+  int UpdateSceneSequence() override { return Phase("sequence", CCore::UpdateSceneSequence()); }
+  int DispatchUpdate() override { return Phase("dispatch", CCore::DispatchUpdate()); }
+  int UpdateCursor() override { return Phase("cursor", CCore::UpdateCursor()); }
+  int DrawFps(const double s[3]) override { return Phase("fps", CCore::DrawFps(s)); }
+  int UpdateTransition() override { return Phase("transition", CCore::UpdateTransition()); }
+  int UpdateSoundAndFlip() override { return Phase("flip", CCore::UpdateSoundAndFlip()); }
+  int EndFrame() override { return Phase("endframe", CCore::EndFrame()); }
+  void OnFrame(bool complete) override {
+    if (tracePhases) journal.push_back(complete ? "onframe 1" : "onframe 0");
+    CCore::OnFrame(complete);
+  }
+  void OnFrameBegin() override {
+    if (tracePhases) journal.push_back("begin");
+  }
+
+  // ---- seams ----
+  bool ReadLevel(const char* file, std::string& name, CLevel*& level) override {
+    journal.push_back(std::string("read ") + file);
+    auto it = levelNames.find(file);
+    if (it == levelNames.end()) return false;
+    name = it->second;
+    level = new FakeLevel(journal, name, file);
+    return true;
+  }
+  CVideoItem* NewVideoItem() override { return new FakeVideo(journal); }
+  int FindMediaDrive(int disc) override {
+    journal.push_back("find disc " + std::to_string(disc));
+    return mediaDrive;
+  }
+  void OnScriptEvent(ScriptHandle handle, const char* item, const char* event, void* data,
+                     int32_t value) override {
+    journal.push_back(std::string("notify ") + item + " " + event);
+    CCore::OnScriptEvent(handle, item, event, data, value);
+  }
+  CTransition* CreateTransition(int kind) override {
+    if (!makeTransitions) return nullptr;
+    transitions.push_back(std::make_unique<FakeTransition>(journal, kind));
+    return transitions.back().get();
+  }
+
+  // ---- state access ----
+  void SetGameSize(int w, int h) {
+    m_gameWidth = static_cast<uint16_t>(w);
+    m_gameHeight = static_cast<uint16_t>(h);
+  }
+  void SetInterfaces(CInterface* current, CInterface* main) {
+    m_curInterface = current;
+    m_mainInterface = main;
+  }
+  void SetSaveManager(CSaveManager* manager) { m_saveManager = manager; }
+  void SetCenterMouseOption(bool on) { m_centerMouse = on; }
+  void SetDevMode(bool on) { m_devMode = on; }
+  void SetFullScreen(bool on) { m_fullScreen = on; }
+  void SetInputRecorder(CInputRecorder* recorder) { m_inputRecorder = recorder; }
+  void SetMenuUp(bool up) { m_menuUp = up; }
+  void SetCreated(bool on) { m_created = on; }
+  void AddLevel(FakeLevel* level) { m_levels[level->GetName()] = level; }
+  FakeLevel* Level(const std::string& name) const {
+    return static_cast<FakeLevel*>(FindLevel(name));
+  }
+  bool IsForcedCursor() const { return m_forcedCursor; }
+  bool IsMenuUp() const { return m_menuUp; }
+  bool IsCursorReleased() const { return m_cursorReleased; }
+  bool IsCursorReturned() const { return m_cursorReturned; }
+  CItem* CarriedItem() const { return m_carriedItem; }
+  bool InteractionFlag(int i) const { return m_interactionFlags[i]; }
+  void SetInteractionFlag(int i) { m_interactionFlags[i] = true; }
+  void SetVideoFinished() { m_videoFinished = true; }
+  size_t CommandIndex() const { return m_commandIndex; }
+  FakeTransition* LastTransition() const {
+    return transitions.empty() ? nullptr : transitions.back().get();
+  }
+
+  Journal journal;
+  FakeScriptSource scriptFiles;
+  std::map<std::string, std::string> levelNames;  // level file -> level name
+  bool tracePhases = false;
+  std::string endAt;
+  bool makeTransitions = false;
+  int mediaDrive = 0;
+  std::vector<std::unique_ptr<FakeTransition>> transitions;
+};
+
+// Makes the test core the single instance for the test's life.
+class CoreInstance {
+ public:
+  explicit CoreInstance(TestCore* core) { CCore::SetInstance(core); }
+  ~CoreInstance() { CCore::SetInstance(nullptr); }
+};
+
+}  // namespace coretest

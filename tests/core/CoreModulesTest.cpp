@@ -1,0 +1,165 @@
+// The module stack: running, holding and closing screen modules, and what the core saves and
+// restores around them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "CoreFakes.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using namespace coretest;
+using testsupport::TempDir;
+
+class CoreModules : public ::testing::Test {
+ protected:
+  CoreModules() : core(new TestCore(dir.Path().string())), instance(core) {
+    main = new FakeInterface(core->journal, "main");
+    core->SetInterfaces(main, main);
+  }
+  bool Logged(const std::string& entry) const {
+    auto& j = core->journal;
+    return std::find(j.begin(), j.end(), entry) != j.end();
+  }
+  void Frame() {
+    core->journal.clear();
+    core->RunFrame();
+  }
+
+  TempDir dir;
+  TestCore* core;
+  CoreInstance instance;
+  FakeInterface* main;
+};
+
+TEST_F(CoreModules, RunModuleCarriesTheModuleItself) {
+  auto* module = new FakeModule(core->journal, "A");
+  core->RunModule(module);
+  EXPECT_EQ(core->GetActiveModule(), nullptr);
+  Frame();
+  EXPECT_EQ(core->GetActiveModule(), module);
+  EXPECT_TRUE(core->IsModuleRunning());
+  EXPECT_TRUE(core->GetModuleStack().empty());
+}
+
+TEST_F(CoreModules, NestedModulesCloseBackToWhatOpenedThem) {
+  auto* a = new FakeModule(core->journal, "A", true, true);
+  auto* b = new FakeModule(core->journal, "B", true, true);
+  core->RunModule(a);
+  Frame();
+  EXPECT_EQ(core->GetCurInterface(), a->GetInterface());
+  core->RunModule(b);
+  Frame();
+  EXPECT_EQ(core->GetActiveModule(), b);
+  EXPECT_EQ(core->GetCurInterface(), b->GetInterface());
+  ASSERT_EQ(core->GetModuleStack().size(), 2u);
+  EXPECT_EQ(core->GetModuleStack()[0], a);
+  EXPECT_EQ(core->GetModuleStack()[1], a->GetInterface());
+
+  core->CloseModule();
+  EXPECT_TRUE(b->IsCloseRequested());
+  Frame();
+  EXPECT_TRUE(Logged("delete B"));
+  EXPECT_EQ(core->GetActiveModule(), a);
+  EXPECT_EQ(core->GetCurInterface(), a->GetInterface());
+  EXPECT_TRUE(core->GetModuleStack().empty());
+  EXPECT_TRUE(core->IsModuleRunning());
+
+  core->CloseModule();
+  Frame();
+  EXPECT_TRUE(Logged("delete A"));
+  EXPECT_EQ(core->GetActiveModule(), nullptr);
+  EXPECT_FALSE(core->IsModuleRunning());
+  EXPECT_EQ(core->GetCurInterface(), main);
+  // The level step runs again and draws the main interface.
+  Frame();
+  EXPECT_TRUE(Logged("draw main"));
+}
+
+TEST_F(CoreModules, RunningModuleReplacesTheLevelStep) {
+  core->RunModule(new FakeModule(core->journal, "A"));
+  Frame();
+  Frame();
+  EXPECT_TRUE(Logged("update A"));
+  EXPECT_TRUE(Logged("draw A"));
+  EXPECT_TRUE(Logged("draw main"));
+}
+
+TEST_F(CoreModules, HeldModuleLetsTheLevelRunAndRebuildFromItsSavedState) {
+  auto* saves = new RecordingSaveManager(core->journal);
+  core->SetSaveManager(saves);
+  core->levelNames["a.lvl"] = "A";
+  core->LoadLevel("a.lvl");
+  core->SetCurLevel("A", "D", "S", "");
+  Frame();
+  core->RunModule(new FakeModule(core->journal, "M"));
+  Frame();
+  core->HoldModule();
+  Frame();
+  EXPECT_FALSE(Logged("update M"));
+  EXPECT_TRUE(Logged("save warp A"));
+  EXPECT_TRUE(Logged("delete A"));
+  EXPECT_EQ(core->GetLevelCount(), 0u);
+  EXPECT_TRUE(core->IsWarpStateSaved());
+  Frame();  // the main loop asks the scripts to rebuild the level
+  EXPECT_FALSE(core->IsWarpStateSaved());
+  core->UnholdModule();
+  Frame();
+  EXPECT_TRUE(Logged("update M"));
+}
+
+TEST_F(CoreModules, RunningAModuleResetsCursorAndMenuState) {
+  core->SetMenuUp(true);
+  core->ForceCursor(true);
+  core->RunModule(new FakeModule(core->journal, "A"));
+  Frame();
+  EXPECT_FALSE(core->IsMenuUp());
+  EXPECT_FALSE(core->IsForcedCursor());
+  EXPECT_TRUE(core->IsCursorReleased());
+}
+
+TEST_F(CoreModules, ClosingRestoresTheCentredViewAndClearsInteractionFlags) {
+  core->SetCenterMouseOption(true);
+  core->CenterView(true);
+  core->RunModule(new FakeModule(core->journal, "A"));
+  Frame();
+  EXPECT_FALSE(core->IsCenteredView());
+  core->SetInteractionFlag(0);
+  core->SetInteractionFlag(2);
+  core->CloseModule();
+  Frame();
+  EXPECT_TRUE(core->IsCenteredView());
+  EXPECT_FALSE(core->InteractionFlag(0));
+  EXPECT_FALSE(core->InteractionFlag(2));
+}
+
+TEST_F(CoreModules, RootModuleWithoutSetUpIsClosedAtOnce) {
+  struct Bare : FakeModule {
+    explicit Bare(Journal& j) : FakeModule(j, "bare") {}
+    bool Create() override { return CScriptedObject::Create(); }
+  };
+  core->RunModule(new Bare(core->journal));
+  Frame();
+  EXPECT_TRUE(Logged("delete bare"));
+  EXPECT_EQ(core->GetActiveModule(), nullptr);
+}
+
+TEST(CoreModuleLifetime, ShutdownClosesModulesAndFreesQueuedOnes) {
+  Journal journal;
+  TempDir dir;
+  {
+    auto* core = new TestCore(dir.Path().string());
+    CoreInstance instance(core);
+    core->RunModule(new FakeModule(journal, "A"));
+    core->RunFrame();
+    core->RunModule(new FakeModule(journal, "B"));
+    core->RunFrame();
+    core->RunModule(new FakeModule(journal, "queued"));
+  }
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "delete A"), 1);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "delete B"), 1);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "delete queued"), 1);
+}
+
+}  // namespace

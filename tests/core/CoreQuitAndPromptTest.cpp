@@ -1,0 +1,102 @@
+// The quit key, the disc prompt and the display restore after a lost full-screen display.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "CoreFakes.h"
+#include "core/FileManager.h"
+#include "platform/Application.h"
+#include "platform/DirectDrawWindow.h"
+#include "platform/DirectInput.h"
+#include "platform/InputState.h"
+#include "platform/KeyNames.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using namespace coretest;
+using testsupport::TempDir;
+
+int g_exitCode = -1;
+void RecordExit(int code) { g_exitCode = code; }
+
+class CoreQuitAndPrompt : public ::testing::Test {
+ protected:
+  CoreQuitAndPrompt() : core(new TestCore(dir.Path().string())), instance(core) {
+    ResetInputForTest();
+    g_exitCode = -1;
+    m_previousExit = SetExitFunction(&RecordExit);
+  }
+  ~CoreQuitAndPrompt() override {
+    SetExitFunction(m_previousExit);
+    ResetInputForTest();
+  }
+  bool Logged(const std::string& entry) const {
+    auto& j = core->journal;
+    return std::find(j.begin(), j.end(), entry) != j.end();
+  }
+
+  TempDir dir;
+  TestCore* core;
+  CoreInstance instance;
+
+ private:
+  ExitFunction m_previousExit;
+};
+
+TEST_F(CoreQuitAndPrompt, AltF4EndsTheProgramAndF4AloneDoesNot) {
+  struct Case {
+    bool alt;
+    int released;
+    int exitCode;
+  };
+  const Case cases[] = {{false, 62, -1}, {true, 61, -1}, {true, 62, 0}};
+  for (const Case& c : cases) {
+    g_exitCode = -1;
+    ResetInputForTest();
+    if (c.alt) InputState.keys[KeyCodeOf(122)] = 1;
+    InputState.lastKey = KeyCodeOf(c.released);
+    CCore::QuitKeyCallback();
+    EXPECT_EQ(g_exitCode, c.exitCode) << c.alt << " " << c.released;
+  }
+}
+
+TEST_F(CoreQuitAndPrompt, DeveloperModeNeverPrompts) {
+  core->SetDevMode(true);
+  core->mediaDrive = 5;
+  EXPECT_FALSE(CCore::OnMediaMissing(1, core));
+  EXPECT_FALSE(Logged("find disc 2"));
+}
+
+TEST_F(CoreQuitAndPrompt, DriveFoundAtOnceIsRecorded) {
+  core->mediaDrive = 4;
+  EXPECT_TRUE(CCore::OnMediaMissing(1, core));
+  EXPECT_TRUE(Logged("find disc 2"));
+  EXPECT_EQ(core->GetFileManager().GetDiscDrive(1), 4);
+}
+
+TEST_F(CoreQuitAndPrompt, PromptWithoutWindowOrAnswerGivesUp) {
+  // Headless, the box answers Cancel: the game is asked to exit and the file is not found.
+  testsupport::LogCapture log;
+  EXPECT_FALSE(CCore::OnMediaMissing(2, core));
+  EXPECT_EQ(core->GetFileManager().GetDiscDrive(2), kNoDrive);
+  // A later prompt is not blocked by the one that gave up.
+  core->mediaDrive = 6;
+  EXPECT_TRUE(CCore::OnMediaMissing(2, core));
+  EXPECT_EQ(core->GetFileManager().GetDiscDrive(2), 6);
+}
+
+TEST_F(CoreQuitAndPrompt, LostFullScreenDisplayQueuesOneResetThatKeepsTheWindow) {
+  core->SetFullScreen(true);
+  core->DisplayRestoreCallback();  // the window cannot render: it was never opened
+  EXPECT_EQ(core->GetQueuedCommandCount(), 1u);
+  core->RunFrame();
+  EXPECT_EQ(core->GetQueuedCommandCount(), 0u);
+  EXPECT_FALSE(core->GetWindow().opened);
+  core->SetFullScreen(false);
+  core->DisplayRestoreCallback();
+  EXPECT_EQ(core->GetQueuedCommandCount(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+// Minimal data root and engine configuration on which the engine core starts: the install list,
+// the main string file and "config.ini" beside the executable.
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace authoring {
+
+// The main string file the game names, as the file manager finds it.
+constexpr const char* kMainStringFile = "Txt\\QZ8.bin";
+// The main script the script manager runs at creation.
+constexpr const char* kMainScriptFile = "Scp\\Global.scp";
+
+// Writes CMN\CMN\INS\Install.ins, the main string file and the main script below root
+// (folders created).
+bool WriteCoreDataRoot(const std::string& root, std::string* error = nullptr);
+
+// Writes exeFolder/config.ini: [INSTALL] PATH = installPath, then each [OPTION] key = value.
+bool WriteEngineConfig(const std::string& exeFolder, const std::string& installPath,
+                       const std::map<std::string, std::string>& options,
+                       std::string* error = nullptr);
+
+}  // namespace authoring

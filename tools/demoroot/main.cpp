@@ -1,0 +1,34 @@
+// demoroot: writes the minimal data root the engine starts on and the engine configuration
+// beside the game executable.
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "authoring/CoreRootWriter.h"
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: demoroot DATA_ROOT EXE_FOLDER [KEY=VALUE...]\n");
+    return 2;
+  }
+  std::string root = argv[1];
+  if (!root.empty() && root.back() != '/') root += '/';
+  std::map<std::string, std::string> options;
+  for (int i = 3; i < argc; ++i) {
+    std::string option = argv[i];
+    size_t eq = option.find('=');
+    if (eq == std::string::npos || eq == 0) {
+      std::fprintf(stderr, "demoroot: option '%s' is not KEY=VALUE\n", argv[i]);
+      return 2;
+    }
+    options[option.substr(0, eq)] = option.substr(eq + 1);
+  }
+  std::string error;
+  if (!authoring::WriteCoreDataRoot(root, &error) ||
+      !authoring::WriteEngineConfig(argv[2], root, options, &error)) {
+    std::fprintf(stderr, "demoroot: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("data root %s, configuration %s/config.ini\n", root.c_str(), argv[2]);
+  return 0;
+}
