@@ -136,6 +136,30 @@ void WithPyramidLocked(CMipImage& base, CMipImage& pyramid, uint32_t baseBits, F
   base.Unlock();
 }
 
+// The SSE2 kernels want n >= 16; smaller maps take the plain one.
+template <bool Ext>
+void BuildPyramidSimd(CMipImage& base, CMipImage& pyramid, uint32_t n) {
+  if (n < 16) return BuildPyramidPlain(base, pyramid, n);
+  if (!PyramidShape(base, pyramid, n)) return;
+  WithPyramidLocked(base, pyramid, CImage::kLockRead, [&] {
+    PyramidSimd<Ext>(reinterpret_cast<const uint16_t*>(base.pixels),
+                     reinterpret_cast<uint32_t*>(pyramid.pixels), Log2(n), n);
+  });
+}
+
+// Output value x of a reduced row: the 4 x 4 minimum of the saturated upper halves.
+inline void StoreMinCell(const uint8_t* src, int srcStride, uint8_t* dst, int x) {
+  uint32_t best = 0x7FFF;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) {
+      uint32_t v;
+      std::memcpy(&v, src + static_cast<ptrdiff_t>(r) * srcStride + 16 * x + 4 * c, 4);
+      best = std::min(best, std::min<uint32_t>(v >> 16, 0x7FFF));
+    }
+  const uint16_t out = static_cast<uint16_t>(best);
+  std::memcpy(dst + 2 * x, &out, 2);
+}
+
 template <bool Ext>
 void MinReduce(const uint8_t* src, int srcStride, int srcRowBytes, uint8_t* dst, int dstStride,
                int dstRowBytes) {
@@ -167,17 +191,8 @@ void MinReduce(const uint8_t* src, int srcStride, int srcRowBytes, uint8_t* dst,
       else
         std::memcpy(out, &four, 8);
     }
-    for (int x = m / 4 * 4; x < m; ++x) {  // a width that is not a multiple of four
-      uint16_t best = 0x7FFF;
-      for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) {
-          uint32_t v;
-          std::memcpy(&v, src + static_cast<ptrdiff_t>(r) * srcStride + 16 * x + 4 * c, 4);
-          best =
-              std::min<uint16_t>(best, static_cast<uint16_t>(std::min<uint32_t>(v >> 16, 0x7FFF)));
-        }
-      std::memcpy(dst + 2 * x, &best, 2);
-    }
+    for (int x = m / 4 * 4; x < m; ++x)  // a width that is not a multiple of four
+      StoreMinCell(src, srcStride, dst, x);
   }
   if constexpr (Ext) _mm_sfence();
 }
@@ -222,21 +237,11 @@ void BuildPyramidPlain(CMipImage& base, CMipImage& pyramid, uint32_t n) {
 }
 
 void BuildPyramidMMX(CMipImage& base, CMipImage& pyramid, uint32_t n) {
-  if (n < 16) return BuildPyramidPlain(base, pyramid, n);
-  if (!PyramidShape(base, pyramid, n)) return;
-  WithPyramidLocked(base, pyramid, CImage::kLockRead, [&] {
-    DepthPyramidMMX(reinterpret_cast<const uint16_t*>(base.pixels),
-                    reinterpret_cast<uint32_t*>(pyramid.pixels), Log2(n), n, n * n * 2);
-  });
+  BuildPyramidSimd<false>(base, pyramid, n);
 }
 
 void BuildPyramidMMXExt(CMipImage& base, CMipImage& pyramid, uint32_t n) {
-  if (n < 16) return BuildPyramidPlain(base, pyramid, n);
-  if (!PyramidShape(base, pyramid, n)) return;
-  WithPyramidLocked(base, pyramid, CImage::kLockRead, [&] {
-    DepthPyramidMMXExt(reinterpret_cast<const uint16_t*>(base.pixels),
-                       reinterpret_cast<uint32_t*>(pyramid.pixels), Log2(n), n, n * n * 2);
-  });
+  BuildPyramidSimd<true>(base, pyramid, n);
 }
 
 void BuildPyramid(CMipImage& base, CMipImage& pyramid, uint32_t n) {
@@ -291,17 +296,7 @@ void DepthMin4x4Plain(const uint8_t* src, int srcStride, int srcRowBytes, uint8_
                       int dstStride, int dstRowBytes) {
   const int m = std::min(dstRowBytes / 2, srcRowBytes / 16);
   for (int y = 0; y < m; ++y, src += 4 * static_cast<ptrdiff_t>(srcStride), dst += dstStride)
-    for (int x = 0; x < m; ++x) {
-      uint32_t best = 0x7FFF;
-      for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) {
-          uint32_t v;
-          std::memcpy(&v, src + static_cast<ptrdiff_t>(r) * srcStride + 16 * x + 4 * c, 4);
-          best = std::min(best, std::min<uint32_t>(v >> 16, 0x7FFF));
-        }
-      uint16_t out = static_cast<uint16_t>(best);
-      std::memcpy(dst + 2 * x, &out, 2);
-    }
+    for (int x = 0; x < m; ++x) StoreMinCell(src, srcStride, dst, x);
 }
 
 void DepthMin4x4MMX(const uint8_t* src, int srcStride, int srcRowBytes, uint8_t* dst, int dstStride,

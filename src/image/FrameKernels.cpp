@@ -104,17 +104,12 @@ void BlitRectClipped16(const BlitRectParams& p, int x, int y, uint16_t* destinat
 
 void DrawRleOverlay16(const uint16_t* overlay, uint16_t* d, const uint8_t* runs, size_t runBytes,
                       int width, int height, int pitch, const OverlayTables& tables) {
-  WalkRuns(runs, runBytes, width, height, [&](int64_t n, int a, int64_t at) {
-    uint16_t* o = d + (at / width) * pitch + at % width;
-    const uint16_t* s = overlay + at;
-    if (a == 0) return;
-    if (a == 31) {
-      std::memcpy(o, s, static_cast<size_t>(n) * 2);
-      return;
-    }
-    for (int64_t i = 0; i < n; ++i)
-      o[i] = static_cast<uint16_t>(s[i] + tables.high[a][o[i] >> 8] + tables.low[a][o[i] & 255]);
-  });
+  DrawOverlay(overlay, d, runs, runBytes, width, height, pitch,
+              [&](const uint16_t* s, uint16_t* o, int n, int a) {
+                for (int i = 0; i < n; ++i)
+                  o[i] = static_cast<uint16_t>(s[i] + tables.high[a][o[i] >> 8] +
+                                               tables.low[a][o[i] & 255]);
+              });
 }
 
 void DrawRleOverlay32(const uint32_t* overlay, uint32_t* d, const uint8_t* runs, size_t runBytes,

@@ -1,5 +1,6 @@
-// Arithmetic shared by the plain and SSE2 frame kernels: scaler weights, channel mixing, the
-// dither table and the overlay and copy walks.
+// Arithmetic and drivers shared by the plain and SSE2 frame kernels: scaler weights, channel
+// mixing, the dither table, the overlay and copy walks, and the kernel set built on one form's
+// row steps.
 #pragma once
 
 #include <algorithm>
@@ -132,6 +133,24 @@ void WalkRuns(const uint8_t* runs, size_t runBytes, int width, int height, Fn fn
   }
 }
 
+// An overlay over width x height destination pixels: alpha 0 keeps the destination, 31 copies
+// the overlay, and mix(overlayPixels, destinationPixels, n, alpha) blends a piece of a row
+// (n at most width) for the alphas between.
+template <typename T, typename Mix>
+void DrawOverlay(const T* overlay, T* d, const uint8_t* runs, size_t runBytes, int width,
+                 int height, int pitch, Mix mix) {
+  WalkRuns(runs, runBytes, width, height, [&](int64_t n, int a, int64_t at) {
+    T* o = d + (at / width) * pitch + at % width;
+    const T* s = overlay + at;
+    if (a == 0) return;
+    if (a == 31) {
+      std::memcpy(o, s, static_cast<size_t>(n) * sizeof(T));
+      return;
+    }
+    mix(s, o, static_cast<int>(n), a);
+  });
+}
+
 // The rows and columns of a clipped rectangle copy; false when nothing is left.
 struct ClippedRect {
   int64_t x, y, w, h, X, Y;
@@ -181,6 +200,210 @@ inline bool ClipBlitRect(const BlitRectParams& p, int destX, int destY, ClippedR
   }
   c = {x, y, w, h, X, Y};
   return p.sourcePixels != nullptr;
+}
+
+// The four bytes of d and s mixed by f.
+inline uint32_t MixBytes32(uint32_t d, uint32_t s, uint32_t f) {
+  uint32_t out = 0;
+  for (int k = 0; k < 32; k += 8) out |= MixByte((d >> k) & 255, (s >> k) & 255, f) << k;
+  return out;
+}
+
+// The rows of a blender that handles whole groups of Group pixels: fn(source, destination, n, y)
+// does the n = width / Group * Group pixels of row y; the packed source goes on by n pixels, the
+// destination by n + pitch - width.
+template <int Group, typename S, typename D, typename Fn>
+void ForEachRow(const S* s, D* d, int width, int height, int pitch, Fn fn) {
+  const int n = width / Group * Group;
+  for (int y = 0; y < height; ++y, s += n, d += n + (pitch - width)) fn(s, d, n, y);
+}
+
+// The vertical pass of one scaler group: output row k copies intermediate row a of its tap or
+// gets mixRow(tap, rows[a], rows[b], out, width).
+template <typename T, typename MixRow>
+void VerticalPass(const Ratio& r, T (*rows)[kMaxOutputWidth], T* dst, int pitch, MixRow mixRow) {
+  const int width = kScalerSourceWidth / r.in * r.out;
+  for (int k = 0; k < r.out; ++k) {
+    const Tap& t = r.taps[k];
+    T* o = dst + static_cast<ptrdiff_t>(k) * pitch;
+    if (t.Copy())
+      std::memcpy(o, rows[t.a], width * sizeof(T));
+    else
+      mixRow(t, rows[t.a], rows[t.b], o, width);
+  }
+}
+
+// Every kernel of one form, built on the steps in which the forms differ. Steps provides:
+//   MixRow16(layout, tap, p, q, out, width), MixRow32(tap, p, q, out, width): one output row of a
+//     vertical pass (width a multiple of 8);
+//   Horizontal32(ratio, source, out): the horizontal pass of one 32-bit row;
+//   Blend32Head(s, d, n, f), Blend16Head(s, d, n, f, g6), Alpha32Head(s, d, n),
+//     Alpha32To565Head(s, d, n): the leading pixels of a row done in whole vector steps; each
+//     returns how many it did, and the rest of the row is done here one pixel at a time;
+//   Dither(source, destination, width, height, pitch, g6).
+template <typename Steps>
+struct FrameKernelForm {
+  static void Vertical16(const Layout16& l, const Ratio& r, uint16_t (*rows)[kMaxOutputWidth],
+                         uint16_t* dst, int pitch) {
+    VerticalPass(r, rows, dst, pitch,
+                 [&](const Tap& t, const uint16_t* p, const uint16_t* q, uint16_t* o, int width) {
+                   Steps::MixRow16(l, t, p, q, o, width);
+                 });
+  }
+
+  static void Scale16(const Layout16& l, const Ratio& r, const uint16_t* src, uint16_t* dst,
+                      int rows, int pitch) {
+    uint16_t inter[5][kMaxOutputWidth];
+    for (int g = 0; g < rows / r.in; ++g) {
+      for (int i = 0; i < r.in; ++i)
+        Horizontal16(l, r, src + (g * r.in + i) * kScalerSourceWidth, inter[i]);
+      Vertical16(l, r, inter, dst + static_cast<ptrdiff_t>(g) * r.out * pitch, pitch);
+    }
+  }
+
+  static void Scale32Rows(const Ratio& r, const uint32_t* const* sourceRows, uint32_t* dst,
+                          int pitch) {
+    uint32_t inter[5][kMaxOutputWidth];
+    for (int i = 0; i < r.in; ++i) Steps::Horizontal32(r, sourceRows[i], inter[i]);
+    VerticalPass(r, inter, dst, pitch,
+                 [](const Tap& t, const uint32_t* p, const uint32_t* q, uint32_t* o, int width) {
+                   Steps::MixRow32(t, p, q, o, width);
+                 });
+  }
+
+  static void Scale32(const Ratio& r, const uint32_t* src, uint32_t* dst, int rows, int pitch) {
+    for (int g = 0; g < rows / r.in; ++g) {
+      const uint32_t* sourceRows[5];
+      for (int i = 0; i < r.in; ++i) sourceRows[i] = src + (g * r.in + i) * kScalerSourceWidth;
+      Scale32Rows(r, sourceRows, dst + static_cast<ptrdiff_t>(g) * r.out * pitch, pitch);
+    }
+  }
+
+  static void S555x125(const uint16_t* s, uint16_t* d, int rows, int pitch) {
+    Scale16(k555, k125, s, d, rows, pitch);
+  }
+  static void S565x125(const uint16_t* s, uint16_t* d, int rows, int pitch) {
+    Scale16(k565, k125, s, d, rows, pitch);
+  }
+  static void S555x160(const uint16_t* s, uint16_t* d, int rows, int pitch) {
+    Scale16(k555, k160x16, s, d, rows, pitch);
+  }
+  static void S565x160(const uint16_t* s, uint16_t* d, int rows, int pitch) {
+    Scale16(k565, k160x16, s, d, rows, pitch);
+  }
+  static void S32x125(const uint32_t* s, uint32_t* d, int rows, int pitch) {
+    Scale32(k125, s, d, rows, pitch);
+  }
+  static void S32x160(const uint32_t* s, uint32_t* d, int rows, int pitch) {
+    Scale32(k160x32, s, d, rows, pitch);
+  }
+
+  static void S24To565x125(const uint8_t* s, uint16_t* d, int rows, int pitch) {
+    uint16_t reduced[4][kScalerSourceWidth];
+    uint16_t inter[5][kMaxOutputWidth];
+    for (int g = 0; g < rows / 4; ++g) {
+      for (int i = 0; i < 4; ++i) {
+        Row24To565(s + (g * 4 + i) * kScalerSourceWidth * 3, reduced[i]);
+        Horizontal16(k565, k125, reduced[i], inter[i]);
+      }
+      Vertical16(k565, k125, inter, d + static_cast<ptrdiff_t>(g) * 5 * pitch, pitch);
+    }
+  }
+
+  static void S24To32x125(const uint8_t* s, uint32_t* d, int rows, int pitch) {
+    uint32_t spread[4][kScalerSourceWidth];
+    for (int g = 0; g < rows / 4; ++g) {
+      const uint32_t* sourceRows[4];
+      for (int i = 0; i < 4; ++i) {
+        Row24To32(s + (g * 4 + i) * kScalerSourceWidth * 3, spread[i]);
+        sourceRows[i] = spread[i];
+      }
+      Scale32Rows(k125, sourceRows, d + static_cast<ptrdiff_t>(g) * 5 * pitch, pitch);
+    }
+  }
+
+  static void BlendRow32(const uint32_t* s, uint32_t* d, int n, uint32_t f) {
+    for (int x = Steps::Blend32Head(s, d, n, f); x < n; ++x) d[x] = MixBytes32(d[x], s[x], f);
+  }
+
+  static void Blend32(const uint32_t* source, uint32_t* destination, int factor, int width,
+                      int height, int pitch) {
+    const uint32_t f = static_cast<uint32_t>(factor) & 0xFFFF;
+    ForEachRow<2>(source, destination, width, height, pitch,
+                  [f](const uint32_t* s, uint32_t* d, int n, int) { BlendRow32(s, d, n, f); });
+  }
+
+  template <bool G6>
+  static void Blend16(const uint16_t* source, uint16_t* destination, int factor, int width,
+                      int height, int pitch) {
+    const uint32_t f = static_cast<uint32_t>(factor) & 0xFFFF;
+    ForEachRow<2>(source, destination, width, height, pitch,
+                  [f](const uint16_t* s, uint16_t* d, int n, int) {
+                    for (int x = Steps::Blend16Head(s, d, n, f, G6); x < n; ++x) {
+                      uint32_t db, dg, dr, sb, sg, sr;
+                      Spread16(d[x], G6, db, dg, dr);
+                      Spread16(s[x], G6, sb, sg, sr);
+                      d[x] = Pack16(MixByte(db, sb, f), MixByte(dg, sg, f), MixByte(dr, sr, f), G6);
+                    }
+                  });
+  }
+
+  static void Alpha32(const uint32_t* source, uint32_t* destination, int width, int height,
+                      int pitch) {
+    ForEachRow<2>(source, destination, width, height, pitch,
+                  [](const uint32_t* s, uint32_t* d, int n, int) {
+                    for (int x = Steps::Alpha32Head(s, d, n); x < n; ++x)
+                      d[x] = MixBytes32(d[x] & 0x00FFFFFF, s[x], s[x] >> 24);
+                  });
+  }
+
+  static void Alpha32To565(const uint32_t* source, uint16_t* destination, int width, int height,
+                           int pitch) {
+    ForEachRow<2>(source, destination, width, height, pitch,
+                  [](const uint32_t* s, uint16_t* d, int n, int) {
+                    for (int x = Steps::Alpha32To565Head(s, d, n); x < n; ++x) {
+                      const uint32_t a = s[x] >> 24;
+                      uint32_t db, dg, dr;
+                      Spread16(d[x], true, db, dg, dr);
+                      d[x] = Pack16(MixByte(db, s[x] & 255, a), MixByte(dg, (s[x] >> 8) & 255, a),
+                                    MixByte(dr, (s[x] >> 16) & 255, a), true);
+                    }
+                  });
+  }
+
+  template <bool G6>
+  static void Dither(const uint32_t* s, uint16_t* d, int width, int height, int pitch) {
+    Steps::Dither(s, d, width, height, pitch, G6);
+  }
+
+  static void Overlay32(const uint32_t* overlay, uint32_t* d, const uint8_t* runs, size_t runBytes,
+                        int width, int height, int pitch) {
+    DrawOverlay(overlay, d, runs, runBytes, width, height, pitch,
+                [](const uint32_t* s, uint32_t* o, int n, int a) {
+                  BlendRow32(s, o, n, 8u * static_cast<uint32_t>(a));
+                });
+  }
+};
+
+template <typename Steps>
+constexpr FrameKernels MakeFrameKernels() {
+  using F = FrameKernelForm<Steps>;
+  return {.scale555x125 = F::S555x125,
+          .scale565x125 = F::S565x125,
+          .scale555x160 = F::S555x160,
+          .scale565x160 = F::S565x160,
+          .scale32x125 = F::S32x125,
+          .scale32x160 = F::S32x160,
+          .scale24To565x125 = F::S24To565x125,
+          .scale24To32x125 = F::S24To32x125,
+          .blendRows32 = F::Blend32,
+          .blendRows565 = F::template Blend16<true>,
+          .blendRows555 = F::template Blend16<false>,
+          .blendAlpha32 = F::Alpha32,
+          .blendAlpha32To565 = F::Alpha32To565,
+          .dither32To555 = F::template Dither<false>,
+          .dither32To565 = F::template Dither<true>,
+          .drawRleOverlay32 = F::Overlay32};
 }
 
 }  // namespace Vorngen::framekernels
