@@ -430,7 +430,14 @@ void CCore::DisplayRestoreCallback() {
   }
 }
 
-void CCore::Quit() { CApplication().AppQuit(0); }
+void CCore::Quit() {
+  // Like a posted quit message: the window's dispatch ends the program at its next pass, outside
+  // the frame step that asked for it.
+  if (m_window->opened)
+    m_window->quitPosted = true;
+  else
+    CApplication().AppQuit(0);
+}
 
 void CCore::QuitKeyCallback() {
   if (InputState.lastKey == KeyCodeOf(kKeyF4) && IsKeyHeld(kKeyAlt)) CApplication().AppQuit(0);

@@ -11,6 +11,7 @@
 #include "core/Core.h"
 #include "core/StringManager.h"
 #include "host/MemoryDisplay.h"
+#include "platform/Application.h"
 #include "platform/DirectDrawWindow.h"
 #include "platform/DirectInput.h"
 #include "platform/DirectX.h"
@@ -173,6 +174,22 @@ TEST_F(CoreStartup, WindowedDesktopDepthIsWrittenBack) {
   std::string value;
   CCore::GetInstance()->GetOption("bUse32BitsScreen", value);
   EXPECT_EQ(value, "1");
+  DestroyEngine();
+}
+
+int g_exitCode = -1;
+void RecordExit(int code) { g_exitCode = code; }
+
+TEST_F(CoreStartup, QuitEndsTheProgramAtTheNextDispatch) {
+  WriteConfig({});
+  ASSERT_TRUE(CreateEngine(exe));
+  ExitFunction previous = SetExitFunction(&RecordExit);
+  g_exitCode = -1;
+  CCore::GetInstance()->Quit();
+  EXPECT_EQ(g_exitCode, -1);
+  RunPasses(1);
+  EXPECT_EQ(g_exitCode, 0);
+  SetExitFunction(previous);
   DestroyEngine();
 }
 
