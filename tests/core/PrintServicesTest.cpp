@@ -1,12 +1,16 @@
 // Print jobs over the engine's own managers: pictures read through the file manager, texts
-// from the string manager, and cards without a picture or without some texts.
+// from the string manager, cards without a picture or without some texts, and screenshots of
+// the display's back buffer.
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "authoring/StringFileWriter.h"
 #include "core/DataBase.h"
 #include "core/FileManager.h"
 #include "core/PrintServices.h"
 #include "core/StringManager.h"
+#include "display/DisplayFixture.h"
 #include "host/Jpeg.h"
 #include "host/Paths.h"
 #include "support/LogCapture.h"
@@ -137,6 +141,68 @@ TEST_F(PrintServicesTest, WithPicturesACardWithoutOneStillPrintsItsText) {
   ASSERT_TRUE(manager.PrintCardByHandle(101, 2));
   EXPECT_EQ(testsupport::PdfPageCount(SavedPath()), 1);
   EXPECT_FALSE(log.Contains("LoadPicture"));
+}
+
+// With a display: the screenshot is the back buffer, whatever its format.
+class PrintScreenshotTest : public displaytest::DisplayTest {
+ protected:
+  void SetUp() override {
+    DisplayTest::SetUp();
+    SelectDisplayDriver();
+    manager.SetServices(&services);
+    manager.Spooler().SetOutputFolder((dir.Path() / "prints").string());
+    manager.Spooler().SetCommandRunner([](const std::vector<std::string>&) {
+      return host::CommandResult{true, 0, "no system default destination\n"};
+    });
+  }
+  void TearDown() override {
+    BackBufferSurface.Destroy();
+    DisplayTest::TearDown();
+  }
+
+  testsupport::LogCapture log;
+  testsupport::TempDir dir;
+  CEnginePrintServices services{nullptr, nullptr, nullptr, 1252};
+  CPrintManager manager;
+};
+
+TEST_F(PrintScreenshotTest, TheBackBufferPrintsUpright) {
+  if (!testsupport::HavePdfTools()) GTEST_SKIP() << "poppler tools missing";
+  EXPECT_FALSE(manager.PrintScreenshot()) << "no back buffer yet";
+  for (int format : {kFormatX8R8G8B8, kFormatR5G6B5}) {
+    SCOPED_TRACE(format);
+    BackBufferSurface.Initialize(40, 30, CPixelFormat(format), kSurfaceSystemMemory);
+    {
+      CImageLockScope lock;
+      lock.Add(BackBufferSurface, CImage::kLockWrite);
+      const uint32_t red = PackColor(BackBufferSurface.format, CColor(255, 0, 0, 255));
+      const uint32_t blue = PackColor(BackBufferSurface.format, CColor(0, 0, 255, 255));
+      for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 40; ++x) {
+          const uint32_t v = y < 15 ? red : blue;
+          std::memcpy(BackBufferSurface.Row(y) + x * BackBufferSurface.BytesPerPixel(), &v,
+                      BackBufferSurface.BytesPerPixel());
+        }
+      }
+    }
+    ASSERT_EQ(services.GetWindowImage(), &BackBufferSurface);
+    log.Clear();
+    ASSERT_TRUE(manager.PrintScreenshot()) << log.Text();
+    const std::string marker = "enregistré dans ";
+    size_t at = log.Text().rfind(marker);
+    ASSERT_NE(at, std::string::npos);
+    at += marker.size();
+    std::string path = log.Text().substr(at, log.Text().find('\n', at) - at);
+    testsupport::RgbImage page;
+    ASSERT_TRUE(testsupport::RenderPdfPage(path, 1, 20, page));
+    const uint8_t* top = page.Pixel(page.width / 2, page.height / 2 - 20);
+    const uint8_t* bottom = page.Pixel(page.width / 2, page.height / 2 + 20);
+    EXPECT_GT(top[0], 180);
+    EXPECT_LT(top[2], 80);
+    EXPECT_LT(bottom[0], 80);
+    EXPECT_GT(bottom[2], 180);
+    BackBufferSurface.Destroy();
+  }
 }
 
 }  // namespace
