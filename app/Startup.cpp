@@ -7,7 +7,6 @@
 #include "host/Paths.h"
 #include "platform/Application.h"
 #include "platform/DebugLog.h"
-#include "platform/DirectInput.h"
 #include "ui/Interface.h"
 
 namespace Vorngen {
@@ -40,9 +39,6 @@ bool CreateEngine(const std::string& exeFolder) {
 
 void DestroyEngine() {
   CCore::SetInstance(nullptr);
-  // The input devices go with the window, before the host display is torn down at exit.
-  KeyboardDevice().Reset();
-  MouseDevice().Reset();
   host::Sleep(kSettleMs);
 }
 

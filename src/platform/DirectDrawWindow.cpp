@@ -148,6 +148,9 @@ CDirectDrawWindow::CDirectDrawWindow() { g_window = this; }
 
 CDirectDrawWindow::~CDirectDrawWindow() {
   directDrawObject = nullptr;
+  // The input devices borrow the host display; they go with the window that created them.
+  KeyboardDevice().Reset();
+  MouseDevice().Reset();
   {
     CDirectXInit keep;
     ReleaseDirectXObjects();

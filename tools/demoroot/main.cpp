@@ -1,6 +1,7 @@
 // demoroot: writes the minimal data root the engine starts on and the engine configuration
 // beside the game executable.
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -8,14 +9,19 @@
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: demoroot DATA_ROOT EXE_FOLDER [KEY=VALUE...]\n");
+    std::fprintf(stderr, "usage: demoroot DATA_ROOT EXE_FOLDER [--keep-config] [KEY=VALUE...]\n");
     return 2;
   }
   std::string root = argv[1];
   if (!root.empty() && root.back() != '/') root += '/';
   std::map<std::string, std::string> options;
+  bool keepConfig = false;
   for (int i = 3; i < argc; ++i) {
     std::string option = argv[i];
+    if (option == "--keep-config") {  // leave a configuration the player or the engine wrote
+      keepConfig = true;
+      continue;
+    }
     size_t eq = option.find('=');
     if (eq == std::string::npos || eq == 0) {
       std::fprintf(stderr, "demoroot: option '%s' is not KEY=VALUE\n", argv[i]);
@@ -24,8 +30,10 @@ int main(int argc, char** argv) {
     options[option.substr(0, eq)] = option.substr(eq + 1);
   }
   std::string error;
+  bool writeConfig =
+      !keepConfig || !std::filesystem::exists(std::filesystem::path(argv[2]) / "config.ini");
   if (!authoring::WriteCoreDataRoot(root, &error) ||
-      !authoring::WriteEngineConfig(argv[2], root, options, &error)) {
+      (writeConfig && !authoring::WriteEngineConfig(argv[2], root, options, &error))) {
     std::fprintf(stderr, "demoroot: %s\n", error.c_str());
     return 1;
   }
