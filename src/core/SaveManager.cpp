@@ -182,9 +182,9 @@ std::string CSaveManager::SlotPath(int slot) const {
   return Numbered(ProfileFolder(), "Save.%03d", slot);
 }
 
+// The quick save sits with the profile's saves: the install folder may be read-only.
 std::string CSaveManager::QuickSavePath() const {
-  const std::string install = m_services != nullptr ? m_services->InstallPath() : std::string();
-  return (fs::path(install) / "Save.tmp").lexically_normal().string();
+  return (fs::path(ProfileFolder()) / "Save.tmp").lexically_normal().string();
 }
 
 std::string CSaveManager::PathForSave(int slot) const {

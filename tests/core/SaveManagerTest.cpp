@@ -278,14 +278,16 @@ TEST_F(SaveManagerTest, SavesGoWhereTheirSlotSays) {
   EXPECT_STREQ(saves.GetSlotDescription(1), "encore");
   EXPECT_STREQ(saves.GetSlotDescription(3), "trois");
 
-  // Without description: the quick save under the install path, no thumbnail, "temporaire".
+  // Without description: the quick save in the profile folder (never the install folder), no
+  // thumbnail, "temporaire".
   ASSERT_TRUE(saves.Save(0, nullptr, 0));
-  const std::vector<uint8_t> quick = ReadBytes(fs::path(game.install) / "Save.tmp");
+  const std::vector<uint8_t> quick = ReadBytes(Users() / "Save.tmp");
   EXPECT_EQ(quick.size(), 3 + 1 + 4 + 4 + 10 + 4 + 19u);
   EXPECT_FALSE(fs::exists(Users() / "Save.000"));
+  EXPECT_FALSE(fs::exists(fs::path(game.install) / "Save.tmp"));
   // Slot -1 with a description is the quick save too; an empty description is a success.
   ASSERT_TRUE(saves.Save(-1, "", 0));
-  EXPECT_EQ(ReadBytes(fs::path(game.install) / "Save.tmp").size(), 3 + 1 + 4 + 4 + 0 + 4 + 19u);
+  EXPECT_EQ(ReadBytes(Users() / "Save.tmp").size(), 3 + 1 + 4 + 4 + 0 + 4 + 19u);
   EXPECT_FALSE(saves.IsSlotEmpty(-1));
   ASSERT_TRUE(saves.Load(-1, 0));
   // Temporary saves sit in the profile folder.
