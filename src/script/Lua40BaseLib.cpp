@@ -140,13 +140,13 @@ int NextVar(lua_State* L) {
   return 1;
 }
 
-int ForEach(lua_State* L) {
-  luaL_checktype(L, 1, LUA_TTABLE);
-  luaL_checktype(L, 2, LUA_TFUNCTION);
-  lua_settop(L, 2);
+// Calls the function at `function` (the top argument) with each key and value of `table` until
+// it returns something, which is then the result.
+int CallForEachPair(lua_State* L, int table, int function) {
+  lua_settop(L, function);
   lua_pushnil(L);
-  while (lua_next(L, 1)) {
-    lua_pushvalue(L, 2);
+  while (lua_next(L, table)) {
+    lua_pushvalue(L, function);
     lua_pushvalue(L, -3);
     lua_pushvalue(L, -3);
     lua_call(L, 2, 1);
@@ -154,6 +154,12 @@ int ForEach(lua_State* L) {
     lua_pop(L, 2);
   }
   return 0;
+}
+
+int ForEach(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  luaL_checktype(L, 2, LUA_TFUNCTION);
+  return CallForEachPair(L, 1, 2);
 }
 
 int ForEachI(lua_State* L) {
@@ -173,17 +179,7 @@ int ForEachI(lua_State* L) {
 
 int ForEachVar(lua_State* L) {
   luaL_checktype(L, 1, LUA_TFUNCTION);
-  lua_settop(L, 1);
-  lua_pushnil(L);
-  while (lua_next(L, LUA_GLOBALSINDEX)) {
-    lua_pushvalue(L, 1);
-    lua_pushvalue(L, -3);
-    lua_pushvalue(L, -3);
-    lua_call(L, 2, 1);
-    if (IsSomething(L, -1)) return 1;
-    lua_pop(L, 2);
-  }
-  return 0;
+  return CallForEachPair(L, LUA_GLOBALSINDEX, 1);
 }
 
 int GetNFunction(lua_State* L) {

@@ -84,6 +84,17 @@ FILE* CurrentFile(lua_State* L, const char* global) {
   return h->file;
 }
 
+// The file handle given as the first argument, or else the current file in `global`; *first is
+// the index of the first argument after the file.
+FILE* FileArgument(lua_State* L, const char* global, int* first) {
+  if (ToHandle(L, 1)) {
+    *first = 2;
+    return CheckOpenFile(L, 1);
+  }
+  *first = 1;
+  return CurrentFile(L, global);
+}
+
 // readfrom, writeto and appendto: open a file (or a pipe with "|") as the current one.
 int Redirect(lua_State* L, const char* global, const char* standard, const char* mode) {
   if (lua_isnone(L, 1)) {
@@ -217,14 +228,8 @@ bool ReadChars(lua_State* L, FILE* f, size_t n) {
 }
 
 int Read(lua_State* L) {
-  int first = 1;
-  FILE* f;
-  if (ToHandle(L, 1)) {
-    f = CheckOpenFile(L, 1);
-    first = 2;
-  } else {
-    f = CurrentFile(L, "_INPUT");
-  }
+  int first;
+  FILE* f = FileArgument(L, "_INPUT", &first);
   int last = lua_gettop(L);
   if (last < first) {
     lua_pushstring(L, "*l");
@@ -272,14 +277,8 @@ int Read(lua_State* L) {
 }
 
 int Write(lua_State* L) {
-  int first = 1;
-  FILE* f;
-  if (ToHandle(L, 1)) {
-    f = CheckOpenFile(L, 1);
-    first = 2;
-  } else {
-    f = CurrentFile(L, "_OUTPUT");
-  }
+  int first;
+  FILE* f = FileArgument(L, "_OUTPUT", &first);
   bool ok = true;
   for (int n = first; n <= lua_gettop(L); ++n) {
     if (lua_type(L, n) == LUA_TNUMBER) {

@@ -167,6 +167,7 @@ TEST(Lua40Dialect, BaseLibraryFollowsLua40) {
       {"t = {1, 2, 3} x = tremove(t, 1) .. t[1] .. t.n", "122"},
       {"x = foreach({a = 1}, function(k, v) return k .. v end)", "a1"},
       {"n = 0 foreachi({4, 5, n = 2}, function(i, v) n = n + v end) x = n", "9"},
+      {"gv = 7 x = foreachvar(function(k, v) if k == 'gv' then return k .. v end end)", "gv7"},
       {"x = call(function(a, b) return a + b end, {2, 3})", "5"},
       {"x = call(function() error('no') end, {}, 'x')", "nil"},
       {"a, b = dostring('return 1, 2') x = a + b", "3"},
