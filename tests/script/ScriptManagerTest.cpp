@@ -1,7 +1,10 @@
 // The script manager and script objects: loading, handles, handler calls, globals and the queue.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <list>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -36,6 +39,21 @@ class ScriptManagerTest : public ::testing::Test {
     return h;
   }
 
+  // Registers a global C function that runs `call` (which may call into the manager).
+  void RegisterCall(const char* name, std::function<void()> call) {
+    calls.push_back(std::move(call));
+    lua_State* L = manager.GetLuaState();
+    lua_pushlightuserdata(L, &calls.back());
+    lua_pushcclosure(
+        L,
+        [](lua_State* L) -> int {
+          (*static_cast<std::function<void()>*>(lua_touserdata(L, lua_upvalueindex(1))))();
+          return 0;
+        },
+        1);
+    lua_setglobal(L, name);
+  }
+
   std::string Global(const char* name) {
     ScriptValue v;
     v.kind = -1;
@@ -46,6 +64,7 @@ class ScriptManagerTest : public ::testing::Test {
   testsupport::LogCapture log;
   scripttest::MemorySource source;
   scripttest::RecordingHost host;
+  std::list<std::function<void()>> calls;  // before the manager: they outlive its state
   CScriptManager manager;
   std::vector<std::string> records;
 };
@@ -260,21 +279,7 @@ TEST_F(ScriptManagerTest, AScriptDestroyedFromItsOwnHandlerOutlivesTheCall) {
     function SELF.Update() DESTROY() RECORD('still running') return 1 end
     function SELF.UnInitialize() RECORD('uninit') end
   )LUA");
-  struct Ctx {
-    CScriptManager* manager;
-    ScriptHandle handle;
-  } ctx{&manager, h};
-  lua_State* L = manager.GetLuaState();
-  lua_pushlightuserdata(L, &ctx);
-  lua_pushcclosure(
-      L,
-      [](lua_State* L) -> int {
-        auto* c = static_cast<Ctx*>(lua_touserdata(L, lua_upvalueindex(1)));
-        c->manager->DestroyScript(c->handle);
-        return 0;
-      },
-      1);
-  lua_setglobal(L, "DESTROY");
+  RegisterCall("DESTROY", [this, h] { manager.DestroyScript(h); });
   EXPECT_TRUE(manager.ScriptUpdate(h, 0));
   EXPECT_EQ(manager.FindScript(h), nullptr);
   EXPECT_EQ(records, (std::vector<std::string>{"uninit", "still running"}));
@@ -288,22 +293,10 @@ TEST_F(ScriptManagerTest, FlushDeliversWhatIsQueuedDuringTheFlush) {
       if event == 'First' then QUEUE_AGAIN() end
     end
   )LUA");
-  struct Ctx {
-    CScriptManager* manager;
-    ScriptHandle handle;
-  } ctx{&manager, h};
-  lua_State* L = manager.GetLuaState();
-  lua_pushlightuserdata(L, &ctx);
-  lua_pushcclosure(
-      L,
-      [](lua_State* L) -> int {
-        auto* c = static_cast<Ctx*>(lua_touserdata(L, lua_upvalueindex(1)));
-        c->manager->QueueActionNotify(c->handle, "Inner", "Second", nullptr, 2);
-        c->manager->FlushActionNotifies();  // nested: the running flush delivers it
-        return 0;
-      },
-      1);
-  lua_setglobal(L, "QUEUE_AGAIN");
+  RegisterCall("QUEUE_AGAIN", [this, h] {
+    manager.QueueActionNotify(h, "Inner", "Second", nullptr, 2);
+    manager.FlushActionNotifies();  // nested: the running flush delivers it
+  });
   manager.QueueActionNotify(h, "Outer", "First", nullptr, 1);
   manager.QueueActionNotify(-1, "dummy", "SetCursor", nullptr, 12);
   manager.FlushActionNotifies();
@@ -320,21 +313,7 @@ TEST_F(ScriptManagerTest, AFlushThatNeverEmptiesStopsAtTheCapAndKeepsTheRest) {
     LOOP = { count = 0 }
     function LOOP.ActionNotify() LOOP.count = LOOP.count + 1 AGAIN() end
   )LUA");
-  struct Ctx {
-    CScriptManager* manager;
-    ScriptHandle handle;
-  } ctx{&manager, h};
-  lua_State* L = manager.GetLuaState();
-  lua_pushlightuserdata(L, &ctx);
-  lua_pushcclosure(
-      L,
-      [](lua_State* L) -> int {
-        auto* c = static_cast<Ctx*>(lua_touserdata(L, lua_upvalueindex(1)));
-        c->manager->QueueActionNotify(c->handle, "loop", "Again", nullptr, 0);
-        return 0;
-      },
-      1);
-  lua_setglobal(L, "AGAIN");
+  RegisterCall("AGAIN", [this, h] { manager.QueueActionNotify(h, "loop", "Again", nullptr, 0); });
   manager.QueueActionNotify(h, "loop", "Again", nullptr, 0);
   manager.FlushActionNotifies();
   manager.DoString("LOOP_COUNT = LOOP.count");
