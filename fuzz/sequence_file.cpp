@@ -1,9 +1,10 @@
 // Fuzz harness: input sequence files, parsed and replayed into the shared input state.
-// fuzz-libs: core display image render3d platform host
+// fuzz-libs: authoring core display image render3d platform host
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
+#include "authoring/SequenceFileWriter.h"
 #include "core/InputRecorder.h"
 #include "driver/FuzzSeeds.h"
 #include "host/Clock.h"
@@ -11,6 +12,7 @@
 #include "platform/KeyNames.h"
 
 using namespace Vorngen;
+using authoring::SequenceFileBytes;
 
 namespace {
 
@@ -28,26 +30,17 @@ bool ReadInput(const char*, size_t maxBytes, std::vector<uint8_t>& bytes) {
   return true;
 }
 
-std::vector<uint8_t> Encode(const std::vector<InputRecord>& records) {
-  std::vector<uint8_t> bytes;
-  for (const InputRecord& r : records) {
-    uint8_t b[kInputRecordBytes];
-    CInputRecorder::EncodeRecord(r, b);
-    bytes.insert(bytes.end(), b, b + sizeof b);
-  }
-  return bytes;
-}
-
 }  // namespace
 
 void FuzzSeeds(std::vector<std::vector<uint8_t>>& seeds) {
-  seeds.push_back(Encode({{}}));
-  seeds.push_back(Encode({{kInputRecordKey, 30, 1, 0, 10},
-                          {kInputRecordMouse, 1, -40, 25, 20},
-                          {kInputRecordKey, 121, 0, 0, 30},
-                          {kInputRecordMouse, 0, 2000, -2000, 40},
-                          {}}));
-  seeds.push_back(Encode({{kInputRecordMouse, 3, 5, 5, 0}, {kInputRecordKey, 200, 1, 0, 0}}));
+  seeds.push_back(SequenceFileBytes({{}}));
+  seeds.push_back(SequenceFileBytes({{kInputRecordKey, 30, 1, 0, 10},
+                                     {kInputRecordMouse, 1, -40, 25, 20},
+                                     {kInputRecordKey, 121, 0, 0, 30},
+                                     {kInputRecordMouse, 0, 2000, -2000, 40},
+                                     {}}));
+  seeds.push_back(
+      SequenceFileBytes({{kInputRecordMouse, 3, 5, 5, 0}, {kInputRecordKey, 200, 1, 0, 0}}));
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "authoring/SequenceFileWriter.h"
 #include "core/InputRecorder.h"
 #include "platform/DirectInput.h"
 #include "platform/InputState.h"
@@ -17,6 +18,8 @@
 namespace Vorngen {
 namespace {
 
+using authoring::SequenceFileBytes;
+
 constexpr int kKeyA = 30;         // engine number and scan code of "a"
 constexpr int kKeyControl = 121;  // "control" shares scan code 29 with "leftControl"
 
@@ -26,16 +29,6 @@ bool ReadFakeFile(const char* name, size_t maxBytes, std::vector<uint8_t>& bytes
   if (std::string(name) != "scp/sequence.rec") return false;
   bytes.assign(g_file.begin(), g_file.begin() + std::min(maxBytes, g_file.size()));
   return true;
-}
-
-std::vector<uint8_t> Encode(const std::vector<InputRecord>& records) {
-  std::vector<uint8_t> bytes;
-  for (const InputRecord& r : records) {
-    uint8_t b[kInputRecordBytes];
-    CInputRecorder::EncodeRecord(r, b);
-    bytes.insert(bytes.end(), b, b + sizeof b);
-  }
-  return bytes;
 }
 
 InputRecord Key(int key, int state, uint32_t time) {
@@ -165,7 +158,8 @@ TEST_F(InputRecorderTest, KeysAreRecordedByEngineNumberAndSharedCodesFollowEachO
 
   // Key numbers the key table does not have are skipped on replay.
   ResetInputForTest();
-  g_file = Encode({Key(124, 1, 0), Key(255, 1, 0), Key(0, 1, 0), Key(kKeyA, 1, 0), End()});
+  g_file =
+      SequenceFileBytes({Key(124, 1, 0), Key(255, 1, 0), Key(0, 1, 0), Key(kKeyA, 1, 0), End()});
   recorder.Play("scp/sequence.rec");
   recorder.Update(0);
   EXPECT_EQ(InputState.keys[kKeyA], 1);
@@ -191,7 +185,7 @@ TEST_F(InputRecorderTest, ReplayedMouseStaysInsideTheInputRectangle) {
     InputState.clamp = c.clamp;
     InputState.mouseX = c.startX;
     InputState.mouseY = c.startY;
-    g_file = Encode({Mouse(2, c.dx, c.dy, 0), End()});
+    g_file = SequenceFileBytes({Mouse(2, c.dx, c.dy, 0), End()});
     recorder.Play("scp/sequence.rec");
     recorder.Update(0);
     EXPECT_EQ(InputState.mouseX, c.x) << c.dx;
@@ -205,7 +199,7 @@ TEST_F(InputRecorderTest, ReplayedMouseStaysInsideTheInputRectangle) {
 
 TEST_F(InputRecorderTest, SequenceFilesEndAtTheirEndRecordOrLastCompleteRecord) {
   const std::vector<uint8_t> full =
-      Encode({Key(kKeyA, 1, 0), Key(kKeyA, 0, 50), End(), Key(kKeyA, 1, 60)});
+      SequenceFileBytes({Key(kKeyA, 1, 0), Key(kKeyA, 0, 50), End(), Key(kKeyA, 1, 60)});
   struct Case {
     size_t size;
     std::vector<InputRecord> records;
@@ -239,7 +233,7 @@ TEST_F(InputRecorderTest, SequenceFilesEndAtTheirEndRecordOrLastCompleteRecord) 
 }
 
 TEST_F(InputRecorderTest, ReplayWaitsForEachRecordsTime) {
-  g_file = Encode({Key(kKeyA, 1, 100), Key(kKeyA, 0, 300), End()});
+  g_file = SequenceFileBytes({Key(kKeyA, 1, 100), Key(kKeyA, 0, 300), End()});
   recorder.Play("scp/sequence.rec");
   for (auto [ms, state] : {std::pair{99u, 0}, {1u, 1}, {199u, 1}, {1u, 0}}) {
     clock.Advance(ms);
@@ -295,7 +289,7 @@ TEST_F(InputRecorderTest, StartsAndStopsFollowTheirStates) {
   EXPECT_FALSE(recorder.IsRecording());
 
   // Recording during replay turns the replay off; Play drops a recording.
-  g_file = Encode({Key(kKeyA, 1, 1000), End()});
+  g_file = SequenceFileBytes({Key(kKeyA, 1, 1000), End()});
   recorder.Play("scp/sequence.rec");
   recorder.StartRecording(false);
   EXPECT_TRUE(recorder.IsRecording());
