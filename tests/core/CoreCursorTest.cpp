@@ -2,27 +2,18 @@
 // item.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "CoreFakes.h"
 #include "panorama/WarpItem.h"
 #include "platform/InputState.h"
 #include "support/LogCapture.h"
-#include "support/TempDir.h"
 
 namespace {
 
 using namespace coretest;
 using testsupport::LogCapture;
-using testsupport::TempDir;
 
-class CoreCursor : public ::testing::Test {
+class CoreCursor : public CoreTest {
  protected:
-  CoreCursor() : core(new TestCore(dir.Path().string())), instance(core) {}
-  bool Logged(const std::string& entry) const {
-    auto& j = core->journal;
-    return std::find(j.begin(), j.end(), entry) != j.end();
-  }
   FakeCursor* AddCursor(int slot, const std::string& file, int w = 0, int h = 0) {
     auto* cursor = new FakeCursor(core->journal, file, w, h);
     core->AddItem(cursor);
@@ -33,10 +24,6 @@ class CoreCursor : public ::testing::Test {
     InputState.mouseX = x;
     InputState.mouseY = y;
   }
-
-  TempDir dir;
-  TestCore* core;
-  CoreInstance instance;
 };
 
 TEST_F(CoreCursor, WaitCursorHoldsUntilReleased) {

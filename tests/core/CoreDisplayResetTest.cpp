@@ -4,16 +4,14 @@
 #include <algorithm>
 
 #include "CoreFakes.h"
-#include "support/TempDir.h"
 
 namespace {
 
 using namespace coretest;
-using testsupport::TempDir;
 
-class CoreDisplayReset : public ::testing::Test {
+class CoreDisplayReset : public CoreTest {
  protected:
-  CoreDisplayReset() : core(new TestCore(dir.Path().string())), instance(core) {
+  CoreDisplayReset() {
     main = new FakeInterface(core->journal, "main");
     core->SetInterfaces(main, main);
     saves = new RecordingSaveManager(core->journal);
@@ -33,9 +31,6 @@ class CoreDisplayReset : public ::testing::Test {
     return core->journal;
   }
 
-  TempDir dir;
-  TestCore* core;
-  CoreInstance instance;
   FakeInterface* main;
   RecordingSaveManager* saves;
 };

@@ -2,6 +2,9 @@
 // levels, decors, scenes, interfaces, modules, videos and transitions that record their calls.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,6 +18,7 @@
 #include "host/CodePage.h"
 #include "render3d/Frame.h"
 #include "script/ScriptManager.h"
+#include "support/TempDir.h"
 #include "ui/Interface.h"
 #include "ui/SprItem.h"
 #include "video/VideoItem.h"
@@ -430,6 +434,25 @@ class CoreInstance {
  public:
   explicit CoreInstance(TestCore* core) { CCore::SetInstance(core); }
   ~CoreInstance() { CCore::SetInstance(nullptr); }
+};
+
+// A test core in a temporary folder, the single instance for the test's life.
+class CoreTest : public ::testing::Test {
+ protected:
+  CoreTest() : core(new TestCore(dir.Path().string())), instance(core) {}
+  bool Logged(const std::string& entry) const {
+    auto& j = core->journal;
+    return std::find(j.begin(), j.end(), entry) != j.end();
+  }
+  // One frame, with the journal holding only what it did.
+  void Frame() {
+    core->journal.clear();
+    core->RunFrame();
+  }
+
+  testsupport::TempDir dir;
+  TestCore* core;
+  CoreInstance instance;
 };
 
 }  // namespace coretest

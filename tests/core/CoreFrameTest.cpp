@@ -12,17 +12,15 @@
 #include "platform/InputState.h"
 #include "platform/KeyNames.h"
 #include "support/LogCapture.h"
-#include "support/TempDir.h"
 
 namespace {
 
 using namespace coretest;
 using testsupport::LogCapture;
-using testsupport::TempDir;
 
-class CoreFrame : public ::testing::Test {
+class CoreFrame : public CoreTest {
  protected:
-  CoreFrame() : core(new TestCore(dir.Path().string())), instance(core) {
+  CoreFrame() {
     main = new FakeInterface(core->journal, "main");
     core->SetInterfaces(main, main);
   }
@@ -36,14 +34,7 @@ class CoreFrame : public ::testing::Test {
   void QueueProbe() {
     core->GetScriptManager().QueueActionNotify(-1, "probe", "Probe", nullptr, 0);
   }
-  bool Logged(const std::string& entry) const {
-    auto& j = core->journal;
-    return std::find(j.begin(), j.end(), entry) != j.end();
-  }
 
-  TempDir dir;
-  TestCore* core;
-  CoreInstance instance;
   FakeInterface* main;
 };
 

@@ -6,32 +6,18 @@
 
 #include "CoreFakes.h"
 #include "support/LogCapture.h"
-#include "support/TempDir.h"
 
 namespace {
 
 using namespace coretest;
 using testsupport::LogCapture;
-using testsupport::TempDir;
 
-class CoreLevels : public ::testing::Test {
+class CoreLevels : public CoreTest {
  protected:
-  CoreLevels() : core(new TestCore(dir.Path().string())), instance(core) {
+  CoreLevels() {
     core->levelNames = {{"a.lvl", "A"}, {"b.lvl", "B"}};
     core->makeTransitions = true;
   }
-  bool Logged(const std::string& entry) const {
-    auto& j = core->journal;
-    return std::find(j.begin(), j.end(), entry) != j.end();
-  }
-  void Frame() {
-    core->journal.clear();
-    core->RunFrame();
-  }
-
-  TempDir dir;
-  TestCore* core;
-  CoreInstance instance;
 };
 
 TEST_F(CoreLevels, UnknownLevelCannotBecomeCurrent) {

@@ -12,24 +12,13 @@ namespace {
 using namespace coretest;
 using testsupport::TempDir;
 
-class CoreModules : public ::testing::Test {
+class CoreModules : public CoreTest {
  protected:
-  CoreModules() : core(new TestCore(dir.Path().string())), instance(core) {
+  CoreModules() {
     main = new FakeInterface(core->journal, "main");
     core->SetInterfaces(main, main);
   }
-  bool Logged(const std::string& entry) const {
-    auto& j = core->journal;
-    return std::find(j.begin(), j.end(), entry) != j.end();
-  }
-  void Frame() {
-    core->journal.clear();
-    core->RunFrame();
-  }
 
-  TempDir dir;
-  TestCore* core;
-  CoreInstance instance;
   FakeInterface* main;
 };
 

@@ -1,8 +1,6 @@
 // The quit key, the disc prompt and the display restore after a lost full-screen display.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "CoreFakes.h"
 #include "core/FileManager.h"
 #include "platform/Application.h"
@@ -11,19 +9,17 @@
 #include "platform/InputState.h"
 #include "platform/KeyNames.h"
 #include "support/LogCapture.h"
-#include "support/TempDir.h"
 
 namespace {
 
 using namespace coretest;
-using testsupport::TempDir;
 
 int g_exitCode = -1;
 void RecordExit(int code) { g_exitCode = code; }
 
-class CoreQuitAndPrompt : public ::testing::Test {
+class CoreQuitAndPrompt : public CoreTest {
  protected:
-  CoreQuitAndPrompt() : core(new TestCore(dir.Path().string())), instance(core) {
+  CoreQuitAndPrompt() {
     ResetInputForTest();
     g_exitCode = -1;
     m_previousExit = SetExitFunction(&RecordExit);
@@ -32,14 +28,6 @@ class CoreQuitAndPrompt : public ::testing::Test {
     SetExitFunction(m_previousExit);
     ResetInputForTest();
   }
-  bool Logged(const std::string& entry) const {
-    auto& j = core->journal;
-    return std::find(j.begin(), j.end(), entry) != j.end();
-  }
-
-  TempDir dir;
-  TestCore* core;
-  CoreInstance instance;
 
  private:
   ExitFunction m_previousExit;

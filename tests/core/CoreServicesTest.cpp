@@ -20,18 +20,7 @@ using namespace coretest;
 using testsupport::LogCapture;
 using testsupport::TempDir;
 
-class CoreServices : public ::testing::Test {
- protected:
-  CoreServices() : core(new TestCore(dir.Path().string())), instance(core) {}
-  bool Logged(const std::string& entry) const {
-    auto& j = core->journal;
-    return std::find(j.begin(), j.end(), entry) != j.end();
-  }
-
-  TempDir dir;
-  TestCore* core;
-  CoreInstance instance;
-};
+class CoreServices : public CoreTest {};
 
 TEST(CoreInstanceTest, SetInstanceDeletesThePreviousOnceAndGetInstanceKeepsIt) {
   TempDir dir;

@@ -4,17 +4,15 @@
 
 #include "CoreFakes.h"
 #include "support/LogCapture.h"
-#include "support/TempDir.h"
 
 namespace {
 
 using namespace coretest;
 using testsupport::LogCapture;
-using testsupport::TempDir;
 
-class ScriptedObject : public ::testing::Test {
+class ScriptedObject : public CoreTest {
  protected:
-  ScriptedObject() : core(new TestCore(dir.Path().string())), instance(core) {
+  ScriptedObject() {
     core->scriptFiles.files["scp\\Puzzle.scp"] = "PUZZLE = {}\n";
     core->scriptFiles.files["a.scp"] = "A = {}\n";
     core->scriptFiles.files["b.scp"] = "B = {}\n";
@@ -22,10 +20,6 @@ class ScriptedObject : public ::testing::Test {
   bool Filed(ScriptHandle handle) const {
     return core->GetScriptManager().FindScript(handle) != nullptr;
   }
-
-  TempDir dir;
-  TestCore* core;
-  CoreInstance instance;
 };
 
 TEST_F(ScriptedObject, InitWithoutScriptKeepsNoHandle) {
