@@ -65,23 +65,8 @@ int CLzssStream::Open(int direction) {
   m_error = 0;
   m_position = 0;
   if (direction == 0) {
-    m_mode = LZSS_WRITE;
+    ResetWriter();
     m_open = true;
-    m_started = false;
-    m_complete = false;
-    m_word = 0;
-    m_freeBits = 32;
-    m_ringPosition = 1;
-    m_compressedBytes = 0;
-    m_lookahead = 0;
-    m_matchLength = 0;
-    m_matchPosition = 0;
-    m_advance = 0;
-    m_out = nullptr;
-    m_outFill = 0;
-    m_outFree = 0;
-    m_src = nullptr;
-    m_srcLeft = 0;
     return LZSS_OK;
   }
   if (direction != 1) return LZSS_OK;
@@ -106,6 +91,26 @@ int CLzssStream::Open(int direction) {
   m_totalLength = word < 0 ? -word : word;
   m_open = true;
   return m_totalLength;
+}
+
+void CLzssStream::ResetWriter() {
+  m_mode = LZSS_WRITE;
+  m_error = 0;
+  m_started = false;
+  m_complete = false;
+  m_word = 0;
+  m_freeBits = 32;
+  m_ringPosition = 1;
+  m_compressedBytes = 0;
+  m_lookahead = 0;
+  m_matchLength = 0;
+  m_matchPosition = 0;
+  m_advance = 0;
+  m_out = nullptr;
+  m_outFill = 0;
+  m_outFree = 0;
+  m_src = nullptr;
+  m_srcLeft = 0;
 }
 
 void CLzssStream::ResetReader() {
@@ -609,13 +614,7 @@ int LzssCompress(CLzssStream& codec, const void* source, void* destination, int 
   }
   LzssBufferCallback savedCallback = codec.m_bufferCallback;
   codec.m_bufferCallback = nullptr;  // the destination is large enough: no flush happens
-  codec.m_mode = LZSS_WRITE;
-  codec.m_error = 0;
-  codec.m_started = false;
-  codec.m_complete = false;
-  codec.m_word = 0;
-  codec.m_freeBits = 32;
-  codec.m_compressedBytes = 0;
+  codec.ResetWriter();
   codec.m_out = out;
   codec.m_outFill = 0;
   codec.m_outFree = static_cast<int>(destinationCapacity);

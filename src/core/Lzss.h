@@ -82,6 +82,7 @@ class CLzssStream {
   uint32_t TakeBits(int bits);
 
   // Writer side.
+  void ResetWriter();
   void StartEncoder();
   void Encode(bool finishing);
   void StepOver();
