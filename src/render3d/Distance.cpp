@@ -45,6 +45,26 @@ float EdgeMin(float a, float b) {
 }
 float RayMin(float a, float b) { return b >= 0.0f ? 0.0f : Over(-b, a); }
 
+// Point-triangle region u < 0, u + v > 1 (beyond the corner u = 0, v = 1): the nearest point is
+// on the edge u + v = 1 or on the edge u = 0. The region v < 0, u + v > 1 is the same with u and
+// v (and their coefficients) exchanged.
+void BeyondCorner(float a01, float bu, float avv, float bv, float denom, float& u, float& v) {
+  const float k0 = a01 + bu, k1 = avv + bv;
+  if (k1 > k0) {
+    const float n = k1 - k0;
+    if (n >= denom) {
+      u = 1.0f;
+      v = 0.0f;
+    } else {
+      u = n / denom;
+      v = 1.0f - u;
+    }
+  } else {
+    u = 0.0f;
+    v = k1 <= 0.0f ? 1.0f : (bv >= 0.0f ? 0.0f : Over(-bv, avv));
+  }
+}
+
 }  // namespace
 
 float DistanceLineLine(const C3DLine& l0, const C3DLine& l1, float& s, float& t) {
@@ -270,35 +290,9 @@ float DistancePointTriangle(const C3DVector& p, const C3DTriangle& tri, float& s
       t = Over(T, det);
     }
   } else if (S < 0.0f) {
-    const float k0 = a01 + b0, k1 = a11 + b1;
-    if (k1 > k0) {
-      const float n = k1 - k0;
-      if (n >= denom) {
-        s = 1.0f;
-        t = 0.0f;
-      } else {
-        s = n / denom;
-        t = 1.0f - s;
-      }
-    } else {
-      s = 0.0f;
-      t = k1 <= 0.0f ? 1.0f : (b1 >= 0.0f ? 0.0f : Over(-b1, a11));
-    }
+    BeyondCorner(a01, b0, a11, b1, denom, s, t);
   } else if (T < 0.0f) {
-    const float k0 = a01 + b1, k1 = a00 + b0;
-    if (k1 > k0) {
-      const float n = k1 - k0;
-      if (n >= denom) {
-        t = 1.0f;
-        s = 0.0f;
-      } else {
-        t = n / denom;
-        s = 1.0f - t;
-      }
-    } else {
-      t = 0.0f;
-      s = k1 <= 0.0f ? 1.0f : (b0 >= 0.0f ? 0.0f : Over(-b0, a00));
-    }
+    BeyondCorner(a01, b1, a00, b0, denom, t, s);
   } else {
     const float n = a11 + b1 - a01 - b0;
     if (n <= 0.0f) {

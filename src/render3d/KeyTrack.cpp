@@ -18,9 +18,41 @@ void SortByTime(std::vector<Key>& keys) {
                    [](const Key& a, const Key& b) { return a.time < b.time; });
 }
 
-void AddTextKeys(const DbAnimation& d, std::map<float, std::string>& out) {
-  out.clear();
-  for (const DbTextKey& k : d.textKeys) out.emplace(float(k.frame), k.value);
+// The name and frame count; the key lists are emptied for the caller to fill.
+template <class Track>
+void StartTrack(const DbAnimation& d, Track& k) {
+  k.name = d.name;
+  k.frameCount = d.frameCount;
+  k.rotationKeys.clear();
+  k.positionKeys.clear();
+  k.scaleKeys.clear();
+}
+
+// Sorts the filled key lists and takes the text keys.
+template <class Track>
+void FinishTrack(const DbAnimation& d, Track& k) {
+  SortByTime(k.rotationKeys);
+  SortByTime(k.positionKeys);
+  SortByTime(k.scaleKeys);
+  k.textKeys.clear();
+  for (const DbTextKey& t : d.textKeys) k.textKeys.emplace(float(t.frame), t.value);
+}
+
+// Plain (time, value) keys from either the spline or the linear lists of a .db animation.
+template <class Rotation, class Position, class Scale>
+void AddLinearKeys(KeyTrack& k, const std::vector<Rotation>& rotations,
+                   const std::vector<Position>& positions, const std::vector<Scale>& scales) {
+  for (const Rotation& s : rotations) k.rotationKeys.push_back({float(s.frame), s.value});
+  for (const Position& s : positions) k.positionKeys.push_back({float(s.frame), s.value});
+  for (const Scale& s : scales) k.scaleKeys.push_back({float(s.frame), NonZeroScale(s.value.x)});
+}
+
+// A spline key from a .db rotation or position key.
+template <class DbKey>
+auto SplineKeyFrom(const DbKey& s) {
+  const DbTcbParams& p = s.params;
+  using Key = SplineKey<decltype(s.value)>;
+  return Key{float(s.frame), s.value, s.tangentIn, s.tangentOut, p.ease1, p.ease2};
 }
 
 // Where a sample time falls among sorted keys: one key, or an interval and its parameter.
@@ -175,30 +207,12 @@ float EaseParameter(float u, float easeIn, float easeOut) {
 // --- KeyTrack ---
 
 void KeyTrack::BuildFromDb(const DbAnimation& d, KeyTrack& k) {
-  k.name = d.name;
-  k.frameCount = d.frameCount;
-  k.rotationKeys.clear();
-  k.positionKeys.clear();
-  k.scaleKeys.clear();
-  if (d.UsesSplineKeys()) {
-    for (const DbRotationKey& s : d.rotationKeys)
-      k.rotationKeys.push_back({float(s.frame), s.value});
-    for (const DbPositionKey& s : d.positionKeys)
-      k.positionKeys.push_back({float(s.frame), s.value});
-    for (const DbScaleKey& s : d.scaleKeys)
-      k.scaleKeys.push_back({float(s.frame), NonZeroScale(s.value.x)});
-  } else {
-    for (const DbQuaternionKey& s : d.linearRotationKeys)
-      k.rotationKeys.push_back({float(s.frame), s.value});
-    for (const DbVectorKey& s : d.linearPositionKeys)
-      k.positionKeys.push_back({float(s.frame), s.value});
-    for (const DbVectorKey& s : d.linearScaleKeys)
-      k.scaleKeys.push_back({float(s.frame), NonZeroScale(s.value.x)});
-  }
-  SortByTime(k.rotationKeys);
-  SortByTime(k.positionKeys);
-  SortByTime(k.scaleKeys);
-  AddTextKeys(d, k.textKeys);
+  StartTrack(d, k);
+  if (d.UsesSplineKeys())
+    AddLinearKeys(k, d.rotationKeys, d.positionKeys, d.scaleKeys);
+  else
+    AddLinearKeys(k, d.linearRotationKeys, d.linearPositionKeys, d.linearScaleKeys);
+  FinishTrack(d, k);
 }
 
 void KeyTrack::ApplyToFrame(const KeyTrack& k, float time, CFrame& f, int flags) {
@@ -217,22 +231,12 @@ const std::string& KeyTrack::GetTextAt(const KeyTrack& k, float time) {
 // --- SplineKeyTrack ---
 
 void SplineKeyTrack::BuildFromDb(const DbAnimation& d, SplineKeyTrack& k) {
-  k.name = d.name;
-  k.frameCount = d.frameCount;
-  k.rotationKeys.clear();
-  k.positionKeys.clear();
-  k.scaleKeys.clear();
+  StartTrack(d, k);
   if (d.UsesSplineKeys()) {
-    for (const DbRotationKey& s : d.rotationKeys)
-      k.rotationKeys.push_back(
-          {float(s.frame), s.value, s.tangentIn, s.tangentOut, s.params.ease1, s.params.ease2});
-    for (const DbPositionKey& s : d.positionKeys)
-      k.positionKeys.push_back(
-          {float(s.frame), s.value, s.tangentIn, s.tangentOut, s.params.ease1, s.params.ease2});
+    for (const DbRotationKey& s : d.rotationKeys) k.rotationKeys.push_back(SplineKeyFrom(s));
+    for (const DbPositionKey& s : d.positionKeys) k.positionKeys.push_back(SplineKeyFrom(s));
   }
-  SortByTime(k.rotationKeys);
-  SortByTime(k.positionKeys);
-  AddTextKeys(d, k.textKeys);
+  FinishTrack(d, k);
 }
 
 void SplineKeyTrack::ApplyToFrameLinear(const SplineKeyTrack& k, float time, CFrame& f, int flags) {

@@ -19,39 +19,32 @@ enum KeyTrackFlags {
   kTrackScale = 4,
 };
 
-struct PositionKey {
+// A (time, value) key of a linear track.
+template <class Value>
+struct LinearKey {
   float time = 0.0f;
-  C3DVector value;
+  Value value;
 };
-struct RotationKey {
-  float time = 0.0f;
-  CQuaternion value;
-};
+using PositionKey = LinearKey<C3DVector>;
+using RotationKey = LinearKey<CQuaternion>;
 struct ScaleKey {
   float time = 0.0f;
   float value = 1.0f;
 };
 
-struct SplinePositionKey {
+// A key of a spline track: its value, its tangents and the ease of its two sides.
+template <class Value>
+struct SplineKey {
   float time = 0.0f;
-  C3DVector value;
-  C3DVector tangentIn;
-  C3DVector tangentOut;
+  Value value;
+  Value tangentIn;
+  Value tangentOut;
   float ease1 = 0.0f;
   float ease2 = 0.0f;
 };
-struct SplineRotationKey {
-  float time = 0.0f;
-  CQuaternion value;
-  CQuaternion tangentIn;
-  CQuaternion tangentOut;
-  float ease1 = 0.0f;
-  float ease2 = 0.0f;
-};
-struct SplineScaleKey {
-  float time = 0.0f;
-  float value = 1.0f;
-};
+using SplinePositionKey = SplineKey<C3DVector>;
+using SplineRotationKey = SplineKey<CQuaternion>;
+using SplineScaleKey = ScaleKey;
 
 // Eased interpolation parameter: constant acceleration over the first easeOut of the interval,
 // constant speed, constant deceleration over the last easeIn.
