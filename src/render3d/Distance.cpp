@@ -9,6 +9,9 @@ namespace {
 
 constexpr float kParallel = 9.9999997e-6f;
 
+// A quotient whose divisor is zero (a zero-length direction) counts as 0.
+float Over(float num, float den) { return den != 0.0f ? num / den : 0.0f; }
+
 // The quadratic of two linear components B0 + s M0 and B1 + t M1.
 struct Pair {
   float a00, a01, a11, b0, b1, c, det, S, T;
@@ -32,10 +35,17 @@ struct Pair {
     return s * (a00 * s + a01 * t + 2.0f * b0) + t * (a01 * s + a11 * t + 2.0f * b1) + c;
   }
   float Distance(float s, float t) const { return std::sqrt(std::fabs(Q(s, t))); }
+  // The unconstrained closest pair.
+  void Interior(float& s, float& t) const {
+    s = S / det;
+    t = T / det;
+  }
+  // The point of the first line closest to the second one's origin.
+  void AtSecondOrigin(float& s, float& t) const {
+    s = Over(-b0, a00);
+    t = 0.0f;
+  }
 };
-
-// A quotient whose divisor is zero (a zero-length direction) counts as 0.
-float Over(float num, float den) { return den != 0.0f ? num / den : 0.0f; }
 
 // Minimiser of a x^2 + 2 b x over [0, 1], and over x >= 0.
 float EdgeMin(float a, float b) {
@@ -70,11 +80,9 @@ void BeyondCorner(float a01, float bu, float avv, float bv, float denom, float& 
 float DistanceLineLine(const C3DLine& l0, const C3DLine& l1, float& s, float& t) {
   const Pair q(l0, l1);
   if (!q.Parallel()) {
-    s = q.S / q.det;
-    t = q.T / q.det;
+    q.Interior(s, t);
   } else {
-    s = Over(-q.b0, q.a00);
-    t = 0.0f;
+    q.AtSecondOrigin(s, t);
   }
   return q.Distance(s, t);
 }
@@ -82,11 +90,9 @@ float DistanceLineLine(const C3DLine& l0, const C3DLine& l1, float& s, float& t)
 float DistanceLineRay(const C3DLine& line, const C3DLine& ray, float& s, float& t) {
   const Pair q(line, ray);
   if (!q.Parallel() && q.T >= 0.0f) {
-    s = q.S / q.det;
-    t = q.T / q.det;
+    q.Interior(s, t);
   } else {
-    s = Over(-q.b0, q.a00);
-    t = 0.0f;
+    q.AtSecondOrigin(s, t);
   }
   return q.Distance(s, t);
 }
@@ -94,14 +100,12 @@ float DistanceLineRay(const C3DLine& line, const C3DLine& ray, float& s, float& 
 float DistanceLineSegment(const C3DLine& line, const C3DLine& seg, float& s, float& t) {
   const Pair q(line, seg);
   if (q.Parallel() || q.T < 0.0f) {
-    s = Over(-q.b0, q.a00);
-    t = 0.0f;
+    q.AtSecondOrigin(s, t);
   } else if (q.T > q.det) {
     t = 1.0f;
     s = Over(-(q.a01 + q.b0), q.a00);
   } else {
-    s = q.S / q.det;
-    t = q.T / q.det;
+    q.Interior(s, t);
   }
   return q.Distance(s, t);
 }
@@ -110,8 +114,7 @@ float DistanceRayRay(const C3DLine& r0, const C3DLine& r1, float& s, float& t) {
   const Pair q(r0, r1);
   if (!q.Parallel()) {
     if (q.S >= 0.0f && q.T >= 0.0f) {
-      s = q.S / q.det;
-      t = q.T / q.det;
+      q.Interior(s, t);
     } else if (q.S >= 0.0f) {
       t = 0.0f;
       s = RayMin(q.a00, q.b0);
@@ -119,8 +122,7 @@ float DistanceRayRay(const C3DLine& r0, const C3DLine& r1, float& s, float& t) {
       s = 0.0f;
       t = RayMin(q.a11, q.b1);
     } else if (q.b0 < 0.0f) {
-      s = Over(-q.b0, q.a00);
-      t = 0.0f;
+      q.AtSecondOrigin(s, t);
     } else {
       s = 0.0f;
       t = RayMin(q.a11, q.b1);
@@ -132,8 +134,7 @@ float DistanceRayRay(const C3DLine& r0, const C3DLine& r1, float& s, float& t) {
     s = 0.0f;
     t = Over(-q.b1, q.a11);
   } else {
-    s = Over(-q.b0, q.a00);
-    t = 0.0f;
+    q.AtSecondOrigin(s, t);
   }
   return q.Distance(s, t);
 }
@@ -143,8 +144,7 @@ float DistanceRaySegment(const C3DLine& ray, const C3DLine& seg, float& s, float
   if (!q.Parallel()) {
     if (q.S >= 0.0f) {
       if (q.T >= 0.0f && q.T <= q.det) {
-        s = q.S / q.det;
-        t = q.T / q.det;
+        q.Interior(s, t);
       } else if (q.T > q.det) {
         t = 1.0f;
         s = RayMin(q.a00, q.a01 + q.b0);
@@ -154,8 +154,7 @@ float DistanceRaySegment(const C3DLine& ray, const C3DLine& seg, float& s, float
       }
     } else if (q.T <= 0.0f) {
       if (q.b0 < 0.0f) {
-        s = Over(-q.b0, q.a00);
-        t = 0.0f;
+        q.AtSecondOrigin(s, t);
       } else {
         s = 0.0f;
         t = EdgeMin(q.a11, q.b1);
