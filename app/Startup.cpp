@@ -2,7 +2,7 @@
 #include "Startup.h"
 
 #include "core/Core.h"
-#include "core/SaveManager.h"
+#include "core/save/SaveManager.h"
 #include "host/Clock.h"
 #include "host/Paths.h"
 #include "platform/Application.h"

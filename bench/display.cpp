@@ -7,8 +7,8 @@
 
 #include <cstdlib>
 
-#include "platform/DirectDrawWindow.h"
-#include "platform/DirectX.h"
+#include "display/DirectDrawWindow.h"
+#include "display/DirectX.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 
 #include "authoring/BigFileWriter.h"
 #include "authoring/InstallListWriter.h"
-#include "core/BigFile.h"
-#include "core/CompressedFile.h"
-#include "core/FileManager.h"
-#include "core/Lzss.h"
+#include "core/files/BigFile.h"
+#include "core/files/CompressedFile.h"
+#include "core/files/FileManager.h"
+#include "core/files/Lzss.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/PrintManager.h"
+#include "core/print/PrintManager.h"
 #include "host/Jpeg.h"
 
 namespace {

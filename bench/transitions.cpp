@@ -5,11 +5,11 @@
 
 #include <memory>
 
-#include "core/CrossFade.h"
-#include "core/ScreenFill.h"
+#include "core/screen/CrossFade.h"
+#include "core/screen/ScreenFill.h"
 #include "host/MemoryDisplay.h"
-#include "platform/DirectDrawWindow.h"
-#include "platform/DirectX.h"
+#include "display/DirectDrawWindow.h"
+#include "display/DirectX.h"
 
 using namespace Vorngen;
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "authoring/BigFileWriter.h"
-#include "core/BigFile.h"
+#include "core/files/BigFile.h"
 #include "driver/FuzzSeeds.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "authoring/InstallListWriter.h"
-#include "core/FileManager.h"
+#include "core/files/FileManager.h"
 #include "driver/FuzzSeeds.h"
 #include "host/Paths.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/Lzss.h"
+#include "core/files/Lzss.h"
 #include "driver/FuzzSeeds.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "authoring/SaveFileWriter.h"
-#include "core/SaveFile.h"
-#include "core/SaveManager.h"
+#include "core/save/SaveFile.h"
+#include "core/save/SaveManager.h"
 #include "driver/FuzzSeeds.h"
 
 using namespace Vorngen;

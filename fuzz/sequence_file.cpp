@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "authoring/SequenceFileWriter.h"
-#include "core/InputRecorder.h"
+#include "core/save/InputRecorder.h"
 #include "driver/FuzzSeeds.h"
 #include "host/Clock.h"
-#include "platform/InputState.h"
-#include "platform/KeyNames.h"
+#include "display/InputState.h"
+#include "display/KeyNames.h"
 
 using namespace Vorngen;
 using authoring::SequenceFileBytes;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "authoring/StringFileWriter.h"
-#include "core/StringManager.h"
+#include "core/files/StringManager.h"
 #include "driver/FuzzSeeds.h"
 
 namespace {

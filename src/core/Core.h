@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/CoreCommand.h"
-#include "core/FileManager.h"
+#include "core/files/FileManager.h"
 #include "core/PauseState.h"
 #include "script/ScriptManager.h"
 

@@ -6,7 +6,7 @@
 #include "host/CodePage.h"
 #include "panorama/WarpItem.h"
 #include "platform/DebugLog.h"
-#include "platform/InputState.h"
+#include "display/InputState.h"
 #include "ui/Interface.h"
 #include "ui/SprItem.h"
 #include "world/Decor.h"

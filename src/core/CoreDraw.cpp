@@ -9,8 +9,8 @@
 #include "image/Image.h"
 #include "image/IntPoint.h"
 #include "image/PixelFormat.h"
-#include "platform/DirectDrawWindow.h"
-#include "platform/InputState.h"
+#include "display/DirectDrawWindow.h"
+#include "display/InputState.h"
 #include "render3d/IntRect.h"
 
 namespace Vorngen {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/DataBase.h"
-#include "core/SaveManager.h"
+#include "core/save/SaveManager.h"
 
 namespace Vorngen {
 

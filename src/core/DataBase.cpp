@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "core/SaveFile.h"
+#include "core/save/SaveFile.h"
 #include "platform/DebugLog.h"
 
 namespace Vorngen {

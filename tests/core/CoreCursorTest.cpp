@@ -4,7 +4,7 @@
 
 #include "CoreFakes.h"
 #include "panorama/WarpItem.h"
-#include "platform/InputState.h"
+#include "display/InputState.h"
 #include "support/LogCapture.h"
 
 namespace {

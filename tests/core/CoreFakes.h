@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "core/Core.h"
-#include "core/InputRecorder.h"
-#include "core/SaveManager.h"
-#include "core/Transition.h"
+#include "core/save/InputRecorder.h"
+#include "core/save/SaveManager.h"
+#include "core/screen/Transition.h"
 #include "host/CodePage.h"
 #include "render3d/Frame.h"
 #include "script/ScriptManager.h"

@@ -6,11 +6,11 @@
 #include <filesystem>
 
 #include "CoreFakes.h"
-#include "core/FileManager.h"
-#include "core/InputRecorder.h"
-#include "platform/DirectInput.h"
-#include "platform/InputState.h"
-#include "platform/KeyNames.h"
+#include "core/files/FileManager.h"
+#include "core/save/InputRecorder.h"
+#include "display/DirectInput.h"
+#include "display/InputState.h"
+#include "display/KeyNames.h"
 #include "support/LogCapture.h"
 
 namespace {

@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "CoreFakes.h"
-#include "core/FileManager.h"
+#include "core/files/FileManager.h"
 #include "platform/Application.h"
-#include "platform/DirectDrawWindow.h"
-#include "platform/DirectInput.h"
-#include "platform/InputState.h"
-#include "platform/KeyNames.h"
+#include "display/DirectDrawWindow.h"
+#include "display/DirectInput.h"
+#include "display/InputState.h"
+#include "display/KeyNames.h"
 #include "support/LogCapture.h"
 
 namespace {

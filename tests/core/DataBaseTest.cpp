@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/DataBase.h"
-#include "core/SaveFile.h"
+#include "core/save/SaveFile.h"
 #include "support/LogCapture.h"
 
 namespace Vorngen {

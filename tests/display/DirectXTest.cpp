@@ -3,7 +3,7 @@
 #include <tuple>
 
 #include "DisplayFixture.h"
-#include "platform/DirectXProbe.h"
+#include "display/DirectXProbe.h"
 #include "support/LogCapture.h"
 
 namespace displaytest {

@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "host/MemoryDisplay.h"
-#include "platform/DirectDrawWindow.h"
-#include "platform/DirectInput.h"
-#include "platform/DirectX.h"
-#include "platform/KeyNames.h"
+#include "display/DirectDrawWindow.h"
+#include "display/DirectInput.h"
+#include "display/DirectX.h"
+#include "display/KeyNames.h"
 
 namespace displaytest {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "host/Display.h"
-#include "platform/DirectDrawWindow.h"
-#include "platform/DirectX.h"
+#include "display/DirectDrawWindow.h"
+#include "display/DirectX.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "authoring/BigFileWriter.h"
 #include "authoring/InstallListWriter.h"
-#include "core/FileManager.h"
-#include "core/ScriptFileSource.h"
+#include "core/files/FileManager.h"
+#include "core/files/ScriptFileSource.h"
 #include "host/Paths.h"
 #include "script/Script.h"
 #include "script/ScriptManager.h"

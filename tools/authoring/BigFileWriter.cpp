@@ -8,9 +8,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/BigFile.h"
-#include "core/FileManager.h"
-#include "core/Lzss.h"
+#include "core/files/BigFile.h"
+#include "core/files/FileManager.h"
+#include "core/files/Lzss.h"
 #include "host/CodePage.h"
 
 namespace authoring {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/InputRecorder.h"
+#include "core/save/InputRecorder.h"
 
 namespace authoring {
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/StringManager.h"
+#include "core/files/StringManager.h"
 
 namespace authoring {
 

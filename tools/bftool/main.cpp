@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "authoring/BigFileWriter.h"
-#include "core/BigFile.h"
+#include "core/files/BigFile.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/SaveFile.h"
-#include "core/SaveManager.h"
+#include "core/save/SaveFile.h"
+#include "core/save/SaveManager.h"
 
 using namespace Vorngen;
 

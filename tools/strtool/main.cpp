@@ -5,7 +5,7 @@
 #include <string>
 
 #include "authoring/StringFileWriter.h"
-#include "core/StringManager.h"
+#include "core/files/StringManager.h"
 
 namespace {
 

@@ -1,0 +1,70 @@
+// In-memory save streams and the integer and text codecs.
+#include "core/save/SaveFile.h"
+
+#include <cstring>
+
+#include "platform/DebugLog.h"
+
+namespace Vorngen {
+
+bool CMemorySaveOutput::Write(const void* data, size_t size) {
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  m_bytes.insert(m_bytes.end(), bytes, bytes + size);
+  return true;
+}
+
+bool CMemorySaveOutput::PatchInt32(size_t offset, int32_t value) {
+  if (offset > m_bytes.size() || m_bytes.size() - offset < 4) return false;
+  const uint32_t v = static_cast<uint32_t>(value);
+  for (int i = 0; i < 4; ++i) m_bytes[offset + i] = static_cast<uint8_t>(v >> (8 * i));
+  return true;
+}
+
+bool CMemorySaveInput::Read(void* data, size_t size) {
+  if (size > Remaining()) return false;
+  if (size != 0) std::memcpy(data, m_data + m_position, size);
+  m_position += size;
+  return true;
+}
+
+bool WriteSaveInt32(CSaveOutput& out, int32_t value) {
+  const uint32_t v = static_cast<uint32_t>(value);
+  const uint8_t bytes[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
+                            static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
+  return out.Write(bytes, sizeof bytes);
+}
+
+bool ReadSaveInt32(CSaveInput& in, int32_t& value) {
+  uint8_t bytes[4];
+  if (!in.Read(bytes, sizeof bytes)) return false;
+  value = static_cast<int32_t>(uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 |
+                               uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24);
+  return true;
+}
+
+bool WriteSaveByte(CSaveOutput& out, uint8_t value) { return out.Write(&value, 1); }
+
+bool ReadSaveByte(CSaveInput& in, uint8_t& value) { return in.Read(&value, 1); }
+
+bool WriteSaveText(CSaveOutput& out, std::string_view text, size_t maxLength) {
+  if (text.size() > maxLength) {
+    LogMessage("Erreur ( Sauvegarde ) : texte trop long (%zu octets) !", text.size());
+    return false;
+  }
+  return WriteSaveInt32(out, static_cast<int32_t>(text.size())) &&
+         out.Write(text.data(), text.size());
+}
+
+bool ReadSaveText(CSaveInput& in, std::string& text, const char* what, size_t maxLength) {
+  int32_t length = 0;
+  if (!ReadSaveInt32(in, length)) return false;
+  if (length < 0 || static_cast<size_t>(length) > maxLength ||
+      static_cast<size_t>(length) > in.Remaining()) {
+    LogMessage("Erreur ( Sauvegarde ) : longueur de %s invalide (%d) !", what, length);
+    return false;
+  }
+  text.assign(static_cast<size_t>(length), '\0');
+  return in.Read(text.data(), text.size());
+}
+
+}  // namespace Vorngen

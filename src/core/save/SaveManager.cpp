@@ -1,0 +1,582 @@
+// Save slots and the save file: paths, listing, writing through a temporary file, reading and
+// checking a whole save before any of it is applied.
+#include "core/save/SaveManager.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "core/save/SaveFile.h"
+#include "core/screen/ScreenSettings.h"
+#include "image/ImageCopy.h"
+#include "platform/DebugLog.h"
+#include "display/DirectDrawWindow.h"
+#include "platform/Exception.h"
+
+namespace Vorngen {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kSignature[3] = {'S', 'A', 'V'};
+constexpr uint8_t kVersion = 1;
+constexpr const char* kNoDescription = "temporaire";
+// Signature, version, record count, then a description and a date of at most 255 bytes each.
+constexpr size_t kMaxHeaderBytes = 3 + 1 + 4 + (4 + kMaxSaveTextLength) * 2;
+// The longest string value a record may hold.
+constexpr size_t kMaxValueLength = 0x7FFFFFFF;
+
+const CPixelFormat& ThumbnailFormat() {
+  static const CPixelFormat format(kFormatA8R8G8B8);
+  return format;
+}
+
+bool IsFrenchLanguage(int id) {
+  return id == 1036 || id == 2060 || id == 4108 || id == 5132 || id == 6156;
+}
+
+// A profile names one folder below "Users": no separators and no climbing.
+bool IsSafeProfile(const std::string& profile) {
+  return !profile.empty() && profile != "." && profile != ".." &&
+         profile.find_first_of("/\\") == std::string::npos &&
+         profile.find('\0') == std::string::npos;
+}
+
+std::string Numbered(const std::string& folder, const char* pattern, int n) {
+  char name[32];
+  std::snprintf(name, sizeof name, pattern, n);
+  return (fs::path(folder) / name).string();
+}
+
+bool ReadFilePrefix(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  bytes.resize(maxBytes);
+  bytes.resize(std::fread(bytes.data(), 1, maxBytes, file));
+  std::fclose(file);
+  return true;
+}
+
+}  // namespace
+
+std::tm CSaveServices::LocalTime() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local;
+}
+
+int CSaveServices::KeyboardLanguageId() {
+  for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return std::strncmp(value, "fr", 2) == 0 ? 1036 : 1033;
+  }
+  return 1033;
+}
+
+CSaveManager::CSaveManager() = default;
+
+CSaveManager::~CSaveManager() { FreeThumbnail(); }
+
+bool CSaveManager::InitByScale(int slotCount, float scale) {
+  const ScreenSettings settings = CurrentScreenSettings();
+  const int width = static_cast<int>(std::floor(scale * settings.gameWidth + 0.5f));
+  const int height = static_cast<int>(std::floor(scale * settings.gameHeight + 0.5f));
+  return Init(slotCount, width, height);
+}
+
+bool CSaveManager::CreateSurfaces() {
+  const CPixelFormat format = CurrentScreenSettings().screenFormat;
+  const unsigned w = static_cast<unsigned>(m_thumbnailWidth);
+  const unsigned h = static_cast<unsigned>(m_thumbnailHeight);
+  try {
+    m_displaySurface.Initialize(w, h, format, kSurfaceVideoMemory);
+    m_captureSurface.Initialize(w, h, format, kSurfaceVideoMemory);
+  } catch (const CException& e) {
+    LogMessage("Erreur ( CSaveManager ) : Erreur création vignette : %s", e.what());
+    m_displaySurface.Destroy();
+    m_captureSurface.Destroy();
+    return false;
+  }
+  return true;
+}
+
+void CSaveManager::ReleaseSurfaces() {
+  m_displaySurface.Destroy();
+  m_captureSurface.Destroy();
+}
+
+void CSaveManager::RestoreSurfaces() {
+  if (m_thumbnailWidth <= 0 || m_thumbnailHeight <= 0 || !CreateSurfaces()) return;
+  if (m_currentImage.LevelStart() == nullptr) return;
+  CDirectDrawSurface& shown = m_thumbnailLoaded != 0 ? m_displaySurface : m_captureSurface;
+  if (shown.pitch != 0) CopyImage(shown, m_currentImage);
+}
+
+bool CSaveManager::CaptureThumbnail() {
+  CDirectDrawSurface& back = BackBufferSurface;
+  if (back.pitch == 0 || m_captureSurface.pitch == 0) return false;
+  Blit(m_captureSurface, CIntRect(0, 0, m_thumbnailWidth - 1, m_thumbnailHeight - 1), back,
+       CIntRect(0, 0, static_cast<int>(back.width) - 1, static_cast<int>(back.height) - 1),
+       DDBLT_WAIT);
+  CopyImage(m_currentImage, m_captureSurface);
+  return true;
+}
+
+void CSaveManager::DrawThumbnail(int x, int y, CDirectDrawSurface& target) {
+  if (m_thumbnailLoaded == 0 || m_displaySurface.pitch == 0 || target.pitch == 0) return;
+  const int tw = static_cast<int>(target.width), th = static_cast<int>(target.height);
+  if (x == 0) {
+    Blit(target, CIntRect(0, 0, tw - 1, th - 1), m_displaySurface,
+         CIntRect(0, 0, m_thumbnailWidth - 1, m_thumbnailHeight - 1), DDBLT_WAIT);
+    return;
+  }
+  // Unscaled: the part that lies on the target.
+  const CClipRect clip =
+      IntersectRects(CIntRect(x, y, x + m_thumbnailWidth - 1, y + m_thumbnailHeight - 1),
+                     CIntRect(0, 0, tw - 1, th - 1));
+  if (!clip.notEmpty) return;
+  const CIntRect& d = clip.rect;
+  Blit(target, d, m_displaySurface, CIntRect(d.left - x, d.top - y, d.right - x, d.bottom - y),
+       DDBLT_WAIT);
+}
+
+bool CSaveManager::Init(int slotCount, int width, int height) {
+  m_slotCount = slotCount;
+  m_thumbnailWidth = width;
+  m_thumbnailHeight = height;
+  FreeThumbnail();
+  if (width <= 0 || height <= 0 || width > kMaxThumbnailSide || height > kMaxThumbnailSide) {
+    LogMessage("Erreur ( CSaveManager \\ Init ) : taille de vignette invalide (%d x %d) !", width,
+               height);
+    return false;
+  }
+  const uint32_t w = static_cast<uint32_t>(width), h = static_cast<uint32_t>(height);
+  if (!CreateSurfaces() || !m_fileImage.Create(w, h, ThumbnailFormat()) ||
+      !m_currentImage.Create(w, h, ThumbnailFormat())) {
+    FreeThumbnail();
+    return false;
+  }
+  m_pendingThumbnail.reserve(static_cast<size_t>(w) * h * 4);
+  return true;
+}
+
+void CSaveManager::FreeThumbnail() {
+  ReleaseSurfaces();
+  m_fileImage.Destroy();
+  m_currentImage.Destroy();
+}
+
+std::string CSaveManager::ProfileFolder() const {
+  const std::string root = m_services != nullptr ? m_services->DataRoot() : std::string();
+  return (fs::path(root) / ".." / "Users" / m_profile).lexically_normal().string();
+}
+
+std::string CSaveManager::SlotPath(int slot) const {
+  return Numbered(ProfileFolder(), "Save.%03d", slot);
+}
+
+// The quick save sits with the profile's saves: the install folder may be read-only.
+std::string CSaveManager::QuickSavePath() const {
+  return (fs::path(ProfileFolder()) / "Save.tmp").lexically_normal().string();
+}
+
+std::string CSaveManager::PathForSave(int slot) const {
+  if (slot <= -2) return Numbered(ProfileFolder(), "Save%03d.tmp", -slot);
+  if (slot == kQuickSaveSlot) return QuickSavePath();
+  if (static_cast<size_t>(slot) < m_paths.size()) return m_paths[static_cast<size_t>(slot)];
+  return SlotPath(slot);
+}
+
+bool CSaveManager::ReadFileBytes(const std::string& path, uint64_t maxBytes,
+                                 std::vector<uint8_t>& bytes) {
+  std::error_code error;
+  const uintmax_t size = fs::file_size(path, error);
+  if (error) return false;
+  if (size > maxBytes) {
+    LogMessage("Erreur ( CSaveManager ) : fichier de sauvegarde trop grand : %s", path.c_str());
+    return false;
+  }
+  if (!ReadFilePrefix(path, static_cast<size_t>(size), bytes)) return false;
+  return bytes.size() == size;
+}
+
+bool CSaveManager::WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::error_code error;
+  const fs::path target(path);
+  if (target.has_parent_path()) fs::create_directories(target.parent_path(), error);
+  const std::string part = path + ".part";
+  FILE* file = std::fopen(part.c_str(), "wb");
+  if (file == nullptr) {
+    LogMessage("Erreur ( CSaveManager \\ Save ) : ouverture impossible : %s", part.c_str());
+    return false;
+  }
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  ok = std::fflush(file) == 0 && ok;
+  ok = fsync(fileno(file)) == 0 && ok;
+  ok = std::fclose(file) == 0 && ok;
+  if (ok && std::rename(part.c_str(), path.c_str()) == 0) return true;
+  LogMessage("Erreur ( CSaveManager \\ Save ) : écriture impossible : %s", path.c_str());
+  std::remove(part.c_str());
+  return false;
+}
+
+std::string CSaveManager::FormatDate(bool seconds) {
+  const std::tm t = m_services != nullptr ? m_services->LocalTime() : std::tm{};
+  const bool french = m_services != nullptr && IsFrenchLanguage(m_services->KeyboardLanguageId());
+  const int first = french ? t.tm_mday : t.tm_mon + 1;
+  const int second = french ? t.tm_mon + 1 : t.tm_mday;
+  char text[64];
+  if (seconds) {
+    std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d:%02d", first, second,
+                  t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
+  } else {
+    std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d", first, second, t.tm_year + 1900,
+                  t.tm_hour, t.tm_min);
+  }
+  return text;
+}
+
+const char* CSaveManager::FormatCurrentTime() {
+  const std::string text = FormatDate(false);
+  std::snprintf(m_timeText, sizeof m_timeText, "%s", text.c_str());
+  return m_timeText;
+}
+
+bool CSaveManager::AddEntry(const char* name, int type) {
+  if (name == nullptr) return false;
+  return m_entries.emplace(name, type).second;
+}
+
+const char* CSaveManager::GetSlotDescription(uint32_t index) const {
+  return index < m_descriptions.size() ? m_descriptions[index].c_str() : nullptr;
+}
+
+bool CSaveManager::GetUserValue(int /*slot*/, int& /*value*/) { return false; }
+
+// ---- writing -----------------------------------------------------------------------------
+
+bool CSaveManager::Save(int slot, const char* description, int /*userValue*/) {
+  if (m_services == nullptr) return false;
+  std::string path;
+  if (slot <= -2) {
+    path = PathForSave(slot);
+  } else if (description == nullptr) {
+    path = QuickSavePath();
+    slot = kQuickSaveSlot;
+  } else {
+    path = PathForSave(slot);
+  }
+
+  CMemorySaveOutput out;
+  out.Write(kSignature, sizeof kSignature);
+  WriteSaveByte(out, kVersion);
+  const size_t countOffset = out.Size();
+  WriteSaveInt32(out, static_cast<int32_t>(m_entries.size()));
+  std::string text = description != nullptr ? description : kNoDescription;
+  if (text.size() > kMaxSaveTextLength) text.resize(kMaxSaveTextLength);
+  if (!WriteSaveText(out, text) || !WriteSaveText(out, FormatDate(true))) return false;
+  if (slot >= 0 && !WriteThumbnail(out)) return false;
+  const int count = WriteRecords(out);
+  if (count < 0) {
+    LogMessage("Erreur ( CSaveManager \\ Save ) : Erreur écriture des enregistrements !");
+    return false;
+  }
+  out.PatchInt32(countOffset, count);
+  return WriteFileReplacing(path, out.Bytes());
+}
+
+int CSaveManager::WriteRecords(CSaveOutput& file) {
+  if (m_services == nullptr) return -1;
+  int count = 0;
+  for (const auto& [name, type] : m_entries) {
+    const char* n = name.c_str();
+    bool ok = true;
+    switch (type) {
+      case kSaveRecordNumber: {
+        const float value = m_services->GetGlobalFloat(n);
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        ok = WriteSaveByte(file, kSaveRecordNumber) && WriteSaveText(file, name) &&
+             WriteSaveInt32(file, static_cast<int32_t>(bits));
+        ++count;
+        break;
+      }
+      case kSaveRecordString:
+        ok = WriteSaveByte(file, kSaveRecordString) && WriteSaveText(file, name) &&
+             WriteSaveText(file, m_services->GetGlobalString(n), kMaxValueLength);
+        ++count;
+        break;
+      case kSaveRecordBoolean:
+        ok = WriteSaveByte(file, kSaveRecordBoolean) && WriteSaveText(file, name) &&
+             WriteSaveByte(file, m_services->GetGlobalBool(n) ? 1 : 0);
+        ++count;
+        break;
+      case kSaveRecordInventory:
+        for (const char* object = m_services->EnumObjectNames(true); ok && object != nullptr;
+             object = m_services->EnumObjectNames(false)) {
+          ok = WriteSaveByte(file, kSaveRecordInventory) && WriteSaveText(file, object);
+          ++count;
+        }
+        break;
+      case kSaveRecordScriptBlock:
+        ok = WriteSaveByte(file, kSaveRecordScriptBlock) && m_services->SaveGlobalArray(file, n);
+        ++count;
+        break;
+      default:
+        LogMessage("Erreur ( CSaveManager \\ WriteRecords ) : type %d inconnu pour %s !", type, n);
+        return -1;
+    }
+    if (!ok) return -1;
+  }
+  return count;
+}
+
+bool CSaveManager::WriteThumbnail(CSaveOutput& file) {
+  if (!WriteSaveInt32(file, m_thumbnailWidth) || !WriteSaveInt32(file, m_thumbnailHeight)) {
+    return false;
+  }
+  if (m_fileImage.LevelStart() == nullptr) return m_thumbnailWidth == 0 || m_thumbnailHeight == 0;
+  if (m_captureSurface.pitch != 0) CopyImage(m_fileImage, m_captureSurface);
+  {
+    CImageLockScope lock;
+    lock.Add(m_fileImage, CImage::kLockRead);
+    const size_t rowBytes = static_cast<size_t>(m_fileImage.width) * 4;
+    for (uint32_t y = 0; y < m_fileImage.height; ++y) {
+      if (!file.Write(m_fileImage.Row(static_cast<int>(y)), rowBytes)) return false;
+    }
+  }
+  // The picture just saved is the one shown.
+  if (m_captureSurface.pitch != 0 && m_displaySurface.pitch != 0) {
+    Blit(m_displaySurface, m_captureSurface, DDBLT_WAIT);
+  }
+  return true;
+}
+
+// ---- reading -----------------------------------------------------------------------------
+
+bool CSaveManager::ReadHeaderFields(CSaveInput& in, Header& header) const {
+  char signature[3];
+  uint8_t version = 0;
+  if (!in.Read(signature, sizeof signature) ||
+      std::memcmp(signature, kSignature, sizeof kSignature) != 0) {
+    LogMessage("Erreur ( CSaveManager ) : signature de sauvegarde invalide !");
+    return false;
+  }
+  return ReadSaveByte(in, version) && ReadSaveInt32(in, header.recordCount) &&
+         ReadSaveText(in, header.description, "description") &&
+         ReadSaveText(in, header.date, "date");
+}
+
+bool CSaveManager::ReadThumbnailPixels(CSaveInput& in) {
+  int32_t width = 0, height = 0;
+  if (!ReadSaveInt32(in, width) || !ReadSaveInt32(in, height)) return false;
+  if (width != m_thumbnailWidth || height != m_thumbnailHeight) {
+    LogMessage(
+        "Erreur ( CSaveManager \\ ReadThumbnail ) : taille de vignette %d x %d au lieu de "
+        "%d x %d !",
+        width, height, m_thumbnailWidth, m_thumbnailHeight);
+    return false;
+  }
+  const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+  if (bytes > in.Remaining()) {
+    LogMessage("Erreur ( CSaveManager \\ ReadThumbnail ) : vignette tronquée !");
+    return false;
+  }
+  m_pendingThumbnail.resize(bytes);
+  return in.Read(m_pendingThumbnail.data(), bytes);
+}
+
+void CSaveManager::ShowThumbnail() {
+  if (m_fileImage.LevelStart() != nullptr) {
+    CImageLockScope lock;
+    lock.Add(m_fileImage, CImage::kLockWrite);
+    const size_t rowBytes = static_cast<size_t>(m_fileImage.width) * 4;
+    for (uint32_t y = 0; y < m_fileImage.height; ++y) {
+      std::memcpy(m_fileImage.Row(static_cast<int>(y)), m_pendingThumbnail.data() + y * rowBytes,
+                  rowBytes);
+    }
+    lock.Release();
+    CopyImage(m_currentImage, m_fileImage);
+    if (m_displaySurface.pitch != 0) CopyImage(m_displaySurface, m_fileImage);
+  }
+  m_thumbnailLoaded = 1;
+}
+
+bool CSaveManager::ReadThumbnail(CSaveInput& file) {
+  if (!ReadThumbnailPixels(file)) return false;
+  ShowThumbnail();
+  return true;
+}
+
+bool CSaveManager::Load(int slot, int /*userValue*/) {
+  m_clearInventory = 1;
+  if (m_services == nullptr) return false;
+  if (slot >= 0 && static_cast<size_t>(slot) >= m_paths.size()) return false;
+  const std::string path = PathForSave(slot);
+  std::vector<uint8_t> bytes;
+  if (!ReadFileBytes(path, kMaxSaveFileBytes, bytes)) return false;
+  if (LoadFromMemory(bytes.data(), bytes.size(), slot >= 0)) return true;
+  LogMessage("Erreur ( CSaveManager \\ Load ) : sauvegarde refusée : %s", path.c_str());
+  return false;
+}
+
+bool CSaveManager::LoadFromMemory(const uint8_t* data, size_t size, bool withThumbnail) {
+  m_clearInventory = 1;
+  m_staged.clear();
+  if (m_services == nullptr) return false;
+  CMemorySaveInput in(data, size);
+  Header header;
+  bool ok = ReadHeaderFields(in, header);
+  if (ok && withThumbnail) {
+    ok = ReadThumbnailPixels(in);
+    if (ok) {
+      StageRecord([this] {
+        ShowThumbnail();
+        return true;
+      });
+    }
+  }
+  if (ok && (header.recordCount < 0 || static_cast<size_t>(header.recordCount) > in.Remaining())) {
+    LogMessage("Erreur ( CSaveManager \\ Load ) : nombre d'enregistrements invalide (%d) !",
+               header.recordCount);
+    ok = false;
+  }
+  for (int32_t i = 0; ok && i < header.recordCount; ++i) {
+    if (ReadRecord(in) <= 0) {
+      LogMessage("Erreur ( CSaveManager \\ Load ) : enregistrement %d illisible !", i);
+      ok = false;
+    }
+  }
+  std::vector<std::function<bool()>> staged;
+  staged.swap(m_staged);
+  if (!ok) return false;
+  for (auto& apply : staged) ok = apply() && ok;
+  return ok;
+}
+
+int CSaveManager::ReadRecord(CSaveInput& file) {
+  uint8_t type = 0;
+  if (m_services == nullptr || !ReadSaveByte(file, type)) return -1;
+  CSaveServices* services = m_services;
+  std::string name;
+  switch (type) {
+    case kSaveRecordNumber: {
+      int32_t bits = 0;
+      if (!ReadSaveText(file, name, "nom") || !ReadSaveInt32(file, bits)) return -1;
+      float value;
+      std::memcpy(&value, &bits, sizeof value);
+      StageRecord(
+          [services, name, value] { return services->SetGlobalFloat(name.c_str(), value); });
+      break;
+    }
+    case kSaveRecordString: {
+      std::string value;
+      if (!ReadSaveText(file, name, "nom") || !ReadSaveText(file, value, "valeur", kMaxValueLength))
+        return -1;
+      StageRecord([services, name, value] {
+        return services->SetGlobalString(name.c_str(), value.c_str());
+      });
+      break;
+    }
+    case kSaveRecordBoolean: {
+      uint8_t value = 0;
+      if (!ReadSaveText(file, name, "nom") || !ReadSaveByte(file, value)) return -1;
+      StageRecord(
+          [services, name, value] { return services->SetGlobalBool(name.c_str(), value == 1); });
+      break;
+    }
+    case kSaveRecordInventory:
+      if (!ReadSaveText(file, name, "nom")) return -1;
+      if (!services->HasInventoryItem(name.c_str())) {
+        LogMessage("Erreur ( CSaveManager \\ ReadRecord ) : objet %s introuvable !", name.c_str());
+        return -1;
+      }
+      if (m_clearInventory != 0) {
+        m_clearInventory = 0;
+        StageRecord([services] {
+          services->ClearObjects();
+          return true;
+        });
+      }
+      StageRecord([services, name] { return services->AddInventoryItem(name.c_str()) >= 0; });
+      break;
+    case kSaveRecordScriptBlock: {
+      std::function<bool()> apply;
+      if (!services->ReadGlobalArray(file, apply)) return -1;
+      if (apply) StageRecord(std::move(apply));
+      break;
+    }
+    default:
+      break;
+  }
+  return type;
+}
+
+bool CSaveManager::ReadHeader(int slot) {
+  if (slot < 0 || static_cast<size_t>(slot) >= m_paths.size()) {
+    if (!m_paths.empty()) m_thumbnailLoaded = 0;
+    return false;
+  }
+  std::vector<uint8_t> bytes;
+  if (!ReadFileBytes(m_paths[static_cast<size_t>(slot)], kMaxSaveFileBytes, bytes)) return false;
+  CMemorySaveInput in(bytes);
+  Header header;
+  return ReadHeaderFields(in, header) && ReadThumbnail(in);
+}
+
+bool CSaveManager::IsSlotEmpty(int slot) {
+  std::string path;
+  if (slot < 0) {
+    path = PathForSave(slot);
+  } else if ((slot == 0 && m_slot0Exists == 0) || m_paths.empty() ||
+             static_cast<size_t>(slot) >= m_paths.size()) {
+    return true;
+  } else {
+    path = m_paths[static_cast<size_t>(slot)];
+  }
+  std::vector<uint8_t> bytes;
+  if (!ReadFilePrefix(path, kMaxHeaderBytes, bytes)) return true;
+  CMemorySaveInput in(bytes);
+  Header header;
+  return !ReadHeaderFields(in, header);
+}
+
+bool CSaveManager::Enumerate(const char* profile) {
+  m_descriptions.clear();
+  m_paths.clear();
+  m_slot0Exists = 0;
+  if (profile == nullptr || !IsSafeProfile(profile)) {
+    LogMessage("Erreur ( CSaveManager \\ Enumerate ) : profil invalide !");
+    m_profile.clear();
+    return false;
+  }
+  m_profile = profile;
+  const std::string first = SlotPath(0);
+  std::error_code error;
+  m_slot0Exists = fs::is_regular_file(first, error) ? 1 : 0;
+  m_descriptions.emplace_back();
+  m_paths.push_back(first);
+  for (int n = 1; n <= kMaxListedSlot; ++n) {
+    const std::string path = SlotPath(n);
+    std::vector<uint8_t> bytes;
+    if (!ReadFilePrefix(path, kMaxHeaderBytes, bytes)) break;
+    CMemorySaveInput in(bytes);
+    Header header;
+    if (!ReadHeaderFields(in, header)) {
+      LogMessage("Erreur ( CSaveManager \\ Enumerate ) : sauvegarde invalide : %s", path.c_str());
+      break;
+    }
+    m_descriptions.push_back(header.description);
+    m_paths.push_back(path);
+  }
+  return true;
+}
+
+}  // namespace Vorngen

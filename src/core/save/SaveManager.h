@@ -1,0 +1,190 @@
+// Save slots and the save file: the profile's listing, writing and reading saves with their
+// header, thumbnail and typed records, and the thumbnail pictures.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "image/MipImage.h"
+#include "display/DirectDrawSurface.h"
+
+namespace Vorngen {
+
+class CSaveInput;
+class CSaveOutput;
+
+// Type byte that opens every record; 6, 7 and 8 belong to the game's own manager.
+enum SaveRecordType : int {
+  kSaveRecordNumber = 1,
+  kSaveRecordString = 2,
+  kSaveRecordBoolean = 3,
+  kSaveRecordInventory = 4,
+  kSaveRecordScriptBlock = 5,
+};
+
+// What the save manager asks of the engine: script globals, the main interface's object list,
+// the scripts' own blocks, folders, the clock and the keyboard language. The game size and the
+// screen format come from the screen settings.
+class CSaveServices {
+ public:
+  virtual ~CSaveServices() = default;
+
+  // Globals read for saving; a missing one reads as 0, "" or false.
+  virtual float GetGlobalFloat(const char* name) = 0;
+  virtual std::string GetGlobalString(const char* name) = 0;
+  virtual bool GetGlobalBool(const char* name) = 0;
+  virtual bool SetGlobalFloat(const char* name, float value) = 0;
+  virtual bool SetGlobalString(const char* name, const char* value) = 0;
+  virtual bool SetGlobalBool(const char* name, bool value) = 0;
+
+  // The main interface's object list: first (first = true) or next object name, null after the
+  // last; emptying it; whether a global object of that name exists, and adding it (negative on
+  // failure).
+  virtual const char* EnumObjectNames(bool first) = 0;
+  virtual void ClearObjects() = 0;
+  virtual bool HasInventoryItem(const char* name) = 0;
+  virtual int AddInventoryItem(const char* name) = 0;
+
+  // A block the scripts write for a registered table.
+  virtual bool SaveGlobalArray(CSaveOutput& file, const char* name) = 0;
+  // Reads one such block and keeps what it holds aside; on success `apply` makes it live.
+  virtual bool ReadGlobalArray(CSaveInput& file, std::function<bool()>& apply) = 0;
+
+  // Host folders: the data root and the install path.
+  virtual std::string DataRoot() = 0;
+  virtual std::string InstallPath() = 0;
+
+  virtual std::tm LocalTime();
+  // Language id of the keyboard layout (1036, 2060, 4108, 5132, 6156 are French).
+  virtual int KeyboardLanguageId();
+};
+
+class CSaveManager {
+ public:
+  // Slots below -1 are temporary saves; -1 is the quick save.
+  static constexpr int kQuickSaveSlot = -1;
+  // Highest slot number the listing looks for.
+  static constexpr int kMaxListedSlot = 999;
+  // Largest save file read.
+  static constexpr uint64_t kMaxSaveFileBytes = 64ull << 20;
+  // Largest thumbnail side accepted by Init.
+  static constexpr int kMaxThumbnailSide = 4096;
+
+  CSaveManager();
+  virtual ~CSaveManager();
+  CSaveManager(const CSaveManager&) = delete;
+  CSaveManager& operator=(const CSaveManager&) = delete;
+
+  // Borrowed; the manager needs them for every operation that touches files or scripts.
+  void SetServices(CSaveServices* services) { m_services = services; }
+  CSaveServices* Services() const { return m_services; }
+
+  // Thumbnails of scale x the game size, rounded.
+  bool InitByScale(int slotCount, float scale);
+  // (Re)creates the two thumbnail surfaces and the two a8r8g8b8 images.
+  bool Init(int slotCount, int width, int height);
+  void FreeThumbnail();
+  // Around a display reset: the surfaces go, then come back with the picture last shown.
+  void ReleaseSurfaces();
+  void RestoreSurfaces();
+  // Shrinks the back buffer into the capture surface and keeps a copy in the current image.
+  bool CaptureThumbnail();
+  // The loaded thumbnail over the whole target (x = 0) or unscaled at (x, y); nothing when none
+  // is loaded.
+  void DrawThumbnail(int x, int y, CDirectDrawSurface& target);
+
+  virtual bool Save(int slot, const char* description, int userValue);
+  virtual bool Load(int slot, int userValue);
+  virtual bool ReadHeader(int slot);
+  virtual bool IsSlotEmpty(int slot);
+  virtual bool GetUserValue(int slot, int& value);
+  virtual bool Enumerate(const char* profile);
+  // One record per registered entry (one per object for the inventory); the count, -1 on failure.
+  virtual int WriteRecords(CSaveOutput& file);
+  // Reads one record and stages its effect (applied once the whole file has been read); returns
+  // its type, or -1. Types above 5 are returned with only the type byte read.
+  virtual int ReadRecord(CSaveInput& file);
+  // The reading part of Load on a save held in memory: header, thumbnail block (slot saves),
+  // records; applies nothing unless all of it reads and checks.
+  bool LoadFromMemory(const uint8_t* data, size_t size, bool withThumbnail);
+
+  bool WriteThumbnail(CSaveOutput& file);
+  // Reads the thumbnail block into the file image and shows it; false on a short block or a size
+  // other than the manager's.
+  bool ReadThumbnail(CSaveInput& file);
+
+  bool AddEntry(const char* name, int type);
+  void ClearEntries() { m_entries.clear(); }
+  const std::map<std::string, int>& Entries() const { return m_entries; }
+
+  const char* GetSlotDescription(uint32_t index) const;
+  const char* FormatCurrentTime();
+
+  int GetThumbnailWidth() const { return m_thumbnailWidth; }
+  int GetThumbnailHeight() const { return m_thumbnailHeight; }
+  int GetSlotCount() const { return m_slotCount; }
+  bool IsThumbnailLoaded() const { return m_thumbnailLoaded != 0; }
+  const std::string& GetProfile() const { return m_profile; }
+  size_t GetListedSlotCount() const { return m_paths.size(); }
+  // The a8r8g8b8 pictures: the one written to or read from files, and the one last shown.
+  CMipImage& FileImage() { return m_fileImage; }
+  CMipImage& CurrentImage() { return m_currentImage; }
+  CDirectDrawSurface& DisplaySurface() { return m_displaySurface; }
+  CDirectDrawSurface& CaptureSurface() { return m_captureSurface; }
+
+  // Host paths of the saves.
+  std::string ProfileFolder() const;
+  std::string SlotPath(int slot) const;
+  std::string QuickSavePath() const;
+
+ protected:
+  // Queues an effect of the load in progress; effects run in order once every record has been
+  // read and checked. A derived record reader stages its own records through it.
+  void StageRecord(std::function<bool()> apply) { m_staged.push_back(std::move(apply)); }
+  // The path the listing gives a slot, or the slot's new path beyond it.
+  std::string PathForSave(int slot) const;
+  // Reads a whole save file (at most maxBytes); false when missing or too large.
+  static bool ReadFileBytes(const std::string& path, uint64_t maxBytes,
+                            std::vector<uint8_t>& bytes);
+  // Writes bytes next to the path and renames them over it, so a failure keeps the old file.
+  static bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes);
+
+ private:
+  struct Header {
+    int32_t recordCount = 0;
+    std::string description;
+    std::string date;
+  };
+  bool ReadHeaderFields(CSaveInput& in, Header& header) const;
+  bool ReadThumbnailPixels(CSaveInput& in);
+  void ShowThumbnail();
+  std::string FormatDate(bool seconds);
+  bool CreateSurfaces();
+
+  std::map<std::string, int> m_entries;
+  int m_thumbnailWidth = 0;
+  int m_thumbnailHeight = 0;
+  int m_slotCount = 0;
+  CDirectDrawSurface m_displaySurface;
+  CDirectDrawSurface m_captureSurface;
+  CMipImage m_fileImage;
+  CMipImage m_currentImage;
+  std::string m_profile;
+  uint8_t m_thumbnailLoaded = 0;
+  uint8_t m_slot0Exists = 0;
+  uint8_t m_clearInventory = 0;
+  std::vector<std::string> m_descriptions;
+  std::vector<std::string> m_paths;
+
+  CSaveServices* m_services = nullptr;
+  std::vector<std::function<bool()>> m_staged;
+  std::vector<uint8_t> m_pendingThumbnail;
+  char m_timeText[64] = {};
+};
+
+}  // namespace Vorngen

@@ -1,0 +1,155 @@
+// Cross-fade: progress, finishing, the blend of the screen copies and the copies to and from the
+// back buffer.
+#include "core/screen/CrossFade.h"
+
+#include <cmath>
+
+#include "core/screen/ScreenSettings.h"
+#include "image/FrameKernels.h"
+#include "display/DirectDrawWindow.h"
+
+namespace Vorngen {
+
+namespace {
+
+bool HasPixels(const CDirectDrawSurface& surface) { return surface.pitch != 0; }
+
+template <typename Pixel, typename Kernel>
+void BlendRows(Kernel kernel, const CImage& source, CImage& destination, int factor) {
+  const int width = static_cast<int>(destination.width);
+  const int height = static_cast<int>(destination.height);
+  if (source.pitch == width && destination.pitch == width) {
+    kernel(reinterpret_cast<const Pixel*>(source.pixels),
+           reinterpret_cast<Pixel*>(destination.pixels), factor, width, height, width);
+    return;
+  }
+  for (int y = 0; y < height; ++y) {
+    kernel(reinterpret_cast<const Pixel*>(source.Row(y)),
+           reinterpret_cast<Pixel*>(destination.Row(y)), factor, width, 1, width);
+  }
+}
+
+}  // namespace
+
+CCrossFade::CCrossFade() {
+  CreateScreenSurface(m_oldScreen);
+  CreateScreenSurface(m_target);
+}
+
+CCrossFade::~CCrossFade() = default;
+
+void CCrossFade::CreateScreenSurface(CDirectDrawSurface& surface) {
+  const ScreenSettings settings = CurrentScreenSettings();
+  if (settings.gameWidth <= 0 || settings.gameHeight <= 0) {
+    surface.Destroy();
+    return;
+  }
+  surface.Initialize(static_cast<unsigned>(settings.gameWidth),
+                     static_cast<unsigned>(settings.gameHeight), settings.screenFormat,
+                     kSurfaceSystemMemory);
+}
+
+double CCrossFade::BlendProgress(float progress) {
+  const double p = progress;
+  return p >= 0.0 && p <= 1.0 ? p : 1.0;  // only a finished transition meets other values
+}
+
+int CCrossFade::FadeFactor(float progress) {
+  return 255 - static_cast<int>(std::trunc(BlendProgress(progress) * 255.0));
+}
+
+bool CCrossFade::BlendSurfaces(const CImage& source, CImage& destination, int factor) {
+  if (source.pixels == nullptr || destination.pixels == nullptr ||
+      source.width < destination.width || source.height < destination.height ||
+      source.format.bitsPerPixel != destination.format.bitsPerPixel) {
+    return false;
+  }
+  const uint32_t bits = destination.format.bitsPerPixel;
+  switch (MaskWidth(destination.format.greenMask)) {
+    case 5:
+      if (bits != 16) return false;
+      BlendRows<uint16_t>(&BlendRows555, source, destination, factor);
+      return true;
+    case 6:
+      if (bits != 16) return false;
+      BlendRows<uint16_t>(&BlendRows565, source, destination, factor);
+      return true;
+    case 8:
+      if (bits != 32) return false;
+      BlendRows<uint32_t>(&BlendRows32, source, destination, factor);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CCrossFade::Start() {
+  m_startTime = -1;
+  if (HasPixels(m_oldScreen) && HasPixels(BackBufferSurface)) {
+    Blit(m_oldScreen, BackBufferSurface, DDBLT_WAIT);
+  }
+  SetState(false);
+  m_finished = false;
+}
+
+void CCrossFade::Stop() {
+  if (m_finished) return;
+  m_progress = 1.0f;
+  m_finished = true;
+}
+
+void CCrossFade::Update(int32_t time) {
+  if (m_startTime == -1) {
+    SetState(true);
+    m_startTime = time;
+  }
+  m_progress =
+      m_running ? static_cast<float>(int64_t{time} - m_startTime) / static_cast<float>(m_duration)
+                : 0.0f;
+}
+
+void CCrossFade::SetParams(const int32_t* values, size_t count) {
+  if (values != nullptr && count >= 1) m_duration = values[0];
+}
+
+void CCrossFade::ReleaseResources() {
+  m_target.Destroy();
+  m_oldScreen.Destroy();
+}
+
+void CCrossFade::Refresh() {
+  CreateScreenSurface(m_oldScreen);
+  CreateScreenSurface(m_target);
+}
+
+void CCrossFade::PrepareTarget() {
+  if (HasPixels(m_target) && HasPixels(BackBufferSurface)) {
+    Blit(m_target, BackBufferSurface, DDBLT_WAIT);
+  }
+}
+
+bool CCrossFade::DrawBlend() {
+  const bool finishing = IsFinishing(m_progress);
+  if (finishing && !m_finished) Stop();
+  if (m_running) {
+    PrepareTarget();
+    if (HasSurfaces()) {
+      {
+        CImageLockScope lock;
+        lock.Add(m_target, CImage::kLockReadWrite);
+        lock.Add(m_oldScreen, CImage::kLockReadWrite);
+        BlendSurfaces(m_oldScreen, m_target, FadeFactor(m_progress));
+      }
+      if (HasPixels(BackBufferSurface)) Blit(BackBufferSurface, m_target, DDBLT_WAIT);
+    }
+  }
+  return finishing;
+}
+
+bool CCrossFade::Draw() {
+  const bool finishing = DrawBlend();
+  if (finishing) ReleaseResources();
+  return finishing;
+}
+
+}  // namespace Vorngen

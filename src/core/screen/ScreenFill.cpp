@@ -1,0 +1,158 @@
+// Screen fill: work surface, the 16-bit tables and the 16- and 32-bit passes.
+#include "core/screen/ScreenFill.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/screen/ScreenSettings.h"
+#include "platform/CpuInfo.h"
+#include "display/DirectDrawWindow.h"
+
+namespace Vorngen {
+
+namespace {
+
+uint32_t g_blue[32][256];
+uint32_t g_green[32][256];
+uint32_t g_red[32][256];
+int g_layout = 0;
+
+uint32_t Saturate(uint32_t value, uint32_t top) { return value < top ? value : top; }
+
+}  // namespace
+
+CScreenFill::~CScreenFill() { Release(); }
+
+void CScreenFill::BuildTables(int layout) {
+  if (layout != kFillLayout555 && layout != kFillLayout565) return;
+  for (uint32_t i = 0; i < 32; ++i) {
+    for (uint32_t j = 0; j < 256; ++j) {
+      g_blue[i][j] = Saturate(i + (j & 31), 31);
+      if (layout == kFillLayout565) {
+        g_green[i][j] = Saturate(2 * i + (j & 63), 63) << 5;
+        g_red[i][j] = Saturate(i + ((j >> 3) & 31), 31) << 11;
+      } else {
+        g_green[i][j] = Saturate(i + (j & 31), 31) << 5;
+        g_red[i][j] = Saturate(i + ((j >> 2) & 31), 31) << 10;
+      }
+    }
+  }
+  g_layout = layout;
+}
+
+int CScreenFill::TablesLayout() { return g_layout; }
+
+void CScreenFill::FillPass16(uint8_t* pixels, int r5, int g5, int b5, uint32_t width,
+                             uint32_t height, int pitch) {
+  const uint32_t* blue = g_blue[b5 & 31];
+  const uint32_t* green = g_green[g5 & 31];
+  const uint32_t* red = g_red[r5 & 31];
+  for (uint32_t y = 0; y < height; ++y) {
+    uint16_t* row = reinterpret_cast<uint16_t*>(pixels + static_cast<intptr_t>(y) * pitch * 2);
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint32_t p = row[x];
+      row[x] = static_cast<uint16_t>(blue[p & 0xFF] + red[p >> 8] + green[(p >> 5) & 0xFF]);
+    }
+  }
+}
+
+void CScreenFill::FillPass32Plain(uint8_t* pixels, int r5, int g5, int b5, uint32_t width,
+                                  uint32_t height, int pitch) {
+  const uint32_t add[4] = {static_cast<uint32_t>(b5 & 31) * 8, static_cast<uint32_t>(g5 & 31) * 8,
+                           static_cast<uint32_t>(r5 & 31) * 8, 0};
+  for (uint32_t y = 0; y < height; ++y) {
+    uint8_t* row = pixels + static_cast<intptr_t>(y) * pitch * 4;
+    for (uint32_t x = 0; x < width * 4; ++x) {
+      row[x] = static_cast<uint8_t>(Saturate(row[x] + add[x & 3], 255));
+    }
+  }
+}
+
+void CScreenFill::FillPass32Sse2(uint8_t* pixels, int r5, int g5, int b5, uint32_t width,
+                                 uint32_t height, int pitch) {
+  const uint32_t pattern = static_cast<uint32_t>(b5 & 31) << 3 |
+                           static_cast<uint32_t>(g5 & 31) << 11 |
+                           static_cast<uint32_t>(r5 & 31) << 19;
+  const __m128i add = _mm_set1_epi32(static_cast<int>(pattern));
+  for (uint32_t y = 0; y < height; ++y) {
+    uint8_t* row = pixels + static_cast<intptr_t>(y) * pitch * 4;
+    uint32_t x = 0;
+    for (; x + 4 <= width; x += 4) {
+      __m128i* at = reinterpret_cast<__m128i*>(row + x * 4);
+      _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), add));
+    }
+    if (x < width) {
+      // The last pixels of the row, through a register-sized copy.
+      alignas(16) uint8_t tail[16] = {};
+      const size_t bytes = (width - x) * 4;
+      std::memcpy(tail, row + x * 4, bytes);
+      _mm_store_si128(reinterpret_cast<__m128i*>(tail),
+                      _mm_adds_epu8(_mm_load_si128(reinterpret_cast<__m128i*>(tail)), add));
+      std::memcpy(row + x * 4, tail, bytes);
+    }
+  }
+}
+
+void CScreenFill::FillPass32(uint8_t* pixels, int r5, int g5, int b5, uint32_t width,
+                             uint32_t height, int pitch) {
+  if ((CpuFeatureFlags & kCpuSse2) != 0) {
+    FillPass32Sse2(pixels, r5, g5, b5, width, height, pitch);
+  } else {
+    FillPass32Plain(pixels, r5, g5, b5, width, height, pitch);
+  }
+}
+
+bool CScreenFill::CreateWorkSurface() {
+  const ScreenSettings settings = CurrentScreenSettings();
+  if (settings.gameWidth <= 0 || settings.gameHeight <= 0) return false;
+  m_work.Initialize(static_cast<unsigned>(settings.gameWidth),
+                    static_cast<unsigned>(settings.gameHeight), settings.screenFormat,
+                    kSurfaceSystemMemory);
+  return m_work.pitch != 0;
+}
+
+bool CScreenFill::Create(const CColor& colour) {
+  Release();
+  m_colour = colour;
+  if (CurrentScreenSettings().hardware) return true;
+  CreateWorkSurface();
+  BuildTables(kFillLayout565);
+  return true;
+}
+
+void CScreenFill::Release() { m_work.Destroy(); }
+
+void CScreenFill::Draw() {
+  if (CurrentScreenSettings().hardware) {
+    // The Direct3D quad needs the render device; until it exists only the work surface goes.
+    if (m_work.pitch != 0) m_work.Destroy();
+    return;
+  }
+  if (m_work.pitch == 0 && !CreateWorkSurface()) return;
+  CDirectDrawSurface& back = BackBufferSurface;
+  if (back.pitch == 0) return;
+  Blit(m_work, back, DDBLT_WAIT);
+
+  const int r5 = static_cast<int>(m_colour.Red() >> 3);
+  const int g5 = static_cast<int>(m_colour.Green() >> 3);
+  const int b5 = static_cast<int>(m_colour.Blue() >> 3);
+  const uint32_t width = std::min(back.width, m_work.width);
+  const uint32_t height = std::min(back.height, m_work.height);
+  const uint32_t bits = back.format.bitsPerPixel;
+  {
+    CImageLockScope lock;
+    lock.Add(m_work, CImage::kLockReadWrite);
+    if (m_work.format.bitsPerPixel == bits && (bits & ~7u) == 16) {
+      const int layout = MaskWidth(back.format.greenMask) == 5 ? kFillLayout555 : kFillLayout565;
+      if (g_layout != layout) BuildTables(layout);
+      FillPass16(m_work.pixels, r5, g5, b5, width, height, m_work.pitch);
+    } else if (m_work.format.bitsPerPixel == bits && bits == 32) {
+      FillPass32(m_work.pixels, r5, g5, b5, width, height, m_work.pitch);
+    }
+  }
+  Blit(back, m_work, DDBLT_WAIT);
+}
+
+}  // namespace Vorngen

@@ -1,0 +1,58 @@
+// Screen fill: one colour added with saturation over the whole finished frame (the game's
+// colour filter), through a system-memory copy of the back buffer.
+#pragma once
+
+#include <cstdint>
+
+#include "image/Color.h"
+#include "display/DirectDrawSurface.h"
+
+namespace Vorngen {
+
+// Layouts of the 16-bit tables.
+enum FillLayout : int {
+  kFillLayout555 = 15,
+  kFillLayout565 = 16,
+};
+
+class CScreenFill {
+ public:
+  CScreenFill() = default;
+  virtual ~CScreenFill();
+  CScreenFill(const CScreenFill&) = delete;
+  CScreenFill& operator=(const CScreenFill&) = delete;
+
+  // Stores the colour; on the software path also creates the work surface and the tables.
+  bool Create(const CColor& colour);
+  void Release();
+  void SetColor(const CColor& colour) { m_colour = colour; }
+  const CColor& GetColor() const { return m_colour; }
+  // Adds the colour over the back buffer.
+  void Draw();
+
+  // The 16-bit tables: blue, green and red by [5-bit amount][pixel byte], each entry the new
+  // channel in its place. Other layouts build nothing.
+  static void BuildTables(int layout);
+  static int TablesLayout();
+  // Passes over locked pixels; the pitch is in pixels and may exceed the width.
+  static void FillPass16(uint8_t* pixels, int r5, int g5, int b5, uint32_t width, uint32_t height,
+                         int pitch);
+  // Adds r5, g5, b5 times 8 to the red, green and blue bytes with saturation; the fourth byte
+  // stays. Chooses the SSE2 form when the processor has it.
+  static void FillPass32(uint8_t* pixels, int r5, int g5, int b5, uint32_t width, uint32_t height,
+                         int pitch);
+  static void FillPass32Plain(uint8_t* pixels, int r5, int g5, int b5, uint32_t width,
+                              uint32_t height, int pitch);
+  static void FillPass32Sse2(uint8_t* pixels, int r5, int g5, int b5, uint32_t width,
+                             uint32_t height, int pitch);
+
+  CDirectDrawSurface& WorkSurface() { return m_work; }
+
+ private:
+  bool CreateWorkSurface();
+
+  CDirectDrawSurface m_work;
+  CColor m_colour;
+};
+
+}  // namespace Vorngen

@@ -1,0 +1,212 @@
+// Tests of the string manager: lookups by id, the file layout, damaged files and strtool.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "authoring/BigFileWriter.h"
+#include "authoring/InstallListWriter.h"
+#include "authoring/StringFileWriter.h"
+#include "core/files/FileManager.h"
+#include "core/files/StringManager.h"
+#include "host/Paths.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using authoring::CStringFileWriter;
+
+void PutI32(std::string& out, int32_t v) {
+  for (int i = 0; i < 4; ++i)
+    out += static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
+}
+
+struct Record {
+  int32_t id, soundLength, textLength, value;
+};
+
+std::string RawFile(const std::vector<Record>& table, const std::string& texts,
+                    const char* signature = kStringFileSignature, int32_t count = -1) {
+  std::string out(signature, kStringSignatureSize);
+  PutI32(out, 77);
+  PutI32(out, count >= 0 ? count : static_cast<int32_t>(table.size()));
+  for (const Record& r : table) {
+    PutI32(out, r.id);
+    PutI32(out, r.soundLength);
+    PutI32(out, r.textLength);
+    PutI32(out, r.value);
+  }
+  return out + texts;
+}
+
+bool Load(CStringManager& strings, const std::string& bytes) {
+  return strings.LoadFromMemory(bytes.data(), bytes.size());
+}
+
+struct Owner : IFileManagerOwner {
+  bool dev = false;
+  bool IsDevelopmentMode() const override { return dev; }
+  void SetGameVersion(int, int, int) override {}
+};
+
+bool NoDisc(int, void*) { return false; }
+
+TEST(StringManager, LoadsThroughTheFileManagerAndAnswersLookups) {
+  CStringFileWriter writer;
+  writer.Add(10, "Bonjour", "Voix\\Dlg010.wav", 5);
+  writer.Add(11, "Sans voix");
+  writer.Add(12, "");
+  writer.Add(-3, "negatif");
+  testsupport::TempDir dir;
+  // The main string file inside a compressed archive entry, as the game ships it.
+  authoring::CBigFileWriter archive;
+  archive.AddFile("Txt\\QZ8.bin", writer.Build(), authoring::Compression::Always);
+  dir.Write("root/cd1/loc_FR_med.bf", archive.Build());
+  authoring::CInstallListWriter list;
+  list.AddBigFile("loc_FR_med.bf", 0, true);
+  list.AddFile("Txt\\QZ8.bin", 0, true);
+  dir.Write("root/CMN/CMN/INS/Install.ins", list.Text());
+  host::FlushPathCache();
+  Owner owner;
+  CFileManager files;
+  files.SetOwner(&owner);
+  files.SetRoot((dir.Path() / "root").string().c_str());
+  files.SetMediaCallback(&NoDisc, nullptr);
+  ASSERT_TRUE(files.ReadInstallList("INS\\Install.ins"));
+
+  CStringManager strings(&files);
+  ASSERT_TRUE(strings.Load("Txt\\QZ8.bin"));
+  EXPECT_STREQ(strings.GetString(10), "Bonjour");
+  EXPECT_STREQ(strings.GetString(-3), "negatif");
+  std::string text = "old", sound = "old";
+  EXPECT_TRUE(strings.GetStrings(10, text, sound));
+  EXPECT_EQ(text, "Bonjour");
+  EXPECT_EQ(sound, "Voix\\Dlg010.wav");
+  EXPECT_TRUE(strings.HasSoundName(10));
+  EXPECT_FALSE(strings.HasSoundName(11));
+  EXPECT_EQ(strings.Entries().at(10).value, 5);
+  // Not loaded and id 0 give the one static empty text; a loaded empty text is another.
+  EXPECT_EQ(strings.GetString(0), CStringManager::NotLoadedText());
+  EXPECT_EQ(strings.GetString(99), CStringManager::NotLoadedText());
+  EXPECT_STREQ(strings.GetString(12), "");
+  EXPECT_NE(strings.GetString(12), CStringManager::NotLoadedText());
+  text = "kept";
+  EXPECT_FALSE(strings.GetStrings(99, text, sound));
+  EXPECT_EQ(text, "kept");
+  EXPECT_FALSE(strings.HasSoundName(99));
+
+  EXPECT_FALSE(strings.Load("Txt\\Missing.bin"));
+  EXPECT_FALSE(strings.Load(""));
+  EXPECT_FALSE(strings.Load(nullptr));
+  CStringManager detached;
+  EXPECT_FALSE(detached.Load("Txt\\QZ8.bin"));
+  strings.Clear();
+  EXPECT_EQ(strings.GetString(10), CStringManager::NotLoadedText());
+}
+
+TEST(StringManager, TextsFollowTheTableInAscendingIdOrder) {
+  // The table lists 7, 3, 5; the texts come for 3, then 5, then 7.
+  std::string texts =
+      std::string("s3\0t3\0", 6) + std::string("t5\0", 3) + std::string("t7\0junk", 7);
+  CStringManager strings;
+  ASSERT_TRUE(Load(strings, RawFile({{7, 0, 7, 0}, {3, 3, 3, 0}, {5, 0, 3, 0}}, texts)));
+  EXPECT_STREQ(strings.GetString(3), "t3");
+  EXPECT_STREQ(strings.GetString(5), "t5");
+  EXPECT_STREQ(strings.GetString(7), "t7");  // ends at its first zero byte
+  EXPECT_EQ(strings.HeaderValue(), 77);
+  std::string text, sound;
+  strings.GetStrings(3, text, sound);
+  EXPECT_EQ(sound, "s3");
+  // A second file adds to and overwrites the first; a zero length is an empty text.
+  ASSERT_TRUE(Load(strings, RawFile({{5, 0, 0, 0}, {8, 0, 2, 0}}, "ab")));
+  EXPECT_STREQ(strings.GetString(5), "");
+  EXPECT_STREQ(strings.GetString(8), "ab");  // or at its length, with no zero byte stored
+  EXPECT_STREQ(strings.GetString(3), "t3");
+}
+
+TEST(StringManager, DamagedFilesAreRefusedAndChangeNothing) {
+  std::string good = RawFile({{1, 0, 4, 0}}, std::string("abc\0", 4));
+  std::string badLast = good, badCase = good, negativeCount = RawFile({}, "");
+  badLast[11] = '1';
+  badCase[0] = 's';
+  negativeCount.replace(16, 4, "\xFF\xFF\xFF\xFF");
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"last signature digit", badLast},
+      {"signature letter case", badCase},
+      {"text longer than 65535", RawFile({{1, 0, 70000, 0}}, std::string(70000, 'x'))},
+      {"negative length", RawFile({{1, -4, 4, 0}}, "abcd")},
+      {"negative count", negativeCount},
+      {"count beyond the bytes", RawFile({{1, 0, 4, 0}}, "abcd", kStringFileSignature, 1000000)},
+      {"texts cut short",
+       RawFile({{1, 0, 4, 0}, {2, 0, 60000, 0}}, "abcd" + std::string(100, 'y'))},
+  };
+  for (const Case& c : cases) {
+    CStringManager strings;
+    ASSERT_TRUE(Load(strings, RawFile({{1, 0, 3, 0}}, "old")));
+    testsupport::LogCapture log;
+    EXPECT_FALSE(Load(strings, c.bytes)) << c.what;
+    EXPECT_STREQ(strings.GetString(1), "old") << c.what;
+    EXPECT_EQ(strings.HeaderValue(), 77) << c.what;
+    EXPECT_TRUE(log.Contains("Erreur( CStringManager \\ Load )")) << c.what;
+  }
+  for (size_t cut = 0; cut < good.size(); ++cut) {
+    CStringManager strings;
+    EXPECT_FALSE(Load(strings, good.substr(0, cut))) << cut;
+    EXPECT_TRUE(strings.Entries().empty());
+  }
+  CStringManager strings;
+  EXPECT_TRUE(Load(strings, good));
+}
+
+TEST(StringTool, BuildsAndDumpsAStringFile) {
+  const char* bin = std::getenv("ENGINE_BIN_DIR");
+  ASSERT_TRUE(bin);
+  testsupport::TempDir dir;
+  std::string source =
+      "#header 3\n"
+      "# dialogue lines\n"
+      "200\tVoix\\\\D200.wav\tOu est la clef ?\n"
+      "\n"
+      "100\t\tLigne un\\nLigne deux\\tfin \\\\ \\x01\n"
+      "-5\t\t\xE9t\xE9\n";
+  dir.Write("src.txt", source);
+  std::string tool = std::string(bin) + "/strtool";
+  std::string in = (dir.Path() / "src.txt").string(), out = (dir.Path() / "QZ8.bin").string();
+  ASSERT_EQ(std::system((tool + " build " + in + " " + out).c_str()), 0);
+  std::string dumped = (dir.Path() / "dump.txt").string();
+  ASSERT_EQ(std::system((tool + " dump " + out + " > " + dumped).c_str()), 0);
+  std::string dump = dir.Read("dump.txt");
+  EXPECT_EQ(dump,
+            "#header 3\n"
+            "-5\t\t\xE9t\xE9\n"
+            "100\t\tLigne un\\nLigne deux\\tfin \\\\ \\x01\n"
+            "200\tVoix\\\\D200.wav\tOu est la clef ?\n");
+  std::string file = dir.Read("QZ8.bin");
+  CStringManager strings;
+  ASSERT_TRUE(Load(strings, file));
+  std::string text, sound;
+  ASSERT_TRUE(strings.GetStrings(200, text, sound));
+  EXPECT_EQ(text, "Ou est la clef ?");
+  EXPECT_EQ(sound, "Voix\\D200.wav");
+  EXPECT_STREQ(strings.GetString(100), "Ligne un\nLigne deux\tfin \\ \x01");
+  // The dump builds the same file again.
+  dir.Write("again.txt", dump);
+  ASSERT_EQ(std::system((tool + " build " + (dir.Path() / "again.txt").string() + " " +
+                         (dir.Path() / "again.bin").string())
+                            .c_str()),
+            0);
+  EXPECT_EQ(dir.Read("again.bin"), file);
+  dir.Write("bad.txt", "12 no tabs\n");
+  EXPECT_NE(std::system(
+                (tool + " build " + (dir.Path() / "bad.txt").string() + " " + out + " 2>/dev/null")
+                    .c_str()),
+            0);
+  EXPECT_NE(std::system((tool + " dump " + in + " 2>/dev/null").c_str()), 0);
+}
+
+}  // namespace

@@ -1,0 +1,533 @@
+// Save slots and the save file: round trips, golden bytes, the listing, paths, and damaged files
+// that are refused without touching the game state or the previous save.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "authoring/SaveFileWriter.h"
+#include "core/save/SaveFile.h"
+#include "core/save/SaveManager.h"
+#include "core/screen/ScreenSettings.h"
+#include "display/DisplayFixture.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+namespace Vorngen {
+namespace {
+
+namespace fs = std::filesystem;
+using authoring::SaveFileContent;
+using authoring::SaveRecordContent;
+
+// Script globals, the main interface's objects and script blocks, all in memory. Every change
+// made by a load is counted so a refused load can be shown to change nothing.
+class FakeGame : public CSaveServices {
+ public:
+  float GetGlobalFloat(const char* name) override {
+    auto f = numbers.find(name);
+    return f != numbers.end() ? f->second : 0.0f;
+  }
+  std::string GetGlobalString(const char* name) override {
+    auto f = strings.find(name);
+    return f != strings.end() ? f->second : std::string();
+  }
+  bool GetGlobalBool(const char* name) override {
+    auto f = bools.find(name);
+    return f != bools.end() && f->second;
+  }
+  bool SetGlobalFloat(const char* name, float value) override {
+    ++changes;
+    numbers[name] = value;
+    return true;
+  }
+  bool SetGlobalString(const char* name, const char* value) override {
+    ++changes;
+    strings[name] = value;
+    return true;
+  }
+  bool SetGlobalBool(const char* name, bool value) override {
+    ++changes;
+    bools[name] = value;
+    return true;
+  }
+  const char* EnumObjectNames(bool first) override {
+    if (first) cursor = 0;
+    return cursor < objects.size() ? objects[cursor++].c_str() : nullptr;
+  }
+  void ClearObjects() override {
+    ++changes;
+    objects.clear();
+  }
+  bool HasInventoryItem(const char* name) override { return std::string(name) != "Fantome"; }
+  int AddInventoryItem(const char* name) override {
+    ++changes;
+    objects.push_back(name);
+    return static_cast<int>(objects.size());
+  }
+  // A block is the table's name and its length-prefixed contents.
+  bool SaveGlobalArray(CSaveOutput& file, const char* name) override {
+    return WriteSaveText(file, name) && WriteSaveText(file, arrays[name]);
+  }
+  bool ReadGlobalArray(CSaveInput& file, std::function<bool()>& apply) override {
+    std::string name, value;
+    if (!ReadSaveText(file, name, "table") || !ReadSaveText(file, value, "table")) return false;
+    apply = [this, name, value] {
+      ++changes;
+      arrays[name] = value;
+      return true;
+    };
+    return true;
+  }
+  std::string DataRoot() override { return root; }
+  std::string InstallPath() override { return install; }
+  std::tm LocalTime() override { return time; }
+  int KeyboardLanguageId() override { return language; }
+
+  std::map<std::string, float> numbers;
+  std::map<std::string, std::string> strings;
+  std::map<std::string, bool> bools;
+  std::map<std::string, std::string> arrays;
+  std::vector<std::string> objects;
+  size_t cursor = 0;
+  int changes = 0;
+  std::string root, install;
+  std::tm time = [] {
+    std::tm t{};
+    t.tm_mday = 5;
+    t.tm_mon = 2;
+    t.tm_year = 124;
+    t.tm_hour = 14;
+    t.tm_min = 7;
+    t.tm_sec = 9;
+    return t;
+  }();
+  int language = 1036;
+};
+
+std::vector<uint8_t> ReadBytes(const fs::path& path) {
+  std::vector<uint8_t> bytes;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return bytes;
+  uint8_t buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  std::fclose(f);
+  return bytes;
+}
+
+void Fill(CMipImage& image, uint32_t seed) {
+  CImageLockScope lock;
+  lock.Add(image, CImage::kLockWrite);
+  for (uint32_t y = 0; y < image.height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(image.Row(static_cast<int>(y)));
+    for (uint32_t x = 0; x < image.width; ++x) row[x] = seed * 2654435761u + y * 977 + x;
+  }
+}
+
+std::vector<uint32_t> Pixels(CMipImage& image) {
+  std::vector<uint32_t> out;
+  CImageLockScope lock;
+  lock.Add(image, CImage::kLockRead);
+  for (uint32_t y = 0; y < image.height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(image.Row(static_cast<int>(y)));
+    out.insert(out.end(), row, row + image.width);
+  }
+  return out;
+}
+
+class SaveManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    game.root = (dir.Path() / "Datas").string() + "/";
+    game.install = (dir.Path() / "Install").string();
+    saves.SetServices(&game);
+    ASSERT_TRUE(saves.Init(20, 4, 3));
+    ASSERT_TRUE(saves.Enumerate("Profile1"));
+  }
+  fs::path Users() const { return dir.Path() / "Users" / "Profile1"; }
+  void RegisterGame() {
+    saves.AddEntry("Argent", kSaveRecordNumber);
+    saves.AddEntry("Nom", kSaveRecordString);
+    saves.AddEntry("Vide", kSaveRecordString);
+    saves.AddEntry("Porte", kSaveRecordBoolean);
+    saves.AddEntry("Inventory", kSaveRecordInventory);
+    saves.AddEntry("Carnet", kSaveRecordScriptBlock);
+    game.numbers["Argent"] = 12.5f;
+    game.strings["Nom"] = "Hugo";
+    game.bools["Porte"] = true;
+    game.objects = {"Cle", "Lampe", "Carte", "Corde", "Pioche"};
+    game.arrays["Carnet"] = "{1,2,3}";
+  }
+  // A slot file of this manager's thumbnail size.
+  SaveFileContent SlotContent() const {
+    SaveFileContent content;
+    content.description = "Chapitre 2";
+    content.thumbnail = true;
+    content.thumbnailWidth = 4;
+    content.thumbnailHeight = 3;
+    content.pixels.assign(12, 0xFF102030u);
+    content.records = {
+        SaveRecordContent::Number("Argent", 99.0f), SaveRecordContent::String("Nom", "Iris"),
+        SaveRecordContent::Boolean("Porte", false), SaveRecordContent::Inventory("Lampe")};
+    return content;
+  }
+
+  testsupport::TempDir dir;
+  FakeGame game;
+  CSaveManager saves;
+};
+
+TEST_F(SaveManagerTest, WrittenSaveReadsBackEqual) {
+  RegisterGame();
+  Fill(saves.FileImage(), 7);
+  const std::vector<uint32_t> thumbnail = Pixels(saves.FileImage());
+  ASSERT_TRUE(saves.Save(1, "Le phare", 0));
+  ASSERT_TRUE(fs::exists(Users() / "Save.001"));
+  EXPECT_FALSE(fs::exists(Users() / "Save.001.part"));
+
+  FakeGame saved = game;
+  saved.strings["Vide"] = "";  // a missing global is saved as an empty string
+  game.numbers["Argent"] = 0.0f;
+  game.strings["Nom"] = "x";
+  game.strings["Vide"] = "y";
+  game.bools["Porte"] = false;
+  game.objects = {"Rien"};
+  game.arrays.clear();
+  Fill(saves.FileImage(), 8);
+
+  ASSERT_TRUE(saves.Enumerate("Profile1"));
+  ASSERT_EQ(saves.GetListedSlotCount(), 2u);
+  EXPECT_STREQ(saves.GetSlotDescription(1), "Le phare");
+  EXPECT_STREQ(saves.GetSlotDescription(0), "");
+  EXPECT_EQ(saves.GetSlotDescription(2), nullptr);
+  EXPECT_FALSE(saves.IsSlotEmpty(1));
+  ASSERT_TRUE(saves.Load(1, 0));
+  EXPECT_EQ(game.numbers, saved.numbers);
+  EXPECT_EQ(game.strings, saved.strings);
+  EXPECT_EQ(game.bools, saved.bools);
+  EXPECT_EQ(game.objects, saved.objects);  // emptied, then the five objects in order
+  EXPECT_EQ(game.arrays, saved.arrays);
+  EXPECT_TRUE(saves.IsThumbnailLoaded());
+  EXPECT_EQ(Pixels(saves.FileImage()), thumbnail);
+  EXPECT_EQ(Pixels(saves.CurrentImage()), thumbnail);
+}
+
+TEST_F(SaveManagerTest, RecordCountIsWhatWasWritten) {
+  RegisterGame();
+  ASSERT_TRUE(saves.Save(-2, nullptr, 0));
+  const std::vector<uint8_t> bytes = ReadBytes(Users() / "Save002.tmp");
+  ASSERT_GE(bytes.size(), 8u);
+  // Argent, Nom, Vide, Porte, five objects, Carnet.
+  EXPECT_EQ(bytes[4], 10);
+}
+
+TEST_F(SaveManagerTest, HeaderBytesAreGolden) {
+  struct Case {
+    int language;
+    const char* date;
+  };
+  for (const Case& c : {Case{1036, "05/03/2024 14:07:09"}, Case{4108, "05/03/2024 14:07:09"},
+                        Case{1033, "03/05/2024 14:07:09"}}) {
+    game.language = c.language;
+    ASSERT_TRUE(saves.Save(-2, nullptr, 0));
+    std::vector<uint8_t> expected = {'S', 'A', 'V', 1, 0, 0, 0, 0, 10, 0, 0, 0};
+    for (char ch : std::string("temporaire")) expected.push_back(static_cast<uint8_t>(ch));
+    expected.insert(expected.end(), {19, 0, 0, 0});
+    for (const char* p = c.date; *p; ++p) expected.push_back(static_cast<uint8_t>(*p));
+    EXPECT_EQ(ReadBytes(Users() / "Save002.tmp"), expected) << c.language;
+  }
+  game.language = 1036;
+  EXPECT_STREQ(saves.FormatCurrentTime(), "05/03/2024 14:07");
+  game.language = 1033;
+  EXPECT_STREQ(saves.FormatCurrentTime(), "03/05/2024 14:07");
+}
+
+TEST_F(SaveManagerTest, SlotThumbnailIsStoredAsBgraRowsTopFirst) {
+  {
+    CImageLockScope lock;
+    lock.Add(saves.FileImage(), CImage::kLockWrite);
+    reinterpret_cast<uint32_t*>(saves.FileImage().Row(0))[0] = 0x80112233u;
+    reinterpret_cast<uint32_t*>(saves.FileImage().Row(2))[3] = 0x01020304u;
+  }
+  ASSERT_TRUE(saves.Save(0, "zero", 0));
+  const std::vector<uint8_t> bytes = ReadBytes(Users() / "Save.000");
+  const size_t at = 3 + 1 + 4 + 4 + 4 + 4 + 19;  // after the header of "zero"
+  ASSERT_GE(bytes.size(), at + 8 + 48);
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + at, bytes.begin() + at + 12),
+            (std::vector<uint8_t>{4, 0, 0, 0, 3, 0, 0, 0, 0x33, 0x22, 0x11, 0x80}));
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + at + 8 + 44, bytes.begin() + at + 8 + 48),
+            (std::vector<uint8_t>{4, 3, 2, 1}));
+}
+
+TEST_F(SaveManagerTest, SavesGoWhereTheirSlotSays) {
+  ASSERT_TRUE(saves.Save(1, "un", 0));
+  ASSERT_TRUE(saves.Save(2, "deux", 0));
+  ASSERT_TRUE(saves.Enumerate("Profile1"));
+  ASSERT_EQ(saves.GetListedSlotCount(), 3u);
+
+  // Beyond the listing: the slot's new file. Within it: the listed file is replaced.
+  ASSERT_TRUE(saves.Save(3, "trois", 0));
+  EXPECT_TRUE(fs::exists(Users() / "Save.003"));
+  ASSERT_TRUE(saves.Save(1, "encore", 0));
+  ASSERT_TRUE(saves.Enumerate("Profile1"));
+  EXPECT_STREQ(saves.GetSlotDescription(1), "encore");
+  EXPECT_STREQ(saves.GetSlotDescription(3), "trois");
+
+  // Without description: the quick save in the profile folder (never the install folder), no
+  // thumbnail, "temporaire".
+  ASSERT_TRUE(saves.Save(0, nullptr, 0));
+  const std::vector<uint8_t> quick = ReadBytes(Users() / "Save.tmp");
+  EXPECT_EQ(quick.size(), 3 + 1 + 4 + 4 + 10 + 4 + 19u);
+  EXPECT_FALSE(fs::exists(Users() / "Save.000"));
+  EXPECT_FALSE(fs::exists(fs::path(game.install) / "Save.tmp"));
+  // Slot -1 with a description is the quick save too; an empty description is a success.
+  ASSERT_TRUE(saves.Save(-1, "", 0));
+  EXPECT_EQ(ReadBytes(Users() / "Save.tmp").size(), 3 + 1 + 4 + 4 + 0 + 4 + 19u);
+  EXPECT_FALSE(saves.IsSlotEmpty(-1));
+  ASSERT_TRUE(saves.Load(-1, 0));
+  // Temporary saves sit in the profile folder.
+  EXPECT_TRUE(saves.IsSlotEmpty(-3));
+  ASSERT_TRUE(saves.Save(-3, "t", 0));
+  EXPECT_TRUE(fs::exists(Users() / "Save003.tmp"));
+  EXPECT_FALSE(saves.IsSlotEmpty(-3));
+  ASSERT_TRUE(saves.Load(-3, 0));
+}
+
+TEST_F(SaveManagerTest, ListingStopsAtTheFirstMissingOrInvalidFile) {
+  SaveFileContent content = SlotContent();
+  for (int n : {1, 2, 4}) {
+    content.description = "slot " + std::to_string(n);
+    ASSERT_TRUE(
+        authoring::WriteSaveFile((Users() / ("Save.00" + std::to_string(n))).string(), content));
+  }
+  ASSERT_TRUE(saves.Enumerate("Profile1"));
+  ASSERT_EQ(saves.GetListedSlotCount(), 3u);
+  EXPECT_STREQ(saves.GetSlotDescription(2), "slot 2");
+  EXPECT_TRUE(saves.IsSlotEmpty(0));  // Save.000 missing: empty without opening anything
+  EXPECT_FALSE(saves.IsSlotEmpty(2));
+  EXPECT_TRUE(saves.IsSlotEmpty(3));
+  EXPECT_TRUE(saves.IsSlotEmpty(4));
+  EXPECT_FALSE(saves.Load(4, 0));
+
+  // A damaged slot file is not listed and ends the listing; saving there replaces it.
+  dir.Write("Users/Profile1/Save.002", "SAX\x01");
+  testsupport::LogCapture log;
+  ASSERT_TRUE(saves.Enumerate("Profile1"));
+  EXPECT_EQ(saves.GetListedSlotCount(), 2u);
+  EXPECT_TRUE(log.Contains("Save.002"));
+  ASSERT_TRUE(saves.Save(2, "neuf", 0));
+  ASSERT_TRUE(saves.Enumerate("Profile1"));
+  EXPECT_EQ(saves.GetListedSlotCount(), 3u);
+
+  // Profiles name one folder.
+  for (const char* bad : {"", "..", "a/b", "..\\x"}) EXPECT_FALSE(saves.Enumerate(bad)) << bad;
+}
+
+TEST_F(SaveManagerTest, ReadHeaderShowsAListedThumbnail) {
+  ASSERT_TRUE(authoring::WriteSaveFile((Users() / "Save.001").string(), SlotContent()));
+  ASSERT_TRUE(saves.Enumerate("Profile1"));
+  ASSERT_TRUE(saves.ReadHeader(1));
+  EXPECT_TRUE(saves.IsThumbnailLoaded());
+  EXPECT_EQ(Pixels(saves.CurrentImage()), std::vector<uint32_t>(12, 0xFF102030u));
+  EXPECT_EQ(game.changes, 0);  // a header read applies no record
+  EXPECT_FALSE(saves.ReadHeader(5));
+  EXPECT_FALSE(saves.IsThumbnailLoaded());
+}
+
+TEST_F(SaveManagerTest, DamagedFilesAreRefusedAndChangeNothing) {
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+  auto add = [&](const char* what, auto change) {
+    SaveFileContent content = SlotContent();
+    change(content);
+    files.emplace_back(what, authoring::BuildSaveFile(content));
+  };
+  add("signature", [](SaveFileContent& s) { s.signature = "SAW"; });
+  add("thumbnail width", [](SaveFileContent& s) { s.thumbnailWidth = 5; });
+  add("thumbnail height", [](SaveFileContent& s) {
+    s.thumbnailHeight = 1 << 30;
+    s.pixelCount = 12;
+  });
+  add("description length", [](SaveFileContent& s) { s.descriptionLength = 300; });
+  add("negative description length", [](SaveFileContent& s) { s.descriptionLength = -1; });
+  add("record count", [](SaveFileContent& s) { s.recordCount = 5; });
+  add("huge record count", [](SaveFileContent& s) { s.recordCount = 0x7FFFFFFF; });
+  add("negative record count", [](SaveFileContent& s) { s.recordCount = -1; });
+  add("name length", [](SaveFileContent& s) { s.records[0].nameLength = 256; });
+  add("value length", [](SaveFileContent& s) { s.records[1].textLength = 1000; });
+  add("record type 0",
+      [](SaveFileContent& s) { s.records.push_back(SaveRecordContent::Raw(0, {})); });
+  add("unknown object",
+      [](SaveFileContent& s) { s.records.push_back(SaveRecordContent::Inventory("Fantome")); });
+  add("script block", [](SaveFileContent& s) {
+    s.records.push_back(SaveRecordContent::Raw(5, {4, 0, 0, 0, 'a'}));
+  });
+  const std::vector<uint8_t> valid = authoring::BuildSaveFile(SlotContent());
+  for (size_t size = 0; size < valid.size(); ++size) {
+    files.emplace_back("truncated to " + std::to_string(size),
+                       std::vector<uint8_t>(valid.begin(), valid.begin() + size));
+  }
+
+  RegisterGame();
+  const std::vector<std::string> objects = game.objects;
+  for (const auto& [what, bytes] : files) {
+    testsupport::LogCapture log;
+    EXPECT_FALSE(saves.LoadFromMemory(bytes.data(), bytes.size(), true)) << what;
+    EXPECT_EQ(game.changes, 0) << what;
+    EXPECT_EQ(game.objects, objects) << what;
+    EXPECT_FALSE(saves.IsThumbnailLoaded()) << what;
+  }
+  // The same file whole is accepted.
+  EXPECT_TRUE(saves.LoadFromMemory(valid.data(), valid.size(), true));
+  EXPECT_EQ(game.numbers["Argent"], 99.0f);
+  EXPECT_EQ(game.objects, std::vector<std::string>{"Lampe"});
+}
+
+TEST_F(SaveManagerTest, FailedSaveKeepsThePreviousFile) {
+  ASSERT_TRUE(saves.Save(1, "bon", 0));
+  ASSERT_TRUE(saves.Enumerate("Profile1"));
+  const std::vector<uint8_t> good = ReadBytes(Users() / "Save.001");
+
+  // An entry of no known type fails while the records are written.
+  saves.AddEntry("Bizarre", 9);
+  EXPECT_FALSE(saves.Save(1, "mauvais", 0));
+  EXPECT_EQ(ReadBytes(Users() / "Save.001"), good);
+  saves.ClearEntries();
+
+  // A name too long for its record.
+  saves.AddEntry(std::string(256, 'n').c_str(), kSaveRecordNumber);
+  EXPECT_FALSE(saves.Save(1, "mauvais", 0));
+  EXPECT_EQ(ReadBytes(Users() / "Save.001"), good);
+  saves.ClearEntries();
+
+  // The file cannot be written at all.
+  fs::create_directories(Users() / "Save.001.part");
+  EXPECT_FALSE(saves.Save(1, "mauvais", 0));
+  EXPECT_EQ(ReadBytes(Users() / "Save.001"), good);
+  ASSERT_TRUE(saves.Load(1, 0));
+}
+
+TEST_F(SaveManagerTest, OverlongDescriptionIsCutToItsLimit) {
+  ASSERT_TRUE(saves.Save(1, std::string(300, 'd').c_str(), 0));
+  ASSERT_TRUE(saves.Enumerate("Profile1"));
+  EXPECT_EQ(std::string(saves.GetSlotDescription(1)), std::string(255, 'd'));
+}
+
+TEST_F(SaveManagerTest, GameRecordTypesAreLeftToTheDerivedReader) {
+  const std::vector<uint8_t> bytes = {6, 1, 2, 3};
+  CMemorySaveInput in(bytes);
+  EXPECT_EQ(saves.ReadRecord(in), 6);
+  EXPECT_EQ(in.Remaining(), 3u);
+  int value = 0;
+  EXPECT_FALSE(saves.GetUserValue(1, value));
+}
+
+ScreenSettings GameOf640() {
+  ScreenSettings s;
+  s.gameWidth = 640;
+  s.gameHeight = 480;
+  s.screenFormat = CPixelFormat(kFormatR5G6B5);
+  return s;
+}
+
+TEST_F(SaveManagerTest, ThumbnailSizeComesFromTheScaleOrIsRefused) {
+  ScreenSettingsSource previous = SetScreenSettingsSource(&GameOf640);
+  ASSERT_TRUE(saves.InitByScale(20, 0.25f));
+  SetScreenSettingsSource(previous);
+  EXPECT_EQ(saves.GetThumbnailWidth(), 160);
+  EXPECT_EQ(saves.GetThumbnailHeight(), 120);
+  testsupport::LogCapture log;
+  EXPECT_FALSE(saves.Init(20, 0, 10));
+  EXPECT_FALSE(saves.Init(20, 100000, 10));
+}
+
+// With a display: thumbnails captured from the back buffer, shown on their surfaces and kept
+// across a display reset.
+class SaveThumbnailTest : public displaytest::DisplayTest {
+ protected:
+  void SetUp() override {
+    DisplayTest::SetUp();
+    SelectDisplayDriver();
+    BackBufferSurface.Initialize(8, 4, CPixelFormat(kFormatX8R8G8B8), kSurfaceSystemMemory);
+    game.root = (dir.Path() / "Datas").string() + "/";
+    game.install = (dir.Path() / "Install").string();
+    saves.SetServices(&game);
+  }
+  void TearDown() override {
+    saves.FreeThumbnail();
+    BackBufferSurface.Destroy();
+    DisplayTest::TearDown();
+  }
+  static void Paint(CImage& image, uint32_t left, uint32_t right) {
+    CImageLockScope lock;
+    lock.Add(image, CImage::kLockWrite);
+    for (uint32_t y = 0; y < image.height; ++y)
+      for (uint32_t x = 0; x < image.width; ++x)
+        reinterpret_cast<uint32_t*>(image.Row(static_cast<int>(y)))[x] =
+            x < image.width / 2 ? left : right;
+  }
+  static uint32_t At(CImage& image, int x, int y) {
+    CImageLockScope lock;
+    lock.Add(image, CImage::kLockRead);
+    return reinterpret_cast<const uint32_t*>(image.Row(y))[x] & 0xFFFFFF;
+  }
+
+  testsupport::TempDir dir;
+  FakeGame game;
+  CSaveManager saves;
+};
+
+TEST_F(SaveThumbnailTest, CapturedScreenIsSavedShownAndDrawn) {
+  ASSERT_TRUE(saves.InitByScale(20, 0.5f));  // 4 x 2 of the 8 x 4 back buffer
+  ASSERT_EQ(saves.GetThumbnailWidth(), 4);
+  ASSERT_NE(saves.DisplaySurface().pitch, 0);
+  ASSERT_NE(saves.CaptureSurface().pitch, 0);
+  Paint(BackBufferSurface, 0x00FF0000u, 0x000000FFu);
+  ASSERT_TRUE(saves.CaptureThumbnail());
+  EXPECT_EQ(At(saves.CurrentImage(), 0, 0), 0xFF0000u);
+  EXPECT_EQ(At(saves.CurrentImage(), 3, 1), 0x0000FFu);
+  ASSERT_TRUE(saves.Enumerate("Profile1"));
+  ASSERT_TRUE(saves.Save(1, "vue", 0));
+  EXPECT_EQ(At(saves.DisplaySurface(), 0, 1), 0xFF0000u);  // the picture just saved is shown
+
+  // Another manager reads it back onto its display surface.
+  CSaveManager other;
+  other.SetServices(&game);
+  ASSERT_TRUE(other.Init(20, 4, 2));
+  ASSERT_TRUE(other.Enumerate("Profile1"));
+  ASSERT_TRUE(other.ReadHeader(1));
+  EXPECT_EQ(At(other.DisplaySurface(), 0, 0), 0xFF0000u);
+  EXPECT_EQ(At(other.DisplaySurface(), 3, 0), 0x0000FFu);
+
+  // Drawn unscaled at (x, y), clipped to the target, or stretched over it with x = 0.
+  CDirectDrawSurface target(8, 4, CPixelFormat(kFormatX8R8G8B8), kSurfaceSystemMemory);
+  Paint(target, 0x00101010u, 0x00101010u);
+  other.DrawThumbnail(6, 3, target);
+  EXPECT_EQ(At(target, 6, 3), 0xFF0000u);
+  EXPECT_EQ(At(target, 7, 3), 0xFF0000u);
+  EXPECT_EQ(At(target, 5, 3), 0x101010u);
+  EXPECT_EQ(At(target, 6, 2), 0x101010u);
+  other.DrawThumbnail(0, 3, target);
+  EXPECT_EQ(At(target, 0, 0), 0xFF0000u);
+  EXPECT_EQ(At(target, 7, 3), 0x0000FFu);
+
+  // A display reset keeps the picture shown.
+  other.ReleaseSurfaces();
+  EXPECT_EQ(other.DisplaySurface().pitch, 0);
+  other.RestoreSurfaces();
+  EXPECT_EQ(At(other.DisplaySurface(), 3, 1), 0x0000FFu);
+  // A manager that loaded nothing draws nothing.
+  Paint(target, 0x00101010u, 0x00101010u);
+  CSaveManager empty;
+  empty.SetServices(&game);
+  ASSERT_TRUE(empty.Init(20, 4, 2));
+  empty.DrawThumbnail(0, 0, target);
+  EXPECT_EQ(At(target, 0, 0), 0x101010u);
+}
+
+}  // namespace
+}  // namespace Vorngen

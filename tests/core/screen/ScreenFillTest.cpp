@@ -1,0 +1,175 @@
+// Screen fill: the 16-bit table arithmetic in both layouts, the 32-bit pass in its plain and SSE2
+// forms, pitches larger than the width, and whole frames drawn over the back buffer.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "core/screen/ScreenFill.h"
+#include "core/screen/ScreenSettings.h"
+#include "display/DisplayFixture.h"
+#include "platform/CpuInfo.h"
+
+namespace Vorngen {
+namespace {
+
+uint16_t Pixel565(int r, int g, int b) { return static_cast<uint16_t>(r << 11 | g << 5 | b); }
+uint16_t Pixel555(int r, int g, int b) { return static_cast<uint16_t>(r << 10 | g << 5 | b); }
+
+TEST(ScreenFillPasses, SixteenBitTablesAddEachChannelWithSaturation) {
+  struct Case {
+    int layout;
+    uint16_t pixel;
+    int r5, g5, b5;
+    uint16_t expected;
+  };
+  const Case cases[] = {
+      {kFillLayout565, Pixel565(0, 0, 0), 3, 4, 5, Pixel565(3, 8, 5)},  // green gains twice
+      {kFillLayout565, Pixel565(30, 62, 29), 3, 4, 5, Pixel565(31, 63, 31)},
+      {kFillLayout565, Pixel565(10, 21, 17), 0, 0, 0, Pixel565(10, 21, 17)},
+      {kFillLayout565, Pixel565(31, 63, 31), 31, 31, 31, Pixel565(31, 63, 31)},
+      {kFillLayout565, Pixel565(1, 1, 1), 31, 0, 0, Pixel565(31, 1, 1)},
+      {kFillLayout555, Pixel555(0, 0, 0), 3, 4, 5, Pixel555(3, 4, 5)},
+      {kFillLayout555, Pixel555(29, 30, 31), 3, 4, 5, Pixel555(31, 31, 31)},
+      {kFillLayout555, Pixel555(7, 19, 2), 0, 12, 0, Pixel555(7, 31, 2)},
+  };
+  for (const Case& c : cases) {
+    CScreenFill::BuildTables(c.layout);
+    uint16_t p = c.pixel;
+    CScreenFill::FillPass16(reinterpret_cast<uint8_t*>(&p), c.r5, c.g5, c.b5, 1, 1, 1);
+    EXPECT_EQ(p, c.expected) << std::hex << c.pixel << " layout " << std::dec << c.layout;
+  }
+  CScreenFill::BuildTables(24);  // other layouts build nothing
+  EXPECT_EQ(CScreenFill::TablesLayout(), kFillLayout555);
+}
+
+TEST(ScreenFillPasses, ThirtyTwoBitPassAddsTheTopFiveBitsOfEachComponent) {
+  // Bytes in memory order: blue, green, red, fourth.
+  std::vector<uint8_t> pixels = {0, 0, 0, 0x80, 10, 250, 100, 0xFF};
+  CScreenFill::FillPass32Plain(pixels.data(), 31, 2, 1, 2, 1, 2);
+  EXPECT_EQ(pixels, (std::vector<uint8_t>{8, 16, 248, 0x80, 18, 255, 255, 0xFF}));
+}
+
+TEST(ScreenFillPasses, Sse2FormEqualsThePlainOneAndKeepsThePadding) {
+  std::mt19937 rng(7);
+  for (uint32_t width : {1u, 2u, 3u, 5u, 8u, 17u, 64u}) {
+    const uint32_t height = 3;
+    const int pitch = static_cast<int>(width) + 3;
+    std::vector<uint8_t> plain(static_cast<size_t>(pitch) * height * 4);
+    for (uint8_t& b : plain) b = static_cast<uint8_t>(rng());
+    std::vector<uint8_t> simd = plain;
+    const std::vector<uint8_t> before = plain;
+    const int r5 = static_cast<int>(rng() % 32), g5 = static_cast<int>(rng() % 32),
+              b5 = static_cast<int>(rng() % 32);
+    CScreenFill::FillPass32Plain(plain.data(), r5, g5, b5, width, height, pitch);
+    CScreenFill::FillPass32Sse2(simd.data(), r5, g5, b5, width, height, pitch);
+    EXPECT_EQ(simd, plain) << width;
+    for (uint32_t y = 0; y < height; ++y) {
+      for (size_t i = width * 4; i < static_cast<size_t>(pitch) * 4; ++i) {
+        const size_t at = y * static_cast<size_t>(pitch) * 4 + i;
+        EXPECT_EQ(plain[at], before[at]) << "padding of row " << y;
+      }
+    }
+  }
+
+  // The 16-bit pass leaves the padding alone too.
+  CScreenFill::BuildTables(kFillLayout565);
+  std::vector<uint16_t> rows = {1, 2, 0xBEEF, 3, 4, 0xBEEF};
+  CScreenFill::FillPass16(reinterpret_cast<uint8_t*>(rows.data()), 1, 1, 1, 2, 2, 3);
+  EXPECT_EQ(rows[2], 0xBEEF);
+  EXPECT_EQ(rows[5], 0xBEEF);
+  EXPECT_EQ(rows[0], Pixel565(1, 2, 2));
+}
+
+class ScreenFillDraw : public displaytest::DisplayTest {
+ protected:
+  void SetUp() override {
+    DisplayTest::SetUp();
+    SelectDisplayDriver();
+  }
+  void TearDown() override {
+    BackBufferSurface.Destroy();
+    DisplayTest::TearDown();
+  }
+  void MakeBackBuffer(int formatId, uint32_t value) {
+    BackBufferSurface.Initialize(8, 4, CPixelFormat(formatId), kSurfaceSystemMemory);
+    CImageLockScope lock;
+    lock.Add(BackBufferSurface, CImage::kLockWrite);
+    for (uint32_t y = 0; y < 4; ++y)
+      for (uint32_t x = 0; x < 8; ++x) Put(x, y, value);
+  }
+  void Put(uint32_t x, uint32_t y, uint32_t v) {
+    std::memcpy(BackBufferSurface.Row(static_cast<int>(y)) + x * BackBufferSurface.BytesPerPixel(),
+                &v, BackBufferSurface.BytesPerPixel());
+  }
+  uint32_t Get(uint32_t x, uint32_t y) {
+    CImageLockScope lock;
+    lock.Add(BackBufferSurface, CImage::kLockRead);
+    uint32_t v = 0;
+    std::memcpy(&v,
+                BackBufferSurface.Row(static_cast<int>(y)) + x * BackBufferSurface.BytesPerPixel(),
+                BackBufferSurface.BytesPerPixel());
+    return v;
+  }
+};
+
+TEST_F(ScreenFillDraw, ColourIsAddedOverTheWholeFrame) {
+  struct Case {
+    int format;
+    uint32_t frame, colour, expected;
+  };
+  const Case cases[] = {
+      {kFormatX8R8G8B8, 0xFF000000u, 0xFFFFFFFFu, 0xFFF8F8F8u},  // white gains 248 a channel
+      {kFormatX8R8G8B8, 0x00102030u, 0x00000000u, 0x00102030u},  // black changes nothing
+      {kFormatX8R8G8B8, 0x00102030u, 0xFF070707u, 0x00102030u},  // below 8 changes nothing
+      {kFormatX8R8G8B8, 0x00102030u, 0x00400810u, 0x00502840u},
+      {kFormatX8R8G8B8, 0x00102030u, 0xFF400810u, 0x00502840u},  // alpha takes no part
+      {kFormatR5G6B5, Pixel565(1, 2, 3), 0x00400810u, Pixel565(9, 4, 5)},
+      {kFormatR5G5B5, Pixel555(1, 2, 3), 0x00400810u, Pixel555(9, 3, 5)},
+  };
+  for (const Case& c : cases) {
+    MakeBackBuffer(c.format, c.frame);
+    CScreenFill fill;
+    ASSERT_TRUE(fill.Create(CColor(c.colour)));
+    EXPECT_NE(fill.WorkSurface().pitch, 0);
+    fill.Draw();
+    EXPECT_EQ(Get(0, 0), c.expected) << std::hex << c.colour << " on " << c.frame;
+    EXPECT_EQ(Get(7, 3), c.expected);
+  }
+}
+
+TEST_F(ScreenFillDraw, WorkSurfaceComesBackAfterARelease) {
+  MakeBackBuffer(kFormatX8R8G8B8, 0);
+  CScreenFill fill;
+  ASSERT_TRUE(fill.Create(CColor(0x00080000u)));
+  fill.Release();
+  EXPECT_EQ(fill.WorkSurface().pitch, 0);
+  fill.SetColor(CColor(0x00000008u));
+  fill.Draw();
+  EXPECT_NE(fill.WorkSurface().pitch, 0);
+  EXPECT_EQ(Get(3, 2), 0x00000008u);
+}
+
+ScreenSettings HardwareSettings() {
+  ScreenSettings s;
+  s.gameWidth = 8;
+  s.gameHeight = 4;
+  s.screenFormat = CPixelFormat(kFormatX8R8G8B8);
+  s.hardware = true;
+  return s;
+}
+
+TEST_F(ScreenFillDraw, HardwarePathKeepsNoWorkSurface) {
+  MakeBackBuffer(kFormatX8R8G8B8, 0x00101010u);
+  CScreenFill fill;
+  ASSERT_TRUE(fill.Create(CColor(0x00800000u)));
+  ASSERT_NE(fill.WorkSurface().pitch, 0);
+  ScreenSettingsSource previous = SetScreenSettingsSource(&HardwareSettings);
+  EXPECT_TRUE(fill.Create(CColor(0x00800000u)));
+  EXPECT_EQ(fill.WorkSurface().pitch, 0);
+  SetScreenSettingsSource(previous);
+}
+
+}  // namespace
+}  // namespace Vorngen
