@@ -89,6 +89,10 @@ class CHostDisplay {
   // Shows a back buffer of width x height pixels, rows pitchBytes apart (negative: bottom-up).
   virtual bool Present(const void* pixels, int width, int height, int pitchBytes,
                        PresentFormat format) = 0;
+  // Draws 0x00RRGGBB pixels over the picture shown, from the top-left of the client area, one
+  // pixel per window pixel (what falls outside the client area is cut); the next Present
+  // covers them.
+  virtual bool DrawPicture(const uint32_t* pixels, int width, int height, int pitchBytes) = 0;
 
   // Input devices.
   virtual std::vector<InputDeviceInfo> InputDevices() const = 0;

@@ -30,6 +30,8 @@ class CMemoryDisplay : public CHostDisplay {
   void PumpEvents() override;
   bool Present(const void* pixels, int width, int height, int pitchBytes,
                PresentFormat format) override;
+  // Keeps the pixels drawn as the last picture, cut to the client area, in format X8R8G8B8.
+  bool DrawPicture(const uint32_t* pixels, int width, int height, int pitchBytes) override;
   std::vector<InputDeviceInfo> InputDevices() const override { return m_devices; }
   void SetMouseCaptured(bool captured) override { m_mouseCaptured = captured; }
 
@@ -52,6 +54,8 @@ class CMemoryDisplay : public CHostDisplay {
   int OpenCount() const { return m_openCount; }
   int PresentCount() const { return m_presentCount; }
   const Frame& LastFrame() const { return m_frame; }
+  int PictureCount() const { return m_pictureCount; }
+  const Frame& LastPicture() const { return m_picture; }
 
  private:
   std::string m_title;
@@ -64,6 +68,8 @@ class CMemoryDisplay : public CHostDisplay {
   std::deque<WindowEvent> m_pending;
   std::vector<InputDeviceInfo> m_devices;
   Frame m_frame;
+  int m_pictureCount = 0;
+  Frame m_picture;
 };
 
 }  // namespace host

@@ -86,6 +86,7 @@ class CSdlDisplay : public CHostDisplay {
   void PumpEvents() override;
   bool Present(const void* pixels, int width, int height, int pitchBytes,
                PresentFormat format) override;
+  bool DrawPicture(const uint32_t* pixels, int width, int height, int pitchBytes) override;
   std::vector<InputDeviceInfo> InputDevices() const override {
     return {{InputDeviceKind::Keyboard, "Keyboard"}, {InputDeviceKind::Mouse, "Mouse"}};
   }
@@ -110,6 +111,9 @@ class CSdlDisplay : public CHostDisplay {
   int m_textureWidth = 0;
   int m_textureHeight = 0;
   PresentFormat m_textureFormat = PresentFormat::R5G6B5;
+  SDL_Texture* m_picture = nullptr;  // the last DrawPicture, drawn over the back buffer
+  int m_pictureWidth = 0;
+  int m_pictureHeight = 0;
   uint8_t m_textTarget = 0;  // key whose press may still receive its typed text
   bool m_widen565 = false;
 };
@@ -188,16 +192,17 @@ void CSdlDisplay::KeepInsideWorkArea(int width, int height) {
 }
 
 void CSdlDisplay::Close() {
+  if (m_picture) SDL_DestroyTexture(m_picture);
   if (m_texture) SDL_DestroyTexture(m_texture);
   if (m_renderer) SDL_DestroyRenderer(m_renderer);
   if (m_window) {
     SDL_StopTextInput();
     SDL_DestroyWindow(m_window);
   }
-  m_texture = nullptr;
+  m_texture = m_picture = nullptr;
   m_renderer = nullptr;
   m_window = nullptr;
-  m_textureWidth = m_textureHeight = 0;
+  m_textureWidth = m_textureHeight = m_pictureWidth = m_pictureHeight = 0;
   m_open = m_active = m_minimized = false;
   ClearInput();
 }
@@ -346,6 +351,32 @@ bool CSdlDisplay::Present(const void* pixels, int width, int height, int pitchBy
   SDL_RenderClear(m_renderer);
   SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
   SDL_RenderPresent(m_renderer);
+  return true;
+}
+
+bool CSdlDisplay::DrawPicture(const uint32_t* pixels, int width, int height, int pitchBytes) {
+  if (!m_renderer || !pixels || width <= 0 || height <= 0 || pitchBytes < width * 4) return false;
+  if (!m_picture || width != m_pictureWidth || height != m_pictureHeight) {
+    if (m_picture) SDL_DestroyTexture(m_picture);
+    m_picture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                  width, height);
+    if (!m_picture) return Fail("SDL_CreateTexture");
+    m_pictureWidth = width;
+    m_pictureHeight = height;
+  }
+  if (SDL_UpdateTexture(m_picture, nullptr, pixels, pitchBytes) != 0)
+    return Fail("SDL_UpdateTexture");
+  // The back buffer as Present shows it, then the picture in window pixels, unscaled.
+  SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+  SDL_RenderClear(m_renderer);
+  if (m_texture) SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
+  int logicalWidth = 0, logicalHeight = 0;
+  SDL_RenderGetLogicalSize(m_renderer, &logicalWidth, &logicalHeight);
+  SDL_RenderSetLogicalSize(m_renderer, 0, 0);
+  SDL_Rect to{0, 0, width, height};
+  SDL_RenderCopy(m_renderer, m_picture, nullptr, &to);
+  SDL_RenderPresent(m_renderer);
+  SDL_RenderSetLogicalSize(m_renderer, logicalWidth, logicalHeight);
   return true;
 }
 
