@@ -104,9 +104,23 @@ bool CMemoryDisplay::DrawPicture(const uint32_t* pixels, int width, int height, 
   return true;
 }
 
-void CMemoryDisplay::PressKey(uint8_t code, uint32_t character) {
+void CMemoryDisplay::PressKey(uint8_t code) {
   PushKey(code, true);
-  SetKeyCharacter(code, character);
+  m_held[code] = true;
+}
+
+void CMemoryDisplay::ReleaseKey(uint8_t code) {
+  PushKey(code, false);
+  m_held[code] = false;
+}
+
+void CMemoryDisplay::SetKeyLayout(uint8_t code, uint32_t plain, uint32_t shifted) {
+  m_plain[code] = plain;
+  m_shifted[code] = shifted;
+}
+
+uint32_t CMemoryDisplay::KeyCharacter(uint8_t code) const {
+  return m_held[42] || m_held[54] ? m_shifted[code] : m_plain[code];
 }
 
 }  // namespace host

@@ -39,9 +39,13 @@ class CMemoryDisplay : public CHostDisplay {
   // minimisation change the window's state when they are delivered.
   void PostEvent(const WindowEvent& event) { m_pending.push_back(event); }
   void PostEvent(WindowEventKind kind);
-  // Script: input reaches the devices at once. character is what the press types (0: nothing).
-  void PressKey(uint8_t code, uint32_t character = 0);
-  void ReleaseKey(uint8_t code) { PushKey(code, false); }
+  // Script: input reaches the devices at once.
+  void PressKey(uint8_t code);
+  void ReleaseKey(uint8_t code);
+  // Script: the keyboard layout. A key types `plain`, or `shifted` while a Shift key (42, 54)
+  // is held; keys without a layout type nothing.
+  void SetKeyLayout(uint8_t code, uint32_t plain, uint32_t shifted);
+  uint32_t KeyCharacter(uint8_t code) const override;
   void MoveMouse(int dx, int dy) { AddMouseMotion(dx, dy); }
   void TurnWheel(int steps) { AddWheelSteps(steps); }
   void SetMouseButton(int index, bool down) { SetButton(index, down); }
@@ -70,6 +74,9 @@ class CMemoryDisplay : public CHostDisplay {
   Frame m_frame;
   int m_pictureCount = 0;
   Frame m_picture;
+  bool m_held[256] = {};
+  uint32_t m_plain[256] = {};
+  uint32_t m_shifted[256] = {};
 };
 
 }  // namespace host

@@ -1,5 +1,6 @@
 // SDL2 display backend: one window, a renderer with a streaming texture for the back buffer,
-// and SDL's events turned into window events, DirectInput key codes and mouse motion.
+// SDL's events turned into window events, DirectInput key codes and mouse motion, and the
+// characters of keys (on X11 from the server's keyboard state).
 #include <SDL.h>
 
 #include <algorithm>
@@ -7,12 +8,10 @@
 
 #include "host/Display.h"
 #include "host/SdlKeyMap.h"
+#include "host/X11Keys.h"
 
 namespace host {
 namespace {
-
-// Stored as the character of a key whose press typed more than one character.
-constexpr uint32_t kSeveralCharacters = 0x110000;
 
 uint32_t FirstCodePoint(const char* text, bool& several) {
   const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
@@ -94,6 +93,13 @@ class CSdlDisplay : public CHostDisplay {
     m_mouseCaptured = captured;
     if (m_window) SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);
   }
+  // On X11 from the server's keyboard map and state; elsewhere, lacking both, what the key's
+  // last press typed.
+  uint32_t KeyCharacter(uint8_t code) const override {
+    uint32_t character = 0;
+    if (m_x11Keys && m_x11Keys->Character(code, character)) return character;
+    return m_typed[code];
+  }
 
  private:
   bool StartVideo() const;
@@ -114,7 +120,9 @@ class CSdlDisplay : public CHostDisplay {
   SDL_Texture* m_picture = nullptr;  // the last DrawPicture, drawn over the back buffer
   int m_pictureWidth = 0;
   int m_pictureHeight = 0;
-  uint8_t m_textTarget = 0;  // key whose press may still receive its typed text
+  uint8_t m_textTarget = 0;    // key whose press may still receive its typed text
+  uint32_t m_typed[256] = {};  // what the last press of each key typed
+  std::unique_ptr<CX11Keys> m_x11Keys;
   bool m_widen565 = false;
 };
 
@@ -170,6 +178,8 @@ bool CSdlDisplay::Open(const char* title, int width, int height, bool fullScreen
     SDL_ShowWindow(m_window);
     SDL_RaiseWindow(m_window);
     SDL_StartTextInput();
+    m_x11Keys = std::make_unique<CX11Keys>(m_window);
+    if (!m_x11Keys->IsActive()) m_x11Keys.reset();
     m_active = true;
   }
   m_open = true;
@@ -195,6 +205,7 @@ void CSdlDisplay::Close() {
   if (m_picture) SDL_DestroyTexture(m_picture);
   if (m_texture) SDL_DestroyTexture(m_texture);
   if (m_renderer) SDL_DestroyRenderer(m_renderer);
+  m_x11Keys.reset();
   if (m_window) {
     SDL_StopTextInput();
     SDL_DestroyWindow(m_window);
@@ -277,15 +288,18 @@ void CSdlDisplay::PumpEvents() {
         Deliver(out);
         break;
       }
+      case SDL_SYSWMEVENT:
+        if (m_x11Keys) m_x11Keys->Note(event, 0);
+        break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
-        if (event.key.repeat) break;
         uint8_t code = DikFromSdlScancode(event.key.keysym.scancode);
-        if (!code) break;
+        if (m_x11Keys) m_x11Keys->Note(event, code);
+        if (event.key.repeat || !code) break;
         bool pressed = event.type == SDL_KEYDOWN;
         PushKey(code, pressed);
         if (pressed) {
-          SetKeyCharacter(code, 0);
+          m_typed[code] = 0;
           m_textTarget = code;
         }
         break;
@@ -294,7 +308,7 @@ void CSdlDisplay::PumpEvents() {
         if (m_textTarget) {
           bool several = false;
           uint32_t cp = FirstCodePoint(event.text.text, several);
-          SetKeyCharacter(m_textTarget, several ? kSeveralCharacters : cp);
+          m_typed[m_textTarget] = several ? kSeveralCharacters : cp;
           m_textTarget = 0;
         }
         break;
