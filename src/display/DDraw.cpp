@@ -35,11 +35,9 @@ int StorageBits(const DDPIXELFORMAT& f) {
   if (f.dwFlags & DDPF_FOURCC) return 0;
   int bits = static_cast<int>(f.dwRGBBitCount);
   if (f.dwFlags & DDPF_ZBUFFER) {
+    // The depth field is the stored size, stencil bits included, widened to hold the masks.
     bits = std::max(bits, TopBit(f.dwZBitMask));
-    if (f.dwFlags & DDPF_STENCILBUFFER) {
-      bits = std::max(bits, static_cast<int>(f.dwZBufferBitDepth + f.dwStencilBitDepth));
-      bits = std::max(bits, TopBit(f.dwStencilBitMask));
-    }
+    if (f.dwFlags & DDPF_STENCILBUFFER) bits = std::max(bits, TopBit(f.dwStencilBitMask));
     bits = (bits + 7) / 8 * 8;
   } else if (f.dwFlags & DDPF_ALPHAPIXELS) {
     bits = std::max(bits, TopBit(f.dwRGBAlphaBitMask));

@@ -3,12 +3,12 @@
 
 #include <algorithm>
 
+#include "display/DirectX.h"
+#include "display/StretchBlit.h"
 #include "image/Draw.h"
 #include "image/ImageCopy.h"
 #include "image/TextureImage.h"
-#include "display/DirectX.h"
 #include "platform/Exception.h"
-#include "display/StretchBlit.h"
 
 namespace Vorngen {
 namespace {
@@ -447,8 +447,10 @@ DDPIXELFORMAT ToDDPixelFormat(const CPixelFormat& f) {
     dd.dwRGBAlphaBitMask = f.alphaMask;
   }
   if (f.Has(kPixelDepth)) {
+    // The depth field shares its place with the bit count: it gives the bits a pixel is stored
+    // in (32 for d24x8, x8d24, d24s8 and s8d24), not those the depth uses.
     dd.dwFlags |= DDPF_ZBUFFER;
-    dd.dwZBufferBitDepth = static_cast<DWORD>(ConsecutiveBits(f.alphaMask));
+    dd.dwZBufferBitDepth = f.bitsPerPixel;
     dd.dwZBitMask = f.alphaMask;
   }
   if (f.Has(kPixelStencil)) {

@@ -40,8 +40,9 @@ int KeyNumber(const std::string& name);
 
 // The code page in which GetLastKeyChar answers (the language's; 1252 until set).
 void SetKeyCodePage(int codePage);
-// The character the last key event types under the modifiers held then, or 0 for none, for a
-// control character and for a character of two bytes.
+// The character the last key event's key types with the keyboard state of the moment of the
+// call (not that of the press), or 0 for none, for a control character and for a character of
+// two bytes.
 char GetLastKeyChar();
 
 }  // namespace Vorngen

@@ -89,6 +89,10 @@ class CHostDisplay {
   // Shows a back buffer of width x height pixels, rows pitchBytes apart (negative: bottom-up).
   virtual bool Present(const void* pixels, int width, int height, int pitchBytes,
                        PresentFormat format) = 0;
+  // Draws 0x00RRGGBB pixels over the picture shown, from the top-left of the client area, one
+  // pixel per window pixel (what falls outside the client area is cut); the next Present
+  // covers them.
+  virtual bool DrawPicture(const uint32_t* pixels, int width, int height, int pitchBytes) = 0;
 
   // Input devices.
   virtual std::vector<InputDeviceInfo> InputDevices() const = 0;
@@ -100,16 +104,17 @@ class CHostDisplay {
   // Captured: relative motion with the pointer held inside the window.
   virtual void SetMouseCaptured(bool captured) = 0;
   bool IsMouseCaptured() const { return m_mouseCaptured; }
-  // The character typed by the last press of a key under the modifiers then held, as a
-  // Unicode code point; 0 when the key types nothing.
-  uint32_t KeyCharacter(uint8_t code) const { return m_keyCharacter[code]; }
+  // The character a press of the key types with the keyboard state of the moment (modifiers
+  // held, locks on) in the present layout, as a Unicode code point; 0 when it types nothing or,
+  // with Control held, a control character; kSeveralCharacters when it types more than one.
+  virtual uint32_t KeyCharacter(uint8_t code) const = 0;
+  static constexpr uint32_t kSeveralCharacters = 0x110000;
 
  protected:
   void Deliver(const WindowEvent& event);
   void SetActive(bool active);  // delivers Activate or Deactivate on a change
   void SetMinimized(bool minimized, int width, int height);
   void PushKey(uint8_t code, bool pressed);
-  void SetKeyCharacter(uint8_t code, uint32_t character) { m_keyCharacter[code] = character; }
   void AddMouseMotion(int dx, int dy) {
     m_mouse.dx += dx;
     m_mouse.dy += dy;
@@ -135,7 +140,6 @@ class CHostDisplay {
   int m_keyCount = 0;
   bool m_keyOverflow = false;
   uint32_t m_keySequence = 0;
-  uint32_t m_keyCharacter[256] = {};
   MouseReading m_mouse;
 };
 

@@ -88,9 +88,39 @@ bool CMemoryDisplay::Present(const void* pixels, int width, int height, int pitc
   return true;
 }
 
-void CMemoryDisplay::PressKey(uint8_t code, uint32_t character) {
+bool CMemoryDisplay::DrawPicture(const uint32_t* pixels, int width, int height, int pitchBytes) {
+  if (!m_open || !pixels || width <= 0 || height <= 0) return false;
+  width = std::min(width, m_client.right - m_client.left);
+  height = std::min(height, m_client.bottom - m_client.top);
+  m_picture.width = width;
+  m_picture.height = height;
+  m_picture.format = PresentFormat::X8R8G8B8;
+  m_picture.pixels.resize(static_cast<size_t>(width) * height * 4);
+  const uint8_t* row = reinterpret_cast<const uint8_t*>(pixels);
+  for (int y = 0; y < height; ++y, row += pitchBytes)
+    std::memcpy(m_picture.pixels.data() + static_cast<size_t>(width) * 4 * y, row,
+                static_cast<size_t>(width) * 4);
+  ++m_pictureCount;
+  return true;
+}
+
+void CMemoryDisplay::PressKey(uint8_t code) {
   PushKey(code, true);
-  SetKeyCharacter(code, character);
+  m_held[code] = true;
+}
+
+void CMemoryDisplay::ReleaseKey(uint8_t code) {
+  PushKey(code, false);
+  m_held[code] = false;
+}
+
+void CMemoryDisplay::SetKeyLayout(uint8_t code, uint32_t plain, uint32_t shifted) {
+  m_plain[code] = plain;
+  m_shifted[code] = shifted;
+}
+
+uint32_t CMemoryDisplay::KeyCharacter(uint8_t code) const {
+  return m_held[42] || m_held[54] ? m_shifted[code] : m_plain[code];
 }
 
 }  // namespace host

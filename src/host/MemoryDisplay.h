@@ -30,6 +30,8 @@ class CMemoryDisplay : public CHostDisplay {
   void PumpEvents() override;
   bool Present(const void* pixels, int width, int height, int pitchBytes,
                PresentFormat format) override;
+  // Keeps the pixels drawn as the last picture, cut to the client area, in format X8R8G8B8.
+  bool DrawPicture(const uint32_t* pixels, int width, int height, int pitchBytes) override;
   std::vector<InputDeviceInfo> InputDevices() const override { return m_devices; }
   void SetMouseCaptured(bool captured) override { m_mouseCaptured = captured; }
 
@@ -37,9 +39,13 @@ class CMemoryDisplay : public CHostDisplay {
   // minimisation change the window's state when they are delivered.
   void PostEvent(const WindowEvent& event) { m_pending.push_back(event); }
   void PostEvent(WindowEventKind kind);
-  // Script: input reaches the devices at once. character is what the press types (0: nothing).
-  void PressKey(uint8_t code, uint32_t character = 0);
-  void ReleaseKey(uint8_t code) { PushKey(code, false); }
+  // Script: input reaches the devices at once.
+  void PressKey(uint8_t code);
+  void ReleaseKey(uint8_t code);
+  // Script: the keyboard layout. A key types `plain`, or `shifted` while a Shift key (42, 54)
+  // is held; keys without a layout type nothing.
+  void SetKeyLayout(uint8_t code, uint32_t plain, uint32_t shifted);
+  uint32_t KeyCharacter(uint8_t code) const override;
   void MoveMouse(int dx, int dy) { AddMouseMotion(dx, dy); }
   void TurnWheel(int steps) { AddWheelSteps(steps); }
   void SetMouseButton(int index, bool down) { SetButton(index, down); }
@@ -52,6 +58,8 @@ class CMemoryDisplay : public CHostDisplay {
   int OpenCount() const { return m_openCount; }
   int PresentCount() const { return m_presentCount; }
   const Frame& LastFrame() const { return m_frame; }
+  int PictureCount() const { return m_pictureCount; }
+  const Frame& LastPicture() const { return m_picture; }
 
  private:
   std::string m_title;
@@ -64,6 +72,11 @@ class CMemoryDisplay : public CHostDisplay {
   std::deque<WindowEvent> m_pending;
   std::vector<InputDeviceInfo> m_devices;
   Frame m_frame;
+  int m_pictureCount = 0;
+  Frame m_picture;
+  bool m_held[256] = {};
+  uint32_t m_plain[256] = {};
+  uint32_t m_shifted[256] = {};
 };
 
 }  // namespace host

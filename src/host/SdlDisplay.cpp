@@ -1,5 +1,6 @@
 // SDL2 display backend: one window, a renderer with a streaming texture for the back buffer,
-// and SDL's events turned into window events, DirectInput key codes and mouse motion.
+// SDL's events turned into window events, DirectInput key codes and mouse motion, and the
+// characters of keys (on X11 from the server's keyboard state).
 #include <SDL.h>
 
 #include <algorithm>
@@ -7,12 +8,10 @@
 
 #include "host/Display.h"
 #include "host/SdlKeyMap.h"
+#include "host/X11Keys.h"
 
 namespace host {
 namespace {
-
-// Stored as the character of a key whose press typed more than one character.
-constexpr uint32_t kSeveralCharacters = 0x110000;
 
 uint32_t FirstCodePoint(const char* text, bool& several) {
   const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
@@ -86,12 +85,20 @@ class CSdlDisplay : public CHostDisplay {
   void PumpEvents() override;
   bool Present(const void* pixels, int width, int height, int pitchBytes,
                PresentFormat format) override;
+  bool DrawPicture(const uint32_t* pixels, int width, int height, int pitchBytes) override;
   std::vector<InputDeviceInfo> InputDevices() const override {
     return {{InputDeviceKind::Keyboard, "Keyboard"}, {InputDeviceKind::Mouse, "Mouse"}};
   }
   void SetMouseCaptured(bool captured) override {
     m_mouseCaptured = captured;
     if (m_window) SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);
+  }
+  // On X11 from the server's keyboard map and state; elsewhere, lacking both, what the key's
+  // last press typed.
+  uint32_t KeyCharacter(uint8_t code) const override {
+    uint32_t character = 0;
+    if (m_x11Keys && m_x11Keys->Character(code, character)) return character;
+    return m_typed[code];
   }
 
  private:
@@ -110,7 +117,12 @@ class CSdlDisplay : public CHostDisplay {
   int m_textureWidth = 0;
   int m_textureHeight = 0;
   PresentFormat m_textureFormat = PresentFormat::R5G6B5;
-  uint8_t m_textTarget = 0;  // key whose press may still receive its typed text
+  SDL_Texture* m_picture = nullptr;  // the last DrawPicture, drawn over the back buffer
+  int m_pictureWidth = 0;
+  int m_pictureHeight = 0;
+  uint8_t m_textTarget = 0;    // key whose press may still receive its typed text
+  uint32_t m_typed[256] = {};  // what the last press of each key typed
+  std::unique_ptr<CX11Keys> m_x11Keys;
   bool m_widen565 = false;
 };
 
@@ -166,6 +178,8 @@ bool CSdlDisplay::Open(const char* title, int width, int height, bool fullScreen
     SDL_ShowWindow(m_window);
     SDL_RaiseWindow(m_window);
     SDL_StartTextInput();
+    m_x11Keys = std::make_unique<CX11Keys>(m_window);
+    if (!m_x11Keys->IsActive()) m_x11Keys.reset();
     m_active = true;
   }
   m_open = true;
@@ -188,16 +202,18 @@ void CSdlDisplay::KeepInsideWorkArea(int width, int height) {
 }
 
 void CSdlDisplay::Close() {
+  if (m_picture) SDL_DestroyTexture(m_picture);
   if (m_texture) SDL_DestroyTexture(m_texture);
   if (m_renderer) SDL_DestroyRenderer(m_renderer);
+  m_x11Keys.reset();
   if (m_window) {
     SDL_StopTextInput();
     SDL_DestroyWindow(m_window);
   }
-  m_texture = nullptr;
+  m_texture = m_picture = nullptr;
   m_renderer = nullptr;
   m_window = nullptr;
-  m_textureWidth = m_textureHeight = 0;
+  m_textureWidth = m_textureHeight = m_pictureWidth = m_pictureHeight = 0;
   m_open = m_active = m_minimized = false;
   ClearInput();
 }
@@ -272,15 +288,18 @@ void CSdlDisplay::PumpEvents() {
         Deliver(out);
         break;
       }
+      case SDL_SYSWMEVENT:
+        if (m_x11Keys) m_x11Keys->Note(event, 0);
+        break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
-        if (event.key.repeat) break;
         uint8_t code = DikFromSdlScancode(event.key.keysym.scancode);
-        if (!code) break;
+        if (m_x11Keys) m_x11Keys->Note(event, code);
+        if (event.key.repeat || !code) break;
         bool pressed = event.type == SDL_KEYDOWN;
         PushKey(code, pressed);
         if (pressed) {
-          SetKeyCharacter(code, 0);
+          m_typed[code] = 0;
           m_textTarget = code;
         }
         break;
@@ -289,7 +308,7 @@ void CSdlDisplay::PumpEvents() {
         if (m_textTarget) {
           bool several = false;
           uint32_t cp = FirstCodePoint(event.text.text, several);
-          SetKeyCharacter(m_textTarget, several ? kSeveralCharacters : cp);
+          m_typed[m_textTarget] = several ? kSeveralCharacters : cp;
           m_textTarget = 0;
         }
         break;
@@ -346,6 +365,32 @@ bool CSdlDisplay::Present(const void* pixels, int width, int height, int pitchBy
   SDL_RenderClear(m_renderer);
   SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
   SDL_RenderPresent(m_renderer);
+  return true;
+}
+
+bool CSdlDisplay::DrawPicture(const uint32_t* pixels, int width, int height, int pitchBytes) {
+  if (!m_renderer || !pixels || width <= 0 || height <= 0 || pitchBytes < width * 4) return false;
+  if (!m_picture || width != m_pictureWidth || height != m_pictureHeight) {
+    if (m_picture) SDL_DestroyTexture(m_picture);
+    m_picture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                  width, height);
+    if (!m_picture) return Fail("SDL_CreateTexture");
+    m_pictureWidth = width;
+    m_pictureHeight = height;
+  }
+  if (SDL_UpdateTexture(m_picture, nullptr, pixels, pitchBytes) != 0)
+    return Fail("SDL_UpdateTexture");
+  // The back buffer as Present shows it, then the picture in window pixels, unscaled.
+  SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+  SDL_RenderClear(m_renderer);
+  if (m_texture) SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
+  int logicalWidth = 0, logicalHeight = 0;
+  SDL_RenderGetLogicalSize(m_renderer, &logicalWidth, &logicalHeight);
+  SDL_RenderSetLogicalSize(m_renderer, 0, 0);
+  SDL_Rect to{0, 0, width, height};
+  SDL_RenderCopy(m_renderer, m_picture, nullptr, &to);
+  SDL_RenderPresent(m_renderer);
+  SDL_RenderSetLogicalSize(m_renderer, logicalWidth, logicalHeight);
   return true;
 }
 

@@ -100,9 +100,9 @@ void PlayerScale555x160Frame(const uint16_t* source, uint16_t* destination, int 
 void PlayerScale565x160Frame(const uint16_t* source, uint16_t* destination, int pitch);
 
 // Movie player copies and overlays. The copies clip the rectangle to the source and to the clip
-// area of the destination. The overlays walk (count - 1, alpha 0..31) byte pairs over
-// width x height pixels, consuming one packed overlay pixel per pixel; runs beyond the pixels or
-// beyond runBytes are not read.
+// area of the destination; a width or height of 0 or less copies nothing. The overlays walk
+// (count - 1, alpha 0..31) byte pairs over width x height pixels, consuming one packed overlay
+// pixel per pixel; runs beyond the pixels or beyond runBytes are not read.
 void BlitRectClipped32(const BlitRectParams& params, int x, int y, uint32_t* destination);
 void BlitRectClipped16(const BlitRectParams& params, int x, int y, uint16_t* destination);
 void DrawRleOverlay16(const uint16_t* overlay, uint16_t* destination, const uint8_t* runs,

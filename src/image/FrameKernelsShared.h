@@ -157,7 +157,7 @@ struct ClippedRect {
 };
 inline bool ClipBlitRect(const BlitRectParams& p, int destX, int destY, ClippedRect& c) {
   int64_t x = p.x, y = p.y, w = p.w, h = p.h, X = destX, Y = destY;
-  if (h == 0 || w == 0) return false;
+  if (h <= 0 || w <= 0) return false;
   if (y < 0) {
     h += y;
     Y -= y;

@@ -34,18 +34,24 @@ void CImage::LockWithFlags(uint32_t lockBits, int level) {
 CImageLockScope::~CImageLockScope() { Release(); }
 
 void CImageLockScope::Add(CImage& image, uint32_t lockBits) {
-  if (image.IsLocked() || m_count == kCapacity) return;
+  if (image.IsLocked()) return;
   image.flags |= lockBits & CImage::kLockBits;
   image.Lock(0);
-  m_locked[m_count++] = &image;
+  if (m_count < kInlineCount)
+    m_locked[m_count++] = &image;
+  else
+    m_more.push_back(&image);
 }
 
 void CImageLockScope::Release() {
-  for (int i = 0; i < m_count; ++i) {
-    m_locked[i]->flags &= CImage::kUnlockMask;
-    m_locked[i]->Unlock();
-  }
+  auto unlock = [](CImage* image) {
+    image->flags &= CImage::kUnlockMask;
+    image->Unlock();
+  };
+  for (int i = 0; i < m_count; ++i) unlock(m_locked[i]);
+  for (CImage* image : m_more) unlock(image);
   m_count = 0;
+  m_more.clear();
 }
 
 }  // namespace Vorngen

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "image/PixelFormat.h"
 
@@ -57,7 +58,8 @@ class CImage {
 
 // The lock protocol for a software routine: each image added is locked (with the given access
 // bits) only when it carries no lock bit, and those locked here are unlocked at the end in the
-// order they were added (destination first, then sources).
+// order they were added (destination first, then sources). Any number of images may be added;
+// past the first four the scope keeps them on the heap.
 class CImageLockScope {
  public:
   CImageLockScope() = default;
@@ -70,9 +72,10 @@ class CImageLockScope {
   void Release();
 
  private:
-  static constexpr int kCapacity = 4;
-  CImage* m_locked[kCapacity] = {};
+  static constexpr int kInlineCount = 4;
+  CImage* m_locked[kInlineCount] = {};
   int m_count = 0;
+  std::vector<CImage*> m_more;  // those locked after the first four
 };
 
 }  // namespace Vorngen

@@ -258,7 +258,11 @@ bool LoadImage(std::istream& in, CMipImage& image, CMipImage& palette) {
   }
   CImageLockScope locks;
   locks.Add(image, CImage::kLockWrite);
-  if (palette.pixels) locks.Add(palette, CImage::kLockWrite);
+  if (palette.pixels) {
+    locks.Add(palette, CImage::kLockWrite);
+    // The file supplies the entries from the first one on; those below it are black.
+    std::memset(palette.pixels, 0, size_t{h.firstEntry} * palette.BytesPerPixel());
+  }
   return ReadPalette(in, h, palette) && ReadPixels(in, h, image);
 }
 

@@ -1,12 +1,47 @@
-// Window output of images through a bitmap header, and the block-mask overlay.
+// Window output of images through a bitmap header, reading of those bitmaps, and the block-mask
+// overlay.
 #include "image/WindowOutput.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace Vorngen {
 
 CWindowOutput::~CWindowOutput() = default;
+
+bool DecodeBitmap(const CBitmapHeader& header, const uint32_t* colourTable, const uint8_t* rows,
+                  intptr_t rowStride, int width, int height, uint32_t* out, size_t outPitch) {
+  const int bytes = header.bitCount / 8;
+  if (!rows || bytes < 1 || bytes > 4 || header.compression != 0) return false;
+  const int64_t rowCount = std::abs(int64_t{header.height});
+  width = static_cast<int>(std::min<int64_t>(std::abs(int64_t{header.width}), width));
+  height = static_cast<int>(std::min<int64_t>(rowCount, height));
+  for (int y = 0; y < height; ++y) {
+    // A bottom-up bitmap gives its first row to the last line of the picture.
+    const int64_t sourceRow = header.height < 0 ? y : rowCount - 1 - y;
+    const uint8_t* p = rows + sourceRow * rowStride;
+    uint32_t* line = out + static_cast<size_t>(y) * outPitch;
+    for (int x = 0; x < width; ++x, p += bytes) {
+      uint32_t v = 0;
+      std::memcpy(&v, p, bytes);
+      switch (bytes) {
+        case 1:
+          line[x] = colourTable ? colourTable[v] & 0xFFFFFF : v * 0x010101;
+          break;
+        case 2: {
+          uint32_t r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
+          line[x] = (r << 3) << 16 | (g << 3) << 8 | (b << 3);
+          break;
+        }
+        default:
+          line[x] = v & 0xFFFFFF;
+          break;
+      }
+    }
+  }
+  return true;
+}
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Showing an image in a window's client area, and the block-mask overlay on 16-bit images.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "image/Image.h"
@@ -29,7 +30,8 @@ struct CBitmapDescription {
   uint32_t colours[256] = {};
 };
 
-// What a window offers to show bitmaps: the host display implements it for its window.
+// What a window offers to show bitmaps: CHostWindowOutput (display/) over the program's window,
+// CMemoryWindowOutput in memory.
 class CWindowOutput {
  public:
   virtual ~CWindowOutput();
@@ -39,6 +41,12 @@ class CWindowOutput {
   virtual void DrawBitmap(const CBitmapHeader& header, const uint32_t* colourTable,
                           const uint8_t* rows, intptr_t rowStride) = 0;
 };
+
+// Reads the top-left width x height pixels of a bitmap given as DrawBitmap receives it into
+// 0x00RRGGBB pixels, rows outPitch pixels apart; 8-bit pixels without a colour table show as
+// grey. False, writing nothing, for a layout it cannot read.
+bool DecodeBitmap(const CBitmapHeader& header, const uint32_t* colourTable, const uint8_t* rows,
+                  intptr_t rowStride, int width, int height, uint32_t* out, size_t outPitch);
 
 // Shows the image at the top-left corner of the window, locking it for reading when needed.
 void ShowImageInWindow(CWindowOutput& window, CImage& image);

@@ -76,7 +76,6 @@ TEST_F(LastKeyChar, IsTheTypedCharacterInTheCodePageOrZero) {
     int codePage;
     char expected;
   } cases[] = {
-      {30, 'A', 1252, 'A'},  // a with Shift held
       {30, 'a', 1252, 'a'},
       {1, 27, 1252, 0},                             // escape types a control character
       {59, 0, 1252, 0},                             // f1 types nothing
@@ -85,11 +84,12 @@ TEST_F(LastKeyChar, IsTheTypedCharacterInTheCodePageOrZero) {
       {16, 0x0439, 1251, static_cast<char>(0xE9)},  // й
       {16, 0x0439, 1252, 0},                        // not in the page
       {30, 0x3042, 932, 0},                         // two bytes
-      {30, 0x110000, 1252, 0},                      // a key that typed several characters
+      {30, host::CHostDisplay::kSeveralCharacters, 1252, 0},
   };
   for (const Case& c : cases) {
     SetKeyCodePage(c.codePage);
-    display->PressKey(c.code, c.typed);
+    display->SetKeyLayout(c.code, c.typed, c.typed);
+    display->PressKey(c.code);
     display->ReleaseKey(c.code);
     Dispatch();
     ASSERT_EQ(InputState.lastKey, c.code);
@@ -98,8 +98,23 @@ TEST_F(LastKeyChar, IsTheTypedCharacterInTheCodePageOrZero) {
   SetKeyCodePage(1252);
 }
 
+TEST_F(LastKeyChar, FollowsTheModifiersHeldAtTheCallNotThoseOfThePress) {
+  OpenWindow(640, 480, kFormatR5G6B5, 0);
+  display->SetKeyLayout(30, 'a', 'A');
+  display->PressKey(42);  // left shift, held for the press of a
+  display->PressKey(30);
+  display->ReleaseKey(30);
+  Dispatch();
+  ASSERT_EQ(InputState.lastKey, 30);
+  EXPECT_EQ(GetLastKeyChar(), 'A');  // a with Shift held
+  display->ReleaseKey(42);
+  EXPECT_EQ(GetLastKeyChar(), 'a');
+  display->PressKey(54);  // right shift, down only after the press
+  EXPECT_EQ(GetLastKeyChar(), 'A');
+}
+
 TEST_F(LastKeyChar, InVirtualKeyModeTheKeyIsFoundThroughItsNumber) {
-  display->PressKey(30, 'q');  // the host typed q at the A position (an AZERTY layout)
+  display->SetKeyLayout(30, 'q', 'Q');  // q at the A position (an AZERTY layout)
   SetKeyCodeMode(0);
   InputState.lastKey = 'A';
   EXPECT_EQ(GetLastKeyChar(), 'q');

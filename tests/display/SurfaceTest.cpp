@@ -38,10 +38,10 @@ TEST(PixelFormatTranslation, TableFormatsSurviveTheRoundTripExceptThoseDirectDra
     CPixelFormat f(id);
     if (f.GetId() != id) continue;  // ids without a row
     CPixelFormat back = FromDDPixelFormat(ToDDPixelFormat(f));
-    // 16-bit palettes have no DirectDraw index flag; the integer flag is not carried; a depth
-    // format comes back with its depth bits as its size; stencil formats lose their size.
-    bool lossy = id == kFormatPalette16 || f.Has(kPixelInteger) || f.Has(kPixelStencil) ||
-                 (f.Has(kPixelDepth) && MaskWidth(f.alphaMask) != static_cast<int>(f.bitsPerPixel));
+    // 16-bit palettes have no DirectDraw index flag; the integer flag is not carried; stencil
+    // formats without depth lose their size.
+    bool lossy = id == kFormatPalette16 || f.Has(kPixelInteger) ||
+                 (f.Has(kPixelStencil) && !f.Has(kPixelDepth));
     EXPECT_EQ(back == f, !lossy) << f.GetDescription();
   }
 }
@@ -49,7 +49,7 @@ TEST(PixelFormatTranslation, TableFormatsSurviveTheRoundTripExceptThoseDirectDra
 TEST(PixelFormatTranslation, DepthStencilAndPaletteFieldsFollowDirectDrawsLayout) {
   DDPIXELFORMAT d = ToDDPixelFormat(CPixelFormat(kFormatD24S8));
   EXPECT_EQ(d.dwFlags, DDPF_ZBUFFER | DDPF_STENCILBUFFER);
-  EXPECT_EQ(d.dwZBufferBitDepth, 24u);
+  EXPECT_EQ(d.dwZBufferBitDepth, 32u) << "the stored size, which the bit count shares";
   EXPECT_EQ(d.dwZBitMask, 0xFFFFFF00u);
   EXPECT_EQ(d.dwStencilBitDepth, 8u);
   EXPECT_EQ(d.dwStencilBitMask, 0xFFu);
@@ -101,6 +101,33 @@ TEST_F(Surfaces, MipChainCountsTheBitsOfTheSmallerSideAndEachLevelLocksAtItsSize
   for (int level = 0; level < 8; ++level) {
     Locked lock(chain, CImage::kLockRead, level);
     EXPECT_EQ(ReadPixel(chain, 0, 0), 0x1000u + level) << "levels are separate memory";
+  }
+}
+
+TEST_F(Surfaces, DepthFormatsKeepTheirStoredSizeAndLockWithTheSurfacesPitch) {
+  SelectDisplayDriver();
+  int count = 0;
+  const PixelFormatRow* rows = PixelFormatTable(&count);
+  for (int i = 0; i < count; ++i) {
+    const CPixelFormat& requested = rows[i].format;
+    if (!requested.Has(kPixelDepth)) continue;
+    SCOPED_TRACE(rows[i].name);
+    CDirectDrawSurface s(5, 3, requested, 0);  // an odd width shows a pitch that drifts
+    ASSERT_NE(s.GetSurface(), nullptr);
+    DDSURFACEDESC2 desc;
+    ASSERT_EQ(s.GetSurface()->GetSurfaceDesc(&desc), DD_OK);
+    EXPECT_EQ(s.format.bitsPerPixel, requested.bitsPerPixel);
+    EXPECT_EQ(desc.lPitch, static_cast<LONG>(5 * requested.bitsPerPixel / 8));
+    EXPECT_EQ(s.RowStride(), desc.lPitch);
+    Locked lock(s, CImage::kLockWrite);
+    EXPECT_EQ(s.width, 5u);
+    EXPECT_EQ(s.height, 3u);
+    EXPECT_EQ(s.RowStride(), desc.lPitch);
+    // the image's last pixel is the surface's last pixel
+    WritePixel(s, 4, 2, 0xFFFFFFFFu);
+    size_t bytes = requested.bitsPerPixel / 8;
+    const uint8_t* last = s.GetSurface()->Memory() + 2 * desc.lPitch + 4 * bytes;
+    for (size_t b = 0; b < bytes; ++b) EXPECT_EQ(last[b], 0xFF) << b;
   }
 }
 

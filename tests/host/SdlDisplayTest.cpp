@@ -1,4 +1,5 @@
-// SDL2 backend without a screen (SDL's dummy video driver): window life and presentation.
+// SDL2 backend without a screen (SDL's dummy video driver): window life, presentation and
+// pictures.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,7 +10,7 @@
 
 namespace {
 
-TEST(SdlDisplay, OpensRestylesPresentsBothFormatsAndCloses) {
+TEST(SdlDisplay, OpensRestylesPresentsBothFormatsDrawsPicturesAndCloses) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   std::unique_ptr<host::CHostDisplay> display = host::CreateSdlDisplay();
   ASSERT_TRUE(display->Open("Ombra", 640, 480, false)) << display->LastError();
@@ -24,10 +25,12 @@ TEST(SdlDisplay, OpensRestylesPresentsBothFormatsAndCloses) {
   EXPECT_TRUE(
       display->Present(big.data() + 800 * 599, 800, 600, -3200, host::PresentFormat::X8R8G8B8))
       << display->LastError();
+  EXPECT_TRUE(display->DrawPicture(big.data(), 80, 60, 3200)) << display->LastError();
   display->PumpEvents();
   display->Close();
   EXPECT_FALSE(display->IsOpen());
   EXPECT_FALSE(display->Present(big.data(), 800, 600, 3200, host::PresentFormat::X8R8G8B8));
+  EXPECT_FALSE(display->DrawPicture(big.data(), 80, 60, 3200));
 }
 
 TEST(SdlKeyMap, TranslatesKeysByPositionNotByLayout) {

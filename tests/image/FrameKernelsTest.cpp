@@ -284,6 +284,8 @@ TEST(BlitRectClipped, ClipsToTheSourceAndTheClipArea) {
       {"inside", 2, 1, 3, 2, 5, 6, 5, 6, 8, 8, 2, 1},
       {"zero height", 2, 1, 3, 0, 5, 6, 0, 0, 0, 0, 0, 0},
       {"zero width", 2, 1, 0, 3, 5, 6, 0, 0, 0, 0, 0, 0},
+      {"negative height", 2, 3, 3, -2, 5, 6, 0, 0, 0, 0, 0, 0},
+      {"negative width", 4, 1, -3, 2, 5, 6, 0, 0, 0, 0, 0, 0},
       {"left of the clip area", 0, 0, 3, 3, -10, 4, 0, 0, 0, 0, 0, 0},
       {"negative source corner", -2, -1, 5, 4, 4, 4, 6, 5, 9, 8, 0, 0},
       {"past the source", 7, 6, 9, 9, 1, 1, 2, 2, 4, 3, 8, 7},

@@ -44,7 +44,7 @@ TEST(ImageLock, LockWithFlagsKeepsOnlyTheLockBits) {
   ASSERT_EQ(image.events.size(), 1u);
 }
 
-TEST(ImageLock, ScopeLocksOnlyUnlockedImagesAndUnlocksInTheSameOrder) {
+TEST(ImageLock, ScopeLocksAnyNumberOfUnlockedImagesAndUnlocksInTheSameOrder) {
   std::vector<std::string> order;
   struct Ordered : RecordingImage {
     Ordered(std::vector<std::string>& o, const char* n)
@@ -61,17 +61,23 @@ TEST(ImageLock, ScopeLocksOnlyUnlockedImagesAndUnlocksInTheSameOrder) {
     const char* name;
   };
   Ordered destination(order, "d"), source(order, "s"), held(order, "h");
+  Ordered more[] = {{order, "1"}, {order, "2"}, {order, "3"}, {order, "4"}};
   held.flags |= CImage::kLockHeld;  // the caller's lock
   {
     CImageLockScope scope;
     scope.Add(destination, CImage::kLockWrite);
     scope.Add(source, CImage::kLockRead);
     scope.Add(held, CImage::kLockRead);
+    for (Ordered& image : more) scope.Add(image, CImage::kLockRead);
     EXPECT_EQ(destination.flags & CImage::kLockBits, CImage::kLockWrite);
     EXPECT_EQ(source.flags & CImage::kLockBits, CImage::kLockRead);
+    for (Ordered& image : more) EXPECT_EQ(image.flags & CImage::kLockBits, CImage::kLockRead);
   }
-  EXPECT_EQ(order, (std::vector<std::string>{"lock d", "lock s", "unlock d", "unlock s"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"lock d", "lock s", "lock 1", "lock 2", "lock 3",
+                                             "lock 4", "unlock d", "unlock s", "unlock 1",
+                                             "unlock 2", "unlock 3", "unlock 4"}));
   EXPECT_EQ(destination.flags, CImage::kOwnsPixels);
+  for (Ordered& image : more) EXPECT_EQ(image.flags, CImage::kOwnsPixels);
   EXPECT_EQ(held.flags, CImage::kOwnsPixels | CImage::kLockHeld);
 }
 

@@ -216,6 +216,13 @@ TEST(TgaReader, ColourMapFromItsFirstEntry) {
   ASSERT_TRUE(TgaReader::ReadPixels(in, h, image));
   EXPECT_EQ(GetPixel(image, 0, 0), 7u);
 
+  // the palette that LoadImage makes has the entries below the first one black
+  auto l = Load(bytes);
+  ASSERT_TRUE(l->ok);
+  EXPECT_EQ(GetPixel(l->palette, 0, 0), 0u);
+  EXPECT_EQ(GetPixel(l->palette, 1, 0), 0u);
+  EXPECT_EQ(GetPixel(l->palette, 2, 0), 0x020202u);
+
   // a palette image without room for the whole map is refused, and nothing is read into it
   testsupport::LogCapture log;
   std::istringstream again(bytes);
