@@ -37,10 +37,10 @@ int32_t CCombiManager::PeekObjectSerial() { return g_nextObjectSerial; }
 
 void CCombiManager::SetObjectSerial(int32_t value) { g_nextObjectSerial = value; }
 
-CCombiManager::CCombiManager() {
-  DeclareGameClasses();
-  DeclareGameRules();
-}
+CCombiManager::CCombiManager()
+    : m_markedResults(GameTable().m_markedResults),
+      m_rules(GameTable().m_rules),
+      m_classes(GameTable().m_classes) {}
 
 CCombiManager::~CCombiManager() = default;
 

@@ -25,7 +25,7 @@ class CCombiManager {
   // Answers whether the engine knows an item of that name.
   using ItemExists = std::function<bool(const std::string& name)>;
 
-  // Declares the game's classes, then its rules.
+  // Starts from the game's classes and rules.
   CCombiManager();
   virtual ~CCombiManager();
 
@@ -131,6 +131,10 @@ class CCombiManager {
   static int32_t PeekObjectSerial();
   static void SetObjectSerial(int32_t value);
 
+  struct EmptyTable {};
+  explicit CCombiManager(EmptyTable) {}
+  // The game's classes, then its rules, declared once per process; every manager copies them.
+  static const CCombiManager& GameTable();
   void DeclareGameClasses();
   void DeclareGameRules();
 

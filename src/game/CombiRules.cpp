@@ -257,6 +257,16 @@ const RuleDeclaration kRules[] = {
 
 }  // namespace
 
+const CCombiManager& CCombiManager::GameTable() {
+  static const CCombiManager table = [] {
+    CCombiManager declared{EmptyTable{}};
+    declared.DeclareGameClasses();
+    declared.DeclareGameRules();
+    return declared;
+  }();
+  return table;
+}
+
 void CCombiManager::DeclareGameClasses() {
   for (const ClassDeclaration& declaration : kClasses) {
     AddClass(declaration.name);

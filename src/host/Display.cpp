@@ -1,10 +1,22 @@
-// Host display: event delivery, the keyboard buffer and the mouse accumulator shared by the
-// backends, and the choice of the process's backend.
+// Host display: the window placement, event delivery, the keyboard buffer and the mouse
+// accumulator shared by the backends, and the choice of the process's backend.
 #include "host/Display.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace host {
+
+ClientRect KeepInsideWorkArea(const ClientRect& client, const ClientRect& workArea,
+                              const WindowBorders& borders) {
+  const int width = client.right - client.left;
+  const int height = client.bottom - client.top;
+  const int left = std::max(std::min(client.left, workArea.right - borders.right - width),
+                            workArea.left + borders.left);
+  const int top = std::max(std::min(client.top, workArea.bottom - borders.bottom - height),
+                           workArea.top + borders.top);
+  return {left, top, left + width, top + height};
+}
 
 CHostDisplay::CHostDisplay() = default;
 CHostDisplay::~CHostDisplay() = default;

@@ -20,6 +20,19 @@ struct ClientRect {
   int bottom = 0;
 };
 
+// Frame of a window around its client area, in pixels.
+struct WindowBorders {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+};
+
+// A windowed client area moved as little as keeps it and its borders inside the work area;
+// a window larger than the work area has its top-left border corner at the work area's.
+ClientRect KeepInsideWorkArea(const ClientRect& client, const ClientRect& workArea,
+                              const WindowBorders& borders);
+
 enum class WindowEventKind { Activate, Deactivate, Quit, Expose, Size, DisplayChange };
 
 struct WindowEvent {

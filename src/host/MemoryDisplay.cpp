@@ -1,7 +1,6 @@
 // Memory display backend.
 #include "host/MemoryDisplay.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace host {
@@ -34,9 +33,8 @@ bool CMemoryDisplay::Open(const char* title, int width, int height, bool fullScr
     m_client = m_workArea;  // the desktop, which the scaled picture covers
     m_client.left = m_client.top = 0;
   } else {
-    int left = std::max(m_workArea.left, std::min(m_workArea.left + 40, m_workArea.right - width));
-    int top = std::max(m_workArea.top, std::min(m_workArea.top + 40, m_workArea.bottom - height));
-    m_client = {left, top, left + width, top + height};
+    const int left = m_workArea.left + 40, top = m_workArea.top + 40;
+    m_client = KeepInsideWorkArea({left, top, left + width, top + height}, m_workArea, {});
   }
   return true;
 }

@@ -3,7 +3,6 @@
 // characters of keys (on X11 from the server's keyboard state).
 #include <SDL.h>
 
-#include <algorithm>
 #include <cstring>
 
 #include "host/Display.h"
@@ -192,13 +191,13 @@ void CSdlDisplay::KeepInsideWorkArea(int width, int height) {
   SDL_Rect area;
   int display = SDL_GetWindowDisplayIndex(m_window);
   if (display < 0 || SDL_GetDisplayUsableBounds(display, &area) != 0) return;
-  int top = 0, left = 0, bottom = 0, right = 0;
-  SDL_GetWindowBordersSize(m_window, &top, &left, &bottom, &right);
+  WindowBorders borders;
+  SDL_GetWindowBordersSize(m_window, &borders.top, &borders.left, &borders.bottom, &borders.right);
   int x = 0, y = 0;
   SDL_GetWindowPosition(m_window, &x, &y);
-  x = std::max(std::min(x, area.x + area.w - width - right), area.x + left);
-  y = std::max(std::min(y, area.y + area.h - height - bottom), area.y + top);
-  SDL_SetWindowPosition(m_window, x, y);
+  ClientRect client = host::KeepInsideWorkArea(
+      {x, y, x + width, y + height}, {area.x, area.y, area.x + area.w, area.y + area.h}, borders);
+  SDL_SetWindowPosition(m_window, client.left, client.top);
 }
 
 void CSdlDisplay::Close() {

@@ -154,8 +154,9 @@ class FakeInterface : public CInterface {
   std::string m_name;
 };
 
-// A screen module; with an interface of its own it makes that current while it lives and puts
-// the previous one back when it is deleted.
+// A screen module; with an interface of its own it makes that current while it lives and, as
+// the game's screens do, puts the previous one back when it is deleted (unless told not to, so
+// that a test sees what the core restores by itself).
 class FakeModule : public CScriptedObject {
  public:
   FakeModule(Journal& journal, std::string name, bool createResult = true,
@@ -164,7 +165,7 @@ class FakeModule : public CScriptedObject {
     if (ownInterface) m_interface = std::make_unique<FakeInterface>(journal, m_name + "-ui");
   }
   ~FakeModule() override {
-    if (m_interface && CCore::PeekInstance() &&
+    if (restoresInterface && m_interface && CCore::PeekInstance() &&
         CCore::PeekInstance()->GetCurInterface() == m_interface.get())
       CCore::PeekInstance()->SetCurInterface(m_previous);
     m_journal.push_back("delete " + m_name);
@@ -189,6 +190,8 @@ class FakeModule : public CScriptedObject {
   bool PlayAnimSprite(const char*, const char*, int) override { return false; }
   bool StopAnimSprite(const char*) override { return false; }
   bool PauseAnimSprite(const char*, bool) override { return false; }
+
+  bool restoresInterface = true;
 
  private:
   Journal& m_journal;

@@ -35,6 +35,7 @@ TEST_F(CoreModules, RunModuleCarriesTheModuleItself) {
 TEST_F(CoreModules, NestedModulesCloseBackToWhatOpenedThem) {
   auto* a = new FakeModule(core->journal, "A", true, true);
   auto* b = new FakeModule(core->journal, "B", true, true);
+  b->restoresInterface = false;  // the core alone puts A's interface back
   core->RunModule(a);
   Frame();
   EXPECT_EQ(core->GetCurInterface(), a->GetInterface());
@@ -49,9 +50,13 @@ TEST_F(CoreModules, NestedModulesCloseBackToWhatOpenedThem) {
   core->CloseModule();
   EXPECT_TRUE(b->IsCloseRequested());
   Frame();
-  EXPECT_TRUE(Logged("delete B"));
+  const Journal& j = core->journal;
+  auto deleted = std::find(j.begin(), j.end(), "delete B");
+  ASSERT_NE(deleted, j.end());
   EXPECT_EQ(core->GetActiveModule(), a);
   EXPECT_EQ(core->GetCurInterface(), a->GetInterface());
+  EXPECT_NE(std::find(deleted, j.end(), "showcursor A-ui 1"), j.end())
+      << "the restored interface is told the input state";
   EXPECT_TRUE(core->GetModuleStack().empty());
   EXPECT_TRUE(core->IsModuleRunning());
 

@@ -64,9 +64,14 @@ class CapabilityReport : public DisplayTest {
   }
 };
 
-TEST_F(CapabilityReport, ProbeAnswersDirectX7OnTheNtFamily) {
-  EXPECT_EQ(DirectXVersion, 0x700u);
-  EXPECT_EQ(DirectXPlatform, 2);
+TEST(DirectXProbe, AnswersDirectX7OnTheNtFamilyAndRanBeforeMain) {
+  uint32_t version = 0xDEAD;
+  int32_t platform = -7;
+  DirectXVersionProbe(version, platform);
+  EXPECT_EQ(version, 0x700u);
+  EXPECT_EQ(platform, 2);
+  EXPECT_EQ(DirectXVersion, version) << "the start-up probe filled the globals";
+  EXPECT_EQ(DirectXPlatform, platform);
 }
 
 TEST_F(CapabilityReport, DisplayModesOfTheGameSizeAreLoggedFor16BitModesOnly) {

@@ -1,6 +1,8 @@
 // The game's class and rule table as the combination manager declares it.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -33,26 +35,26 @@ std::vector<std::string> RulesAccepting(const CCombiManager& m, const std::strin
   return ids;
 }
 
-TEST(CombiRuleTable, ClassSizes) {
-  CCombiManager m;
-  EXPECT_EQ(m.Classes().size(), 50u);
-  const std::pair<const char*, size_t> sizes[] = {
-      {"@FruitsMelanges", 15},
-      {"@CasserolesVidables", 24},
-      {"@CasserolesPleines", 24},
-      {"@Nourriture", 34},
-      {"@MauvaiseNourritureBanni1", 30},
-      {"@MauvaiseNourritureBanni2", 30},
-      {"@MauvaiseNourritureBanni3", 30},
-      {"@MatieresOrganiques", 62},
-      {"@Bustes", 5},
-      {"@Fracasseurs", 19},
-  };
-  for (const auto& [name, size] : sizes) {
-    ASSERT_TRUE(m.Classes().count(name)) << name;
-    EXPECT_EQ(m.Classes().at(name).size(), size) << name;
+// The whole table as text: every class with its members, every rule with its info name, and the
+// marked results, each list in the manager's order.
+std::string DumpTable(const CCombiManager& m) {
+  std::string text = "[classes]\n";
+  for (const auto& [name, members] : m.Classes()) {
+    text += name + "\n";
+    for (const std::string& member : members) text += "  " + member + "\n";
   }
-  EXPECT_EQ(m.Classes().at("@CasserolesPleines"), m.Classes().at("@CasserolesVidables"));
+  text += "[rules]\n";
+  for (const auto& [id, rule] : m.Rules())
+    text += id + (rule.info.empty() ? "" : " " + rule.info) + ": " + Describe(rule) + "\n";
+  text += "[marked results]\n";
+  for (const auto& [name, marked] : m.MarkedResults())
+    if (marked) text += "  " + name + "\n";
+  return text;
+}
+
+std::string ReadGolden() {
+  std::ifstream file(COMBI_TABLE_GOLDEN, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 TEST(CombiRuleTable, MembershipFollowsTheExactSpellings) {
@@ -85,74 +87,31 @@ TEST(CombiRuleTable, MembershipFollowsTheExactSpellings) {
     EXPECT_EQ(m.IsObjectOfClass(c.cls, c.object), c.member) << c.cls << " " << c.object;
 }
 
-TEST(CombiRuleTable, RulesKeepTheirTextualFormAndIrregularNames) {
+TEST(CombiRuleTable, MatchesTheGoldenTableWithEveryElementUnknown) {
   CCombiManager m;
-  EXPECT_EQ(m.Rules().size(), 77u);
-  struct Case {
-    const char* id;
-    const char* info;
-    const char* form;
-  };
-  const Case cases[] = {
-      {"Combi001", "", "SangleCourte + SangleMoyenne = SangleLongue"},
-      {"Combi003", "", "(PetitCouteau) + ChapeauOrsolt = NULL"},
-      {"Combi020", "", "Casserole + FruitDeGladiata + FruitDeVoracia = MelangeGladiataVoracia"},
-      {"Combi029", "",
-       "Casserole + FruitDeStrangulica + FruitDeSagittaria = MelangeStrangulicaSagittaria"},
-      {"Combi034", "",
-       "Casserole + RaisinLunaire + FruitDeSagittaria = MelangeSagittariaRaisinLunaire"},
-      {"Combi037", "I_Plant", "FruitDeMephitia + TerreauLunaire = PlantDeMephitia"},
-      {"Combi042", "I_PlantHybride", "PlantDeGladiata + (PlantDeMephitia) + @Raphia = NULL"},
-      {"Combi060", "I_BrasMecaniqueEndommage",
-       "BrasMecaniqueEndommage + (@Demonteur) = ArriereBrasMecanique + AvantBrasMecanique + "
-       "PiecesDetacheesInutilisables"},
-      {"Combi061", "I_BrasMecanique",
-       "CoudeMecanique + ArriereBrasMecanique + AvantBrasMecanique + MainMecanique = "
-       "BrasMecanique"},
-      {"Combi063", "I_GlodeDeSpores", "Champignon + GlobeDeVerre = GlobeDeSpores"},
-      {"Combi085", "I_Flute",
-       "GluanceDYrshnouff + FluteEndommagee + Roseaux = Flute + GluanceDYrshnouff"},
-      {"Combi100", "I_Conteneur", "ConteneurAvecSel + (OuvreBoite) = ChlorureDeSodium"},
-      {"Combi107", "I_Conteneur", "ConteneurAvecCouteau + (OuvreBoite) = PetitCouteau"},
-      {"Combi112", "I_GluanceDYrshnouff",
-       "ConcentreDYrsagtt + SecretionVisqueuse = GluanceDYrshnouff"},
-      {"Combi116", "I_EtoileDeXulkadir",
-       "PoudreCristallineDeXulmi + ChlorureDeSodium = EtoileDeXuldakir"},
-      {"Combi131", "",
-       "(EssenceDeKlipsagtt3) + (IsotopesFloconeuxDeKlipsgaal) + (FruitDeVoracia) = NULL"},
-      {"Combi134", "", "(EssenceDeKlipsagtt4) + (@Isotopes) + (FruitDeVoracia) = NULL"},
-      {"Combi140", "I_TableauLumen",
-       "TableauTunnel + EssenceDeKlipsagtt4 + CotonLunaire = TableauLumen + EssenceDeKlipsagtt3"},
-      {"Combi143", "I_TableauLumen",
-       "TableauTunnel + EssenceDeKlipsagtt1 + CotonLunaire = TableauLumen + BidonVide"},
-      {"Combi201", "", "@BustesAvecSel + (@Fracasseurs) = BustePulverise + ChlorureDeSodium"},
-      {"Combi210", "I_OuvreBoiteCasse", "OuvreBoiteCasse + (GluanceDYrshnouff) = OuvreBoite"},
-  };
-  for (const Case& c : cases) {
-    ASSERT_TRUE(m.Rules().count(c.id)) << c.id;
-    const CCombi& rule = m.Rules().at(c.id);
-    EXPECT_EQ(Describe(rule), c.form) << c.id;
-    EXPECT_EQ(rule.info, c.info) << c.id;
-  }
-  for (const auto& [id, rule] : m.Rules()) {
-    EXPECT_EQ(id.size(), 8u);
-    EXPECT_EQ(id.compare(0, 5, "Combi"), 0);
+  std::string golden = ReadGolden();
+  ASSERT_FALSE(golden.empty()) << COMBI_TABLE_GOLDEN;
+  EXPECT_EQ(DumpTable(m), golden);
+  for (const auto& [name, marked] : m.MarkedResults()) EXPECT_TRUE(marked) << name;
+  for (const auto& [id, rule] : m.Rules())
     for (const auto* list : {&rule.operands, &rule.results})
-      for (const CCombiElement& e : *list) EXPECT_EQ(e.state, kCombiStateUnknown) << id;
-  }
+      for (const CCombiElement& e : *list) {
+        EXPECT_EQ(e.state, kCombiStateUnknown) << id;
+        EXPECT_EQ(e.object, CInventoryObject(e.Name())) << id;
+      }
 }
 
-TEST(CombiRuleTable, MarkedResultsAreTheBracketedOnes) {
-  CCombiManager m;
-  std::set<std::string> expected = {"SangleLongue", "BidonPotasseEtEntonnoir"};
-  for (const std::string& mixture : m.Classes().at("@FruitsMelanges")) expected.insert(mixture);
-  std::set<std::string> marked;
-  for (const auto& [name, flag] : m.MarkedResults()) {
-    EXPECT_TRUE(flag);
-    marked.insert(name);
-  }
-  EXPECT_EQ(marked, expected);
-  EXPECT_EQ(marked.size(), 17u);
+TEST(CombiRuleTable, EveryManagerStartsFromTheDeclaredTable) {
+  CCombiManager first;
+  int a, b;
+  int32_t serial;
+  ASSERT_TRUE(first.FindMatchingCombis({"FruitDeGladiata"}, {"Casserole"}, a, b, serial));
+  ASSERT_EQ(first.Rules().at("Combi020").operands[0].state, kCombiStateKnown);
+  first.AddObjectToClass("@Fruits", "Pomme");
+  first.AddCombi("Combi999", nullptr, "Pomme", "Casserole", "=", "[Compote]");
+  CCombiManager second;
+  EXPECT_EQ(DumpTable(second), ReadGolden());
+  EXPECT_EQ(second.Rules().at("Combi020").operands[0].state, kCombiStateUnknown);
 }
 
 TEST(CombiRuleTable, EveryOperandClassIsDeclaredAndNoResultIsAClass) {

@@ -1,4 +1,5 @@
-// Memory display: event delivery order, activity, the keyboard buffer, the mouse and presents.
+// Window placement; the memory display: event delivery order, activity, the keyboard buffer,
+// the mouse and presents.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -63,7 +64,33 @@ TEST(MemoryDisplay, ActiveFromCreationUntilFocusIsLostAndOnlyChangesAreDelivered
   EXPECT_FALSE(display.IsActive());
 }
 
-TEST(MemoryDisplay, WindowedClientAreaStaysInsideTheWorkArea) {
+TEST(WindowPlacement, WindowedClientAreaStaysInsideTheWorkArea) {
+  // A work area below a 30-pixel panel; a window frame with a 24-pixel title bar.
+  const host::ClientRect area{0, 30, 1024, 768};
+  const host::WindowBorders frame{4, 24, 4, 4};
+  struct Case {
+    const char* label;
+    host::ClientRect client;
+    host::WindowBorders borders;
+    host::ClientRect placed;
+  };
+  const Case cases[] = {
+      {"inside stays", {100, 100, 740, 580}, frame, {100, 100, 740, 580}},
+      {"past the right and bottom", {500, 400, 1140, 880}, frame, {380, 284, 1020, 764}},
+      {"past the left and top", {-50, 10, 590, 490}, frame, {4, 54, 644, 534}},
+      {"larger than the area", {200, 200, 1224, 968}, frame, {4, 54, 1028, 822}},
+      {"exactly the area without borders", {-10, 0, 1014, 738}, {}, {0, 30, 1024, 768}},
+  };
+  for (const Case& c : cases) {
+    host::ClientRect r = host::KeepInsideWorkArea(c.client, area, c.borders);
+    EXPECT_EQ(r.left, c.placed.left) << c.label;
+    EXPECT_EQ(r.top, c.placed.top) << c.label;
+    EXPECT_EQ(r.right, c.placed.right) << c.label;
+    EXPECT_EQ(r.bottom, c.placed.bottom) << c.label;
+  }
+}
+
+TEST(MemoryDisplay, PlacesItsWindowInsideTheWorkAreaAndRefusesAnEmptySize) {
   CMemoryDisplay display;
   display.SetWorkArea({0, 30, 1024, 768});
   ASSERT_TRUE(display.Open("t", 1024, 738, false));

@@ -124,9 +124,7 @@ TEST(CpuDetection, FeatureQueryAppliesNoDowngrade) {
   EXPECT_EQ(GetCpuVendor(other), kCpuVendorOther);
 }
 
-TEST(CpuDetection, RealMachine) {
-  CpuInfo again;  // later constructions detect nothing more
-  (void)again;
+TEST(CpuDetection, RealMachineIsDetectedBeforeMain) {
   CpuDetection d = DetectCpu(NativeCpuid());
   uint32_t forced;
   if (!ParseCpuFeatureOverride(std::getenv("OMBRA_CPU_FEATURES"), forced)) {
@@ -142,6 +140,18 @@ TEST(CpuDetection, RealMachine) {
   if (GetCpuVendor() == kCpuVendorIntel) {
     EXPECT_EQ(d.kind, 10u);
   }
+}
+
+TEST(CpuDetection, LaterConstructionsDetectNothing) {
+  const uint32_t features = CpuFeatureFlags;
+  const uint32_t kind = CpuKind;
+  CpuFeatureFlags = ~features;
+  CpuKind = 99;
+  { CpuInfo again; }
+  EXPECT_EQ(CpuFeatureFlags, ~features);
+  EXPECT_EQ(CpuKind, 99u);
+  CpuFeatureFlags = features;
+  CpuKind = kind;
 }
 
 TEST(CpuDetection, KindNamesAndFeatureOverride) {

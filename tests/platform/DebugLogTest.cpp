@@ -37,11 +37,20 @@ TEST(DebugLog, SilentWithoutLogFlag) {
 }
 
 TEST(DebugLog, MessagesGetOneNewlineAndEmptyFormatsNothing) {
+  testsupport::TempDir dir;
   testsupport::LogCapture log;
-  LogMessage("%s", "");
-  EXPECT_EQ(log.Text(), "\n");
+  std::string path = (dir.Path() / "report.log").string();
+  ASSERT_TRUE(StartDebugLog(path.c_str(), true, true));
   log.Clear();
-  LogMessage("%s", static_cast<const char*>(""));
+  const std::string banner = dir.Read("report.log");
+  const std::string empty;
+  LogMessage(empty.c_str());  // an empty format, not an empty message
+  LogMessage(nullptr);
+  EXPECT_EQ(log.Text(), "");
+  EXPECT_EQ(dir.Read("report.log"), banner);
+  StartDebugLog(nullptr, true, true);
+  LogMessage("%s", "");  // an empty message still ends its line
+  EXPECT_EQ(log.Text(), "\n");
   log.Clear();
   LogMessage("Erreur( CScene \\ AddItem ):Pointeur d'item invalide !\n");
   EXPECT_EQ(log.Text(), "Erreur( CScene \\ AddItem ):Pointeur d'item invalide !\n");

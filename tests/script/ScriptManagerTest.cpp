@@ -334,10 +334,10 @@ TEST_F(ScriptManagerTest, GlobalsAreReadAndWrittenByName) {
   ASSERT_TRUE(manager.GetValueWithName("gSum", &v));
   EXPECT_EQ(v.kind, 1);
   EXPECT_FLOAT_EQ(v.number, 5.0f);
+  v.text = "an older and longer text";
   ASSERT_TRUE(manager.GetValueWithName("gJoined", &v));
   EXPECT_EQ(v.kind, 2);
-  manager.DoString("gJoined = nil collectgarbage()");
-  EXPECT_EQ(v.text, "hello!") << "the text is a copy";
+  EXPECT_EQ(v.text, "hello!") << "the text replaces what the value held";
   ASSERT_TRUE(manager.GetValueWithName("gFlag", &v));
   EXPECT_EQ(v.kind, 1);
   EXPECT_FLOAT_EQ(v.number, 1.0f);

@@ -159,6 +159,30 @@ TEST_F(FileManagerTest, InstallListVersionLineIsOptionalAndFirstOnly) {
   EXPECT_FALSE(files.ReadInstallList(nullptr));
 }
 
+TEST_F(FileManagerTest, InstallKeysFoldTheLettersOfCodePage1252) {
+  // Names in code page 1252: "Été" written "\xC9t\xE9"; and "ÿ÷š", whose capitals are "Ÿ" (0x9F),
+  // the division sign itself (it has no capital) and "Š" (0x8A).
+  Root("cmn/Cmn/txt/\xC9t\xE9.txt", "accents");
+  CInstallListWriter list;
+  list.AddFile("Txt\\\xC9t\xE9.txt", 255, false);
+  list.AddFile("Txt\\\xFF\xF7\x9A.txt", 1, false);
+  ASSERT_TRUE(ReadList(list));
+  EXPECT_EQ(Locations("TXT\\\xC9T\xC9.TXT"), (std::vector<uint8_t>{255}));
+  EXPECT_EQ(Locations("TXT\\\x9F\xF7\x8A.TXT"), (std::vector<uint8_t>{1}));
+  EXPECT_EQ(files.FindInstallEntry("TXT\\\x9F\xD7\x8A.TXT"), nullptr)
+      << "0xD7, the multiplication sign, is not the capital of 0xF7";
+  // Every lookup folds the name asked the same way.
+  const char* asked = "txt\\\xE9T\xC9.TXT";
+  EXPECT_EQ(ReadAll(asked), "accents");
+  std::string path;
+  EXPECT_TRUE(files.Locate(path, asked));
+  std::unique_ptr<std::istream> stream(files.OpenStream(asked, std::ios::in | std::ios::binary));
+  ASSERT_TRUE(stream);
+  std::string text;
+  *stream >> text;
+  EXPECT_EQ(text, "accents");
+}
+
 TEST_F(FileManagerTest, RepeatedDeclarationsMergeLocations) {
   struct Case {
     std::vector<int> declared;
