@@ -56,9 +56,24 @@ int SetHook(lua_State* L, const char* key) {
 int SetCallHook(lua_State* L) { return SetHook(L, &kCallHookKey); }
 int SetLineHook(lua_State* L) { return SetHook(L, &kLineHookKey); }
 
-void Alias(lua_State* L, const char* name) {
-  PushLibraryFunction(L, "debug", name);
-  lua_setfield(L, LUA_GLOBALSINDEX, name);
+// 5.1's routines, run on the caller's stack once their level and local numbers are checked.
+lua_CFunction g_getinfo = nullptr;
+lua_CFunction g_getlocal = nullptr;
+lua_CFunction g_setlocal = nullptr;
+
+int GetInfo(lua_State* L) {
+  CheckIntArguments(L, 1, 1);
+  return g_getinfo(L);
+}
+
+int GetLocal(lua_State* L) {
+  CheckIntArguments(L, 1, 2);
+  return g_getlocal(L);
+}
+
+int SetLocal(lua_State* L) {
+  CheckIntArguments(L, 1, 2);
+  return g_setlocal(L);
 }
 
 }  // namespace
@@ -67,11 +82,18 @@ void OpenDebug(lua_State* L) {
   lua_pushcfunction(L, luaopen_debug);
   lua_call(L, 0, 0);
   StashLibrary(L, "debug");
-  Alias(L, "getinfo");
-  Alias(L, "getlocal");
-  Alias(L, "setlocal");
-  const luaL_Reg own[] = {
-      {"setcallhook", SetCallHook}, {"setlinehook", SetLineHook}, {nullptr, nullptr}};
+  const struct {
+    const char* name;
+    lua_CFunction* routine;
+  } routines[] = {{"getinfo", &g_getinfo}, {"getlocal", &g_getlocal}, {"setlocal", &g_setlocal}};
+  for (const auto& r : routines) {
+    PushLibraryFunction(L, "debug", r.name);
+    *r.routine = lua_tocfunction(L, -1);
+    lua_pop(L, 1);
+  }
+  const luaL_Reg own[] = {{"getinfo", GetInfo},         {"getlocal", GetLocal},
+                          {"setlocal", SetLocal},       {"setcallhook", SetCallHook},
+                          {"setlinehook", SetLineHook}, {nullptr, nullptr}};
   SetGlobalFunctions(L, own);
 }
 
