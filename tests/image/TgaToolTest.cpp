@@ -9,28 +9,13 @@
 #include "authoring/TgaWriter.h"
 #include "image/TgaReader.h"
 #include "support/TempDir.h"
+#include "support/ToolRun.h"
 
 using namespace Vorngen;
+using testsupport::RunTool;
+using testsupport::ToolRun;
 
 namespace {
-
-struct ToolRun {
-  int status;
-  std::string output;  // standard output and standard error
-};
-
-ToolRun Tgatool(const std::string& arguments) {
-  const char* bin = std::getenv("ENGINE_BIN_DIR");
-  if (!bin) return {-1, "ENGINE_BIN_DIR not set"};
-  std::string command = std::string(bin) + "/tgatool " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return {-1, "popen"};
-  std::string out;
-  char chunk[256];
-  while (size_t n = fread(chunk, 1, sizeof chunk, pipe)) out.append(chunk, n);
-  int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
 
 authoring::TgaFixture Paletted() {
   authoring::TgaFixture f;
@@ -50,7 +35,7 @@ authoring::TgaFixture Paletted() {
 TEST(Tgatool, InfoPrintsSizeDepthAndType) {
   testsupport::TempDir dir;
   auto path = dir.Write("p.tga", authoring::BuildTga(Paletted()));
-  ToolRun r = Tgatool("info " + path.string());
+  ToolRun r = RunTool("tgatool", "info " + path.string());
   EXPECT_EQ(r.status, 0) << r.output;
   for (const char* line : {"width 3\n", "height 2\n", "depth 8\n",
                            "type 9 (colour-mapped, "
@@ -63,7 +48,7 @@ TEST(Tgatool, ConvertWritesUncompressed32BitTopRowFirst) {
   testsupport::TempDir dir;
   auto in = dir.Write("p.tga", authoring::BuildTga(Paletted()));
   auto out = dir.Path() / "out.tga";
-  ToolRun r = Tgatool("convert " + in.string() + " " + out.string());
+  ToolRun r = RunTool("tgatool", "convert " + in.string() + " " + out.string());
   ASSERT_EQ(r.status, 0) << r.output;
   std::istringstream bytes(dir.Read("out.tga"));
   TgaHeader h;
@@ -75,6 +60,27 @@ TEST(Tgatool, ConvertWritesUncompressed32BitTopRowFirst) {
   ASSERT_TRUE(TgaReader::ReadPixels(bytes, h, image));
   const uint32_t expected[6] = {0xFF000000, 0xFFFF0000, 0xFF00FF00,
                                 0xFF00FF00, 0xFFFF0000, 0xFF000000};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(imagetest::GetPixel(image, i % 3, i / 3), expected[i]) << i;
+}
+
+TEST(Tgatool, ConvertKeepsTheAlphaOfA32BitColourMap) {
+  testsupport::TempDir dir;
+  authoring::TgaFixture f = Paletted();
+  f.imageType = 1;
+  f.colourMapEntrySize = 32;
+  f.colourMap = {0x00000000, 0x80FF0000, 0xFF00FF00};
+  f.pixels = {0, 1, 2, 2, 1, 3};  // index 3 is past the map
+  auto in = dir.Write("p.tga", authoring::BuildTga(f));
+  auto out = dir.Path() / "out.tga";
+  ToolRun r = RunTool("tgatool", "convert " + in.string() + " " + out.string());
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::istringstream bytes(dir.Read("out.tga"));
+  TgaHeader h;
+  ASSERT_TRUE(TgaReader::ReadHeader(bytes, h));
+  CMipImage image(3, 2, CPixelFormat(kFormatA8R8G8B8));
+  ASSERT_TRUE(TgaReader::ReadPixels(bytes, h, image));
+  const uint32_t expected[6] = {0x00000000, 0x80FF0000, 0xFF00FF00,
+                                0xFF00FF00, 0x80FF0000, 0xFF000000};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(imagetest::GetPixel(image, i % 3, i / 3), expected[i]) << i;
 }
 
@@ -91,7 +97,7 @@ TEST(Tgatool, RefusesFilesItCannotRead) {
                {"info " + (dir.Path() / "missing.tga").string()},
                {"frobnicate"}};
   for (const Case& c : cases) {
-    ToolRun r = Tgatool(c.arguments);
+    ToolRun r = RunTool("tgatool", c.arguments);
     EXPECT_NE(r.status, 0) << c.arguments;
     EXPECT_FALSE(r.output.empty()) << c.arguments;
   }
