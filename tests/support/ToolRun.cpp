@@ -8,11 +8,10 @@
 
 namespace testsupport {
 
-ToolRun RunTool(const std::string& tool, const std::string& arguments,
-                const std::string& environment) {
+ToolRun RunTool(const std::string& tool, const std::string& arguments, const std::string& prefix) {
   const char* bin = std::getenv("ENGINE_BIN_DIR");
   if (!bin) return {-1, "ENGINE_BIN_DIR not set"};
-  std::string command = environment + " " + bin + "/" + tool + " " + arguments + " 2>&1";
+  std::string command = prefix + " " + bin + "/" + tool + " " + arguments + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return {-1, "popen failed"};
   ToolRun run{-1, {}};

@@ -11,8 +11,8 @@ struct ToolRun {
 };
 
 // Runs ENGINE_BIN_DIR/tool with the arguments (a shell command line, so they may redirect
-// standard input); environment is put before the command, as in "NAME=VALUE tool ...".
+// standard input); prefix goes before the command: variables ("NAME=VALUE") or "cd DIR &&".
 ToolRun RunTool(const std::string& tool, const std::string& arguments,
-                const std::string& environment = std::string());
+                const std::string& prefix = std::string());
 
 }  // namespace testsupport
