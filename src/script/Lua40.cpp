@@ -245,6 +245,13 @@ void PushLibraryFunction(lua_State* L, const char* table, const char* name) {
   lua_pop(L, 1);
 }
 
+lua_CFunction LibraryRoutine(lua_State* L, const char* table, const char* name) {
+  PushLibraryFunction(L, table, name);
+  lua_CFunction routine = lua_tocfunction(L, -1);
+  lua_pop(L, 1);
+  return routine;
+}
+
 void Reraise(lua_State* L) {
   lua_pushlightuserdata(L, const_cast<char*>(&kReraiseKey));
   lua_pushvalue(L, -2);

@@ -82,15 +82,9 @@ void OpenDebug(lua_State* L) {
   lua_pushcfunction(L, luaopen_debug);
   lua_call(L, 0, 0);
   StashLibrary(L, "debug");
-  const struct {
-    const char* name;
-    lua_CFunction* routine;
-  } routines[] = {{"getinfo", &g_getinfo}, {"getlocal", &g_getlocal}, {"setlocal", &g_setlocal}};
-  for (const auto& r : routines) {
-    PushLibraryFunction(L, "debug", r.name);
-    *r.routine = lua_tocfunction(L, -1);
-    lua_pop(L, 1);
-  }
+  g_getinfo = LibraryRoutine(L, "debug", "getinfo");
+  g_getlocal = LibraryRoutine(L, "debug", "getlocal");
+  g_setlocal = LibraryRoutine(L, "debug", "setlocal");
   const luaL_Reg own[] = {{"getinfo", GetInfo},         {"getlocal", GetLocal},
                           {"setlocal", SetLocal},       {"setcallhook", SetCallHook},
                           {"setlinehook", SetLineHook}, {nullptr, nullptr}};

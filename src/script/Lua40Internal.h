@@ -73,6 +73,9 @@ void SetTagMethod(lua_State* L, int tag, const char* event);
 
 // Runs a function of the library from C (the 5.1 ones kept privately), under no protection.
 void PushLibraryFunction(lua_State* L, const char* table, const char* name);
+// The C function of a kept 5.1 library routine, for a 4.0 function that calls it directly on
+// its own stack (so that errors name the 4.0 function).
+lua_CFunction LibraryRoutine(lua_State* L, const char* table, const char* name);
 
 // Keeps a 5.1 library table out of the globals, reachable through PushLibraryFunction.
 void StashLibrary(lua_State* L, const char* table);

@@ -135,16 +135,12 @@ void OpenString(lua_State* L) {
   lua_pushcfunction(L, luaopen_string);
   lua_call(L, 0, 0);
   StashLibrary(L, "string");
-  const struct {
-    const char* name;
-    lua_CFunction* routine;
-  } routines[] = {{"find", &g_find}, {"gsub", &g_gsub}, {"sub", &g_sub},
-                  {"rep", &g_rep},   {"char", &g_char}, {"format", &g_format}};
-  for (const auto& r : routines) {
-    PushLibraryFunction(L, "string", r.name);
-    *r.routine = lua_tocfunction(L, -1);
-    lua_pop(L, 1);
-  }
+  g_find = LibraryRoutine(L, "string", "find");
+  g_gsub = LibraryRoutine(L, "string", "gsub");
+  g_sub = LibraryRoutine(L, "string", "sub");
+  g_rep = LibraryRoutine(L, "string", "rep");
+  g_char = LibraryRoutine(L, "string", "char");
+  g_format = LibraryRoutine(L, "string", "format");
 
   Alias(L, "strlen", "len");
   Alias(L, "strlower", "lower");

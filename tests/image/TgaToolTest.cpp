@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ImageFixtures.h"
 #include "authoring/TgaWriter.h"
@@ -44,44 +45,46 @@ TEST(Tgatool, InfoPrintsSizeDepthAndType) {
     EXPECT_NE(r.output.find(line), std::string::npos) << line << " in " << r.output;
 }
 
-TEST(Tgatool, ConvertWritesUncompressed32BitTopRowFirst) {
+struct Converted {
+  TgaHeader header{};
+  std::vector<uint32_t> pixels;  // top row first; empty when the conversion failed
+};
+
+// tgatool convert of the fixture, read back as a8r8g8b8.
+Converted Convert(const authoring::TgaFixture& f) {
   testsupport::TempDir dir;
-  auto in = dir.Write("p.tga", authoring::BuildTga(Paletted()));
+  auto in = dir.Write("in.tga", authoring::BuildTga(f));
   auto out = dir.Path() / "out.tga";
   ToolRun r = RunTool("tgatool", "convert " + in.string() + " " + out.string());
-  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.status, 0) << r.output;
+  Converted c;
   std::istringstream bytes(dir.Read("out.tga"));
-  TgaHeader h;
-  ASSERT_TRUE(TgaReader::ReadHeader(bytes, h));
-  EXPECT_EQ(h.imageType, 2);
-  EXPECT_EQ(h.pixelDepth, 32);
-  EXPECT_EQ(h.descriptor, 0x20);
-  CMipImage image(3, 2, CPixelFormat(kFormatA8R8G8B8));
-  ASSERT_TRUE(TgaReader::ReadPixels(bytes, h, image));
-  const uint32_t expected[6] = {0xFF000000, 0xFFFF0000, 0xFF00FF00,
-                                0xFF00FF00, 0xFFFF0000, 0xFF000000};
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(imagetest::GetPixel(image, i % 3, i / 3), expected[i]) << i;
+  CMipImage image(f.width, f.height, CPixelFormat(kFormatA8R8G8B8));
+  if (r.status != 0 || !TgaReader::ReadHeader(bytes, c.header) ||
+      !TgaReader::ReadPixels(bytes, c.header, image))
+    return c;
+  for (int y = 0; y < f.height; ++y)
+    for (int x = 0; x < f.width; ++x) c.pixels.push_back(imagetest::GetPixel(image, x, y));
+  return c;
+}
+
+TEST(Tgatool, ConvertWritesUncompressed32BitTopRowFirst) {
+  Converted c = Convert(Paletted());
+  EXPECT_EQ(c.header.imageType, 2);
+  EXPECT_EQ(c.header.pixelDepth, 32);
+  EXPECT_EQ(c.header.descriptor, 0x20);
+  EXPECT_EQ(c.pixels, (std::vector<uint32_t>{0xFF000000, 0xFFFF0000, 0xFF00FF00, 0xFF00FF00,
+                                             0xFFFF0000, 0xFF000000}));
 }
 
 TEST(Tgatool, ConvertKeepsTheAlphaOfA32BitColourMap) {
-  testsupport::TempDir dir;
   authoring::TgaFixture f = Paletted();
   f.imageType = 1;
   f.colourMapEntrySize = 32;
   f.colourMap = {0x00000000, 0x80FF0000, 0xFF00FF00};
   f.pixels = {0, 1, 2, 2, 1, 3};  // index 3 is past the map
-  auto in = dir.Write("p.tga", authoring::BuildTga(f));
-  auto out = dir.Path() / "out.tga";
-  ToolRun r = RunTool("tgatool", "convert " + in.string() + " " + out.string());
-  ASSERT_EQ(r.status, 0) << r.output;
-  std::istringstream bytes(dir.Read("out.tga"));
-  TgaHeader h;
-  ASSERT_TRUE(TgaReader::ReadHeader(bytes, h));
-  CMipImage image(3, 2, CPixelFormat(kFormatA8R8G8B8));
-  ASSERT_TRUE(TgaReader::ReadPixels(bytes, h, image));
-  const uint32_t expected[6] = {0x00000000, 0x80FF0000, 0xFF00FF00,
-                                0xFF00FF00, 0x80FF0000, 0xFF000000};
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(imagetest::GetPixel(image, i % 3, i / 3), expected[i]) << i;
+  EXPECT_EQ(Convert(f).pixels, (std::vector<uint32_t>{0x00000000, 0x80FF0000, 0xFF00FF00,
+                                                      0xFF00FF00, 0x80FF0000, 0xFF000000}));
 }
 
 TEST(Tgatool, RefusesFilesItCannotRead) {
