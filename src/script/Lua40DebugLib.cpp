@@ -61,21 +61,6 @@ lua_CFunction g_getinfo = nullptr;
 lua_CFunction g_getlocal = nullptr;
 lua_CFunction g_setlocal = nullptr;
 
-int GetInfo(lua_State* L) {
-  CheckIntArguments(L, 1, 1);
-  return g_getinfo(L);
-}
-
-int GetLocal(lua_State* L) {
-  CheckIntArguments(L, 1, 2);
-  return g_getlocal(L);
-}
-
-int SetLocal(lua_State* L) {
-  CheckIntArguments(L, 1, 2);
-  return g_setlocal(L);
-}
-
 }  // namespace
 
 void OpenDebug(lua_State* L) {
@@ -85,9 +70,12 @@ void OpenDebug(lua_State* L) {
   g_getinfo = LibraryRoutine(L, "debug", "getinfo");
   g_getlocal = LibraryRoutine(L, "debug", "getlocal");
   g_setlocal = LibraryRoutine(L, "debug", "setlocal");
-  const luaL_Reg own[] = {{"getinfo", GetInfo},         {"getlocal", GetLocal},
-                          {"setlocal", SetLocal},       {"setcallhook", SetCallHook},
-                          {"setlinehook", SetLineHook}, {nullptr, nullptr}};
+  const luaL_Reg own[] = {{"getinfo", WithIntArguments<&g_getinfo, 1, 1>},
+                          {"getlocal", WithIntArguments<&g_getlocal, 1, 2>},
+                          {"setlocal", WithIntArguments<&g_setlocal, 1, 2>},
+                          {"setcallhook", SetCallHook},
+                          {"setlinehook", SetLineHook},
+                          {nullptr, nullptr}};
   SetGlobalFunctions(L, own);
 }
 

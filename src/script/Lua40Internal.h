@@ -57,6 +57,15 @@ inline int OptInt(lua_State* L, int arg, int def) { return OptInteger<int>(L, ar
 // never converts a number beyond int's range. Other values are left for the routine to refuse.
 void CheckIntArguments(lua_State* L, int first, int last);
 
+// A 4.0 function over the 5.1 routine *Routine (fetched by LibraryRoutine): its arguments from
+// First to Last (0: to the last one given) are checked by CheckIntArguments, then the routine
+// runs on the same stack.
+template <lua_CFunction* Routine, int First, int Last>
+int WithIntArguments(lua_State* L) {
+  CheckIntArguments(L, First, Last == 0 ? lua_gettop(L) : Last);
+  return (*Routine)(L);
+}
+
 // The size of a table as 4.0 counts it: its field "n" when that is a number, else the largest
 // numeric key with a value (holes counted), truncated toward zero. A size beyond int's range (or
 // INT_MAX, so that the size plus one stays an int) is an error.

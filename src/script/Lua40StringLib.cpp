@@ -64,21 +64,6 @@ int Gsub(lua_State* L) {
   return g_gsub(L);
 }
 
-int StrSub(lua_State* L) {
-  CheckIntArguments(L, 2, 3);
-  return g_sub(L);
-}
-
-int StrRep(lua_State* L) {
-  CheckIntArguments(L, 2, 2);
-  return g_rep(L);
-}
-
-int StrChar(lua_State* L) {
-  CheckIntArguments(L, 1, lua_gettop(L));
-  return g_char(L);
-}
-
 // Skips the flags, width and precision of a conversion as the 5.1 routine reads them; null when
 // the routine will refuse them.
 const char* SkipConversionSpec(const char* p, const char* end) {
@@ -146,9 +131,15 @@ void OpenString(lua_State* L) {
   Alias(L, "strlower", "lower");
   Alias(L, "strupper", "upper");
   const luaL_Reg own[] = {
-      {"strbyte", StrByte}, {"ascii", StrByte}, {"strfind", StrFind},
-      {"gsub", Gsub},       {"strsub", StrSub}, {"strrep", StrRep},
-      {"strchar", StrChar}, {"format", Format}, {nullptr, nullptr},
+      {"strbyte", StrByte},
+      {"ascii", StrByte},
+      {"strfind", StrFind},
+      {"gsub", Gsub},
+      {"strsub", WithIntArguments<&g_sub, 2, 3>},
+      {"strrep", WithIntArguments<&g_rep, 2, 2>},
+      {"strchar", WithIntArguments<&g_char, 1, 0>},
+      {"format", Format},
+      {nullptr, nullptr},
   };
   SetGlobalFunctions(L, own);
 }
