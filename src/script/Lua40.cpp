@@ -1,6 +1,7 @@
 // The dialect's loaders, protected calls, error reporting and boundary values.
 #include "script/Lua40.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -190,26 +191,32 @@ lua_Number OptNumber(lua_State* L, int arg, lua_Number def) {
   return lua_isnoneornil(L, arg) ? def : CheckNumber(L, arg);
 }
 
-int CheckInt(lua_State* L, int arg) { return static_cast<int>(CheckNumber(L, arg)); }
-int OptInt(lua_State* L, int arg, int def) { return static_cast<int>(OptNumber(L, arg, def)); }
+void CheckIntArguments(lua_State* L, int first, int last) {
+  for (int arg = first; arg <= last; ++arg) {
+    if (!lua_isnumber(L, arg) && !lua_isboolean(L, arg)) continue;
+    lua_pushnumber(L, CheckInt(L, arg));
+    lua_replace(L, arg);
+  }
+}
 
 int GetN(lua_State* L, int index) {
   index = index < 0 ? lua_gettop(L) + index + 1 : index;
   lua_pushstring(L, "n");
   lua_rawget(L, index);
+  lua_Number size = 0;
   if (lua_type(L, -1) == LUA_TNUMBER) {
-    int n = static_cast<int>(lua_tonumber(L, -1));
-    lua_pop(L, 1);
-    return n;
+    size = lua_tonumber(L, -1);
+  } else {
+    lua_pushnil(L);
+    while (lua_next(L, index)) {
+      if (lua_type(L, -2) == LUA_TNUMBER && lua_tonumber(L, -2) > size) size = lua_tonumber(L, -2);
+      lua_pop(L, 1);
+    }
   }
   lua_pop(L, 1);
-  lua_Number max = 0;
-  lua_pushnil(L);
-  while (lua_next(L, index)) {
-    if (lua_type(L, -2) == LUA_TNUMBER && lua_tonumber(L, -2) > max) max = lua_tonumber(L, -2);
-    lua_pop(L, 1);
-  }
-  return static_cast<int>(max);
+  int n = 0;
+  if (!Lua40NumberToInteger(size, &n) || n == INT_MAX) luaL_error(L, "table size out of range");
+  return n;
 }
 
 void StashLibrary(lua_State* L, const char* table) {
@@ -236,6 +243,13 @@ void PushLibraryFunction(lua_State* L, const char* table, const char* name) {
   lua_getfield(L, -1, name);
   lua_replace(L, -3);
   lua_pop(L, 1);
+}
+
+lua_CFunction LibraryRoutine(lua_State* L, const char* table, const char* name) {
+  PushLibraryFunction(L, table, name);
+  lua_CFunction routine = lua_tocfunction(L, -1);
+  lua_pop(L, 1);
+  return routine;
 }
 
 void Reraise(lua_State* L) {

@@ -1,7 +1,10 @@
 // The Lua 4.0 dialect on Lua 5.1: loading through the rewrite, the 4.0 libraries, protected calls.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
+#include <limits>
+#include <type_traits>
 
 struct lua_State;
 
@@ -43,5 +46,19 @@ double ToLua40Number(lua_State* L, int index);
 // A handler's result as 4.0 gave it: true is the number 1, false is nil. Returns whether the
 // value is a number and stores it.
 bool ResultAsLua40Number(lua_State* L, int index, double* number);
+
+// A script number as an integer of type Int, truncated toward zero; false, storing nothing, when
+// the number is NaN or the truncated value does not fit Int. Every conversion of a script number
+// to an integer goes through it.
+template <class Int>
+bool Lua40NumberToInteger(double number, Int* out) {
+  static_assert(std::is_integral_v<Int> && !std::is_same_v<Int, bool>);
+  constexpr double kEnd = static_cast<double>(std::numeric_limits<Int>::max() / 2 + 1) * 2.0;
+  constexpr double kStart = std::is_signed_v<Int> ? -kEnd : 0.0;
+  double whole = std::trunc(number);
+  if (!(whole >= kStart && whole < kEnd)) return false;
+  *out = static_cast<Int>(whole);
+  return true;
+}
 
 }  // namespace Vorngen

@@ -250,7 +250,7 @@ void AuxSort(lua_State* L, int l, int u) {
     else
       lua_pop(L, 2);
     if (u - l == 1) break;
-    int i = (l + u) / 2;
+    int i = l + (u - l) / 2;
     lua_rawgeti(L, 1, i);
     lua_rawgeti(L, 1, l);
     if (SortLess(L, -2, -1)) {

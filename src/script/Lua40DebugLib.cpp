@@ -56,10 +56,10 @@ int SetHook(lua_State* L, const char* key) {
 int SetCallHook(lua_State* L) { return SetHook(L, &kCallHookKey); }
 int SetLineHook(lua_State* L) { return SetHook(L, &kLineHookKey); }
 
-void Alias(lua_State* L, const char* name) {
-  PushLibraryFunction(L, "debug", name);
-  lua_setfield(L, LUA_GLOBALSINDEX, name);
-}
+// 5.1's routines, run on the caller's stack once their level and local numbers are checked.
+lua_CFunction g_getinfo = nullptr;
+lua_CFunction g_getlocal = nullptr;
+lua_CFunction g_setlocal = nullptr;
 
 }  // namespace
 
@@ -67,11 +67,15 @@ void OpenDebug(lua_State* L) {
   lua_pushcfunction(L, luaopen_debug);
   lua_call(L, 0, 0);
   StashLibrary(L, "debug");
-  Alias(L, "getinfo");
-  Alias(L, "getlocal");
-  Alias(L, "setlocal");
-  const luaL_Reg own[] = {
-      {"setcallhook", SetCallHook}, {"setlinehook", SetLineHook}, {nullptr, nullptr}};
+  g_getinfo = LibraryRoutine(L, "debug", "getinfo");
+  g_getlocal = LibraryRoutine(L, "debug", "getlocal");
+  g_setlocal = LibraryRoutine(L, "debug", "setlocal");
+  const luaL_Reg own[] = {{"getinfo", WithIntArguments<&g_getinfo, 1, 1>},
+                          {"getlocal", WithIntArguments<&g_getlocal, 1, 2>},
+                          {"setlocal", WithIntArguments<&g_setlocal, 1, 2>},
+                          {"setcallhook", SetCallHook},
+                          {"setlinehook", SetLineHook},
+                          {nullptr, nullptr}};
   SetGlobalFunctions(L, own);
 }
 

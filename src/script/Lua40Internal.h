@@ -4,6 +4,8 @@
 // destructor may be alive when they call anything that can raise an error.
 #pragma once
 
+#include "script/Lua40.h"
+
 extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
@@ -34,11 +36,39 @@ void SetGlobalFunctions(lua_State* L, const luaL_Reg* functions);
 // Argument checks that take a comparison result for a number (true 1, false 0).
 lua_Number CheckNumber(lua_State* L, int arg);
 lua_Number OptNumber(lua_State* L, int arg, lua_Number def);
-int CheckInt(lua_State* L, int arg);
-int OptInt(lua_State* L, int arg, int def);
+// An integer argument: the number truncated toward zero; NaN or a number beyond Int's range is an
+// argument error ("number out of range").
+template <class Int>
+Int CheckInteger(lua_State* L, int arg) {
+  Int value = 0;
+  if (!Lua40NumberToInteger(CheckNumber(L, arg), &value))
+    luaL_argerror(L, arg, "number out of range");
+  return value;
+}
+template <class Int>
+Int OptInteger(lua_State* L, int arg, Int def) {
+  return lua_isnoneornil(L, arg) ? def : CheckInteger<Int>(L, arg);
+}
+inline int CheckInt(lua_State* L, int arg) { return CheckInteger<int>(L, arg); }
+inline int OptInt(lua_State* L, int arg, int def) { return OptInteger<int>(L, arg, def); }
+
+// Checks the integer arguments from first to last of a 5.1 routine before it runs: each one that
+// holds a number (or a comparison result) is replaced by its value as an int, so that the routine
+// never converts a number beyond int's range. Other values are left for the routine to refuse.
+void CheckIntArguments(lua_State* L, int first, int last);
+
+// A 4.0 function over the 5.1 routine *Routine (fetched by LibraryRoutine): its arguments from
+// First to Last (0: to the last one given) are checked by CheckIntArguments, then the routine
+// runs on the same stack.
+template <lua_CFunction* Routine, int First, int Last>
+int WithIntArguments(lua_State* L) {
+  CheckIntArguments(L, First, Last == 0 ? lua_gettop(L) : Last);
+  return (*Routine)(L);
+}
 
 // The size of a table as 4.0 counts it: its field "n" when that is a number, else the largest
-// numeric key with a value (holes counted).
+// numeric key with a value (holes counted), truncated toward zero. A size beyond int's range (or
+// INT_MAX, so that the size plus one stays an int) is an error.
 int GetN(lua_State* L, int index);
 
 // The 4.0 tag of the value at index.
@@ -52,6 +82,9 @@ void SetTagMethod(lua_State* L, int tag, const char* event);
 
 // Runs a function of the library from C (the 5.1 ones kept privately), under no protection.
 void PushLibraryFunction(lua_State* L, const char* table, const char* name);
+// The C function of a kept 5.1 library routine, for a 4.0 function that calls it directly on
+// its own stack (so that errors name the 4.0 function).
+lua_CFunction LibraryRoutine(lua_State* L, const char* table, const char* name);
 
 // Keeps a 5.1 library table out of the globals, reachable through PushLibraryFunction.
 void StashLibrary(lua_State* L, const char* table);

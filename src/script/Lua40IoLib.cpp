@@ -154,7 +154,7 @@ int Seek(lua_State* L) {
   static const char* const kNames[] = {"set", "cur", "end", nullptr};
   FILE* f = CheckOpenFile(L, 1);
   int op = luaL_checkoption(L, 2, "cur", kNames);
-  long offset = static_cast<long>(OptNumber(L, 3, 0));
+  long offset = OptInteger<long>(L, 3, 0);
   if (std::fseek(f, offset, kModes[op]) != 0) return PushResult(L, false);
   lua_pushnumber(L, static_cast<lua_Number>(std::ftell(f)));
   return 1;
@@ -240,7 +240,7 @@ int Read(lua_State* L) {
   for (int n = first; n <= last; ++n) {
     bool ok;
     if (lua_type(L, n) == LUA_TNUMBER) {
-      ok = ReadChars(L, f, static_cast<size_t>(lua_tonumber(L, n) > 0 ? lua_tonumber(L, n) : 0));
+      ok = ReadChars(L, f, lua_tonumber(L, n) <= 0 ? 0 : CheckInteger<size_t>(L, n));
     } else {
       const char* p = luaL_checkstring(L, n);
       if (p[0] != '*') return luaL_error(L, "read patterns are deprecated");

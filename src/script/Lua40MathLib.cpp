@@ -72,13 +72,13 @@ int Random(lua_State* L) {
     case 1: {
       int u = CheckInt(L, 1);
       luaL_argcheck(L, 1 <= u, 1, "interval is empty");
-      return PushNumber(L, static_cast<int>(r * u) + 1);
+      return PushNumber(L, std::floor(r * u) + 1);
     }
     case 2: {
       int l = CheckInt(L, 1);
       int u = CheckInt(L, 2);
       luaL_argcheck(L, l <= u, 2, "interval is empty");
-      return PushNumber(L, static_cast<int>(r * (u - l + 1)) + l);
+      return PushNumber(L, std::floor(r * (static_cast<double>(u) - l + 1)) + l);
     }
     default:
       return luaL_error(L, "wrong number of arguments");

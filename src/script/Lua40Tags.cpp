@@ -303,7 +303,7 @@ int Tag(lua_State* L, int index) {
       if (lua_getmetatable(L, index)) {
         lua_pushstring(L, "__tag40");
         lua_rawget(L, -2);
-        if (lua_type(L, -1) == LUA_TNUMBER) tag = static_cast<int>(lua_tonumber(L, -1));
+        if (lua_type(L, -1) == LUA_TNUMBER) Lua40NumberToInteger(lua_tonumber(L, -1), &tag);
         lua_pop(L, 2);
       }
       return tag;
@@ -325,7 +325,9 @@ int Tag(lua_State* L, int index) {
 
 int NewTag(lua_State* L) {
   PushRegistryTable(L, &kLastTagKey);
-  int tag = static_cast<int>(lua_tonumber(L, -1)) + 1;
+  int tag = 0;
+  Lua40NumberToInteger(lua_tonumber(L, -1), &tag);
+  ++tag;
   lua_pop(L, 1);
   lua_pushlightuserdata(L, const_cast<char*>(&kLastTagKey));
   lua_pushnumber(L, tag);

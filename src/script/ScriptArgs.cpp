@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "script/Lua40.h"
+
 namespace Vorngen {
 namespace {
 
@@ -81,8 +83,8 @@ int RaiseScriptError(lua_State* L, const char* message, const tolua_Error* err) 
 
 int32_t ToScriptInt(lua_State* L, int index) {
   double d = lua_isboolean(L, index) ? lua_toboolean(L, index) : lua_tonumber(L, index);
-  if (!(d > -2147483649.0 && d < 2147483648.0)) return INT32_MIN;  // the x86 conversion's result
-  return static_cast<int32_t>(d);
+  int32_t value;
+  return Lua40NumberToInteger(d, &value) ? value : INT32_MIN;  // the x86 conversion's result
 }
 
 float ToScriptFloat(lua_State* L, int index) {

@@ -4,33 +4,19 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ImageFixtures.h"
 #include "authoring/TgaWriter.h"
 #include "image/TgaReader.h"
 #include "support/TempDir.h"
+#include "support/ToolRun.h"
 
 using namespace Vorngen;
+using testsupport::RunTool;
+using testsupport::ToolRun;
 
 namespace {
-
-struct ToolRun {
-  int status;
-  std::string output;  // standard output and standard error
-};
-
-ToolRun Tgatool(const std::string& arguments) {
-  const char* bin = std::getenv("ENGINE_BIN_DIR");
-  if (!bin) return {-1, "ENGINE_BIN_DIR not set"};
-  std::string command = std::string(bin) + "/tgatool " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return {-1, "popen"};
-  std::string out;
-  char chunk[256];
-  while (size_t n = fread(chunk, 1, sizeof chunk, pipe)) out.append(chunk, n);
-  int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
 
 authoring::TgaFixture Paletted() {
   authoring::TgaFixture f;
@@ -50,7 +36,7 @@ authoring::TgaFixture Paletted() {
 TEST(Tgatool, InfoPrintsSizeDepthAndType) {
   testsupport::TempDir dir;
   auto path = dir.Write("p.tga", authoring::BuildTga(Paletted()));
-  ToolRun r = Tgatool("info " + path.string());
+  ToolRun r = RunTool("tgatool", "info " + path.string());
   EXPECT_EQ(r.status, 0) << r.output;
   for (const char* line : {"width 3\n", "height 2\n", "depth 8\n",
                            "type 9 (colour-mapped, "
@@ -59,23 +45,46 @@ TEST(Tgatool, InfoPrintsSizeDepthAndType) {
     EXPECT_NE(r.output.find(line), std::string::npos) << line << " in " << r.output;
 }
 
-TEST(Tgatool, ConvertWritesUncompressed32BitTopRowFirst) {
+struct Converted {
+  TgaHeader header{};
+  std::vector<uint32_t> pixels;  // top row first; empty when the conversion failed
+};
+
+// tgatool convert of the fixture, read back as a8r8g8b8.
+Converted Convert(const authoring::TgaFixture& f) {
   testsupport::TempDir dir;
-  auto in = dir.Write("p.tga", authoring::BuildTga(Paletted()));
+  auto in = dir.Write("in.tga", authoring::BuildTga(f));
   auto out = dir.Path() / "out.tga";
-  ToolRun r = Tgatool("convert " + in.string() + " " + out.string());
-  ASSERT_EQ(r.status, 0) << r.output;
+  ToolRun r = RunTool("tgatool", "convert " + in.string() + " " + out.string());
+  EXPECT_EQ(r.status, 0) << r.output;
+  Converted c;
   std::istringstream bytes(dir.Read("out.tga"));
-  TgaHeader h;
-  ASSERT_TRUE(TgaReader::ReadHeader(bytes, h));
-  EXPECT_EQ(h.imageType, 2);
-  EXPECT_EQ(h.pixelDepth, 32);
-  EXPECT_EQ(h.descriptor, 0x20);
-  CMipImage image(3, 2, CPixelFormat(kFormatA8R8G8B8));
-  ASSERT_TRUE(TgaReader::ReadPixels(bytes, h, image));
-  const uint32_t expected[6] = {0xFF000000, 0xFFFF0000, 0xFF00FF00,
-                                0xFF00FF00, 0xFFFF0000, 0xFF000000};
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(imagetest::GetPixel(image, i % 3, i / 3), expected[i]) << i;
+  CMipImage image(f.width, f.height, CPixelFormat(kFormatA8R8G8B8));
+  if (r.status != 0 || !TgaReader::ReadHeader(bytes, c.header) ||
+      !TgaReader::ReadPixels(bytes, c.header, image))
+    return c;
+  for (int y = 0; y < f.height; ++y)
+    for (int x = 0; x < f.width; ++x) c.pixels.push_back(imagetest::GetPixel(image, x, y));
+  return c;
+}
+
+TEST(Tgatool, ConvertWritesUncompressed32BitTopRowFirst) {
+  Converted c = Convert(Paletted());
+  EXPECT_EQ(c.header.imageType, 2);
+  EXPECT_EQ(c.header.pixelDepth, 32);
+  EXPECT_EQ(c.header.descriptor, 0x20);
+  EXPECT_EQ(c.pixels, (std::vector<uint32_t>{0xFF000000, 0xFFFF0000, 0xFF00FF00, 0xFF00FF00,
+                                             0xFFFF0000, 0xFF000000}));
+}
+
+TEST(Tgatool, ConvertKeepsTheAlphaOfA32BitColourMap) {
+  authoring::TgaFixture f = Paletted();
+  f.imageType = 1;
+  f.colourMapEntrySize = 32;
+  f.colourMap = {0x00000000, 0x80FF0000, 0xFF00FF00};
+  f.pixels = {0, 1, 2, 2, 1, 3};  // index 3 is past the map
+  EXPECT_EQ(Convert(f).pixels, (std::vector<uint32_t>{0x00000000, 0x80FF0000, 0xFF00FF00,
+                                                      0xFF00FF00, 0x80FF0000, 0xFF000000}));
 }
 
 TEST(Tgatool, RefusesFilesItCannotRead) {
@@ -91,7 +100,7 @@ TEST(Tgatool, RefusesFilesItCannotRead) {
                {"info " + (dir.Path() / "missing.tga").string()},
                {"frobnicate"}};
   for (const Case& c : cases) {
-    ToolRun r = Tgatool(c.arguments);
+    ToolRun r = RunTool("tgatool", c.arguments);
     EXPECT_NE(r.status, 0) << c.arguments;
     EXPECT_FALSE(r.output.empty()) << c.arguments;
   }

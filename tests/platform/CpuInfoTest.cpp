@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/CpuInfo.h"
+#include "support/ToolRun.h"
 
 namespace {
 
@@ -257,22 +258,10 @@ TEST(ClockMeasurement, RoundingUsesThresholdSix) {
   }
 }
 
-std::string RunCpuinfo(const char* env) {
-  const char* bin = std::getenv("ENGINE_BIN_DIR");
-  if (!bin) return "";
-  std::string command = std::string(env) + " " + bin + "/cpuinfo";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return "";
-  std::string out;
-  char chunk[256];
-  while (size_t n = fread(chunk, 1, sizeof chunk, pipe)) out.append(chunk, n);
-  pclose(pipe);
-  return out;
-}
-
 TEST(CpuinfoTool, PrintsVendorKindFeaturesAndClockAndHonoursTheOverride) {
-  ASSERT_NE(std::getenv("ENGINE_BIN_DIR"), nullptr);
-  std::string out = RunCpuinfo("OMBRA_CPU_FEATURES=0x00800011");
+  testsupport::ToolRun run = testsupport::RunTool("cpuinfo", "", "OMBRA_CPU_FEATURES=0x00800011");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string& out = run.output;
   EXPECT_NE(out.find("vendor: "), std::string::npos) << out;
   EXPECT_NE(out.find("kind: "), std::string::npos) << out;
   EXPECT_NE(out.find("features: 0x00800011\n"), std::string::npos) << out;
@@ -281,6 +270,13 @@ TEST(CpuinfoTool, PrintsVendorKindFeaturesAndClockAndHonoursTheOverride) {
   ASSERT_NE(at, std::string::npos) << out;
   EXPECT_EQ(std::sscanf(out.c_str() + at, "clock: %u MHz", &mhz), 1);
   EXPECT_GT(mhz, 0u);
+
+  run = testsupport::RunTool("cpuinfo", "--help");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output.rfind("usage: cpuinfo\n", 0), 0u) << run.output;
+  EXPECT_NE(run.output.find("OMBRA_CPU_FEATURES"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("vendor: "), std::string::npos) << run.output;
+  EXPECT_EQ(testsupport::RunTool("cpuinfo", "--frobnicate").status, 2);
 }
 
 }  // namespace

@@ -190,6 +190,60 @@ TEST(Lua40Dialect, BaseLibraryFollowsLua40) {
   }
 }
 
+TEST(Lua40Dialect, IntegerArgumentsAreTruncatedAndCheckedAgainstTheirRange) {
+  const struct {
+    const char* code;
+    const char* x;
+  } accepted[] = {
+      {"x = strsub('hello', 1 < 2, 2.9) .. strrep('ab', 2.5) .. strchar(65.9)", "heababA"},
+      {"x = format('%d|%x|%c|%5.1f', 2^40, -1, 66.5, 1.25)",
+       "1099511627776|ffffffffffffffff|B|  1.2"},
+      {"x = getn({[2.5] = 1}) .. getn({n = -3.5}) .. getn({[2^31 - 2] = 1})", "2-32147483646"},
+      {"r = random(-2^31, 2^31 - 1) x = (r >= -2^31 and r <= 2^31 - 1 and floor(r) == r) and 1",
+       "1"},
+      {"t = {n = 2^31 - 2} tinsert(t, 2^31 - 2, 'v') x = t[2^31 - 2] .. t.n", "v2147483647"},
+  };
+  for (const auto& c : accepted) {
+    Lua40State lua;
+    EXPECT_EQ(lua.Run(c.code), 0) << c.code << " " << (lua.Errors().empty() ? "" : lua.Errors()[0]);
+    EXPECT_EQ(lua.Global("x"), c.x) << c.code;
+  }
+
+  const char* refused[] = {
+      "x = getn({[1e300] = 1})",
+      "x = getn({n = -1e300})",
+      "x = getn({[2^31 - 1] = 1})",
+      "x = foreachi({n = 1/0}, print)",
+      "tinsert({}, 1e300, 1)",
+      "x = tremove({1}, -1e300)",
+      "x = strsub('abc', 1, 1e300)",
+      "x = strrep('a', 1e300)",
+      "x = strchar(65, 0/0)",
+      "x = strbyte('abc', -1e300)",
+      "x = strfind('abc', 'b', 1e300)",
+      "x = gsub('abc', 'b', 'c', 2^31)",
+      "x = format('%s %d', 'a', 1e300)",
+      "x = format('%c', 2^40)",
+      "x = random(1e300)",
+      "x = random(1, 1e300)",
+      "randomseed(-1e300)",
+      "x = ldexp(1, 2^31)",
+      "x = tonumber('1', 1e300)",
+      "x = settag({}, 1e300)",
+      "collectgarbage(1e300)",
+      "x = getinfo(1e300)",
+      "x = getlocal(1, 1e300)",
+      "x = read(1e300)",
+      "x = seek(_STDIN, 'set', 1e300)",
+  };
+  for (const char* code : refused) {
+    Lua40State lua;
+    EXPECT_NE(lua.Run(code), 0) << code;
+    ASSERT_EQ(lua.Errors().size(), 1u) << code;
+    EXPECT_NE(lua.Errors()[0].find("out of range"), std::string::npos) << lua.Errors()[0];
+  }
+}
+
 TEST(Lua40Dialect, ErrorsReachErrorMessageOnceAndWithoutPosition) {
   Lua40State lua;
   EXPECT_NE(lua.Run("function f() error('broken') end\ncall(f, {})"), 0);

@@ -1,31 +1,24 @@
 // luarun: runs 4.0 script files outside the engine and reports failures by its exit status.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "support/TempDir.h"
+#include "support/ToolRun.h"
 
 namespace {
 
-struct RunResult {
-  int status;
-  std::string output;
-};
+using RunResult = testsupport::ToolRun;
 
 RunResult RunLuarun(const std::string& arguments) {
-  const char* bin = std::getenv("ENGINE_BIN_DIR");
-  std::string command = std::string(bin ? bin : ".") + "/luarun " + arguments + " 2>&1";
-  RunResult r{-1, {}};
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return r;
-  char buf[512];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-  int status = pclose(p);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  return testsupport::RunTool("luarun", arguments);
+}
+
+TEST(Luarun, HelpPrintsTheUsageAndSucceeds) {
+  RunResult r = RunLuarun("--help");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output.rfind("usage: luarun [--debug[=SOCKET]] FILE...\n", 0), 0u) << r.output;
+  EXPECT_EQ(RunLuarun("").status, 2);
 }
 
 TEST(Luarun, RunsFilesInOrderAndPrintsWhatTheyPrint) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/TempDir.h"
+#include "support/ToolRun.h"
 
 namespace {
 
@@ -68,6 +69,21 @@ TEST(Scriptdbg, StopsStepsAndReadsVariablesOfARunningScript) {
                 "a = 10\n"
                 "bye\n");
   EXPECT_EQ(dir.Read("run.txt"), "result\t11\n");
+}
+
+TEST(Scriptdbg, UsageListsEveryCommandAndBadTimeoutsAreRefused) {
+  testsupport::ToolRun help = testsupport::RunTool("scriptdbg", "--help");
+  EXPECT_EQ(help.status, 0);
+  for (const char* command : {"break FILE LINE", "delete FILE LINE", "step", "next", "continue",
+                              "wait", "print NAME", "set NAME EXPR", "quit"})
+    EXPECT_NE(help.output.find(command), std::string::npos) << command << " in " << help.output;
+  for (const char* timeout : {"abc", "5s", "-1", "", "99999999999"}) {
+    testsupport::ToolRun r =
+        testsupport::RunTool("scriptdbg", std::string("--timeout '") + timeout + "' < /dev/null");
+    EXPECT_EQ(r.status, 2) << timeout << ": " << r.output;
+    EXPECT_NE(r.output.find("--timeout"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("listening"), std::string::npos) << r.output;
+  }
 }
 
 }  // namespace

@@ -66,9 +66,11 @@ struct Layout {
 CBigFileWriter::CBigFileWriter() : m_root(std::make_unique<Node>()) {}
 CBigFileWriter::~CBigFileWriter() = default;
 
-bool CBigFileWriter::AddFile(const std::string& path, const std::string& data,
-                             Compression compression, std::string* error) {
-  std::vector<std::string> parts;
+namespace {
+
+// The parts of a path with '\' or '/' separators, each a valid archive name.
+bool SplitPath(const std::string& path, std::vector<std::string>& parts, std::string* error) {
+  parts.clear();
   std::string part;
   for (char c : path) {
     if (c == '\\' || c == '/') {
@@ -86,10 +88,15 @@ bool CBigFileWriter::AddFile(const std::string& path, const std::string& data,
   }
   if (parts.size() > static_cast<size_t>(kBigFileMaxNesting))
     return Fail(error, "folders nest too deep: " + path);
-  if (data.size() > static_cast<size_t>(INT_MAX) / 2)
-    return Fail(error, "file too large for an archive: " + path);
+  return true;
+}
+
+}  // namespace
+
+CBigFileWriter::Node* CBigFileWriter::Folder(const std::vector<std::string>& parts, size_t count,
+                                             std::string* error) {
   Node* folder = m_root.get();
-  for (size_t i = 0; i + 1 < parts.size(); ++i) {
+  for (size_t i = 0; i < count; ++i) {
     std::string key = ToUpper1252(parts[i]);
     auto it = folder->byUpperName.find(key);
     if (it == folder->byUpperName.end()) {
@@ -100,11 +107,23 @@ bool CBigFileWriter::AddFile(const std::string& path, const std::string& data,
       folder->byUpperName.emplace(key, raw);
       folder = raw;
     } else if (!it->second->isDirectory) {
-      return Fail(error, "a file already has the folder's name: " + parts[i]);
+      Fail(error, "a file already has the folder's name: " + parts[i]);
+      return nullptr;
     } else {
       folder = it->second;
     }
   }
+  return folder;
+}
+
+bool CBigFileWriter::AddFile(const std::string& path, const std::string& data,
+                             Compression compression, std::string* error) {
+  std::vector<std::string> parts;
+  if (!SplitPath(path, parts, error)) return false;
+  if (data.size() > static_cast<size_t>(INT_MAX) / 2)
+    return Fail(error, "file too large for an archive: " + path);
+  Node* folder = Folder(parts, parts.size() - 1, error);
+  if (!folder) return false;
   std::string key = ToUpper1252(parts.back());
   if (folder->byUpperName.count(key)) return Fail(error, "duplicate name in folder: " + path);
   auto node = std::make_unique<Node>();
@@ -118,24 +137,37 @@ bool CBigFileWriter::AddFile(const std::string& path, const std::string& data,
   return true;
 }
 
+bool CBigFileWriter::AddDirectory(const std::string& path, std::string* error) {
+  std::vector<std::string> parts;
+  return SplitPath(path, parts, error) && Folder(parts, parts.size(), error);
+}
+
 bool CBigFileWriter::AddFolder(const std::string& folder, Compression compression,
                                std::string* error) {
   namespace fs = std::filesystem;
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) return Fail(error, "not a folder: " + folder);
-  std::vector<fs::path> files;
+  std::vector<std::pair<fs::path, bool>> entries;  // path, is a folder
   for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::end(it);
-       it.increment(ec))
-    if (it->is_regular_file(ec)) files.push_back(it->path());
+       it.increment(ec)) {
+    if (it->is_regular_file(ec))
+      entries.emplace_back(it->path(), false);
+    else if (it->is_directory(ec))
+      entries.emplace_back(it->path(), true);  // kept even when it holds no file
+  }
   if (ec) return Fail(error, "cannot list " + folder + ": " + ec.message());
-  std::sort(files.begin(), files.end());
-  for (const fs::path& file : files) {
-    std::string relative = fs::relative(file, folder, ec).generic_string();
+  std::sort(entries.begin(), entries.end());
+  for (const auto& [path, isFolder] : entries) {
+    std::string relative = fs::relative(path, folder, ec).generic_string();
     std::replace(relative.begin(), relative.end(), '/', '\\');
-    std::ifstream in(file, std::ios::binary);
+    if (isFolder) {
+      if (!AddDirectory(relative, error)) return false;
+      continue;
+    }
+    std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    if (!in) return Fail(error, "cannot read " + file.string());
+    if (!in) return Fail(error, "cannot read " + path.string());
     if (!AddFile(relative, bytes.str(), compression, error)) return false;
   }
   return true;

@@ -20,7 +20,11 @@ class CBigFileWriter {
   // part, a part is too long, or the data is too large.
   bool AddFile(const std::string& path, const std::string& data,
                Compression compression = Compression::Auto, std::string* error = nullptr);
-  // Adds every file below a host folder, named by its path relative to the folder.
+  // Adds a folder (and the folders above it) at a path, empty unless files are added to it.
+  // False (with a reason) when a file has the name of one of them or the path is not valid.
+  bool AddDirectory(const std::string& path, std::string* error = nullptr);
+  // Adds every file and every folder below a host folder (empty ones included), named by their
+  // paths relative to the folder.
   bool AddFolder(const std::string& folder, Compression compression = Compression::Auto,
                  std::string* error = nullptr);
 
@@ -33,6 +37,10 @@ class CBigFileWriter {
   struct Node;  // a folder or a file of the tree
 
  private:
+  // The folder of the first count parts of a path, made where missing; null (with a reason) when
+  // a file has the name of one of them.
+  Node* Folder(const std::vector<std::string>& parts, size_t count, std::string* error);
+
   std::unique_ptr<Node> m_root;
   size_t m_fileCount = 0;
 };

@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "authoring/DbFileWriter.h"
 #include "authoring/InstallListWriter.h"
+#include "authoring/SaveFileWriter.h"
 #include "authoring/StringFileWriter.h"
 
 namespace authoring {
@@ -58,6 +60,34 @@ bool WriteEngineConfig(const std::string& exeFolder, const std::string& installP
   out << "[INSTALL]\nPATH=" << installPath << "\n[OPTION]\n";
   for (const auto& [key, value] : options) out << key << "=" << value << "\n";
   if (!out) return Fail(error, "cannot write " + path.string());
+  return true;
+}
+
+bool WriteToolSamples(const std::string& folder, std::string* error) {
+  const fs::path scenePath = fs::path(folder) / "scene.db";
+  if (!MakeParent(scenePath, error)) return false;
+  std::ofstream scene(scenePath, std::ios::binary | std::ios::trunc);
+  scene << WriteDbFile(SampleDbScene());
+  scene.close();
+  if (!scene) return Fail(error, "cannot write " + scenePath.string());
+
+  SaveFileContent save;
+  save.description = "Le phare, au matin";
+  save.date = "05/03/2024 14:07:09";
+  save.thumbnail = true;
+  save.thumbnailWidth = 280;
+  save.thumbnailHeight = 208;
+  for (int32_t y = 0; y < save.thumbnailHeight; ++y)  // a blue to orange gradient
+    for (int32_t x = 0; x < save.thumbnailWidth; ++x)
+      save.pixels.push_back(0xFF000000u | static_cast<uint32_t>(x * 255 / 279) << 16 |
+                            static_cast<uint32_t>(y * 160 / 207) << 8 |
+                            static_cast<uint32_t>(255 - x * 255 / 279));
+  save.records = {
+      SaveRecordContent::Number("Chapitre", 2), SaveRecordContent::String("Lieu", "Phare"),
+      SaveRecordContent::Boolean("PorteOuverte", true), SaveRecordContent::Inventory("Cle")};
+  const fs::path savePath = fs::path(folder) / "Save.001";
+  if (!WriteSaveFile(savePath.string(), save))
+    return Fail(error, "cannot write " + savePath.string());
   return true;
 }
 

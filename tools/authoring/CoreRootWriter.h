@@ -1,5 +1,5 @@
 // Minimal data root and engine configuration on which the engine core starts: the install list,
-// the main string file and "config.ini" beside the executable.
+// the main string file and "config.ini" beside the executable; sample files for the tools.
 #pragma once
 
 #include <map>
@@ -20,5 +20,10 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error = nullptr);
 bool WriteEngineConfig(const std::string& exeFolder, const std::string& installPath,
                        const std::map<std::string, std::string>& options,
                        std::string* error = nullptr);
+
+// Writes into folder (created) a file of each kind the inspection tools read and the data root
+// does not hold yet: "scene.db", a small ".db" scene with one record of every kind (dbtool), and
+// "Save.001", a save with a 280 x 208 thumbnail and one record of each script type (savetool).
+bool WriteToolSamples(const std::string& folder, std::string* error = nullptr);
 
 }  // namespace authoring

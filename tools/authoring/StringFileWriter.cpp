@@ -124,9 +124,10 @@ bool CStringFileWriter::Write(const std::string& path, std::string* error) const
 bool CStringFileWriter::ParseSource(const std::string& source, std::string* error) {
   std::istringstream in(source);
   std::string line;
+  std::map<int32_t, int> lineOfId;
   for (int number = 1; std::getline(in, line); ++number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    auto fail = [&](const char* why) {
+    auto fail = [&](const std::string& why) {
       if (error) *error = "line " + std::to_string(number) + ": " + why;
       return false;
     };
@@ -146,6 +147,10 @@ bool CStringFileWriter::ParseSource(const std::string& source, std::string* erro
     if (!Unescape(line.substr(tab1 + 1, tab2 - tab1 - 1), sound) ||
         !Unescape(line.substr(tab2 + 1), text))
       return fail("bad escape");
+    auto [first, added] = lineOfId.emplace(static_cast<int32_t>(id), number);
+    if (!added)
+      return fail("duplicate id " + idText + " (first on line " + std::to_string(first->second) +
+                  ")");
     Add(static_cast<int32_t>(id), text, sound);
   }
   return true;

@@ -21,6 +21,7 @@ class CStringFileWriter {
 
   // Text source: one entry a line, "ID<TAB>SOUND<TAB>TEXT", with \t, \n, \r, \\ and \xHH
   // escapes; empty lines and lines starting with '#' are skipped; "#header N" sets the value.
+  // An id given twice is refused, as is a malformed line; the error names the line.
   bool ParseSource(const std::string& source, std::string* error = nullptr);
   // The source form of loaded entries (the inverse of ParseSource).
   static std::string FormatSource(const CStringManager& strings);

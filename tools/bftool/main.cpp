@@ -40,20 +40,26 @@ int Create(const char* archivePath, const char* folder, const char* option) {
   return 0;
 }
 
-void ListFolder(CBigFile& archive, const std::string& prefix) {
+// One line a file; a folder without entries gets a line of its own. False when the current
+// folder is empty.
+bool ListFolder(CBigFile& archive, const std::string& prefix) {
   BigFileFindData find;
+  bool any = false;
   for (int ok = archive.FindFirstEntry(&find); ok; ok = archive.FindNextEntry(&find)) {
+    any = true;
     const BigFileEntry& entry = *find.entry;
     std::string path = prefix + entry.name;
     if (entry.flags & kBigFileDirectoryFlag) {
       archive.PushDirectory();
-      if (archive.EnterDirectory(entry.name.c_str())) ListFolder(archive, path + "\\");
+      if (archive.EnterDirectory(entry.name.c_str()) && !ListFolder(archive, path + "\\"))
+        std::printf("%s\\\tfolder\n", path.c_str());
       archive.PopDirectory();
     } else if (find.fileInfo) {
       std::printf("%s\t%u\t%s\n", path.c_str(), find.fileInfo->size,
                   find.fileInfo->compressed ? "lzss" : "stored");
     }
   }
+  return any;
 }
 
 int List(const char* archivePath) {

@@ -1,5 +1,6 @@
 // demoroot: writes the minimal data root the engine starts on and the engine configuration
-// beside the game executable.
+// beside the game executable (naming the root by its absolute path), and on request sample files
+// for dbtool and savetool.
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -9,17 +10,30 @@
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: demoroot DATA_ROOT EXE_FOLDER [--keep-config] [KEY=VALUE...]\n");
+    std::fprintf(stderr,
+                 "usage: demoroot DATA_ROOT EXE_FOLDER [--keep-config] [--samples FOLDER] "
+                 "[KEY=VALUE...]\n");
     return 2;
   }
-  std::string root = argv[1];
+  // The engine reads the root from its configuration wherever it is started.
+  std::error_code ec;
+  std::string root = std::filesystem::absolute(argv[1], ec).lexically_normal().string();
+  if (ec) {
+    std::fprintf(stderr, "demoroot: %s: %s\n", argv[1], ec.message().c_str());
+    return 1;
+  }
   if (!root.empty() && root.back() != '/') root += '/';
   std::map<std::string, std::string> options;
   bool keepConfig = false;
+  std::string samples;
   for (int i = 3; i < argc; ++i) {
     std::string option = argv[i];
     if (option == "--keep-config") {  // leave a configuration the player or the engine wrote
       keepConfig = true;
+      continue;
+    }
+    if (option == "--samples" && i + 1 < argc) {
+      samples = argv[++i];
       continue;
     }
     size_t eq = option.find('=');
@@ -33,10 +47,14 @@ int main(int argc, char** argv) {
   bool writeConfig =
       !keepConfig || !std::filesystem::exists(std::filesystem::path(argv[2]) / "config.ini");
   if (!authoring::WriteCoreDataRoot(root, &error) ||
-      (writeConfig && !authoring::WriteEngineConfig(argv[2], root, options, &error))) {
+      (writeConfig && !authoring::WriteEngineConfig(argv[2], root, options, &error)) ||
+      (!samples.empty() && !authoring::WriteToolSamples(samples, &error))) {
     std::fprintf(stderr, "demoroot: %s\n", error.c_str());
     return 1;
   }
   std::printf("data root %s, configuration %s/config.ini\n", root.c_str(), argv[2]);
+  if (!samples.empty())
+    std::printf("samples %s/scene.db (dbtool dump), %s/Save.001 (savetool dump)\n", samples.c_str(),
+                samples.c_str());
   return 0;
 }

@@ -17,7 +17,21 @@ extern "C" {
 #include "script/LuaDebugRecords.h"
 #include "script/LuaDebugServer.h"
 
+namespace {
+
+const char kUsage[] =
+    "usage: luarun [--debug[=SOCKET]] FILE...\n"
+    "runs Lua 4.0 script files in order, with the 4.0 standard library, outside the engine;\n"
+    "exits with 1 when a file cannot be loaded or raises an error. --debug runs them under the\n"
+    "debugger, linked to a waiting scriptdbg (at its default socket, or at SOCKET).\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   int first = 1;
   std::unique_ptr<Vorngen::CLuaDebugServer> debugger;
   if (argc > 1 && std::strncmp(argv[1], "--debug", 7) == 0) {
@@ -27,7 +41,7 @@ int main(int argc, char** argv) {
     first = 2;
   }
   if (argc <= first) {
-    std::fprintf(stderr, "usage: luarun [--debug[=SOCKET]] FILE...\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   lua_State* L = luaL_newstate();

@@ -10,8 +10,11 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -185,6 +188,25 @@ class CClient {
   size_t m_printed = 0;
 };
 
+int Usage(FILE* to = stderr) {
+  std::fprintf(to,
+               "usage: scriptdbg [--socket PATH] [--timeout SECONDS] < commands\n"
+               "commands, one a line: break FILE LINE, delete FILE LINE, step, next, continue,\n"
+               "wait (for the next stop), print NAME, set NAME EXPR, quit (tell the engine the\n"
+               "client is gone, and leave)\n");
+  return to == stderr ? 2 : 0;
+}
+
+// A whole number of seconds, as milliseconds that fit an int; false otherwise.
+bool ParseTimeout(const char* text, int& milliseconds) {
+  char* end = nullptr;
+  errno = 0;
+  long seconds = std::strtol(text, &end, 10);
+  if (end == text || *end || errno || seconds < 0 || seconds > INT_MAX / 1000) return false;
+  milliseconds = static_cast<int>(seconds) * 1000;
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -192,13 +214,18 @@ int main(int argc, char** argv) {
   int timeoutMs = -1;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--socket" && i + 1 < argc) {
+    if (a == "--help") {
+      return Usage(stdout);
+    } else if (a == "--socket" && i + 1 < argc) {
       path = argv[++i];
     } else if (a == "--timeout" && i + 1 < argc) {
-      timeoutMs = std::atoi(argv[++i]) * 1000;
+      if (!ParseTimeout(argv[++i], timeoutMs)) {
+        std::fprintf(stderr, "scriptdbg: --timeout takes a whole number of seconds, not '%s'\n",
+                     argv[i]);
+        return 2;
+      }
     } else {
-      std::fprintf(stderr, "usage: scriptdbg [--socket PATH] [--timeout SECONDS] < commands\n");
-      return 2;
+      return Usage();
     }
   }
   host::CLocalSocket listener;

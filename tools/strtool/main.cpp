@@ -1,5 +1,6 @@
 // strtool: builds a string file from its text source, and dumps a string file as that source.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,9 +18,18 @@ int Usage() {
   return 2;
 }
 
+// Reports its own failure; a folder is refused (it opens as a file that reads nothing).
 bool ReadFile(const char* path, std::string& out) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    std::fprintf(stderr, "strtool: %s is a folder, not a file\n", path);
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  if (!in) {
+    std::fprintf(stderr, "strtool: cannot read %s\n", path);
+    return false;
+  }
   std::ostringstream s;
   s << in.rdbuf();
   out = s.str();
@@ -28,10 +38,7 @@ bool ReadFile(const char* path, std::string& out) {
 
 int Build(const char* source, const char* output) {
   std::string text, error;
-  if (!ReadFile(source, text)) {
-    std::fprintf(stderr, "strtool: cannot read %s\n", source);
-    return 1;
-  }
+  if (!ReadFile(source, text)) return 1;
   authoring::CStringFileWriter writer;
   if (!writer.ParseSource(text, &error) || !writer.Write(output, &error)) {
     std::fprintf(stderr, "strtool: %s: %s\n", source, error.c_str());
@@ -42,10 +49,7 @@ int Build(const char* source, const char* output) {
 
 int Dump(const char* path) {
   std::string bytes;
-  if (!ReadFile(path, bytes)) {
-    std::fprintf(stderr, "strtool: cannot read %s\n", path);
-    return 1;
-  }
+  if (!ReadFile(path, bytes)) return 1;
   CStringManager strings;
   if (!strings.LoadFromMemory(bytes.data(), bytes.size())) {
     std::fprintf(stderr, "strtool: %s is not a valid string file\n", path);

@@ -1,5 +1,6 @@
 // tgatool: prints what a TGA file holds, and converts any readable TGA into an uncompressed
-// 32-bit top-row-first one.
+// 32-bit top-row-first one (alpha kept, from the pixels or from a 32-bit colour map).
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -76,10 +77,15 @@ int Convert(const char* from, const char* to) {
                    from);
       return 1;
     }
-    // Every index through the palette, index 0 included.
-    CMipImage opaque(palette.width, 1, CPixelFormat(kFormatA8R8G8B8));
-    CopyImage(opaque, palette);
-    CopyPalettedImageKeyed(colour, image, opaque, 0x100);
+    // Every index through the colour map, index 0 included, with the entries' own alpha (16-
+    // and 24-bit entries are opaque); an index past the map reads as opaque black.
+    CMipImage entries(256, 1, CPixelFormat(kFormatA8R8G8B8));
+    if (!entries.pixels) return 1;
+    const uint32_t kOpaqueBlack = 0xFF000000;
+    for (uint32_t i = 0; i < entries.width; ++i)
+      std::memcpy(entries.pixels + 4 * i, &kOpaqueBlack, 4);
+    CopyImage(entries, palette);
+    CopyPalettedImage(colour, image, entries);
   } else {
     CopyImage(colour, image);
   }

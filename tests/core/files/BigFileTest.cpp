@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <string>
@@ -127,6 +128,12 @@ TEST(BigFileArchive, ToolCreatesListsAndPrintsEveryEntry) {
     std::replace(host.begin(), host.end(), '\\', '/');
     dir.Write("DIR/" + host, data);
   }
+  // Folders without files: at the top, beside files, and holding only another empty one.
+  const char* emptyFolders[] = {"Empty", "SCP\\Hollow", "Outer\\Inner"};
+  for (std::string folder : emptyFolders) {
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    std::filesystem::create_directories(dir.Path() / "DIR" / folder);
+  }
   std::string tool = std::string(bin) + "/bftool";
   std::string archive = (dir.Path() / "t.bf").string();
   ASSERT_EQ(
@@ -142,6 +149,21 @@ TEST(BigFileArchive, ToolCreatesListsAndPrintsEveryEntry) {
     EXPECT_EQ(dir.Read("out.bin"), data);
   }
   EXPECT_NE(std::system((tool + " cat " + archive + " 'SCP\\MISSING.SCP' 2>/dev/null").c_str()), 0);
+
+  CBigFile reader;
+  reader.Init(kBigFileLibraryVersion);
+  ASSERT_TRUE(reader.OpenArchiveFile(archive.c_str(), 0));
+  for (const char* folder : emptyFolders) {
+    SCOPED_TRACE(folder);
+    EXPECT_NE(listed.find(std::string(folder) + "\\\tfolder\n"), std::string::npos) << listed;
+    reader.PushDirectory();
+    ASSERT_TRUE(reader.ChangeDirectory(folder));
+    BigFileFindData find;
+    EXPECT_FALSE(reader.FindFirstEntry(&find));
+    reader.PopDirectory();
+  }
+  EXPECT_EQ(listed.find("Outer\\\t"), std::string::npos) << listed;
+  EXPECT_EQ(listed.find("SCP\\\t"), std::string::npos) << listed;
 }
 
 TEST(BigFileArchive, NamesMatchWithoutCaseDriveIgnoredRootOrCurrentFolder) {

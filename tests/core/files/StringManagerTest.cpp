@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "host/Paths.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "support/ToolRun.h"
 
 namespace {
 
@@ -201,12 +203,35 @@ TEST(StringTool, BuildsAndDumpsAStringFile) {
                             .c_str()),
             0);
   EXPECT_EQ(dir.Read("again.bin"), file);
-  dir.Write("bad.txt", "12 no tabs\n");
-  EXPECT_NE(std::system(
-                (tool + " build " + (dir.Path() / "bad.txt").string() + " " + out + " 2>/dev/null")
-                    .c_str()),
-            0);
   EXPECT_NE(std::system((tool + " dump " + in + " 2>/dev/null").c_str()), 0);
+}
+
+TEST(StringTool, RefusesFoldersAndBadSourcesAndWritesNothing) {
+  testsupport::TempDir dir;
+  const struct {
+    const char* source;  // null: a folder
+    const char* message;
+  } cases[] = {
+      {"12 no tabs\n", "line 1: expected ID<TAB>SOUND<TAB>TEXT"},
+      {"# texts\n5\t\tone\n\n5\t\tagain\n", "line 4: duplicate id 5 (first on line 2)"},
+      {"7\t\tseven\n07\t\tseven again\n", "line 2: duplicate id 07 (first on line 1)"},
+      {nullptr, "is a folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::filesystem::path source = dir.Path() / "src";
+    std::filesystem::remove_all(source);
+    if (c.source)
+      dir.Write("src", c.source);
+    else
+      std::filesystem::create_directory(source);
+    std::filesystem::path out = dir.Path() / "out.bin";
+    testsupport::ToolRun r =
+        testsupport::RunTool("strtool", "build " + source.string() + " " + out.string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    EXPECT_FALSE(std::filesystem::exists(out));
+  }
 }
 
 }  // namespace
