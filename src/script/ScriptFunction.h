@@ -1,5 +1,6 @@
-// Script functions the engine core calls directly: warp-state and orientation restore, mouse
-// centring, the game exit, the script globals read and set by name, and the inventory add.
+// Script functions the engine core calls directly: the script globals read and set by name, the
+// inventory add, and the warp-state and orientation restore, mouse centring and game exit, which
+// stay empty until the script API lands.
 #pragma once
 
 #include <string>
