@@ -18,25 +18,24 @@ using authoring::SaveRecordContent;
 
 namespace {
 
-// Takes every change and counts it; script blocks are a length-prefixed text.
+// Takes every change and counts it; script blocks are read as the engine reads them.
 class CountingGame : public CSaveServices {
  public:
-  float GetGlobalFloat(const char*) override { return 0.0f; }
-  std::string GetGlobalString(const char*) override { return {}; }
-  bool GetGlobalBool(const char*) override { return false; }
+  bool GetGlobalFloat(const char*, float& value) override { return value = 0.0f, true; }
+  bool GetGlobalString(const char*, std::string& value) override { return value.clear(), true; }
+  bool GetGlobalBool(const char*, bool& value) override { return value = false, true; }
   bool SetGlobalFloat(const char*, float) override { return ++changes, true; }
   bool SetGlobalString(const char*, const char*) override { return ++changes, true; }
   bool SetGlobalBool(const char*, bool) override { return ++changes, true; }
   const char* EnumObjectNames(bool) override { return nullptr; }
-  void ClearObjects() override { ++changes; }
   bool HasInventoryItem(const char* name) override { return name[0] != 'X'; }
-  int AddInventoryItem(const char*) override { return ++changes; }
+  bool ReplaceInventory(const std::vector<std::string>&) override { return ++changes, true; }
   bool SaveGlobalArray(CSaveOutput& file, const char* name) override {
-    return WriteSaveText(file, name);
+    return WriteSaveByte(file, kScriptTagString) && WriteSaveText(file, name);
   }
   bool ReadGlobalArray(CSaveInput& file, std::function<bool()>& apply) override {
-    std::string text;
-    if (!ReadSaveText(file, text, "table")) return false;
+    std::vector<uint8_t> block;
+    if (!ReadScriptBlock(file, block)) return false;
     apply = [this] { return ++changes, true; };
     return true;
   }
@@ -53,13 +52,14 @@ SaveFileContent Content(bool thumbnail) {
   content.thumbnailWidth = thumbnail ? 4 : 0;
   content.thumbnailHeight = thumbnail ? 3 : 0;
   content.pixels.assign(12, 0xFF804020u);
-  content.records = {SaveRecordContent::Number("Argent", 3.5f),
-                     SaveRecordContent::String("Nom", "Iris"),
-                     SaveRecordContent::String("Vide", ""),
-                     SaveRecordContent::Boolean("Porte", true),
-                     SaveRecordContent::Inventory("Cle"),
-                     SaveRecordContent::Inventory("Lampe"),
-                     SaveRecordContent::Raw(5, {3, 0, 0, 0, 'a', 'b', 'c'})};
+  content.records = {
+      SaveRecordContent::Number("Argent", 3.5f),
+      SaveRecordContent::String("Nom", "Iris"),
+      SaveRecordContent::String("Vide", ""),
+      SaveRecordContent::Boolean("Porte", true),
+      SaveRecordContent::Inventory("Cle"),
+      SaveRecordContent::Inventory("Lampe"),
+      SaveRecordContent::Raw(5, {'t', 's', 3, 0, 0, 0, 'a', 'b', 'c', 'n', 0, 0, 0x80, 0x3F})};
   return content;
 }
 

@@ -1,17 +1,20 @@
 // Engine core: the frame step, the deferred command queue and the frame phases.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "core/Core.h"
 #include "core/files/FileManager.h"
 #include "core/save/InputRecorder.h"
 #include "core/save/SaveManager.h"
 #include "core/screen/Transition.h"
+#include "display/DirectDrawWindow.h"
+#include "display/InputState.h"
 #include "host/CodePage.h"
 #include "platform/DebugLog.h"
-#include "display/DirectDrawWindow.h"
 #include "platform/HiResClock.h"
-#include "display/InputState.h"
 #include "script/ScriptFunction.h"
 #include "script/ScriptManager.h"
 #include "sound/SoundManagerEx.h"
@@ -35,6 +38,24 @@ constexpr int kKeyF10 = 68;
 constexpr int kKeyF11 = 84;
 constexpr int kKeyF12 = 85;
 constexpr int kKeyAlt = 122;
+
+// The development sequence file, where the file manager finds "scp\sequence.rec" as a loose file,
+// with its missing folders made; empty, logged, when it cannot be.
+std::string DevSequencePath(const CFileManager& files) {
+  std::string path;
+  if (!files.ResolveRootPath("cmn\\cmn\\scp\\sequence.rec", path)) {
+    LogMessage("Erreur( CCore \\ RunDeveloperKeys ) : chemin de la séquence invalide !\n");
+    return std::string();
+  }
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+  if (error) {
+    LogMessage("Erreur( CCore \\ RunDeveloperKeys ) : création du dossier de %s impossible : %s\n",
+               path.c_str(), error.message().c_str());
+    return std::string();
+  }
+  return path;
+}
 }  // namespace
 
 // ---- queuing ----
@@ -167,8 +188,10 @@ void CCore::RunDeveloperKeys() {
   if (!m_devMode || !IsKeyHeld(kKeyAlt) || !m_inputRecorder) return;
   if (IsKeyHeld(kKeyF10)) m_inputRecorder->StartRecording(true);
   if (IsKeyHeld(kKeyF12)) m_inputRecorder->Play("scp/sequence.rec");
-  if (IsKeyHeld(kKeyF11))
-    m_inputRecorder->Stop((m_fileManager->GetRoot() + "cmn/cmn/scp/sequence.rec").c_str());
+  if (IsKeyHeld(kKeyF11)) {
+    const std::string path = DevSequencePath(*m_fileManager);
+    m_inputRecorder->Stop(path.empty() ? nullptr : path.c_str());
+  }
 }
 
 // ---- commands ----

@@ -2,11 +2,13 @@
 #include "core/CoreLinks.h"
 
 #include "core/Core.h"
-#include "core/save/InputRecorder.h"
-#include "core/print/PrintServices.h"
-#include "core/screen/ScreenSettings.h"
 #include "core/files/StringManager.h"
+#include "core/print/PrintServices.h"
+#include "core/save/InputRecorder.h"
+#include "core/save/SaveFile.h"
+#include "core/screen/ScreenSettings.h"
 #include "image/PixelFormat.h"
+#include "platform/DebugLog.h"
 #include "script/ScriptFunction.h"
 #include "script/ScriptManager.h"
 #include "ui/Interface.h"
@@ -35,22 +37,16 @@ bool CCoreDataBaseServices::DestroyScript(int handle) {
 
 // ---- saves ----
 
-float CCoreSaveServices::GetGlobalFloat(const char* name) {
-  float value = 0.0f;
-  CScriptFunction::GetGlobalFloat(name, value);
-  return value;
+bool CCoreSaveServices::GetGlobalFloat(const char* name, float& value) {
+  return CScriptFunction::GetGlobalFloat(name, value);
 }
 
-std::string CCoreSaveServices::GetGlobalString(const char* name) {
-  std::string value;
-  CScriptFunction::GetGlobalString(name, value);
-  return value;
+bool CCoreSaveServices::GetGlobalString(const char* name, std::string& value) {
+  return CScriptFunction::GetGlobalString(name, value);
 }
 
-bool CCoreSaveServices::GetGlobalBool(const char* name) {
-  bool value = false;
-  CScriptFunction::GetGlobalBool(name, value);
-  return value;
+bool CCoreSaveServices::GetGlobalBool(const char* name, bool& value) {
+  return CScriptFunction::GetGlobalBool(name, value);
 }
 
 bool CCoreSaveServices::SetGlobalFloat(const char* name, float value) {
@@ -70,16 +66,31 @@ const char* CCoreSaveServices::EnumObjectNames(bool first) {
   return main ? main->EnumObjectNames(first) : nullptr;
 }
 
-void CCoreSaveServices::ClearObjects() {
-  if (CInterface* main = m_core.GetMainInterface()) main->ClearObjects();
-}
-
 bool CCoreSaveServices::HasInventoryItem(const char* name) {
   return m_core.FindItem(name) != nullptr;
 }
 
-int CCoreSaveServices::AddInventoryItem(const char* name) {
-  return CScriptFunction::AddInventoryItem(name);
+bool CCoreSaveServices::ReplaceInventory(const std::vector<std::string>& names) {
+  CInterface* main = m_core.GetMainInterface();
+  if (main == nullptr) {
+    LogMessage("Erreur ( CSaveManager \\ Load ) : pas d'interface principale pour l'inventaire !");
+    return false;
+  }
+  std::vector<CItem*> items;
+  items.reserve(names.size());
+  for (const std::string& name : names) {
+    CItem* item = m_core.FindItem(name.c_str());
+    if (item == nullptr) {
+      LogMessage("Erreur ( CSaveManager \\ Load ) : objet %s introuvable !", name.c_str());
+      return false;
+    }
+    items.push_back(item);
+  }
+  if (!main->ReplaceObjects(items)) {
+    LogMessage("Erreur ( CSaveManager \\ Load ) : l'interface principale refuse l'inventaire !");
+    return false;
+  }
+  return true;
 }
 
 bool CCoreSaveServices::SaveGlobalArray(CSaveOutput& file, const char* name) {
@@ -87,16 +98,21 @@ bool CCoreSaveServices::SaveGlobalArray(CSaveOutput& file, const char* name) {
 }
 
 bool CCoreSaveServices::ReadGlobalArray(CSaveInput& file, std::function<bool()>& apply) {
-  bool read = m_core.GetScriptManager().LoadGlobalArray(&file);
-  apply = [] { return true; };
-  return read;
+  std::vector<uint8_t> block;
+  if (!ReadScriptBlock(file, block)) return false;
+  CScriptManager& scripts = m_core.GetScriptManager();
+  apply = [&scripts, block = std::move(block)] {
+    CMemorySaveInput in(block);
+    return scripts.LoadGlobalArray(static_cast<CSaveInput*>(&in));
+  };
+  return true;
 }
 
 std::string CCoreSaveServices::DataRoot() { return m_core.GetFileManager().GetRoot(); }
 
 std::string CCoreSaveServices::InstallPath() { return m_core.GetInstallPath(); }
 
-// ---- screen settings and sequence files ----
+// ---- screen settings, sequence files and the script functions' script manager ----
 
 namespace {
 ScreenSettings CoreScreenSettings() {
@@ -114,11 +130,17 @@ bool ReadSequenceFile(const char* name, size_t maxBytes, std::vector<uint8_t>& b
   CCore* core = CCore::PeekInstance();
   return core && ReadGameFile(core->GetFileManager(), name, bytes, maxBytes);
 }
+
+CScriptManager* CoreScriptManager() {
+  CCore* core = CCore::PeekInstance();
+  return core != nullptr ? &core->GetScriptManager() : nullptr;
+}
 }  // namespace
 
 void InstallCoreLinks() {
   SetScreenSettingsSource(&CoreScreenSettings);
   CInputRecorder::SetFileReader(&ReadSequenceFile);
+  CScriptFunction::SetScriptManagerSource(&CoreScriptManager);
 }
 
 }  // namespace Vorngen

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/DataBase.h"
 #include "core/save/SaveManager.h"
@@ -29,18 +30,18 @@ class CCoreDataBaseServices : public CDataBaseServices {
 class CCoreSaveServices : public CSaveServices {
  public:
   explicit CCoreSaveServices(CCore& core) : m_core(core) {}
-  float GetGlobalFloat(const char* name) override;
-  std::string GetGlobalString(const char* name) override;
-  bool GetGlobalBool(const char* name) override;
+  bool GetGlobalFloat(const char* name, float& value) override;
+  bool GetGlobalString(const char* name, std::string& value) override;
+  bool GetGlobalBool(const char* name, bool& value) override;
   bool SetGlobalFloat(const char* name, float value) override;
   bool SetGlobalString(const char* name, const char* value) override;
   bool SetGlobalBool(const char* name, bool value) override;
   const char* EnumObjectNames(bool first) override;
-  void ClearObjects() override;
   bool HasInventoryItem(const char* name) override;
-  int AddInventoryItem(const char* name) override;
+  // The main interface takes the whole list of global objects at once, or keeps its own.
+  bool ReplaceInventory(const std::vector<std::string>& names) override;
   bool SaveGlobalArray(CSaveOutput& file, const char* name) override;
-  // The scripts read their block straight away; what is left to apply afterwards is nothing.
+  // The block's bytes are kept; the scripts' LoadGlobalArray reads them when the load applies.
   bool ReadGlobalArray(CSaveInput& file, std::function<bool()>& apply) override;
   std::string DataRoot() override;
   std::string InstallPath() override;
@@ -49,7 +50,8 @@ class CCoreSaveServices : public CSaveServices {
   CCore& m_core;
 };
 
-// Installs the core's screen-settings source and the recorder's sequence-file reader.
+// Installs the core's screen-settings source, the recorder's sequence-file reader and the
+// script functions' script manager.
 void InstallCoreLinks();
 
 }  // namespace Vorngen

@@ -1,13 +1,22 @@
-// Script functions the engine core calls directly: warp-state and orientation restore, mouse
-// centring and the game exit. Empty until the script API lands.
+// Script functions the engine core calls directly: the script globals read and set by name, the
+// inventory add, and the warp-state and orientation restore, mouse centring and game exit, which
+// stay empty until the script API lands.
 #pragma once
 
 #include <string>
 
 namespace Vorngen {
 
+class CScriptManager;
+
+// Where the script functions find the engine's script manager; the engine installs one.
+using ScriptManagerSource = CScriptManager* (*)();
+
 class CScriptFunction {
  public:
+  // Returns the previous source.
+  static ScriptManagerSource SetScriptManagerSource(ScriptManagerSource source);
+
   // Queues the load and activation of the level saved in the script globals.
   static void RestaureWarpState() {}
   // Applies the saved view orientation to the current panorama scene.
@@ -17,24 +26,21 @@ class CScriptFunction {
   // Asks the core to quit.
   static void ExitGame() {}
 
-  // Script globals by name; a missing or mistyped one reads as 0, "" or false.
-  static bool GetGlobalFloat(const char* /*name*/, float& value) {
-    value = 0.0f;
-    return true;
-  }
-  static bool GetGlobalString(const char* /*name*/, std::string& value) {
-    value.clear();
-    return true;
-  }
-  static bool GetGlobalBool(const char* /*name*/, bool& value) {
-    value = false;
-    return true;
-  }
-  static bool SetGlobalFloat(const char* /*name*/, float /*value*/) { return true; }
-  static bool SetGlobalString(const char* /*name*/, const char* /*value*/) { return true; }
-  static bool SetGlobalBool(const char* /*name*/, bool /*value*/) { return true; }
+  // Script globals by name, read and set raw, leaving the script stack as it was. A missing or
+  // mistyped global reads as 0, "" or false; a comparison result counts as 1 or 0. False, with
+  // a logged error, only without a script state or a name.
+  static bool GetGlobalFloat(const char* name, float& value);
+  // The global's text; a number gives its text as the scripts print it.
+  static bool GetGlobalString(const char* name, std::string& value);
+  // True when the global reads as the number 1.
+  static bool GetGlobalBool(const char* name, bool& value);
+  static bool SetGlobalFloat(const char* name, float value);
+  static bool SetGlobalString(const char* name, const char* value);
+  // The global becomes the number 1 or 0.
+  static bool SetGlobalBool(const char* name, bool value);
   // Adds the global object of that name to the main interface's object list; -1 on failure.
-  static int AddInventoryItem(const char* /*name*/) { return -1; }
+  // The interface's object list is not built yet: always -1, logged.
+  static int AddInventoryItem(const char* name);
 };
 
 }  // namespace Vorngen

@@ -2,6 +2,8 @@
 // dialogues, cursor visibility, hints, message boxes and the object list.
 #pragma once
 
+#include <vector>
+
 #include "core/ScriptedObject.h"
 
 namespace Vorngen {
@@ -44,6 +46,9 @@ class CInterface : public CScriptedObject {
   // The object list: the first (first = true) or next object's name, null after the last.
   virtual const char* EnumObjectNames(bool /*first*/) { return nullptr; }
   virtual void ClearObjects() {}
+  // Makes these items the whole object list, in order, or refuses them all and keeps the list
+  // as it was (a save being loaded). The base holds no objects yet and takes only an empty list.
+  virtual bool ReplaceObjects(const std::vector<CItem*>& items) { return items.empty(); }
 
   int GetScreenWidth() const { return m_screenWidth; }
   int GetScreenHeight() const { return m_screenHeight; }

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "CoreFakes.h"
+#include "core/CoreLinks.h"
 
 namespace {
 
@@ -12,7 +14,7 @@ using namespace coretest;
 class CoreDisplayReset : public CoreTest {
  protected:
   CoreDisplayReset() {
-    main = new FakeInterface(core->journal, "main");
+    main = new InventoryInterface(core->journal, "main");
     core->SetInterfaces(main, main);
     saves = new RecordingSaveManager(core->journal);
     core->SetSaveManager(saves);
@@ -31,7 +33,7 @@ class CoreDisplayReset : public CoreTest {
     return core->journal;
   }
 
-  FakeInterface* main;
+  InventoryInterface* main;
   RecordingSaveManager* saves;
 };
 
@@ -66,6 +68,27 @@ TEST_F(CoreDisplayReset, FailedQuickSaveIsNotLoadedBack) {
   saves->saveResult = true;
   j = Reset();
   EXPECT_NE(std::find(j.begin(), j.end(), "load -1"), j.end());
+}
+
+TEST_F(CoreDisplayReset, QuickSaveAndLoadKeepTheInventory) {
+  CCoreSaveServices services(*core);
+  CSaveManager quick;
+  quick.SetServices(&services);
+  quick.AddEntry("Inventory", kSaveRecordInventory);
+  core->SetSaveManager(&quick);
+  core->GetFileManager().SetRoot((dir.Path() / "Datas").string().c_str());
+  CItem* cle = new FakeItem(core->journal, "Cle");
+  CItem* lampe = new FakeItem(core->journal, "Lampe");
+  core->AddItem(cle);
+  core->AddItem(lampe);
+  main->objects = {cle, lampe};
+  MakeLevelCurrent();
+  for (int reset = 0; reset < 2; ++reset) {
+    Reset();
+    EXPECT_EQ(main->objects, (std::vector<CItem*>{cle, lampe})) << reset;
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir.Path() / "Users" / "Save.tmp"));
+  core->SetSaveManager(saves);
 }
 
 TEST_F(CoreDisplayReset, WithoutALevelNothingIsSaved) {

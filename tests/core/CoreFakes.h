@@ -154,6 +154,27 @@ class FakeInterface : public CInterface {
   std::string m_name;
 };
 
+// A main interface with an object list that, like the game's, holds eight objects at most.
+class InventoryInterface : public FakeInterface {
+ public:
+  using FakeInterface::FakeInterface;
+  const char* EnumObjectNames(bool first) override {
+    if (first) m_cursor = 0;
+    return m_cursor < objects.size() ? objects[m_cursor++]->GetName().c_str() : nullptr;
+  }
+  void ClearObjects() override { objects.clear(); }
+  bool ReplaceObjects(const std::vector<CItem*>& items) override {
+    if (items.size() > 8) return false;
+    objects = items;
+    return true;
+  }
+
+  std::vector<CItem*> objects;
+
+ private:
+  size_t m_cursor = 0;
+};
+
 // A screen module; with an interface of its own it makes that current while it lives and, as
 // the game's screens do, puts the previous one back when it is deleted (unless told not to, so
 // that a test sees what the core restores by itself).

@@ -182,7 +182,8 @@ TEST_F(CoreFrame, DeveloperKeysWorkWhileTheQueueIsHeld) {
   CInputRecorder recorder;
   core->SetInputRecorder(&recorder);
   core->GetFileManager().SetRoot((dir.Path().string() + "/").c_str());
-  std::filesystem::create_directories(dir.Path() / "cmn" / "cmn" / "scp");
+  // The folders that exist are found in any letter case, the missing one is made.
+  std::filesystem::create_directories(dir.Path() / "CMN" / "Cmn");
   SequenceFileReader previous = CInputRecorder::SetFileReader(&ReadNoSequence);
   g_sequencesAsked.clear();
   core->HoldQueue(true);
@@ -201,12 +202,30 @@ TEST_F(CoreFrame, DeveloperKeysWorkWhileTheQueueIsHeld) {
   EXPECT_TRUE(recorder.IsRecording());
   press(true, true, 84);  // F11 saves the recording
   EXPECT_FALSE(recorder.IsRecording());
-  EXPECT_TRUE(std::filesystem::exists(dir.Path() / "cmn" / "cmn" / "scp" / "sequence.rec"));
+  EXPECT_TRUE(std::filesystem::exists(dir.Path() / "CMN" / "Cmn" / "scp" / "sequence.rec"));
   press(true, true, 85);  // F12 replays the development sequence
   EXPECT_EQ(g_sequencesAsked, (std::vector<std::string>{"scp/sequence.rec"}));
   EXPECT_FALSE(Logged("read a.lvl"));
   ResetInputForTest();
   CInputRecorder::SetFileReader(previous);
+  core->SetInputRecorder(nullptr);
+}
+
+TEST_F(CoreFrame, DevelopmentSequenceThatCannotBeWrittenIsLoggedWithItsReason) {
+  CInputRecorder recorder;
+  core->SetInputRecorder(&recorder);
+  core->GetFileManager().SetRoot((dir.Path().string() + "/").c_str());
+  dir.Write("cmn", "a file where the folder should be");
+  core->SetDevMode(true);
+  recorder.StartRecording(false);
+  ResetInputForTest();
+  InputState.keys[KeyCodeOf(122)] = 1;
+  InputState.keys[KeyCodeOf(84)] = 1;
+  LogCapture log;
+  core->RunFrame();
+  EXPECT_FALSE(recorder.IsRecording());
+  EXPECT_TRUE(log.Contains("création du dossier"));
+  ResetInputForTest();
   core->SetInputRecorder(nullptr);
 }
 

@@ -24,8 +24,9 @@ int Fail(const char* what) {
   return 1;
 }
 
-std::string Quoted(const std::string& text) {
-  std::string out = "\"";
+// Quotes, backslashes and control bytes escaped, so that every printed text stays on its line.
+std::string Escaped(const std::string& text) {
+  std::string out;
   for (unsigned char c : text) {
     if (c == '"' || c == '\\') {
       out += '\\';
@@ -38,8 +39,10 @@ std::string Quoted(const std::string& text) {
       out += static_cast<char>(c);
     }
   }
-  return out + "\"";
+  return out;
 }
+
+std::string Quoted(const std::string& text) { return "\"" + Escaped(text) + "\""; }
 
 bool EndsWith(const std::string& s, const char* suffix) {
   const size_t n = std::strlen(suffix);
@@ -101,24 +104,24 @@ int Dump(const std::string& path, bool thumbnail) {
         if (!ReadSaveText(in, name, "name") || !ReadSaveInt32(in, bits)) return Fail("bad record");
         float f;
         std::memcpy(&f, &bits, sizeof f);
-        std::printf("number %s = %.9g\n", name.c_str(), f);
+        std::printf("number %s = %.9g\n", Escaped(name).c_str(), f);
         break;
       }
       case kSaveRecordString:
         if (!ReadSaveText(in, name, "name") || !ReadSaveText(in, value, "value", 0x7FFFFFFF)) {
           return Fail("bad record");
         }
-        std::printf("string %s = %s\n", name.c_str(), Quoted(value).c_str());
+        std::printf("string %s = %s\n", Escaped(name).c_str(), Quoted(value).c_str());
         break;
       case kSaveRecordBoolean: {
         uint8_t b = 0;
         if (!ReadSaveText(in, name, "name") || !ReadSaveByte(in, b)) return Fail("bad record");
-        std::printf("boolean %s = %s\n", name.c_str(), b == 1 ? "true" : "false");
+        std::printf("boolean %s = %s\n", Escaped(name).c_str(), b == 1 ? "true" : "false");
         break;
       }
       case kSaveRecordInventory:
         if (!ReadSaveText(in, name, "name")) return Fail("bad record");
-        std::printf("inventory %s\n", name.c_str());
+        std::printf("inventory %s\n", Escaped(name).c_str());
         break;
       default:
         // Script blocks and the game's records have no length of their own.

@@ -266,6 +266,10 @@ bool CFileManager::OpenInto(FileHandle handle, const char* name, const char* mod
   return false;
 }
 
+bool CFileManager::ResolveRootPath(const char* name, std::string& path) const {
+  return name != nullptr && ResolveUnder(Base::Root, 0, name, path, false);
+}
+
 bool CFileManager::Locate(std::string& path, const char* name) {
   if (!name) return false;
   auto firstExisting = [this, &path, name](Base base, int disc) {

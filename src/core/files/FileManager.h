@@ -103,6 +103,9 @@ class CFileManager {
   bool Open(FileHandle& handle, const char* name, const char* mode);
   // The host path of a loose game file (the last candidate tried when none exists).
   bool Locate(std::string& path, const char* name);
+  // The host path of a data name below the root, to write a file there: the folders that exist
+  // are matched in any letter case, the missing tail is kept as given. False for an unsafe name.
+  bool ResolveRootPath(const char* name, std::string& path) const;
   // An archive at a host path, ready to open entries; null when it does not open.
   static std::unique_ptr<CBigFile> OpenArchive(const char* path);
   void Reset();

@@ -27,6 +27,12 @@ bool CMemorySaveInput::Read(void* data, size_t size) {
   return true;
 }
 
+bool CMemorySaveInput::Peek(uint8_t& value) const {
+  if (Remaining() == 0) return false;
+  value = m_data[m_position];
+  return true;
+}
+
 bool WriteSaveInt32(CSaveOutput& out, int32_t value) {
   const uint32_t v = static_cast<uint32_t>(value);
   const uint8_t bytes[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
@@ -65,6 +71,30 @@ bool ReadSaveText(CSaveInput& in, std::string& text, const char* what, size_t ma
   }
   text.assign(static_cast<size_t>(length), '\0');
   return in.Read(text.data(), text.size());
+}
+
+bool ReadScriptBlock(CSaveInput& in, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  uint8_t tag = 0;
+  while (in.Peek(tag) &&
+         (tag == kScriptTagTable || tag == kScriptTagNumber || tag == kScriptTagString)) {
+    in.Read(&tag, 1);
+    bytes.push_back(tag);
+    int32_t length = tag == kScriptTagNumber ? 4 : 0;
+    if (tag == kScriptTagString) {
+      if (!ReadSaveInt32(in, length)) length = -1;
+      const uint32_t v = static_cast<uint32_t>(length);
+      for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    }
+    if (length < 0 || static_cast<size_t>(length) > in.Remaining()) {
+      LogMessage("Erreur ( Sauvegarde ) : bloc de script tronqué ou invalide !");
+      return false;
+    }
+    const size_t at = bytes.size();
+    bytes.resize(at + static_cast<size_t>(length));
+    in.Read(bytes.data() + at, static_cast<size_t>(length));
+  }
+  return true;
 }
 
 }  // namespace Vorngen

@@ -18,12 +18,13 @@ class CSaveOutput {
 };
 
 // Source of save data. Read either fills every byte or fails without moving; Remaining bounds
-// every count and length read from the data.
+// every count and length read from the data; Peek gives the next byte without reading it.
 class CSaveInput {
  public:
   virtual ~CSaveInput() = default;
   virtual bool Read(void* data, size_t size) = 0;
   virtual size_t Remaining() const = 0;
+  virtual bool Peek(uint8_t& value) const = 0;
 };
 
 // Appends to a byte vector it owns.
@@ -47,6 +48,7 @@ class CMemorySaveInput : public CSaveInput {
       : CMemorySaveInput(bytes.data(), bytes.size()) {}
   bool Read(void* data, size_t size) override;
   size_t Remaining() const override { return m_size - m_position; }
+  bool Peek(uint8_t& value) const override;
   size_t Position() const { return m_position; }
 
  private:
@@ -69,5 +71,15 @@ bool ReadSaveByte(CSaveInput& in, uint8_t& value);
 bool WriteSaveText(CSaveOutput& out, std::string_view text, size_t maxLength = kMaxSaveTextLength);
 bool ReadSaveText(CSaveInput& in, std::string& text, const char* what,
                   size_t maxLength = kMaxSaveTextLength);
+
+// Tags of the values in a script block: a table start, a float32, an int32 length and its bytes.
+constexpr uint8_t kScriptTagTable = 't';
+constexpr uint8_t kScriptTagNumber = 'n';
+constexpr uint8_t kScriptTagString = 's';
+
+// A script block holds nothing but tagged values, so it ends at the first byte that is no tag
+// (the next record's type) or at the end of the data. Copies its bytes; false, with a logged
+// error, when a value is cut short or a string length is negative.
+bool ReadScriptBlock(CSaveInput& in, std::vector<uint8_t>& bytes);
 
 }  // namespace Vorngen

@@ -2,8 +2,10 @@
 // checking a whole save before any of it is applied.
 #include "core/save/SaveManager.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,9 +15,9 @@
 
 #include "core/save/SaveFile.h"
 #include "core/screen/ScreenSettings.h"
+#include "display/DirectDrawWindow.h"
 #include "image/ImageCopy.h"
 #include "platform/DebugLog.h"
-#include "display/DirectDrawWindow.h"
 #include "platform/Exception.h"
 
 namespace Vorngen {
@@ -52,6 +54,15 @@ std::string Numbered(const std::string& folder, const char* pattern, int n) {
   char name[32];
   std::snprintf(name, sizeof name, pattern, n);
   return (fs::path(folder) / name).string();
+}
+
+// A renamed file's new folder entry reaches the disk only when the folder itself is synced.
+bool SyncFolder(const fs::path& folder) {
+  const std::string path = folder.empty() ? std::string(".") : folder.string();
+  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = fsync(fd) == 0;
+  return close(fd) == 0 && synced;
 }
 
 bool ReadFilePrefix(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes) {
@@ -188,6 +199,7 @@ std::string CSaveManager::QuickSavePath() const {
 }
 
 std::string CSaveManager::PathForSave(int slot) const {
+  if (!IsValidSlot(slot)) return std::string();
   if (slot <= -2) return Numbered(ProfileFolder(), "Save%03d.tmp", -slot);
   if (slot == kQuickSaveSlot) return QuickSavePath();
   if (static_cast<size_t>(slot) < m_paths.size()) return m_paths[static_cast<size_t>(slot)];
@@ -221,10 +233,17 @@ bool CSaveManager::WriteFileReplacing(const std::string& path, const std::vector
   ok = std::fflush(file) == 0 && ok;
   ok = fsync(fileno(file)) == 0 && ok;
   ok = std::fclose(file) == 0 && ok;
-  if (ok && std::rename(part.c_str(), path.c_str()) == 0) return true;
-  LogMessage("Erreur ( CSaveManager \\ Save ) : écriture impossible : %s", path.c_str());
-  std::remove(part.c_str());
-  return false;
+  if (!ok || std::rename(part.c_str(), path.c_str()) != 0) {
+    LogMessage("Erreur ( CSaveManager \\ Save ) : écriture impossible : %s", path.c_str());
+    std::remove(part.c_str());
+    return false;
+  }
+  if (!SyncFolder(target.parent_path())) {
+    LogMessage("Erreur ( CSaveManager \\ Save ) : dossier non synchronisé : %s (%s)",
+               target.parent_path().c_str(), std::strerror(errno));
+    return false;
+  }
+  return true;
 }
 
 std::string CSaveManager::FormatDate(bool seconds) {
@@ -264,6 +283,10 @@ bool CSaveManager::GetUserValue(int /*slot*/, int& /*value*/) { return false; }
 
 bool CSaveManager::Save(int slot, const char* description, int /*userValue*/) {
   if (m_services == nullptr) return false;
+  if (!IsValidSlot(slot)) {
+    LogMessage("Erreur ( CSaveManager \\ Save ) : emplacement %d invalide !", slot);
+    return false;
+  }
   std::string path;
   if (slot <= -2) {
     path = PathForSave(slot);
@@ -300,24 +323,29 @@ int CSaveManager::WriteRecords(CSaveOutput& file) {
     bool ok = true;
     switch (type) {
       case kSaveRecordNumber: {
-        const float value = m_services->GetGlobalFloat(n);
-        uint32_t bits;
+        float value = 0.0f;
+        uint32_t bits = 0;
+        ok = m_services->GetGlobalFloat(n, value);
         std::memcpy(&bits, &value, sizeof bits);
-        ok = WriteSaveByte(file, kSaveRecordNumber) && WriteSaveText(file, name) &&
+        ok = ok && WriteSaveByte(file, kSaveRecordNumber) && WriteSaveText(file, name) &&
              WriteSaveInt32(file, static_cast<int32_t>(bits));
         ++count;
         break;
       }
-      case kSaveRecordString:
-        ok = WriteSaveByte(file, kSaveRecordString) && WriteSaveText(file, name) &&
-             WriteSaveText(file, m_services->GetGlobalString(n), kMaxValueLength);
+      case kSaveRecordString: {
+        std::string value;
+        ok = m_services->GetGlobalString(n, value) && WriteSaveByte(file, kSaveRecordString) &&
+             WriteSaveText(file, name) && WriteSaveText(file, value, kMaxValueLength);
         ++count;
         break;
-      case kSaveRecordBoolean:
-        ok = WriteSaveByte(file, kSaveRecordBoolean) && WriteSaveText(file, name) &&
-             WriteSaveByte(file, m_services->GetGlobalBool(n) ? 1 : 0);
+      }
+      case kSaveRecordBoolean: {
+        bool value = false;
+        ok = m_services->GetGlobalBool(n, value) && WriteSaveByte(file, kSaveRecordBoolean) &&
+             WriteSaveText(file, name) && WriteSaveByte(file, value ? 1 : 0);
         ++count;
         break;
+      }
       case kSaveRecordInventory:
         for (const char* object = m_services->EnumObjectNames(true); ok && object != nullptr;
              object = m_services->EnumObjectNames(false)) {
@@ -416,8 +444,11 @@ bool CSaveManager::ReadThumbnail(CSaveInput& file) {
 }
 
 bool CSaveManager::Load(int slot, int /*userValue*/) {
-  m_clearInventory = 1;
   if (m_services == nullptr) return false;
+  if (!IsValidSlot(slot)) {
+    LogMessage("Erreur ( CSaveManager \\ Load ) : emplacement %d invalide !", slot);
+    return false;
+  }
   if (slot >= 0 && static_cast<size_t>(slot) >= m_paths.size()) return false;
   const std::string path = PathForSave(slot);
   std::vector<uint8_t> bytes;
@@ -428,8 +459,8 @@ bool CSaveManager::Load(int slot, int /*userValue*/) {
 }
 
 bool CSaveManager::LoadFromMemory(const uint8_t* data, size_t size, bool withThumbnail) {
-  m_clearInventory = 1;
   m_staged.clear();
+  m_stagedInventory.reset();
   if (m_services == nullptr) return false;
   CMemorySaveInput in(data, size);
   Header header;
@@ -456,9 +487,18 @@ bool CSaveManager::LoadFromMemory(const uint8_t* data, size_t size, bool withThu
   }
   std::vector<std::function<bool()>> staged;
   staged.swap(m_staged);
+  std::optional<std::vector<std::string>> inventory;
+  inventory.swap(m_stagedInventory);
   if (!ok) return false;
-  for (auto& apply : staged) ok = apply() && ok;
-  return ok;
+  // The inventory goes first and whole: when it is refused nothing has changed yet.
+  if (inventory && !m_services->ReplaceInventory(*inventory)) {
+    LogMessage("Erreur ( CSaveManager \\ Load ) : inventaire refusé, rien n'est chargé !");
+    return false;
+  }
+  for (auto& apply : staged) {
+    if (!apply()) return false;
+  }
+  return true;
 }
 
 int CSaveManager::ReadRecord(CSaveInput& file) {
@@ -498,14 +538,8 @@ int CSaveManager::ReadRecord(CSaveInput& file) {
         LogMessage("Erreur ( CSaveManager \\ ReadRecord ) : objet %s introuvable !", name.c_str());
         return -1;
       }
-      if (m_clearInventory != 0) {
-        m_clearInventory = 0;
-        StageRecord([services] {
-          services->ClearObjects();
-          return true;
-        });
-      }
-      StageRecord([services, name] { return services->AddInventoryItem(name.c_str()) >= 0; });
+      if (!m_stagedInventory) m_stagedInventory.emplace();
+      m_stagedInventory->push_back(std::move(name));
       break;
     case kSaveRecordScriptBlock: {
       std::function<bool()> apply;
@@ -533,6 +567,10 @@ bool CSaveManager::ReadHeader(int slot) {
 
 bool CSaveManager::IsSlotEmpty(int slot) {
   std::string path;
+  if (!IsValidSlot(slot)) {
+    LogMessage("Erreur ( CSaveManager \\ IsSlotEmpty ) : emplacement %d invalide !", slot);
+    return true;
+  }
   if (slot < 0) {
     path = PathForSave(slot);
   } else if ((slot == 0 && m_slot0Exists == 0) || m_paths.empty() ||

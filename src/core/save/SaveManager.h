@@ -7,11 +7,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "image/MipImage.h"
 #include "display/DirectDrawSurface.h"
+#include "image/MipImage.h"
 
 namespace Vorngen {
 
@@ -34,21 +35,21 @@ class CSaveServices {
  public:
   virtual ~CSaveServices() = default;
 
-  // Globals read for saving; a missing one reads as 0, "" or false.
-  virtual float GetGlobalFloat(const char* name) = 0;
-  virtual std::string GetGlobalString(const char* name) = 0;
-  virtual bool GetGlobalBool(const char* name) = 0;
+  // Globals read for saving; a missing one reads as 0, "" or false. False when the globals
+  // cannot be read at all: the save then fails rather than store zeros.
+  virtual bool GetGlobalFloat(const char* name, float& value) = 0;
+  virtual bool GetGlobalString(const char* name, std::string& value) = 0;
+  virtual bool GetGlobalBool(const char* name, bool& value) = 0;
   virtual bool SetGlobalFloat(const char* name, float value) = 0;
   virtual bool SetGlobalString(const char* name, const char* value) = 0;
   virtual bool SetGlobalBool(const char* name, bool value) = 0;
 
   // The main interface's object list: first (first = true) or next object name, null after the
-  // last; emptying it; whether a global object of that name exists, and adding it (negative on
-  // failure).
+  // last; whether a global object of that name exists; and making these objects, in order, the
+  // whole list: all or none, so that on failure the list is as it was.
   virtual const char* EnumObjectNames(bool first) = 0;
-  virtual void ClearObjects() = 0;
   virtual bool HasInventoryItem(const char* name) = 0;
-  virtual int AddInventoryItem(const char* name) = 0;
+  virtual bool ReplaceInventory(const std::vector<std::string>& names) = 0;
 
   // A block the scripts write for a registered table.
   virtual bool SaveGlobalArray(CSaveOutput& file, const char* name) = 0;
@@ -70,6 +71,8 @@ class CSaveManager {
   static constexpr int kQuickSaveSlot = -1;
   // Highest slot number the listing looks for.
   static constexpr int kMaxListedSlot = 999;
+  // Lowest temporary slot: its number, like a slot's, has at most three digits.
+  static constexpr int kMinTemporarySlot = -999;
   // Largest save file read.
   static constexpr uint64_t kMaxSaveFileBytes = 64ull << 20;
   // Largest thumbnail side accepted by Init.
@@ -107,10 +110,12 @@ class CSaveManager {
   // One record per registered entry (one per object for the inventory); the count, -1 on failure.
   virtual int WriteRecords(CSaveOutput& file);
   // Reads one record and stages its effect (applied once the whole file has been read); returns
-  // its type, or -1. Types above 5 are returned with only the type byte read.
+  // its type, or -1. Types above 5 are returned with only the type byte read. The inventory
+  // records of a load are gathered into one list that replaces the whole inventory.
   virtual int ReadRecord(CSaveInput& file);
   // The reading part of Load on a save held in memory: header, thumbnail block (slot saves),
-  // records; applies nothing unless all of it reads and checks.
+  // records; applies nothing unless all of it reads and checks. The inventory is replaced first;
+  // when it is refused nothing else is applied, and the first other effect that fails ends it.
   bool LoadFromMemory(const uint8_t* data, size_t size, bool withThumbnail);
 
   bool WriteThumbnail(CSaveOutput& file);
@@ -146,12 +151,16 @@ class CSaveManager {
   // Queues an effect of the load in progress; effects run in order once every record has been
   // read and checked. A derived record reader stages its own records through it.
   void StageRecord(std::function<bool()> apply) { m_staged.push_back(std::move(apply)); }
-  // The path the listing gives a slot, or the slot's new path beyond it.
+  // Slots with a file name: temporary saves, the quick save and the slots the listing can hold.
+  static bool IsValidSlot(int slot) { return slot >= kMinTemporarySlot && slot <= kMaxListedSlot; }
+  // The path the listing gives a slot, or the slot's new path beyond it; empty for a slot
+  // outside the valid range.
   std::string PathForSave(int slot) const;
   // Reads a whole save file (at most maxBytes); false when missing or too large.
   static bool ReadFileBytes(const std::string& path, uint64_t maxBytes,
                             std::vector<uint8_t>& bytes);
-  // Writes bytes next to the path and renames them over it, so a failure keeps the old file.
+  // Writes bytes next to the path and renames them over it, so a failure keeps the old file;
+  // true once the file and its folder entry are on the disk.
   static bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes);
 
  private:
@@ -177,12 +186,12 @@ class CSaveManager {
   std::string m_profile;
   uint8_t m_thumbnailLoaded = 0;
   uint8_t m_slot0Exists = 0;
-  uint8_t m_clearInventory = 0;
   std::vector<std::string> m_descriptions;
   std::vector<std::string> m_paths;
 
   CSaveServices* m_services = nullptr;
   std::vector<std::function<bool()>> m_staged;
+  std::optional<std::vector<std::string>> m_stagedInventory;  // set by the first inventory record
   std::vector<uint8_t> m_pendingThumbnail;
   char m_timeText[64] = {};
 };

@@ -1,7 +1,10 @@
 // Save slots and the save file: round trips, golden bytes, the listing, paths, and damaged files
 // that are refused without touching the game state or the previous save.
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -27,17 +30,20 @@ using authoring::SaveRecordContent;
 // made by a load is counted so a refused load can be shown to change nothing.
 class FakeGame : public CSaveServices {
  public:
-  float GetGlobalFloat(const char* name) override {
+  bool GetGlobalFloat(const char* name, float& value) override {
     auto f = numbers.find(name);
-    return f != numbers.end() ? f->second : 0.0f;
+    value = f != numbers.end() ? f->second : 0.0f;
+    return readable;
   }
-  std::string GetGlobalString(const char* name) override {
+  bool GetGlobalString(const char* name, std::string& value) override {
     auto f = strings.find(name);
-    return f != strings.end() ? f->second : std::string();
+    value = f != strings.end() ? f->second : std::string();
+    return readable;
   }
-  bool GetGlobalBool(const char* name) override {
+  bool GetGlobalBool(const char* name, bool& value) override {
     auto f = bools.find(name);
-    return f != bools.end() && f->second;
+    value = f != bools.end() && f->second;
+    return readable;
   }
   bool SetGlobalFloat(const char* name, float value) override {
     ++changes;
@@ -58,15 +64,17 @@ class FakeGame : public CSaveServices {
     if (first) cursor = 0;
     return cursor < objects.size() ? objects[cursor++].c_str() : nullptr;
   }
-  void ClearObjects() override {
-    ++changes;
-    objects.clear();
-  }
   bool HasInventoryItem(const char* name) override { return std::string(name) != "Fantome"; }
-  int AddInventoryItem(const char* name) override {
+  // The new list is built aside, each object added as the interface would, then swapped in.
+  bool ReplaceInventory(const std::vector<std::string>& names) override {
+    std::vector<std::string> built;
+    for (const std::string& name : names) {
+      if (name == refused) return false;
+      built.push_back(name);
+    }
     ++changes;
-    objects.push_back(name);
-    return static_cast<int>(objects.size());
+    objects.swap(built);
+    return true;
   }
   // A block is the table's name and its length-prefixed contents.
   bool SaveGlobalArray(CSaveOutput& file, const char* name) override {
@@ -94,6 +102,8 @@ class FakeGame : public CSaveServices {
   std::vector<std::string> objects;
   size_t cursor = 0;
   int changes = 0;
+  bool readable = true;  // false: the globals cannot be read
+  std::string refused;   // an object the interface does not take
   std::string root, install;
   std::tm time = [] {
     std::tm t{};
@@ -107,6 +117,9 @@ class FakeGame : public CSaveServices {
   }();
   int language = 1036;
 };
+
+// What the link seam below saw synced, while a test listens.
+std::vector<std::string>* g_synced = nullptr;
 
 std::vector<uint8_t> ReadBytes(const fs::path& path) {
   std::vector<uint8_t> bytes;
@@ -210,7 +223,7 @@ TEST_F(SaveManagerTest, WrittenSaveReadsBackEqual) {
   EXPECT_EQ(game.numbers, saved.numbers);
   EXPECT_EQ(game.strings, saved.strings);
   EXPECT_EQ(game.bools, saved.bools);
-  EXPECT_EQ(game.objects, saved.objects);  // emptied, then the five objects in order
+  EXPECT_EQ(game.objects, saved.objects);  // the five objects in order replace the list
   EXPECT_EQ(game.arrays, saved.arrays);
   EXPECT_TRUE(saves.IsThumbnailLoaded());
   EXPECT_EQ(Pixels(saves.FileImage()), thumbnail);
@@ -404,11 +417,107 @@ TEST_F(SaveManagerTest, FailedSaveKeepsThePreviousFile) {
   EXPECT_EQ(ReadBytes(Users() / "Save.001"), good);
   saves.ClearEntries();
 
+  // Globals that cannot be read are not saved as zeros.
+  saves.AddEntry("Argent", kSaveRecordNumber);
+  game.readable = false;
+  EXPECT_FALSE(saves.Save(1, "mauvais", 0));
+  EXPECT_EQ(ReadBytes(Users() / "Save.001"), good);
+  game.readable = true;
+  saves.ClearEntries();
+
   // The file cannot be written at all.
   fs::create_directories(Users() / "Save.001.part");
   EXPECT_FALSE(saves.Save(1, "mauvais", 0));
   EXPECT_EQ(ReadBytes(Users() / "Save.001"), good);
   ASSERT_TRUE(saves.Load(1, 0));
+}
+
+TEST_F(SaveManagerTest, SavedFileAndItsFolderEntryAreSynced) {
+  std::vector<std::string> synced;
+  g_synced = &synced;
+  const bool saved = saves.Save(1, "durable", 0);
+  g_synced = nullptr;
+  ASSERT_TRUE(saved);
+  const fs::path folder = fs::canonical(Users());
+  EXPECT_EQ(synced,
+            (std::vector<std::string>{(folder / "Save.001.part").string(), folder.string()}));
+}
+
+TEST_F(SaveManagerTest, SlotsOutsideTheRangeAreRefused) {
+  for (int slot : {INT_MIN, -1000, 1000, INT_MAX}) {
+    testsupport::LogCapture log;
+    EXPECT_FALSE(saves.Save(slot, "hors", 0)) << slot;
+    EXPECT_FALSE(saves.Save(slot, nullptr, 0)) << slot;
+    EXPECT_FALSE(saves.Load(slot, 0)) << slot;
+    EXPECT_TRUE(saves.IsSlotEmpty(slot)) << slot;
+    EXPECT_TRUE(log.Contains("emplacement " + std::to_string(slot) + " invalide")) << slot;
+  }
+  EXPECT_FALSE(fs::exists(Users()));
+  // The ends of the range have their files.
+  ASSERT_TRUE(saves.Save(-999, nullptr, 0));
+  ASSERT_TRUE(saves.Save(999, "dernier", 0));
+  EXPECT_TRUE(fs::exists(Users() / "Save999.tmp"));
+  EXPECT_TRUE(fs::exists(Users() / "Save.999"));
+  EXPECT_TRUE(saves.Load(-999, 0));
+}
+
+TEST_F(SaveManagerTest, RefusedInventoryChangesNothing) {
+  RegisterGame();
+  SaveFileContent content = SlotContent();
+  content.records.push_back(SaveRecordContent::Inventory("Brise"));
+  content.records.push_back(SaveRecordContent::Number("Or", 5.0f));
+  const std::vector<uint8_t> bytes = authoring::BuildSaveFile(content);
+  const std::vector<std::string> objects = game.objects;
+  game.refused = "Brise";
+  {
+    testsupport::LogCapture log;
+    EXPECT_FALSE(saves.LoadFromMemory(bytes.data(), bytes.size(), true));
+    EXPECT_TRUE(log.Contains("inventaire"));
+  }
+  EXPECT_EQ(game.objects, objects);
+  EXPECT_EQ(game.changes, 0);
+  EXPECT_FALSE(saves.IsThumbnailLoaded());
+
+  // Taken, the saved objects make the whole list, in their order.
+  game.refused.clear();
+  ASSERT_TRUE(saves.LoadFromMemory(bytes.data(), bytes.size(), true));
+  EXPECT_EQ(game.objects, (std::vector<std::string>{"Lampe", "Brise"}));
+  EXPECT_EQ(game.numbers["Or"], 5.0f);
+}
+
+TEST(ScriptBlock, EndsAtTheFirstByteThatIsNoTag) {
+  const std::vector<uint8_t> block = {'t', 'n', 0,   0,   0x80, 0x3F, 's', 3, 0, 0,
+                                      0,   'a', 'b', 'c', 's',  0,    0,   0, 0};
+  auto with = [&](std::vector<uint8_t> after) {
+    std::vector<uint8_t> bytes = block;
+    bytes.insert(bytes.end(), after.begin(), after.end());
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> data;
+    bool ok;
+    size_t blockBytes;
+  };
+  const Case cases[] = {
+      {"next record", with({kSaveRecordNumber, 1, 2}), true, block.size()},
+      {"end of data", block, true, block.size()},
+      {"empty", {}, true, 0},
+      {"no tag first", {kSaveRecordInventory, 't'}, true, 0},
+      {"number cut", with({'n', 0, 0}), false, 0},
+      {"string length cut", with({'s', 1, 0}), false, 0},
+      {"negative string length", with({'s', 0xFF, 0xFF, 0xFF, 0xFF}), false, 0},
+      {"string past the end", with({'s', 9, 0, 0, 0, 'a'}), false, 0},
+  };
+  for (const Case& c : cases) {
+    testsupport::LogCapture log;
+    CMemorySaveInput in(c.data);
+    std::vector<uint8_t> read = {1};
+    EXPECT_EQ(ReadScriptBlock(in, read), c.ok) << c.what;
+    if (!c.ok) continue;
+    EXPECT_EQ(read, std::vector<uint8_t>(c.data.begin(), c.data.begin() + c.blockBytes)) << c.what;
+    EXPECT_EQ(in.Remaining(), c.data.size() - c.blockBytes) << c.what;
+  }
 }
 
 TEST_F(SaveManagerTest, OverlongDescriptionIsCutToItsLimit) {
@@ -531,3 +640,13 @@ TEST_F(SaveThumbnailTest, CapturedScreenIsSavedShownAndDrawn) {
 
 }  // namespace
 }  // namespace Vorngen
+
+// Link seam: the program's fsync records the path it syncs for the test listening, then syncs.
+extern "C" int fsync(int fd) {
+  if (Vorngen::g_synced != nullptr) {
+    std::error_code error;
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    Vorngen::g_synced->push_back(std::filesystem::read_symlink(link, error).string());
+  }
+  return static_cast<int>(syscall(SYS_fsync, fd));
+}

@@ -61,4 +61,22 @@ TEST(SaveTool, DumpPrintsHeaderThumbnailAndRecords) {
   EXPECT_NE(dir.Read("out.txt").find("savetool:"), std::string::npos);
 }
 
+TEST(SaveTool, DumpEscapesNamesAsItEscapesValues) {
+  testsupport::TempDir dir;
+  SaveFileContent content;
+  content.description = "x";
+  content.date = "05/03/2024 14:07:09";
+  content.records = {SaveRecordContent::Inventory("Cle\nrecord 2: inventory Faux"),
+                     SaveRecordContent::String("N\x01\\", "\x7f")};
+  const std::string path = (dir.Path() / "Save003.tmp").string();
+  ASSERT_TRUE(authoring::WriteSaveFile(path, content));
+  ASSERT_EQ(RunSaveTool("dump " + path, dir), 0);
+  const std::string out = dir.Read("out.txt");
+  const std::string records =
+      "record 1: inventory Cle\\x0arecord 2: inventory Faux\n"
+      "record 2: string N\\x01\\\\ = \"\\x7f\"\n";
+  ASSERT_GE(out.size(), records.size());
+  EXPECT_EQ(out.substr(out.size() - records.size()), records);
+}
+
 }  // namespace
