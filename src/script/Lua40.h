@@ -43,8 +43,6 @@ int LogLua40ErrorMessage(lua_State* L);
 // script that never returns cannot keep the program from quitting. Null for none.
 void SetLua40InterruptState(lua_State* L);
 lua_State* GetLua40InterruptState();
-// True when the value at index is the error of a quit (raised by the hook above or by exit).
-bool IsLua40QuitError(lua_State* L, int index);
 
 // Values at the engine boundary: a comparison result counts as a number (true 1), nil and false
 // count as 0 where a number or a flag is expected.

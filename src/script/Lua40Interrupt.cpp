@@ -45,10 +45,6 @@ void SetLua40InterruptState(lua_State* L) {
 
 lua_State* GetLua40InterruptState() { return g_state.load(); }
 
-bool IsLua40QuitError(lua_State* L, int index) {
-  return lua_touserdata(L, index) == &kQuitError && lua_islightuserdata(L, index);
-}
-
 namespace lua40 {
 
 int RaiseQuit(lua_State* L) {

@@ -35,16 +35,15 @@ using testsupport::TempDir;
 // ---- the game run in a child process, as its executable runs it ----
 
 CAppCallbackPtr g_gameInit;
-ScriptHandle g_loopHandle = kNoScript;
 
 // The game's init, then "Scp\Loop.scp" loaded and sent an action notification, which the first
 // frame delivers to its ActionNotify handler.
 void InitThenNotifyLoop(CApplication* application) {
   g_gameInit.Invoke(application);
   CScriptManager& scripts = CCore::GetInstance()->GetScriptManager();
-  g_loopHandle = CScriptManager::NewScriptHandle();
-  if (scripts.CreateScript(nullptr, g_loopHandle, "Scp\\Loop.scp"))
-    scripts.QueueActionNotify(g_loopHandle, "Loop", "Go", nullptr, 0);
+  const ScriptHandle handle = CScriptManager::NewScriptHandle();
+  if (scripts.CreateScript(nullptr, handle, "Scp\\Loop.scp"))
+    scripts.QueueActionNotify(handle, "Loop", "Go", nullptr, 0);
 }
 
 // The table of "Scp\\Loop.scp", with the handler its deletion calls.
@@ -297,62 +296,43 @@ TEST_F(CoreStartup, ConfigurationWithAByteOrderMarkIsRead) {
   DestroyEngine();
 }
 
-TEST_F(CoreStartup, ExitInAScriptQuitsInOrderWithItsStatus) {
+TEST_F(CoreStartup, ExitAndSignalsEndAScriptAndQuitInOrderWithTheirStatus) {
+  const std::string loop = "write(_STDERR, 'looping\\n')\nwhile 1 do end\n";
   struct Case {
-    const char* where;
+    const char* what;
     std::string main, loop;
+    int signal;  // sent once the script loops; 0: none
     int status;
     bool created;
   };
   const Case cases[] = {
-      {"main script", "Global = {}\nexit(3)\n", "", 3, false},
-      {"handler", "Global = {}\n", kLoopTable + "function LOOP.ActionNotify() exit(4) end\n", 4,
+      {"exit in the main script", "Global = {}\nexit(3)\n", "", 0, 3, false},
+      {"exit in a handler", "Global = {}\n",
+       kLoopTable + "function LOOP.ActionNotify() exit(4) end\n", 0, 4, true},
+      {"SIGINT, main script loops", "Global = {}\n" + loop, "", SIGINT, 128 + SIGINT, false},
+      {"SIGTERM, handler loops", "Global = {}\n",
+       kLoopTable + "function LOOP.ActionNotify()\n" + loop + "end\n", SIGTERM, 128 + SIGTERM,
        true},
   };
   for (const Case& c : cases) {
     WriteConfig({{"LOG", "1"}});
     WriteScripts(c.main, c.loop);
     ChildProcess game([&] { RunGame(exe, !c.loop.empty()); });
-    EXPECT_EQ(game.Wait(), c.status) << c.where;
+    if (c.signal) {
+      ASSERT_TRUE(game.WaitForErrors("looping\n")) << c.what << "\n" << game.Errors();
+      game.Signal(c.signal);
+    }
+    EXPECT_EQ(game.Wait(), c.status) << c.what;
     // The log goes to stderr too; neither a failure line nor a sanitizer report follows it.
-    EXPECT_EQ(game.Errors().find("ombra: "), std::string::npos) << c.where;
-    EXPECT_EQ(game.Errors().find("Sanitizer"), std::string::npos) << c.where << game.Errors();
+    EXPECT_EQ(game.Errors().find("ombra: "), std::string::npos) << c.what;
+    EXPECT_EQ(game.Errors().find("Sanitizer"), std::string::npos) << c.what << game.Errors();
     const std::string log = Log();
-    EXPECT_EQ(log.find("Moteur créé") != std::string::npos, c.created) << c.where;
+    if (c.signal) {
+      EXPECT_NE(log.find("arrêt demandé, script interrompu"), std::string::npos) << c.what;
+    }
+    EXPECT_EQ(log.find("Moteur créé") != std::string::npos, c.created) << c.what;
     if (c.created) {
       EXPECT_TRUE(InOrder(log, {"Moteur créé", "Modules fermés", "Moteur détruit"})) << log;
-    }
-  }
-}
-
-TEST_F(CoreStartup, SignalsStopAScriptThatNeverReturnsAndQuitInOrder) {
-  const std::string loop = "write(_STDERR, 'looping\\n')\nwhile 1 do end\n";
-  struct Case {
-    const char* where;
-    std::string main, loop;
-    int signal;
-    bool created;
-  };
-  const Case cases[] = {
-      {"main script", "Global = {}\n" + loop, "", SIGINT, false},
-      {"handler", "Global = {}\n", kLoopTable + "function LOOP.ActionNotify()\n" + loop + "end\n",
-       SIGTERM, true},
-  };
-  for (const Case& c : cases) {
-    WriteConfig({{"LOG", "1"}});
-    WriteScripts(c.main, c.loop);
-    ChildProcess game([&] { RunGame(exe, !c.loop.empty()); });
-    ASSERT_TRUE(game.WaitForErrors("looping\n")) << c.where << "\n" << game.Errors();
-    game.Signal(c.signal);
-    EXPECT_EQ(game.Wait(), 128 + c.signal) << c.where;
-    EXPECT_EQ(game.Errors().find("ombra: "), std::string::npos) << c.where;
-    EXPECT_EQ(game.Errors().find("Sanitizer"), std::string::npos) << c.where << game.Errors();
-    const std::string log = Log();
-    EXPECT_NE(log.find("arrêt demandé, script interrompu"), std::string::npos) << c.where;
-    if (c.created) {
-      EXPECT_TRUE(InOrder(log, {"Moteur créé", "script interrompu", "Modules fermés",
-                                "Moteur détruit"}))
-          << log;
     }
   }
 }

@@ -116,14 +116,19 @@ TEST_F(Scheduler, DurationEndsTheTaskAndAnEmptyListEndsTheLoop) {
   EXPECT_EQ(clock.SleepCalls(), 0u);  // a period-0 task is always due: nothing to wait for
 }
 
-TEST_F(Scheduler, PeriodSpacesRunsAndTheLastDueTimeIsClippedToTheEnd) {
-  clock.SetAutoAdvance(125 * kMs);
-  CTask task;
-  task.SetPeriod(0.25);
-  task.SetDuration(0.6);
+// Starts a task that records its steps and its end.
+void StartRecordedTask(CTask& task, double period, double duration) {
+  task.SetPeriod(period);
+  task.SetDuration(duration);
   task.SetStepCallback(CTaskCallbackPtr(&RecordStep));
   task.SetEndCallback(CTaskCallbackPtr(&RecordEnd));
   task.Start();
+}
+
+TEST_F(Scheduler, PeriodSpacesRunsAndTheLastDueTimeIsClippedToTheEnd) {
+  clock.SetAutoAdvance(125 * kMs);
+  CTask task;
+  StartRecordedTask(task, 0.25, 0.6);
   RunTasks();
   // 0.125 runs (next due 0.375); the wait reads 0.25 and sleeps to just past 0.375, in whole
   // milliseconds: 0.501 runs with the next due time clipped to 0.6; the wait reads 0.626, past
@@ -138,11 +143,7 @@ TEST_F(Scheduler, PeriodSpacesRunsAndTheLastDueTimeIsClippedToTheEnd) {
 TEST_F(Scheduler, LoopSleepsUntilTheNextDueTaskAndKeepsThePeriod) {
   clock.SetAutoAdvance(1000);  // 1 us a reading: polling would take a million passes a second
   CTask task;
-  task.SetPeriod(0.25);
-  task.SetDuration(1.0);
-  task.SetStepCallback(CTaskCallbackPtr(&RecordStep));
-  task.SetEndCallback(CTaskCallbackPtr(&RecordEnd));
-  task.Start();
+  StartRecordedTask(task, 0.25, 1.0);
   RunTasks();
   ASSERT_EQ(Names(), (std::vector<std::string>{"step", "step", "step", "step", "end"}));
   for (size_t i = 1; i < g_events.size(); ++i) {
