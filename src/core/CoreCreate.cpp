@@ -56,9 +56,9 @@ bool g_promptOpen = false;
 
 constexpr const char* kEngineTitle = "Vorngen";
 constexpr const char* kMainScript = "Scp\\Global.scp";
+constexpr const char* kInterfaceScript = "Scp\\Interface.scp";
 // The disc prompt's frames are no more frequent than the scheduler's.
 constexpr uint32_t kPromptFrameMs = static_cast<uint32_t>(kEngineTaskPeriod * 1000.0);
-constexpr const char* kInterfaceScript = "Scp\\Interface.scp";
 constexpr int kSaveSlots = 20;
 constexpr float kThumbnailScale = 0.25f;
 constexpr int kKeyF4 = 62;
