@@ -1,12 +1,16 @@
 // The game's start-up and shutdown of the engine core, until the game object takes them over.
 #include "Startup.h"
 
+#include <cstdio>
+
 #include "core/Core.h"
 #include "core/save/SaveManager.h"
 #include "host/Clock.h"
+#include "host/MessageBox.h"
 #include "host/Paths.h"
 #include "platform/Application.h"
 #include "platform/DebugLog.h"
+#include "platform/Quit.h"
 #include "ui/Interface.h"
 
 namespace Vorngen {
@@ -15,9 +19,41 @@ namespace {
 constexpr int kDesignWidth = 1024;
 constexpr int kDesignHeight = 768;
 constexpr uint32_t kSettleMs = 1000;
+constexpr int kStartupFailureStatus = 1;
+constexpr const char* kGameName = "Ombra";
+
+// Set while the program's static objects are constructed: no global string of its own.
+std::string& ExeFolder() {
+  static std::string folder;
+  return folder;
+}
+
+std::string ProgramName() {
+  std::string name = CApplication::GetArg(0);
+  size_t slash = name.rfind('/');
+  if (slash != std::string::npos) name.erase(0, slash + 1);
+  return name.empty() ? "ombra" : name;
+}
+
+// One line on stderr, whatever the log option, and the message box when a display exists.
+void ReportStartupFailure() {
+  const CCore* core = CCore::PeekInstance();
+  StartupFailure failure = core ? core->GetStartupFailure() : StartupFailure{};
+  if (failure.subject.empty()) failure = {"moteur", "création impossible"};
+  const std::string text = failure.subject + ": " + failure.reason;
+  std::fprintf(stderr, "%s: %s\n", ProgramName().c_str(), text.c_str());
+  std::fflush(stderr);
+  if (host::HasMessageBoxDisplay()) host::ShowMessageBox(kGameName, text, host::MB_OK, host::IDOK);
+}
 
 void OnInit(CApplication* application) {
-  if (!CreateEngine(host::ExecutableDir())) application->AppQuit(0);
+  if (CreateEngine(ExeFolder())) return;
+  if (IsQuitRequested()) {  // a script asked to quit, or a signal came, during the creation
+    application->AppQuit(RequestedQuitStatus());
+    return;
+  }
+  ReportStartupFailure();
+  application->AppQuit(kStartupFailureStatus);
 }
 
 void OnExit(CApplication*) { DestroyEngine(); }
@@ -42,10 +78,13 @@ void DestroyEngine() {
   host::Sleep(kSettleMs);
 }
 
-void RegisterStartupCallbacks() {
+void RegisterStartupCallbacks(const std::string& exeFolder) {
+  ExeFolder() = exeFolder;
   CApplication::SetInitCallback(CAppCallbackPtr(&OnInit));
   CApplication::SetExitCallback(CAppCallbackPtr(&OnExit));
   CApplication::SetExceptionCallback(CExceptionCallbackPtr(&OnException));
 }
+
+void RegisterStartupCallbacks() { RegisterStartupCallbacks(host::ExecutableDir()); }
 
 }  // namespace Vorngen

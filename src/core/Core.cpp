@@ -11,6 +11,7 @@
 #include "core/print/PrintServices.h"
 #include "core/files/ScriptFileSource.h"
 #include "core/files/StringManager.h"
+#include "core/screen/Fader.h"
 #include "core/Texture.h"
 #include "host/Clock.h"
 #include "host/Paths.h"
@@ -40,6 +41,12 @@ constexpr size_t kProfileBytes = 260;
 bool ReadCoreLogFlag() {
   CCore* core = CCore::PeekInstance();
   return core && core->IsLogOn();
+}
+
+// The fader's "Fader" / "Black" reaches its script through the engine's queue.
+void QueueFaderNotify(int handle, const char* name, const char* event, void* data, int value) {
+  if (CCore* core = CCore::PeekInstance())
+    core->GetScriptManager().QueueActionNotify(handle, name, event, data, value);
 }
 }  // namespace
 
@@ -90,6 +97,7 @@ CCore::CCore(const std::string& exeFolder)
   m_scriptSource = std::make_unique<CScriptFileSource>(*m_fileManager);
   m_scriptManager->SetSource(m_scriptSource.get());
   m_scriptManager->SetHost(this);
+  CFader::SetNotifier(&QueueFaderNotify);
   m_stringManager->SetFileManager(m_fileManager.get());
   m_dataBaseServices = std::make_unique<CCoreDataBaseServices>(*this);
   m_saveServices = std::make_unique<CCoreSaveServices>(*this);

@@ -74,6 +74,13 @@ struct CoreCreateParams {
   int thumbnailHeight = 0;
 };
 
+// Why CCore::Create failed: the file (or the part of the engine) that failed and the reason, in
+// a few words as the user reads them; empty while nothing failed.
+struct StartupFailure {
+  std::string subject;
+  std::string reason;
+};
+
 // One cursor slot: the cursor item (owned by the global item list) and its sprite file.
 struct CursorSlot {
   CItem* item = nullptr;
@@ -119,6 +126,7 @@ class CCore : public IFileManagerOwner, public IScriptHost {
 
   // ---- creation, display, shutdown ----
   virtual bool Create(const CoreCreateParams& params);
+  const StartupFailure& GetStartupFailure() const { return m_startupFailure; }
   virtual bool Destroy();
   bool CreateWindow();
   bool ResetDevice();
@@ -384,6 +392,8 @@ class CCore : public IFileManagerOwner, public IScriptHost {
   // Moves the current scene's camera to the frame its decor gives for the background item.
   void MoveSceneCamera();
   void ReadConfiguration();
+  // Records why the creation fails and logs it after the step's own message; returns false.
+  bool FailStartup(const std::string& subject, const std::string& reason);
   // Options read at creation (log flag, language, dataset, centred mouse) and at window
   // creation (game size, hardware, sprite and screen depths).
   void ReadCreationOptions();
@@ -528,6 +538,8 @@ class CCore : public IFileManagerOwner, public IScriptHost {
   CItem* m_previousCursorItem = nullptr;
   // The display reset in progress made a quick save, to be loaded back after the reset.
   bool m_quickSaved = false;
+  StartupFailure m_startupFailure;
+  std::string m_windowError;  // why the last CreateWindow failed
 };
 
 }  // namespace Vorngen

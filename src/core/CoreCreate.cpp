@@ -15,12 +15,14 @@
 #include "host/Clock.h"
 #include "host/CodePage.h"
 #include "host/Display.h"
+#include "host/FileCheck.h"
 #include "host/MessageBox.h"
 #include "image/Color.h"
 #include "image/PixelFormat.h"
 #include "panorama/WarpItem.h"
 #include "platform/Application.h"
 #include "platform/DebugLog.h"
+#include "platform/Quit.h"
 #include "display/DirectDrawWindow.h"
 #include "display/DirectXProbe.h"
 #include "display/InputState.h"
@@ -53,6 +55,10 @@ bool g_recreateWindow = true;
 bool g_promptOpen = false;
 
 constexpr const char* kEngineTitle = "Vorngen";
+constexpr const char* kMainScript = "Scp\\Global.scp";
+constexpr const char* kInterfaceScript = "Scp\\Interface.scp";
+// The disc prompt's frames are no more frequent than the scheduler's.
+constexpr uint32_t kPromptFrameMs = static_cast<uint32_t>(kEngineTaskPeriod * 1000.0);
 constexpr int kSaveSlots = 20;
 constexpr float kThumbnailScale = 0.25f;
 constexpr int kKeyF4 = 62;
@@ -140,15 +146,22 @@ void CCore::SelectLanguage() {
   m_languageIndex = kLanguageFR;
 }
 
+bool CCore::FailStartup(const std::string& subject, const std::string& reason) {
+  m_startupFailure = {subject, reason};
+  LogMessage("Erreur( CCore \\ Create ) : %s : %s.\n", subject.c_str(), reason.c_str());
+  return false;
+}
+
 bool CCore::Create(const CoreCreateParams& params) {
   if (m_created) {
     LogMessage(
         "Erreur( CCore \\ Create ) : Erreur l'objet Core ne peut être instancié qu'une fois !\n");
     return false;
   }
+  m_startupFailure = {};
   if (!params.mainInterface) {
     LogMessage("Erreur( CCore \\ Create ) : le pointeur sur interface est nul !\n");
-    return false;
+    return FailStartup("CCore::Create", "pas d'interface principale");
   }
   m_curInterface = m_mainInterface = params.mainInterface;
   // Both are the core's from here on, whether or not the creation goes through.
@@ -160,6 +173,10 @@ bool CCore::Create(const CoreCreateParams& params) {
     LogMessage("Erreur( Vorngen \\ OnInitialize ) : Création log impossible.\n");
   LogMessage("Info( CCore \\ Create ) : Chargeurs d'items enregistrés, langue %d, données %d.\n",
              m_languageIndex, m_dataset);
+  // Without a readable configuration every option would silently take its default.
+  const std::string configProblem =
+      host::DescribeTextFileProblem(host::CheckTextFile(m_configPath));
+  if (!configProblem.empty()) return FailStartup(m_configPath, configProblem);
 
   m_fileManager->SetMediaCallback(&CCore::OnMediaMissing, this);
   m_fileManager->SetDataFolder("datas");
@@ -175,35 +192,44 @@ bool CCore::Create(const CoreCreateParams& params) {
   }
   if (!filesOk) {
     LogMessage("Erreur( CCore \\ Create ) : Erreur création file manager !\n");
-    return false;
+    const std::string& problem = m_fileManager->GetInstallListProblem();
+    return FailStartup(m_fileManager->GetInstallListPath().empty()
+                           ? std::string("INS\\Install.ins")
+                           : m_fileManager->GetInstallListPath(),
+                       problem.empty() ? "liste d'installation refusée" : problem);
   }
   LogMessage("Info( CCore \\ Create ) : Gestionnaire de fichiers créé.\n");
   if (!params.stringFile || !m_stringManager->Load(params.stringFile)) {
     LogMessage("Erreur( CCore \\ Create ) : Erreur creation gestionnaire de string !\n");
-    return false;
+    return FailStartup(params.stringFile ? params.stringFile : "(fichier de textes)",
+                       "fichier de textes absent, illisible ou endommagé");
   }
   LogMessage("Info( CCore \\ Create ) : Gestionnaire de string créé.\n");
   AllocTabCursor();
-  if (!CanCreateWindow()) return false;
+  if (!CanCreateWindow()) {
+    m_startupFailure = {"fenêtre", "création refusée par le jeu"};
+    return false;
+  }
   if (!CreateWindow()) {
     LogMessage("Erreur( CCore \\ Create ) : Erreur creation fenetre !\n");
-    return false;
+    return FailStartup("fenêtre", m_windowError.empty() ? "ouverture impossible" : m_windowError);
   }
   LogMessage("Info( CCore \\ Create ) : Fenêtre %dx%d créée.\n", m_gameWidth, m_gameHeight);
   InitializeSprLib();
   m_centeredView = m_centerMouse;
   m_frameTask->SetStepCallback(CTaskCallbackPtr(&CCore::FrameStepCallback));
+  m_frameTask->SetPeriod(kEngineTaskPeriod);
   m_frameTask->Start();
   InputState.onKeyUp = CInputCallbackPtr(&QuitKeyThunk);
 
   if (!m_fontManager->Create(params.fontCount, params.fonts, m_charset)) {
     LogMessage("Erreur( CCore \\ Create ) : Erreur creation gestionnaire de font. !\n");
-    return false;
+    return FailStartup("polices", "création impossible");
   }
   LogMessage("Info( CCore \\ Create ) : Gestionnaire de font créé.\n");
   if (!OpenSoundSystem(m_window.get())) {
     LogMessage("Erreur( CCore \\ Create ) : Erreur initialisation SoundManager( static ) !\n");
-    return false;
+    return FailStartup("son", "ouverture impossible");
   }
   m_soundManager = new CSoundManagerEx();
   RegisterSoundManager(m_soundManager);
@@ -219,29 +245,32 @@ bool CCore::Create(const CoreCreateParams& params) {
   }
   if (!savesOk) {
     LogMessage("Erreur( CCore \\ Create ) : Erreur creation sauvegarde !\n");
-    return false;
+    return FailStartup("sauvegardes", "initialisation impossible");
   }
   LogMessage("Info( CCore \\ Create ) : Sauvegardes créées.\n");
   m_scriptManager->SetRootPath(m_fileManager->GetRoot().c_str());
-  if (!m_scriptManager->Create("Scp\\Global.scp")) {
+  if (!m_scriptManager->Create(kMainScript)) {
     LogMessage("Erreur( CCore \\ Create ) : Erreur creation script manager. !\n");
-    return false;
+    if (IsQuitRequested()) return false;  // the script asked to quit, or was stopped for it
+    const std::string& error = m_scriptManager->GetMainScriptError();
+    return FailStartup(kMainScript, error.empty() ? "exécution impossible" : error);
   }
   LogMessage("Info( CCore \\ Create ) : Script manager créé.\n");
   CWarpItem::SetCameraScreen(0.0f, 1.0f, 0.0f, 1.0f);
   CWarpItem::SetCameraDeadScreen(0.1f, 0.9f, 0.1f, 0.9f);
 
-  if (!m_curInterface->PreCreate("Scp\\Interface.scp")) {
+  if (!m_curInterface->PreCreate(kInterfaceScript)) {
     LogMessage("Erreur( CCore \\ Create ) : Erreur precreate interface !\n");
-    return false;
+    return FailStartup(kInterfaceScript, "pré-création de l'interface impossible");
   }
-  if (!m_curInterface->Create("Scp\\Interface.scp")) {
+  if (!m_curInterface->Create(kInterfaceScript)) {
     LogMessage("Erreur( CCore \\ Create ) : Erreur allocation interface !\n");
-    return false;
+    return FailStartup(kInterfaceScript, "création de l'interface impossible");
   }
   if (!m_curInterface->InitializeScript()) {
     LogMessage("Erreur( CCore \\ Create ) : Erreur postcreate interface !\n");
-    return false;
+    if (IsQuitRequested()) return false;
+    return FailStartup(kInterfaceScript, "initialisation du script de l'interface impossible");
   }
   LogMessage("Info( CCore \\ Create ) : Interface créée.\n");
 
@@ -312,6 +341,7 @@ void CCore::ReadWindowOptions() {
 
 bool CCore::CreateWindow() {
   if (m_appActive) OnActivateApp(false);
+  m_windowError.clear();
 
   ReadWindowOptions();
   SetGameSizeReader(&ReadGameSize);
@@ -335,6 +365,8 @@ bool CCore::CreateWindow() {
     }
   } catch (const std::exception& e) {
     LogMessage("Erreur( CCore \\ CreateWindow ) : %s\n", e.what());
+    const std::string& display = host::Display().LastError();
+    m_windowError = display.empty() ? e.what() : display;
     return false;
   }
   m_window->SetEventHook(&CoreEventHook, this);
@@ -475,17 +507,33 @@ bool CCore::OnMediaMissing(int discIndex, void* user) {
     bool shown = core->m_inputState.IsActive();
     core->ShowCursor(false);
     core->m_discFound = -1;
+    // The window keeps being served: closing it, or a quit request, cancels the prompt (the
+    // close then ends the program at the dispatch task's next run).
+    bool cancelled = false;
     while (core->m_discFound != core->m_discWanted) {
+      PumpWindowEvents();
+      if (core->m_window->quitPosted || IsQuitRequested()) {
+        cancelled = true;
+        break;
+      }
       core->FrameStep();
       drive = core->FindMediaDrive(core->m_discWanted);
-      if (drive) core->m_discFound = core->m_discWanted;
+      if (drive)
+        core->m_discFound = core->m_discWanted;
+      else
+        host::Sleep(kPromptFrameMs);
     }
     target = core->m_discWanted;
-    host::Sleep(1000);
+    if (!cancelled) host::Sleep(1000);
     core->CloseMessageBox();
     core->m_notificationsHeld = false;
     core->m_queueHeld = false;
     core->ShowCursor(shown);
+    if (cancelled) {
+      CScriptFunction::ExitGame();
+      g_promptOpen = false;
+      return false;
+    }
   } else {
     for (;;) {
       std::string text = core->GetMediaPromptText(disc);

@@ -116,6 +116,7 @@ void CMSWindowBase::Open(int width, int height, const CPixelFormat&, uint32_t ne
   window = &display;
   if (first) {
     DispatchTask().SetStepCallback(CTaskCallbackPtr(dispatch));
+    DispatchTask().SetPeriod(kEngineTaskPeriod);
     DispatchTask().Start();
     active = display.IsActive();
   }
@@ -449,10 +450,15 @@ bool DirectDrawWindowProc(const host::WindowEvent& event, void* user) {
   return true;
 }
 
-void DXDispatch(CTask*) {
+void PumpWindowEvents() {
   CDirectDrawWindow* window = g_window;
   if (window && window->opened && window->active && !window->opening) ReadInput();
   if (window && window->window) window->window->PumpEvents();
+}
+
+void DXDispatch(CTask*) {
+  PumpWindowEvents();
+  CDirectDrawWindow* window = g_window;
   if (window && window->quitPosted) {
     window->quitPosted = false;
     CApplication().AppQuit(0);

@@ -103,6 +103,9 @@ CTask& DispatchTask();
 // The window's procedure and the dispatch task's step.
 bool DirectDrawWindowProc(const host::WindowEvent& event, void* window);
 void DXDispatch(CTask* task);
+// What the dispatch does but ending the program: reads the input, delivers the window's events
+// (a close request is left in quitPosted).
+void PumpWindowEvents();
 
 // Releases the viewport and the Direct3D device (the first steps of ReleaseDirectXObjects).
 void ReleaseWindowDevice();

@@ -1,6 +1,7 @@
 // Monotonic clock, millisecond time and Sleep over std::chrono, with injectable replacements.
 #include "host/Clock.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -31,6 +32,17 @@ void Sleep(uint32_t ms) {
     return;
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void SleepUntil(uint64_t nanoseconds) {
+  const uint64_t now = Nanoseconds();
+  if (nanoseconds <= now) return;
+  const uint64_t wait = nanoseconds - now;
+  if (SleepFunction fn = g_sleep.load()) {
+    fn(static_cast<uint32_t>(std::min<uint64_t>((wait + 999'999u) / 1'000'000u, UINT32_MAX)));
+    return;
+  }
+  std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
 }
 
 }  // namespace host

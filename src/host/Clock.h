@@ -25,6 +25,9 @@ using SleepFunction = void (*)(uint32_t ms);
 // Installs the function Sleep calls; null restores the real sleep. Returns the previous one.
 SleepFunction SetSleepFunction(SleepFunction fn);
 void Sleep(uint32_t ms);
+// Sleeps until Nanoseconds() reaches the given reading; returns at once when it has. An
+// installed Sleep function is given the wait rounded up to whole milliseconds.
+void SleepUntil(uint64_t nanoseconds);
 
 }  // namespace host
 

@@ -89,12 +89,16 @@ IMessageBoxBackend* SetMessageBoxBackend(IMessageBoxBackend* backend) {
   return g_backend.exchange(backend);
 }
 
+bool HasMessageBoxDisplay() {
+  return g_backend.load() || !IsHeadless(std::getenv("SDL_VIDEODRIVER"), std::getenv("DISPLAY"),
+                                         std::getenv("WAYLAND_DISPLAY"));
+}
+
 int ShowMessageBox(const std::string& title, const std::string& text, int buttons,
                    int defaultAnswer) {
   if (IMessageBoxBackend* backend = g_backend.load())
     return backend->Show(title, text, buttons, defaultAnswer);
-  if (IsHeadless(std::getenv("SDL_VIDEODRIVER"), std::getenv("DISPLAY"),
-                 std::getenv("WAYLAND_DISPLAY")))
+  if (!HasMessageBoxDisplay())
     return CHeadlessMessageBox().Show(title, text, buttons, defaultAnswer);
   return CSdlMessageBox().Show(title, text, buttons, defaultAnswer);
 }

@@ -44,6 +44,10 @@ bool IsHeadless(const char* videoDriver, const char* display, const char* waylan
 // Returns the previously installed backend.
 IMessageBoxBackend* SetMessageBoxBackend(IMessageBoxBackend* backend);
 
+// True when ShowMessageBox puts a dialog in front of someone (an installed backend, or an SDL
+// dialog on a display), false when it only logs.
+bool HasMessageBoxDisplay();
+
 // Buttons: MB_OK, MB_OKCANCEL, MB_YESNO. Returns IDOK, IDCANCEL, IDYES or IDNO.
 int ShowMessageBox(const std::string& title, const std::string& text, int buttons,
                    int defaultAnswer);

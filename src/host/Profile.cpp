@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/CodePage.h"
+#include "host/FileCheck.h"
 
 namespace host {
 namespace {
@@ -54,9 +55,10 @@ struct Line {
   size_t end = 0;         // offset just past its line break
 };
 
+// A byte-order mark before the first line is not part of it.
 std::vector<Line> SplitLines(std::string_view file) {
   std::vector<Line> lines;
-  size_t pos = 0;
+  size_t pos = file.starts_with(kUtf8ByteOrderMark) ? kUtf8ByteOrderMark.size() : 0;
   while (pos < file.size()) {
     size_t nl = file.find('\n', pos);
     size_t stop = nl == std::string_view::npos ? file.size() : nl;

@@ -6,10 +6,11 @@
 
 namespace host {
 
-// The value of key in section ('[section]' headers, 'key=value' lines, ';' comments). Sections
-// and keys match case-insensitively; the value is trimmed and loses one pair of surrounding
-// double or single quotes. Returns def (trailing blanks removed) when the file, the section or
-// the key is missing.
+// The value of key in section ('[section]' headers, 'key=value' lines, ';' comments; a UTF-8
+// byte-order mark at the start of the file is skipped, and kept when the file is written).
+// Sections and keys match case-insensitively; the value is trimmed and loses one pair of
+// surrounding double or single quotes. Returns def (trailing blanks removed) when the file, the
+// section or the key is missing.
 std::string GetProfileString(std::string_view section, std::string_view key, std::string_view def,
                              const std::string& path);
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/DebugLog.h"
+#include "platform/Quit.h"
 #include "platform/Task.h"
 
 namespace {
@@ -62,18 +63,22 @@ ExitFunction SetExitFunction(ExitFunction function) {
 int CApplication::AppMain(int argc, char** argv) {
   g_argCount = argc < 0 ? 0 : argc;
   g_argTable = argv;
+  HandleTerminationSignals(true);
   try {
     g_initCallback.Invoke(this);
     RunTasks();
+    BeginShutdown();
     g_exitCallback.Invoke(this);
   } catch (const std::exception& e) {
     g_exceptionCallback.Invoke(e);
   }
-  EndProcess(0);
+  EndProcess(IsQuitRequested() ? RequestedQuitStatus() : 0);
+  HandleTerminationSignals(false);  // reached only when the exit function returns (tests)
   return 0;
 }
 
 void CApplication::AppQuit(int code) {
+  BeginShutdown();
   g_exitCallback.Invoke(this);
   EndProcess(code);
 }

@@ -20,8 +20,9 @@ class CApplication {
  public:
   static constexpr int kMaxArguments = 256;
 
-  // Stores the arguments, runs init, RunTasks and exit (exit is skipped when a standard
-  // exception escapes: the exception callback gets it) and ends the process with code 0.
+  // Stores the arguments, lets SIGINT and SIGTERM request a quit (platform/Quit.h), runs init,
+  // RunTasks and exit (exit is skipped when a standard exception escapes: the exception
+  // callback gets it) and ends the process with the requested quit's status, else 0.
   // Returns only when the installed exit function returns.
   int AppMain(int argc, char** argv);
   // Runs the exit callback, then ends the process with code.

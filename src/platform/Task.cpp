@@ -1,7 +1,11 @@
 // Task list, task timing and the scheduler loop.
 #include "platform/Task.h"
 
+#include <cmath>
+
+#include "host/Clock.h"
 #include "platform/HiResClock.h"
+#include "platform/Quit.h"
 
 double TaskClockStart = 0.0;
 double TaskTimeOffset = 0.0;
@@ -133,11 +137,25 @@ void RunTaskPass() {
   }
 }
 
+void WaitForNextTask() {
+  const std::list<CTask*>& list = TaskList();
+  if (list.empty()) return;
+  // The clock reading at which the first task is strictly past its due time.
+  const long double seconds = static_cast<long double>(list.front()->DueTime()) - TaskTimeOffset +
+                              static_cast<long double>(TaskClockStart);
+  if (!(seconds * 1e9L < 1.8e19L)) return;  // endless or not a time: nothing to wait for
+  const long double ns = std::floor(seconds * 1e9L) + 1.0L;
+  host::SleepUntil(ns <= 0.0L ? 0u : static_cast<uint64_t>(ns));
+}
+
 void RunTasks() {
   if (g_running) return;
   g_running = true;
   TaskClockStart = static_cast<double>(CHiResClock::Now());
-  while (!TaskList().empty()) RunTaskPass();
+  while (!TaskList().empty() && !IsQuitRequested()) {
+    RunTaskPass();
+    if (!IsQuitRequested()) WaitForNextTask();
+  }
 }
 
 void ResetTaskSchedulerForTest() {

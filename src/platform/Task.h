@@ -75,10 +75,18 @@ extern uint32_t TaskEnableMask;  // a task runs only when it shares a bit with t
 double TaskCurrentTime();        // scheduler time of the current pass
 int TaskCount();                 // tasks in the list
 
-// Runs passes until the task list is empty. Runs once per process: a second call returns at once.
+// Runs passes until the task list is empty or a quit is requested (platform/Quit.h), sleeping
+// between passes until the first task is due. Runs once per process: a second call returns at
+// once.
 void RunTasks();
 // One pass over the due tasks at the current clock time.
 void RunTaskPass();
+// Sleeps until the first task of the list is due (at once when it is, or the list is empty).
+void WaitForNextTask();
+
+// The period of the program's two endless tasks, the window's dispatch and the engine frame:
+// at most 60 passes a second, so an idle screen does not keep the processor busy.
+constexpr double kEngineTaskPeriod = 1.0 / 60.0;
 
 // Test hook: clears the running flag and the scheduler times so RunTasks can run again.
 void ResetTaskSchedulerForTest();

@@ -106,10 +106,14 @@ int CallLua40(lua_State* L, int nargs, int nresults) {
   return status;
 }
 
-int DoLua40Buffer(lua_State* L, const char* data, size_t size, const char* chunkName) {
+int DoLua40Buffer(lua_State* L, const char* data, size_t size, const char* chunkName,
+                  std::string* message) {
   int status = LoadLua40Buffer(L, data, size, chunkName);
   if (status == 0) status = CallLua40(L, 0, 0);
-  if (status != 0) lua_pop(L, 1);
+  if (status != 0) {
+    if (message) message->assign(lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "");
+    lua_pop(L, 1);
+  }
   return status;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <string>
 #include <type_traits>
 
 struct lua_State;
@@ -27,8 +28,10 @@ int LoadLua40File(lua_State* L, const char* path);
 // failure the message is left on the stack.
 int CallLua40(lua_State* L, int nargs, int nresults);
 
-// Load and call without results; the stack is as before. Return 0 or the error code.
-int DoLua40Buffer(lua_State* L, const char* data, size_t size, const char* chunkName);
+// Load and call without results; the stack is as before. Return 0 or the error code; message,
+// when given, receives the error's text (empty for an error that is not a text).
+int DoLua40Buffer(lua_State* L, const char* data, size_t size, const char* chunkName,
+                  std::string* message = nullptr);
 int DoLua40String(lua_State* L, const char* text);
 int DoLua40File(lua_State* L, const char* path);
 
@@ -37,6 +40,12 @@ void ReportLua40Error(lua_State* L, int index);
 
 // An _ERRORMESSAGE that logs "\n/** LUA ERROR\n" and the message through LogMessage.
 int LogLua40ErrorMessage(lua_State* L);
+
+// The state a quit request stops (platform/Quit.h): from the request until the shutdown begins,
+// the chunk running in it raises an error at every instruction, which no handler reports, so a
+// script that never returns cannot keep the program from quitting. Null for none.
+void SetLua40InterruptState(lua_State* L);
+lua_State* GetLua40InterruptState();
 
 // Values at the engine boundary: a comparison result counts as a number (true 1), nil and false
 // count as 0 where a number or a flag is expected.

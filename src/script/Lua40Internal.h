@@ -92,6 +92,9 @@ void StashLibrary(lua_State* L, const char* table);
 // The message of an error re-raised by call, already reported once.
 void Reraise(lua_State* L);
 
+// Raises the error of a quit request (see SetLua40InterruptState).
+int RaiseQuit(lua_State* L);
+
 // Pushes the 4.0 tostring of the value at index (numbers with 16 digits).
 void PushToString(lua_State* L, int index);
 

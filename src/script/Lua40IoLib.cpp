@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/Quit.h"
 #include "script/Lua40Internal.h"
 
 namespace Vorngen::lua40 {
@@ -335,9 +336,12 @@ int Clock(lua_State* L) {
   return 1;
 }
 
+// An orderly quit with the status: the script stops here, the program shuts down and ends.
 int Exit(lua_State* L) {
+  const int status = OptInt(L, 1, EXIT_SUCCESS);
   std::fflush(nullptr);
-  std::exit(OptInt(L, 1, EXIT_SUCCESS));
+  RequestQuit(status);
+  return RaiseQuit(L);
 }
 
 int Execute(lua_State* L) {

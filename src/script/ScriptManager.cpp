@@ -91,9 +91,10 @@ int CScriptManager::Call(int nargs, int nresults) {
   return status;
 }
 
-int CScriptManager::RunBuffer(const char* data, size_t size, const char* chunkName) {
+int CScriptManager::RunBuffer(const char* data, size_t size, const char* chunkName,
+                              std::string* message) {
   ++m_depth;
-  int status = DoLua40Buffer(m_L, data, size, chunkName);
+  int status = DoLua40Buffer(m_L, data, size, chunkName, message);
   --m_depth;
   return status;
 }
@@ -107,6 +108,7 @@ bool CScriptManager::Create(const char* file) {
   m_L = luaL_newstate();
   if (!m_L) return false;
   OpenLua40Libraries(m_L);
+  SetLua40InterruptState(m_L);
   lua_pushstring(m_L, "_ERRORMESSAGE");
   lua_pushcfunction(m_L, LogLua40ErrorMessage);
   lua_rawset(m_L, LUA_GLOBALSINDEX);
@@ -139,20 +141,26 @@ bool CScriptManager::RunMainScript(bool creating) {
   std::string bytes;
   std::string shown;
   int status;
+  m_mainScriptError.clear();
   if (m_host && m_host->IsDevMode()) {
     shown = (m_source ? m_source->RootPath() : std::string()) + "CMN\\CMN\\" + m_mainScript;
     DebuggerFile(shown.c_str());
     bool read = m_source && m_source->ReadDiskFile(shown.c_str(), bytes);
     std::string chunkName = "@" + shown;
-    status = read ? RunBuffer(bytes.data(), bytes.size(), chunkName.c_str()) : LUA_ERRFILE;
+    status = read ? RunBuffer(bytes.data(), bytes.size(), chunkName.c_str(), &m_mainScriptError)
+                  : LUA_ERRFILE;
     DebuggerClear();
   } else {
     shown = m_mainScript;
-    if (!m_source || !m_source->ReadFile(m_mainScript.c_str(), bytes)) return false;
+    if (!m_source || !m_source->ReadFile(m_mainScript.c_str(), bytes)) {
+      m_mainScriptError = "fichier introuvable ou illisible";
+      return false;
+    }
     std::string chunkName = "=" + m_mainScript;
-    status = RunBuffer(bytes.data(), bytes.size(), chunkName.c_str());
+    status = RunBuffer(bytes.data(), bytes.size(), chunkName.c_str(), &m_mainScriptError);
   }
   if (status == 0) return true;
+  if (status == LUA_ERRFILE) m_mainScriptError = "fichier introuvable ou illisible";
   if (creating) {
     LogMessage("%s", shown.c_str());
     LogMessage(
@@ -187,6 +195,7 @@ void CScriptManager::Destroy() {
       lua_setfield(m_L, LUA_GLOBALSINDEX, name);
     }
     CloseScriptBindings(m_L);
+    if (GetLua40InterruptState() == m_L) SetLua40InterruptState(nullptr);
     lua_close(m_L);
     m_L = nullptr;
   }

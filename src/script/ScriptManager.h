@@ -82,6 +82,8 @@ class CScriptManager {
   const std::string& GetRootPath() const { return m_rootPath; }
   lua_State* GetLuaState() const { return m_L; }
   const std::string& GetMainScript() const { return m_mainScript; }
+  // Why the main script's last run failed: the script's error, or that the file was not read.
+  const std::string& GetMainScriptError() const { return m_mainScriptError; }
 
   static ScriptHandle NewScriptHandle();
   bool CreateScript(void* owner, ScriptHandle handle, const char* file);
@@ -131,7 +133,8 @@ class CScriptManager {
   // Runs a loaded chunk or a function under the reporting handler, counting the nesting.
   int Call(int nargs, int nresults);
   // Runs a chunk of source (Initialize and UnInitialize chunks, the script files).
-  int RunBuffer(const char* data, size_t size, const char* chunkName);
+  int RunBuffer(const char* data, size_t size, const char* chunkName,
+                std::string* message = nullptr);
   bool IsRunning() const { return m_depth > 0; }
 
  private:
@@ -146,6 +149,7 @@ class CScriptManager {
   lua_State* m_L = nullptr;
   std::deque<CActionNotify> m_queue;
   std::string m_mainScript;
+  std::string m_mainScriptError;
   std::unique_ptr<CLuaDebugServer> m_debugger;
   IScriptSource* m_source = nullptr;
   IScriptHost* m_host = nullptr;

@@ -397,7 +397,7 @@ class TestCore : public CCore {
   CVideoItem* NewVideoItem() override { return new FakeVideo(journal); }
   int FindMediaDrive(int disc) override {
     journal.push_back("find disc " + std::to_string(disc));
-    return mediaDrive;
+    return findDrive ? findDrive(disc) : mediaDrive;
   }
   void OnScriptEvent(ScriptHandle handle, const char* item, const char* event, void* data,
                      int32_t value) override {
@@ -450,6 +450,7 @@ class TestCore : public CCore {
   std::string endAt;
   bool makeTransitions = false;
   int mediaDrive = 0;
+  std::function<int(int)> findDrive;  // when set, answers in place of mediaDrive
   std::vector<std::unique_ptr<FakeTransition>> transitions;
 };
 

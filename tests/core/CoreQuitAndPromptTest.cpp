@@ -3,11 +3,14 @@
 
 #include "CoreFakes.h"
 #include "core/files/FileManager.h"
+#include "display/DirectX.h"
+#include "host/MemoryDisplay.h"
 #include "platform/Application.h"
 #include "display/DirectDrawWindow.h"
 #include "display/DirectInput.h"
 #include "display/InputState.h"
 #include "display/KeyNames.h"
+#include "support/FakeClock.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -73,6 +76,36 @@ TEST_F(CoreQuitAndPrompt, PromptWithoutWindowOrAnswerGivesUp) {
   core->mediaDrive = 6;
   EXPECT_TRUE(CCore::OnMediaMissing(2, core));
   EXPECT_EQ(core->GetFileManager().GetDiscDrive(2), 6);
+}
+
+TEST_F(CoreQuitAndPrompt, ClosingTheWindowCancelsTheWindowedPrompt) {
+  auto memory = std::make_unique<host::CMemoryDisplay>();
+  host::CMemoryDisplay* display = memory.get();
+  std::unique_ptr<host::CHostDisplay> previous = host::SetDisplay(std::move(memory));
+  testsupport::FakeClock clock;  // the prompt's pauses are not slept
+  ASSERT_TRUE(core->CreateWindow());
+  int asked = 0;
+  core->findDrive = [&](int) {
+    if (++asked == 2) display->PostEvent(host::WindowEventKind::Quit);  // the user closes it
+    return asked >= 5 ? 7 : 0;  // a prompt that does not listen to the window ends here
+  };
+  EXPECT_FALSE(CCore::OnMediaMissing(1, core));
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(core->GetFileManager().GetDiscDrive(1), kNoDrive);
+  EXPECT_TRUE(core->GetWindow().quitPosted);  // the dispatch task ends the program next
+
+  // A later prompt is not blocked by the cancelled one: it waits for its disc.
+  core->GetWindow().quitPosted = false;
+  asked = 0;
+  core->findDrive = [&](int) { return ++asked >= 3 ? 6 : 0; };
+  EXPECT_TRUE(CCore::OnMediaMissing(1, core));
+  EXPECT_EQ(core->GetFileManager().GetDiscDrive(1), 6);
+
+  core->GetWindow().Close();
+  DispatchTask().Stop();
+  ReleaseDirectXObjects();
+  SetActivationCallback(CWindowCallbackPtr());
+  host::SetDisplay(std::move(previous));
 }
 
 TEST_F(CoreQuitAndPrompt, LostFullScreenDisplayQueuesOneResetThatKeepsTheWindow) {

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "CoreFakes.h"
+#include "core/screen/Fader.h"
 #include "host/Random.h"
 #include "image/MipImage.h"
 #include "render3d/IntRect.h"
@@ -161,6 +162,28 @@ TEST_F(CoreServices, TransitionsStartStopAndReport) {
   EXPECT_FALSE(core->IsTransitionRunning());
   EXPECT_EQ(core->journal, (Journal{"start transition 25", "stop transition 25"}));
   EXPECT_TRUE(core->SetStateTransition(1));  // nothing runs: still true
+}
+
+TEST_F(CoreServices, FaderTellsItsScriptThroughTheEngineQueue) {
+  core->scriptFiles.files["scp\\FADE.scp"] =
+      "FADE = {told = ''}\n"
+      "function FADE.ActionNotify(name, event) FADE.told = FADE.told .. name .. '/' .. event end\n"
+      "function FADE.UnInitialize() end\n";
+  const ScriptHandle handle = CScriptManager::NewScriptHandle();
+  ASSERT_TRUE(core->GetScriptManager().CreateScript(nullptr, handle, "scp\\FADE.scp"));
+  const int32_t params[] = {700, handle};
+  CFader fader;
+  fader.SetParams(params, 2);
+  fader.Start();
+  fader.Update(0);
+  fader.Update(800);
+  EXPECT_TRUE(fader.Draw());  // black: queued, delivered by the next frame
+  core->RunFrame();
+  EXPECT_TRUE(Logged("notify Fader Black"));
+  ASSERT_EQ(core->GetScriptManager().DoString("FADE_TOLD = FADE.told"), 0);
+  ScriptValue told;
+  ASSERT_TRUE(core->GetScriptManager().GetValueWithName("FADE_TOLD", &told));
+  EXPECT_EQ(told.text, "Fader/Black");
 }
 
 TEST_F(CoreServices, MessageBoxesGoToTheCurrentInterface) {

@@ -2,28 +2,85 @@
 // scheduler passes, then shut down; the debug log shows the banner and both orders.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 
 #include "Startup.h"
 #include "authoring/CoreRootWriter.h"
+#include "authoring/InstallListWriter.h"
 #include "core/Core.h"
 #include "core/files/StringManager.h"
-#include "host/MemoryDisplay.h"
-#include "platform/Application.h"
 #include "display/DirectDrawWindow.h"
 #include "display/DirectInput.h"
 #include "display/DirectX.h"
+#include "host/MemoryDisplay.h"
+#include "host/MessageBox.h"
+#include "platform/Application.h"
+#include "platform/Quit.h"
 #include "platform/Task.h"
+#include "support/ChildProcess.h"
 #include "support/FakeClock.h"
 #include "support/TempDir.h"
 
 namespace {
 
 using namespace Vorngen;
+using testsupport::ChildProcess;
 using testsupport::FakeClock;
 using testsupport::TempDir;
+
+// ---- the game run in a child process, as its executable runs it ----
+
+CAppCallbackPtr g_gameInit;
+
+// The game's init, then "Scp\Loop.scp" loaded and sent an action notification, which the first
+// frame delivers to its ActionNotify handler.
+void InitThenNotifyLoop(CApplication* application) {
+  g_gameInit.Invoke(application);
+  CScriptManager& scripts = CCore::GetInstance()->GetScriptManager();
+  const ScriptHandle handle = CScriptManager::NewScriptHandle();
+  if (scripts.CreateScript(nullptr, handle, "Scp\\Loop.scp"))
+    scripts.QueueActionNotify(handle, "Loop", "Go", nullptr, 0);
+}
+
+// The table of "Scp\\Loop.scp", with the handler its deletion calls.
+const std::string kLoopTable = "LOOP = {}\nfunction LOOP.UnInitialize() end\n";
+
+// Message boxes written to a file, one "title|text" line each.
+class FileMessageBox : public host::IMessageBoxBackend {
+ public:
+  explicit FileMessageBox(std::string path) : m_path(std::move(path)) {}
+  int Show(const std::string& title, const std::string& text, int, int answer) override {
+    std::ofstream(m_path, std::ios::app) << title << "|" << text << "\n";
+    return answer;
+  }
+
+ private:
+  std::string m_path;
+};
+
+// Runs in the child: the start-up callbacks on the test's folder, then the program entry, which
+// ends the process.
+void RunGame(const std::string& exe, bool notifyLoop, const std::string& boxFile = {}) {
+  SetExitFunction(nullptr);
+  ResetQuitForTest();
+  RegisterStartupCallbacks(exe);
+  if (notifyLoop) {
+    g_gameInit = CApplication::GetInitCallback();
+    CApplication::SetInitCallback(CAppCallbackPtr(&InitThenNotifyLoop));
+  }
+  static std::unique_ptr<FileMessageBox> box;
+  if (!boxFile.empty()) {
+    box = std::make_unique<FileMessageBox>(boxFile);
+    host::SetMessageBoxBackend(box.get());
+  }
+  char name[] = "ombra";
+  char* argv[] = {name, nullptr};
+  ProgramEntry(1, argv);
+}
 
 class CoreStartup : public ::testing::Test {
  protected:
@@ -46,10 +103,22 @@ class CoreStartup : public ::testing::Test {
   void WriteConfig(const std::map<std::string, std::string>& options) {
     ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, options));
   }
-  // Scheduler passes 16 ms apart: the window's dispatch task and the core's frame task.
+  // The main script and "Scp\Loop.scp", both in the install list.
+  void WriteScripts(const std::string& main, const std::string& loop) {
+    authoring::CInstallListWriter list;
+    list.SetGameVersion(1, 0, 0);
+    list.AddFile(authoring::kMainStringFile, 255, false);
+    list.AddFile(authoring::kMainScriptFile, 255, false);
+    list.AddFile("Scp\\Loop.scp", 255, false);
+    ASSERT_TRUE(list.Write(root + "CMN/CMN/INS/Install.ins"));
+    dir.Write("datas/CMN/CMN/Scp/Global.scp", main);
+    dir.Write("datas/CMN/CMN/Scp/Loop.scp", loop);
+  }
+  // Scheduler passes 17 ms apart, more than the tasks' period: the window's dispatch task and
+  // the core's frame task run in each.
   void RunPasses(int passes) {
     for (int i = 0; i < passes; ++i) {
-      clock.Advance(16);
+      clock.Advance(17);
       RunTaskPass();
     }
   }
@@ -153,9 +222,119 @@ TEST_F(CoreStartup, WithoutAnInstallListCreationFailsAndSaysWhy) {
   std::filesystem::remove_all(std::filesystem::path(root) / "CMN" / "CMN" / "INS");
   EXPECT_FALSE(CreateEngine(exe));
   EXPECT_FALSE(CCore::GetInstance()->IsCreated());
+  const StartupFailure failure = CCore::GetInstance()->GetStartupFailure();
   DestroyEngine();
-  EXPECT_NE(Log().find("Erreur( CCore \\ Create ) : Erreur création file manager !"),
-            std::string::npos);
+  const std::string list = root + "CMN/CMN/INS/Install.ins";
+  EXPECT_EQ(failure.subject, list);
+  EXPECT_EQ(failure.reason, "fichier introuvable");
+  EXPECT_NE(Log().find("Erreur( CCore \\ Create ) : Erreur création file manager !\n"
+                       "Erreur( CCore \\ Create ) : " +
+                       list + " : fichier introuvable.\n"),
+            std::string::npos)
+      << Log();
+}
+
+TEST_F(CoreStartup, StartupFailuresNameTheFileAndTheReasonAndEndNonZero) {
+  namespace fs = std::filesystem;
+  const std::string config = exe + "/config.ini";
+  const std::string list = root + "CMN/CMN/INS/Install.ins";
+  const std::string boxes = (dir.Path() / "boxes.txt").string();
+  struct Case {
+    const char* name;
+    std::function<void()> damage;
+    std::string file;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"config missing", [&] { fs::remove(config); }, config, "fichier introuvable"},
+      {"config empty", [&] { dir.Write("bin/config.ini", " \r\n"); }, config, "fichier vide"},
+      {"config unreadable",
+       [&] {
+         fs::remove(config);
+         fs::create_directory(config);
+       },
+       config, "lecture impossible (Is a directory)"},
+      {"config binary",
+       [&] { dir.Write("bin/config.ini", std::string("\177ELF\2\1\1\0\0LOG=1", 14)); },
+       config, "fichier binaire, texte attendu"},
+      {"install list missing", [&] { fs::remove(list); }, list, "fichier introuvable"},
+      {"install list empty", [&] { dir.Write("datas/CMN/CMN/INS/Install.ins", ""); }, list,
+       "fichier vide"},
+      {"install list without files",
+       [&] { dir.Write("datas/CMN/CMN/INS/Install.ins", "SetGameVersion(1.0.0)\n"); }, list,
+       "aucun fichier déclaré"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(config);
+    fs::remove(boxes);
+    fs::remove(dir.Path() / "bin" / "report.log");
+    ASSERT_TRUE(authoring::WriteCoreDataRoot(root));
+    WriteConfig({{"LOG", "1"}});
+    c.damage();
+    ChildProcess game([&] { RunGame(exe, false, boxes); });
+    EXPECT_EQ(game.Wait(), 1) << c.name;
+    const std::string text = c.file + ": " + c.reason;
+    EXPECT_EQ(dir.Read("boxes.txt"), "Ombra|" + text + "\n") << c.name;
+    if (c.file == config) {  // no option could turn the log on: the line is all there is
+      EXPECT_EQ(game.Errors(), "ombra: " + text + "\n") << c.name;
+    } else {  // the log is on (also on stderr): the step's message, then the file that failed
+      const std::string logged = "Erreur création file manager !\nErreur( CCore \\ Create ) : " +
+                                 c.file + " : " + c.reason + ".\n";
+      EXPECT_TRUE(InOrder(Log(), {logged})) << c.name << "\n" << Log();
+      EXPECT_EQ(Log().find("gestionnaire de string"), std::string::npos) << c.name;
+      EXPECT_TRUE(InOrder(game.Errors(), {logged, "ombra: " + text + "\n"})) << c.name;
+    }
+  }
+}
+
+TEST_F(CoreStartup, ConfigurationWithAByteOrderMarkIsRead) {
+  WriteConfig({{"LOG", "1"}});
+  const std::string text = dir.Read("bin/config.ini");
+  dir.Write("bin/config.ini", "\xEF\xBB\xBF" + text);
+  ASSERT_TRUE(CreateEngine(exe));
+  EXPECT_TRUE(CCore::GetInstance()->IsLogOn());
+  DestroyEngine();
+}
+
+TEST_F(CoreStartup, ExitAndSignalsEndAScriptAndQuitInOrderWithTheirStatus) {
+  const std::string loop = "write(_STDERR, 'looping\\n')\nwhile 1 do end\n";
+  struct Case {
+    const char* what;
+    std::string main, loop;
+    int signal;  // sent once the script loops; 0: none
+    int status;
+    bool created;
+  };
+  const Case cases[] = {
+      {"exit in the main script", "Global = {}\nexit(3)\n", "", 0, 3, false},
+      {"exit in a handler", "Global = {}\n",
+       kLoopTable + "function LOOP.ActionNotify() exit(4) end\n", 0, 4, true},
+      {"SIGINT, main script loops", "Global = {}\n" + loop, "", SIGINT, 128 + SIGINT, false},
+      {"SIGTERM, handler loops", "Global = {}\n",
+       kLoopTable + "function LOOP.ActionNotify()\n" + loop + "end\n", SIGTERM, 128 + SIGTERM,
+       true},
+  };
+  for (const Case& c : cases) {
+    WriteConfig({{"LOG", "1"}});
+    WriteScripts(c.main, c.loop);
+    ChildProcess game([&] { RunGame(exe, !c.loop.empty()); });
+    if (c.signal) {
+      ASSERT_TRUE(game.WaitForErrors("looping\n")) << c.what << "\n" << game.Errors();
+      game.Signal(c.signal);
+    }
+    EXPECT_EQ(game.Wait(), c.status) << c.what;
+    // The log goes to stderr too; neither a failure line nor a sanitizer report follows it.
+    EXPECT_EQ(game.Errors().find("ombra: "), std::string::npos) << c.what;
+    EXPECT_EQ(game.Errors().find("Sanitizer"), std::string::npos) << c.what << game.Errors();
+    const std::string log = Log();
+    if (c.signal) {
+      EXPECT_NE(log.find("arrêt demandé, script interrompu"), std::string::npos) << c.what;
+    }
+    EXPECT_EQ(log.find("Moteur créé") != std::string::npos, c.created) << c.what;
+    if (c.created) {
+      EXPECT_TRUE(InOrder(log, {"Moteur créé", "Modules fermés", "Moteur détruit"})) << log;
+    }
+  }
 }
 
 TEST_F(CoreStartup, LogStaysOffUnlessTheOptionIsExactlyOne) {

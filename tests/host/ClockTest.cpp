@@ -40,4 +40,15 @@ TEST(Clock, SleepGoesToTheInjectedFunctionAndUninstallRestoresRealClock) {
   EXPECT_GT(a, 0u);
 }
 
+TEST(Clock, SleepUntilWaitsOnlyForTheTimeLeftInWholeMilliseconds) {
+  testsupport::FakeClock clock(1'000'000'000ull);
+  host::SleepUntil(999'000'000ull);  // already past
+  host::SleepUntil(1'000'000'000ull);
+  EXPECT_EQ(clock.SleepCalls(), 0u);
+  host::SleepUntil(1'002'500'000ull);
+  EXPECT_EQ(clock.SleepCalls(), 1u);
+  EXPECT_EQ(clock.SleptMilliseconds(), 3u);
+  EXPECT_GE(host::Nanoseconds(), 1'002'500'000ull);
+}
+
 }  // namespace

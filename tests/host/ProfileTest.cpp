@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "host/FileCheck.h"
 #include "host/Profile.h"
 #include "support/TempDir.h"
 
@@ -84,6 +85,42 @@ TEST(Profile, WritingCreatesReplacesAndKeepsTheRest) {
   }
   EXPECT_EQ(entries, 2);  // no temporary file left behind
   EXPECT_FALSE(WriteProfileString("A", "k", "v", (dir.Path() / "no/such/dir.ini").string()));
+}
+
+TEST(Profile, AByteOrderMarkIsSkippedAndKept) {
+  testsupport::TempDir dir;
+  std::string path = dir.Write("bom.ini", "\xEF\xBB\xBF[INSTALL]\nPATH=/data\n").string();
+  EXPECT_EQ(GetProfileString("INSTALL", "PATH", "", path), "/data");
+  ASSERT_TRUE(WriteProfileString("INSTALL", "LANGUAGE", "FR", path));
+  EXPECT_EQ(dir.Read("bom.ini"), "\xEF\xBB\xBF[INSTALL]\nPATH=/data\nLANGUAGE=FR\n");
+}
+
+TEST(TextFileCheck, SaysWhyAFileCannotBeReadAsText) {
+  testsupport::TempDir dir;
+  std::filesystem::create_directory(dir.Path() / "folder.ini");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    host::TextFileState state;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"good.ini", "\xEF\xBB\xBF[A]\r\nx=\xE9\t1\f\n", host::TextFileState::Ok, ""},
+      {"missing", "", host::TextFileState::Missing, "fichier introuvable"},
+      {"folder.ini", "", host::TextFileState::Unreadable, "lecture impossible (Is a directory)"},
+      {"empty.ini", "", host::TextFileState::Empty, "fichier vide"},
+      {"blank.ini", "\xEF\xBB\xBF \r\n\t\n", host::TextFileState::Empty, "fichier vide"},
+      {"nul.ini", std::string("[A]\nx=1\0", 9), host::TextFileState::Binary,
+       "fichier binaire, texte attendu"},
+      {"control.ini", "[A]\x1b\n", host::TextFileState::Binary, "fichier binaire, texte attendu"},
+  };
+  for (const Case& c : cases) {
+    const std::string name = c.name;
+    if (name != "missing" && name != "folder.ini") dir.Write(name, c.bytes);
+    const host::TextFileCheck check = host::CheckTextFile((dir.Path() / name).string());
+    EXPECT_EQ(check.state, c.state) << name;
+    EXPECT_EQ(host::DescribeTextFileProblem(check), c.reason) << name;
+  }
 }
 
 }  // namespace

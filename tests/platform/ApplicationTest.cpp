@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
 #include "platform/Application.h"
+#include "platform/Quit.h"
 #include "platform/Task.h"
 #include "support/FakeClock.h"
 #include "support/LogCapture.h"
@@ -41,7 +44,9 @@ void RecordExit(int code) {
   g_exitCode = code;
 }
 void OnInit(CApplication*) { g_calls.push_back("init"); }
-void OnExit(CApplication*) { g_calls.push_back("exit"); }
+void OnExit(CApplication*) {
+  g_calls.push_back(ShouldInterruptScripts() ? "exit, scripts stopped" : "exit");
+}
 void OnException(const std::exception& e) {
   g_calls.push_back(std::string("exception:") + e.what());
 }
@@ -69,6 +74,7 @@ class Application : public ::testing::Test {
     g_calls.clear();
     g_exitCode = -1;
     ResetTaskSchedulerForTest();
+    ResetQuitForTest();
     clock.SetAutoAdvance(1'000'000);
     previousExit = SetExitFunction(&RecordExit);
     CApplication::SetExceptionCallback(CExceptionCallbackPtr(&OnException));
@@ -80,6 +86,7 @@ class Application : public ::testing::Test {
     CApplication::SetExitCallback(CAppCallbackPtr());
     CApplication::SetExceptionCallback(CExceptionCallbackPtr());
     ResetTaskSchedulerForTest();
+    ResetQuitForTest();
   }
   int Run(std::vector<std::string> args) {
     std::vector<char*> argv;
@@ -103,6 +110,47 @@ TEST_F(Application, EscapedExceptionGoesToItsCallbackAndSkipsExit) {
   Run({"ombra"});
   EXPECT_EQ(g_calls, (std::vector<std::string>{"init", "exception:boom", "process-exit"}));
   EXPECT_EQ(g_exitCode, 0);
+}
+
+// An endless task whose step does what the test sets.
+void (*g_endlessStep)() = nullptr;
+void StepEndlessTask(CTask*) {
+  g_calls.push_back("step");
+  g_endlessStep();
+}
+void StartEndlessTask(CApplication*) {
+  g_calls.push_back("init");
+  g_task.SetStepCallback(CTaskCallbackPtr(&StepEndlessTask));
+  g_task.Start();
+}
+
+TEST_F(Application, QuitRequestsAndTerminationSignalsEndInOrderWithTheirStatus) {
+  struct Case {
+    const char* what;
+    void (*step)();
+    int status;
+  };
+  const Case cases[] = {
+      {"request", [] { RequestQuit(7); }, 7},
+      {"SIGINT", [] { std::raise(SIGINT); }, 128 + SIGINT},
+      {"SIGTERM", [] { std::raise(SIGTERM); }, 128 + SIGTERM},
+  };
+  for (const Case& c : cases) {
+    g_calls.clear();
+    ResetTaskSchedulerForTest();
+    ResetQuitForTest();
+    g_endlessStep = c.step;
+    CApplication::SetInitCallback(CAppCallbackPtr(&StartEndlessTask));
+    Run({"ombra"});
+    g_task.Stop();
+    // The loop ends after the pass; the exit callback runs with the scripts no longer stopped.
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"init", "step", "exit", "process-exit"}))
+        << c.what;
+    EXPECT_EQ(g_exitCode, c.status) << c.what;
+    struct sigaction now {};
+    sigaction(SIGINT, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL) << c.what;  // put back when the entry returned
+  }
 }
 
 TEST_F(Application, AppQuitRunsExitCallbackBeforeEndingWithItsCode) {

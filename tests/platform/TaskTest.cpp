@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Quit.h"
 #include "platform/Task.h"
 #include "support/FakeClock.h"
 
@@ -50,10 +51,15 @@ class Scheduler : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetTaskSchedulerForTest();
+    ResetQuitForTest();
     g_events.clear();
   }
-  void TearDown() override { ResetTaskSchedulerForTest(); }
-  // Each clock reading (one per pass, plus one when RunTasks begins) moves time by stepMs.
+  void TearDown() override {
+    ResetTaskSchedulerForTest();
+    ResetQuitForTest();
+  }
+  // With an auto-advance, each clock reading moves the time: one when RunTasks begins, one per
+  // pass and one per wait between passes.
   testsupport::FakeClock clock;
 };
 
@@ -93,7 +99,7 @@ TEST_F(Scheduler, SameDueTimeRunsGreaterOrderFirstThenFirstQueued) {
 }
 
 TEST_F(Scheduler, DurationEndsTheTaskAndAnEmptyListEndsTheLoop) {
-  clock.SetAutoAdvance(125 * kMs);  // passes at 0.125, 0.25, 0.375, 0.5 s
+  clock.SetAutoAdvance(125 * kMs);  // passes at 0.125, 0.375, 0.625 s (the waits read between)
   CTask task;
   task.SetDuration(0.5);
   task.SetStartCallback(CTaskCallbackPtr(&RecordStart));
@@ -102,29 +108,74 @@ TEST_F(Scheduler, DurationEndsTheTaskAndAnEmptyListEndsTheLoop) {
   task.Start();
   EXPECT_EQ(task.EndTime(), 0.5);
   RunTasks();
-  EXPECT_EQ(Names(), (std::vector<std::string>{"start", "step", "step", "step", "end"}));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"start", "step", "step", "end"}));
   EXPECT_EQ(g_events.front().time, 0.125);
-  EXPECT_EQ(g_events.back().time, 0.5);
-  EXPECT_EQ(task.LastRunTime(), 0.5);
+  EXPECT_EQ(g_events.back().time, 0.625);
+  EXPECT_EQ(task.LastRunTime(), 0.625);
   EXPECT_FALSE(task.IsQueued());
+  EXPECT_EQ(clock.SleepCalls(), 0u);  // a period-0 task is always due: nothing to wait for
+}
+
+// Starts a task that records its steps and its end.
+void StartRecordedTask(CTask& task, double period, double duration) {
+  task.SetPeriod(period);
+  task.SetDuration(duration);
+  task.SetStepCallback(CTaskCallbackPtr(&RecordStep));
+  task.SetEndCallback(CTaskCallbackPtr(&RecordEnd));
+  task.Start();
 }
 
 TEST_F(Scheduler, PeriodSpacesRunsAndTheLastDueTimeIsClippedToTheEnd) {
   clock.SetAutoAdvance(125 * kMs);
   CTask task;
-  task.SetPeriod(0.25);
-  task.SetDuration(0.6);
-  task.SetStepCallback(CTaskCallbackPtr(&RecordStep));
-  task.SetEndCallback(CTaskCallbackPtr(&RecordEnd));
-  task.Start();
+  StartRecordedTask(task, 0.25, 0.6);
   RunTasks();
-  // 0.125 runs (next due 0.375); 0.25 and 0.375 are not past it; 0.5 runs with the next due time
-  // clipped to 0.6; 0.625 ends it.
+  // 0.125 runs (next due 0.375); the wait reads 0.25 and sleeps to just past 0.375, in whole
+  // milliseconds: 0.501 runs with the next due time clipped to 0.6; the wait reads 0.626, past
+  // it; 0.751 ends it.
   ASSERT_EQ(Names(), (std::vector<std::string>{"step", "step", "end"}));
   EXPECT_EQ(g_events[0].time, 0.125);
-  EXPECT_EQ(g_events[1].time, 0.5);
-  EXPECT_EQ(g_events[2].time, 0.625);
+  EXPECT_DOUBLE_EQ(g_events[1].time, 0.501);
+  EXPECT_DOUBLE_EQ(g_events[2].time, 0.751);
   EXPECT_DOUBLE_EQ(task.DueTime(), 0.6);
+}
+
+TEST_F(Scheduler, LoopSleepsUntilTheNextDueTaskAndKeepsThePeriod) {
+  clock.SetAutoAdvance(1000);  // 1 us a reading: polling would take a million passes a second
+  CTask task;
+  StartRecordedTask(task, 0.25, 1.0);
+  RunTasks();
+  ASSERT_EQ(Names(), (std::vector<std::string>{"step", "step", "step", "step", "end"}));
+  for (size_t i = 1; i < g_events.size(); ++i) {
+    const double gap = g_events[i].time - g_events[i - 1].time;
+    EXPECT_GE(gap, 0.25) << i;
+    EXPECT_LT(gap, 0.252) << i;  // woken within the sleep's millisecond
+  }
+  EXPECT_EQ(clock.SleepCalls(), 4u);  // one sleep before each later run, none while it is due
+  EXPECT_GE(clock.SleptMilliseconds(), 999u);
+}
+
+TEST_F(Scheduler, QuitRequestEndsTheLoopAfterThePass) {
+  clock.SetAutoAdvance(10 * kMs);
+  static int quitAfter;
+  quitAfter = 2;
+  struct QuitStep {
+    static void Run(CTask*) {
+      g_events.push_back({"quitter", TaskCurrentTime()});
+      if (--quitAfter == 0) RequestQuit(5);
+    }
+  };
+  CTask quitter, other;
+  quitter.SetStepCallback(CTaskCallbackPtr(&QuitStep::Run));
+  other.SetStepCallback(CTaskCallbackPtr(&RecordStep));
+  quitter.Start();
+  other.Start();
+  RunTasks();
+  // The pass that asked still runs to its end; no pass follows.
+  EXPECT_EQ(Names(), (std::vector<std::string>{"quitter", "step", "quitter", "step"}));
+  EXPECT_TRUE(quitter.IsQueued() && other.IsQueued());
+  EXPECT_TRUE(IsQuitRequested());
+  EXPECT_EQ(RequestedQuitStatus(), 5);
 }
 
 TEST_F(Scheduler, StepThatStopsItsTaskLeavesLastRunTime) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Lua40TestState.h"
+#include "platform/Quit.h"
 #include "script/Lua40Rewriter.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -258,6 +259,35 @@ TEST(Lua40Dialect, ErrorsReachErrorMessageOnceAndWithoutPosition) {
             0);
   EXPECT_EQ(handled.Global("x"), "inner");
   EXPECT_TRUE(handled.Errors().empty());
+}
+
+int RequestQuitLikeASignal(lua_State*) {
+  RequestQuit(130);
+  return 0;
+}
+
+TEST(Lua40Dialect, ExitAndQuitRequestsStopTheScriptWithoutAnErrorMessage) {
+  ResetQuitForTest();
+  Lua40State lua;
+  Vorngen::SetLua40InterruptState(lua.L);
+  lua_register(lua.L, "signal", &RequestQuitLikeASignal);
+  // exit does not end the process: call's trap catches its error, the next instruction stops.
+  EXPECT_NE(lua.Run("before = 1\ncall(function() exit(7) end, {}, 'x')\nafter = 1\n"), 0);
+  EXPECT_TRUE(IsQuitRequested());
+  EXPECT_EQ(RequestedQuitStatus(), 7);
+  // Any chunk stops until the shutdown begins; then scripts run again.
+  EXPECT_NE(lua.Run("during = 1"), 0);
+  BeginShutdown();
+  EXPECT_EQ(lua.Run("again = 1"), 0);
+  // A request arriving while a script loops (as a signal's does) stops it there.
+  EXPECT_NE(lua.Run("signal()\nwhile 1 do end"), 0);
+  EXPECT_EQ(RequestedQuitStatus(), 7);  // the first request's status stands
+  BeginShutdown();
+  for (const char* name : {"before", "again"}) EXPECT_EQ(lua.Global(name), "1") << name;
+  for (const char* name : {"after", "during"}) EXPECT_EQ(lua.Global(name), "nil") << name;
+  EXPECT_TRUE(lua.Errors().empty());
+  Vorngen::SetLua40InterruptState(nullptr);
+  ResetQuitForTest();
 }
 
 TEST(Lua40Dialect, TagMethodsMapOntoMetatables) {

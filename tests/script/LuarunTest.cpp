@@ -54,4 +54,14 @@ TEST(Luarun, ExitsNonZeroOnErrors) {
   EXPECT_EQ(RunLuarun((dir.Path() / "missing.lua").string()).status, 1);
 }
 
+TEST(Luarun, ExitEndsWithTheScriptsStatus) {
+  testsupport::TempDir dir;
+  auto path = dir.Write("exit.lua",
+                        "print('before')\ncall(function() exit(3) end, {}, 'x')\nprint('after')\n");
+  auto next = dir.Write("next.lua", "print('next file')\n");
+  RunResult r = RunLuarun(path.string() + " " + next.string());
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.output, "before\n");
+}
+
 }  // namespace

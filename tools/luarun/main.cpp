@@ -1,5 +1,6 @@
 // luarun: runs script files in the Lua 4.0 dialect with the 4.0 standard library, without the
-// engine. Prints what they print; exits with 1 when a file cannot be loaded or raises an error.
+// engine. Prints what they print; exits with 1 when a file cannot be loaded or raises an error,
+// and with the script's status when it calls exit.
 // With --debug the files run under the debugger server, linked to a waiting scriptdbg (at its
 // default socket, or at the path given as --debug=PATH).
 #include <cstdio>
@@ -12,6 +13,7 @@ extern "C" {
 #include <lua.h>
 }
 
+#include "platform/Quit.h"
 #include "script/Lua40.h"
 #include "script/LuaDebugLink.h"
 #include "script/LuaDebugRecords.h"
@@ -50,6 +52,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   Vorngen::OpenLua40Libraries(L);
+  Vorngen::SetLua40InterruptState(L);  // exit stops the script even inside call
   if (debugger) debugger->Connect(L);
   int status = 0;
   for (int i = first; i < argc && status == 0; ++i) {
@@ -61,7 +64,9 @@ int main(int argc, char** argv) {
     debugger->SendAndWait(Vorngen::kDebugToClientBye, 0, nullptr);
     debugger->Disconnect();
   }
+  Vorngen::SetLua40InterruptState(nullptr);
   lua_close(L);
   std::fflush(stdout);
+  if (IsQuitRequested()) return RequestedQuitStatus();
   return status == 0 ? 0 : 1;
 }

@@ -91,7 +91,11 @@ class CFileManager {
   int GetQualityIndex() const { return m_quality; }
   bool IsDevelopmentMode() const { return m_devMode; }
 
+  // False also for a list that declares no file. The path of the list read (or of the one
+  // looked for) and, after a failure, why it failed, as the user reads it.
   bool ReadInstallList(const char* name);
+  const std::string& GetInstallListPath() const { return m_installListPath; }
+  const std::string& GetInstallListProblem() const { return m_installListProblem; }
   bool AddBigFile(const char* name, uint8_t disc, bool installed);
   bool AddFile(const char* name, uint8_t location, bool archived);
   const InstallEntry* FindInstallEntry(const std::string& key) const;
@@ -152,6 +156,8 @@ class CFileManager {
   std::string m_root;
   std::string m_dataFolder;
   std::map<std::string, InstallEntry> m_install;
+  std::string m_installListPath;
+  std::string m_installListProblem;
   std::map<std::string, ArchiveEntry> m_archives[kDiscCount];
   std::shared_ptr<CBigFile> m_patch;
   std::map<FileHandle, std::unique_ptr<OpenFileRecord>> m_openFiles;

@@ -8,6 +8,7 @@
 
 #include "core/files/FileManager.h"
 #include "host/CodePage.h"
+#include "host/FileCheck.h"
 #include "platform/DebugLog.h"
 
 namespace {
@@ -105,15 +106,29 @@ bool NextLine(FILE* f, std::string& line, bool& tooLong) {
 
 bool CFileManager::ReadInstallList(const char* name) {
   m_devMode = m_owner && m_owner->IsDevelopmentMode();
+  m_installListPath.clear();
+  m_installListProblem.clear();
   if (m_devMode) return true;
   if (!name || !m_install.empty()) return false;
   FILE* f = nullptr;
-  for (const std::string& candidate : LooseCandidates(name)) {
+  const std::vector<std::string> candidates = LooseCandidates(name);
+  for (const std::string& candidate : candidates) {
     std::string path;
-    if (ResolveUnder(Base::Root, 0, candidate, path, true) && (f = std::fopen(path.c_str(), "r")))
+    if (!ResolveUnder(Base::Root, 0, candidate, path, true)) continue;
+    if (m_installListPath.empty()) m_installListPath = path;  // found, though it may not open
+    if ((f = std::fopen(path.c_str(), "r"))) {
+      m_installListPath = path;
       break;
+    }
   }
-  if (!f) return false;
+  if (!f) {
+    // Named after the common candidate when none exists.
+    if (m_installListPath.empty())
+      ResolveUnder(Base::Root, 0, candidates.back(), m_installListPath, false);
+    m_installListProblem = host::DescribeTextFileProblem(host::CheckTextFile(m_installListPath));
+    if (m_installListProblem.empty()) m_installListProblem = "ouverture impossible";
+    return false;
+  }
 
   std::string line;
   bool tooLong = false;
@@ -141,6 +156,7 @@ bool CFileManager::ReadInstallList(const char* name) {
       }
       if (!AddBigFile(call.name.c_str(), static_cast<uint8_t>(call.number), call.flag != 0)) {
         reject("disque invalide");
+        m_installListProblem = "ligne " + std::to_string(number) + " : disque invalide";
         std::fclose(f);
         return false;
       }
@@ -148,6 +164,7 @@ bool CFileManager::ReadInstallList(const char* name) {
       filesStarted = true;
       if (!AddFile(call.name.c_str(), static_cast<uint8_t>(call.number), call.flag != 0)) {
         reject("emplacement invalide");
+        m_installListProblem = "ligne " + std::to_string(number) + " : emplacement invalide";
         std::fclose(f);
         return false;
       }
@@ -156,6 +173,11 @@ bool CFileManager::ReadInstallList(const char* name) {
     }
   }
   std::fclose(f);
+  if (m_install.empty()) {  // nothing could be opened: say so here, not at the first open
+    m_installListProblem = host::DescribeTextFileProblem(host::CheckTextFile(m_installListPath));
+    if (m_installListProblem.empty()) m_installListProblem = "aucun fichier déclaré";
+    return false;
+  }
   return true;
 }
 
