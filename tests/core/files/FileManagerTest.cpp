@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -538,6 +539,40 @@ TEST_F(FileStreamTest, StreamBufferEdges) {
   buffer->pubseekpos(0);
   EXPECT_EQ(buffer->sgetc(), '0');
   EXPECT_EQ(buffer->sungetc(), std::char_traits<char>::eof());  // nothing before the start
+}
+
+// A look-ahead keeps its character: reads, tells, seeks and ungets that follow count it, and a
+// packed entry read character by character is never stepped back (and decoded again).
+TEST_F(FileStreamTest, LookAheadKeepsItsCharacter) {
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {{"DB\\PLAIN.DB", data}, {"Db/packed.db", data + data + data}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<std::istream> s(Open(c.name));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->peek(), '0');
+    EXPECT_EQ(s->rdbuf()->in_avail(), 1);
+    EXPECT_EQ(static_cast<long>(s->tellg()), 0);
+    char b[4];
+    s->read(b, 4);
+    EXPECT_EQ(std::string(b, 4), "0123");
+    EXPECT_EQ(s->peek(), '4');
+    EXPECT_EQ(static_cast<long>(s->tellg()), 4);
+    s->seekg(3, std::ios::cur);
+    EXPECT_EQ(s->get(), '7');
+    EXPECT_EQ(s->peek(), '8');
+    s->seekg(-2, std::ios::cur);
+    EXPECT_EQ(s->get(), '6');
+    s->unget();
+    EXPECT_EQ(s->get(), '6');
+    EXPECT_EQ(s->get(), '7');
+    s->seekg(0);
+    const std::string all{std::istreambuf_iterator<char>(*s), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(all, c.bytes);
+    EXPECT_EQ(s->rdbuf()->sgetc(), std::char_traits<char>::eof());
+  }
 }
 
 TEST_F(FileStreamTest, LiveStreamsKeepTheirArchiveAcrossReset) {
