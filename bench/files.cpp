@@ -1,5 +1,6 @@
-// Game-file paths: LZSS decoding through the compressed file against stored reads, opening an
-// archive of 50,000 entries, archive entry lookups, and the file manager's Open.
+// Game-file paths: LZSS decoding through the compressed file against stored reads, character
+// reads of an archive stream, opening an archive of 50,000 entries, archive entry lookups, and
+// the file manager's Open.
 // bench-libs: core authoring
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -7,12 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "authoring/BigFileWriter.h"
 #include "authoring/InstallListWriter.h"
+#include "core/files/ArchiveStream.h"
 #include "core/files/BigFile.h"
 #include "core/files/CompressedFile.h"
 #include "core/files/FileManager.h"
@@ -107,6 +110,35 @@ void BM_ArchiveEntryRead(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * payload.size()));
 }
 BENCHMARK(BM_ArchiveEntryRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// 256 KB of a compressed entry through its input stream: one read (arg 0, reference) or
+// character by character (arg 1), each look-ahead kept rather than read again.
+void BM_ArchiveStreamCharacters(benchmark::State& state) {
+  std::string payload = Payload().substr(0, 256 << 10);
+  authoring::CBigFileWriter writer;
+  writer.AddFile("payload.bin", payload, authoring::Compression::Always);
+  std::string path = WriteFile("chars.bf", writer.Build());
+  auto archive = std::make_shared<CBigFile>();
+  archive->Init(kBigFileLibraryVersion);
+  archive->OpenArchiveFile(path.c_str(), 0);
+  std::string out(payload.size(), '\0');
+  for (auto _ : state) {
+    auto buffer = std::make_unique<CArchiveStreamBuf>(archive);
+    if (!buffer->open("payload.bin", std::ios::in | std::ios::binary))
+      state.SkipWithError("open failed");
+    CArchiveIStream in(std::move(buffer));
+    if (state.range(0) == 0) {
+      in.read(out.data(), static_cast<std::streamsize>(out.size()));
+    } else {
+      size_t n = 0;
+      for (int c; n < out.size() && (c = in.get()) != std::char_traits<char>::eof();)
+        out[n++] = static_cast<char>(c);
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * payload.size()));
+}
+BENCHMARK(BM_ArchiveStreamCharacters)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_LzssCompress(benchmark::State& state) {
   std::string payload = Payload().substr(0, 1 << 20);

@@ -57,6 +57,27 @@ void BM_FrameUpdateWide(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameUpdateWide)->Arg(64)->Arg(1024);
 
+// Destroying 32,000 frames from the top, after their world values were read: a chain (arg 1),
+// where each frame hands its child to its parent, against as many siblings (arg 0, reference).
+void BM_FrameTeardown(benchmark::State& state) {
+  constexpr int kFrames = 32000;
+  std::vector<std::unique_ptr<CFrame>> frames;
+  for (auto _ : state) {
+    state.PauseTiming();
+    CFrame* parent = CFrame::Root();
+    for (int i = 0; i < kFrames; ++i) {
+      frames.push_back(std::make_unique<CFrame>(parent, C3DVector(1, 0, 0), CQuaternion(), 1));
+      if (state.range(0) == 1) parent = frames.back().get();
+    }
+    frames.back()->UpdateWorld();
+    state.ResumeTiming();
+    for (auto& f : frames) f.reset();
+    frames.clear();
+  }
+  state.SetItemsProcessed(state.iterations() * kFrames);
+}
+BENCHMARK(BM_FrameTeardown)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 CCamera ScreenCamera() {
   CCamera c;
   c.SetCenter(C2DVector(320, 240));

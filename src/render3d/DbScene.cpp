@@ -1,9 +1,12 @@
 // Reading and writing ".db" scene files of every version; the writer emits version 11.
 #include "render3d/DbScene.h"
 
+#include <functional>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <type_traits>
+#include <vector>
 
 #include "platform/DebugLog.h"
 #include "platform/Exception.h"
@@ -14,6 +17,48 @@ namespace Vorngen {
 namespace {
 
 constexpr uint32_t kLatest = DbScene::kLatestVersion;
+
+// While a repeated key's record is read over the earlier entry, each field of that entry is set
+// aside before it is replaced, so that a record that breaks off leaves the entry as it was.
+// Locals that a layout reads into (old face normals, keys being built) lie outside the entry
+// and are not set aside.
+class DbUndo {
+ public:
+  template <class Record>
+  explicit DbUndo(Record& entry)
+      : m_begin(reinterpret_cast<const char*>(&entry)), m_end(m_begin + sizeof entry) {}
+
+  // Every field is replaced whole after this, so its value is moved out, not copied.
+  template <class T>
+  void Keep(T& field) {
+    const char* at = reinterpret_cast<const char*>(&field);
+    const std::less<const char*> before;
+    if (before(at, m_begin) || !before(at, m_end)) return;
+    // Room first, so that nothing can fail once the value has left the field.
+    if (m_saved.size() == m_saved.capacity()) m_saved.reserve(m_saved.size() * 2 + 16);
+    m_saved.push_back(std::make_unique<Saved<T>>(field));
+  }
+  void Restore() {
+    for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) (*it)->Restore();
+  }
+
+ private:
+  struct SavedField {
+    virtual ~SavedField() = default;
+    virtual void Restore() = 0;
+  };
+  template <class T>
+  struct Saved final : SavedField {
+    explicit Saved(T& f) : field(f), old(std::move(f)) {}
+    void Restore() override { field = std::move(old); }
+    T& field;
+    T old;
+  };
+
+  const char* m_begin;
+  const char* m_end;
+  std::vector<std::unique_ptr<SavedField>> m_saved;
+};
 
 // Each record's layout is written once, as a list of fields handed in turn to an Io: DbIn reads
 // into each field, DbOut writes it. DbOut always writes the newest version, so the branches for
@@ -29,17 +74,24 @@ class DbIn {
     const uint32_t v = m_r.U32();
     return v > kLatest ? kLatest : v;
   }
-  void operator()(uint32_t& v) { v = m_r.U32(); }
-  void operator()(float& v) { v = m_r.F32(); }
-  void operator()(std::string& s) { s = m_r.Text(); }
-  void operator()(C3DVector& v) { v = m_r.Vector(); }
-  void operator()(CQuaternion& q) { q = m_r.Quaternion(); }
-  void operator()(COrientedBox& b) { b = m_r.OrientedBox(); }
-  void operator()(std::vector<std::string>& v) { m_r.TextList(v); }
+  void operator()(uint32_t& v) { Keep(v) = m_r.U32(); }
+  void operator()(float& v) { Keep(v) = m_r.F32(); }
+  void operator()(std::string& s) { Keep(s) = m_r.Text(); }
+  void operator()(C3DVector& v) { Keep(v) = m_r.Vector(); }
+  void operator()(CQuaternion& q) { Keep(q) = m_r.Quaternion(); }
+  void operator()(COrientedBox& b) { Keep(b) = m_r.OrientedBox(); }
+  void operator()(std::vector<std::string>& v) { m_r.TextList(Keep(v)); }
   template <class T>
   void operator()(std::vector<T>& v) {
-    m_r.List(v);
+    m_r.List(Keep(v));
   }
+  // A field about to be replaced, set aside while an undo is attached.
+  template <class T>
+  T& Keep(T& field) {
+    if (m_undo) m_undo->Keep(field);
+    return field;
+  }
+  void AttachUndo(DbUndo* undo) { m_undo = undo; }
   void Skip(uint64_t bytes) { m_r.Skip(bytes); }
   template <class T>
   void SkipList() {
@@ -49,7 +101,7 @@ class DbIn {
   template <class Key, class Fields>
   void Keys(std::vector<Key>& out, size_t minSize, Fields fields) {
     const uint32_t count = m_r.Count(minSize);
-    out.clear();
+    Keep(out).clear();
     out.reserve(count < 1024 ? count : 1024);
     for (uint32_t i = 0; i < count; ++i) {
       Key k;
@@ -61,6 +113,7 @@ class DbIn {
 
  private:
   DbStreamReader& m_r;
+  DbUndo* m_undo = nullptr;
 };
 
 class DbOut {
@@ -176,6 +229,8 @@ void Fields(Io& io, Mesh& m) {
     io(m.facePlanes);
     io(m.edgePlanes);
   } else if constexpr (Io::kReading) {
+    io.Keep(m.facePlanes);
+    io.Keep(m.edgePlanes);
     PlanesFromFaceNormals(m, faceNormals);
   }
 }
@@ -218,7 +273,7 @@ void Fields(Io& io, Material& m) {
   if (v >= 4) {
     io(m.materialValue);
   } else if constexpr (Io::kReading) {
-    m.materialValue = 1.0f;
+    io.Keep(m.materialValue) = 1.0f;
   }
 }
 
@@ -314,8 +369,8 @@ void Fields(Io& io, Text& value) {
 // --- sections ---
 
 // A repeated key reads the later record over the earlier one. A new record is read aside and
-// stored once complete; a repeated one is read in place and dropped if the file breaks inside
-// it. So a damaged file keeps only the entries completed before the damage.
+// stored once complete; a repeated one is read in place, and undone if the file breaks inside
+// it. So a damaged file keeps the entries as they stood when the damage began.
 template <class Record>
 void Section(DbIn& in, std::map<std::string, Record>& map) {
   const uint32_t count = in.Reader().U32();
@@ -328,12 +383,16 @@ void Section(DbIn& in, std::map<std::string, Record>& map) {
       map.emplace(std::move(key), std::move(record));
       continue;
     }
+    DbUndo undo(it->second);
+    in.AttachUndo(&undo);
     try {
       Fields(in, it->second);
     } catch (...) {
-      map.erase(it);
+      in.AttachUndo(nullptr);
+      undo.Restore();
       throw;
     }
+    in.AttachUndo(nullptr);
   }
 }
 

@@ -8,6 +8,10 @@ namespace Vorngen {
 namespace {
 
 constexpr float kParallel = 9.9999997e-6f;
+// det / (a00 a11) is the squared sine of the angle between the directions. Below this (about
+// 0.11 degrees) the rounding of S and T, relative size about 1e-6 / sin^2, would pick the
+// closest pair, and the parallel answer is the nearer one.
+constexpr float kParallelSine2 = 4e-6f;
 
 // A quotient whose divisor is zero (a zero-length direction) counts as 0.
 float Over(float num, float den) { return den != 0.0f ? num / den : 0.0f; }
@@ -28,9 +32,7 @@ struct Pair {
     S = a01 * b1 - a11 * b0;
     T = a01 * b0 - a00 * b1;
   }
-  // Besides the fixed threshold, directions whose products are large count as parallel when
-  // det is within rounding of zero (otherwise noise would choose the region).
-  bool Parallel() const { return det < kParallel || det < kParallel * a00 * a11; }
+  bool Parallel() const { return det < kParallel || det < kParallelSine2 * a00 * a11; }
   float Q(float s, float t) const {
     return s * (a00 * s + a01 * t + 2.0f * b0) + t * (a01 * s + a11 * t + 2.0f * b1) + c;
   }

@@ -1,6 +1,8 @@
 // Frame hierarchy: linking, lazy world values, placement queries relative to any frame.
 #include "render3d/Frame.h"
 
+#include <vector>
+
 #include "platform/DebugLog.h"
 
 namespace Vorngen {
@@ -88,11 +90,25 @@ void CFrame::Unlink() {
   m_prevSibling = m_nextSibling = nullptr;
 }
 
+// Depth first through the links, so any depth works. Below an invalid frame every frame is
+// invalid already: its subtree is passed over.
 void CFrame::InvalidateList(CFrame* first) {
-  for (CFrame* f = first; f; f = f->m_nextSibling) {
-    if (!f->m_valid) continue;
-    InvalidateList(f->m_firstChild);
-    f->m_valid = false;
+  if (!first) return;
+  const CFrame* const top = first->m_parent;
+  CFrame* f = first;
+  for (;;) {
+    if (f->m_valid) {
+      f->m_valid = false;
+      if (f->m_firstChild) {
+        f = f->m_firstChild;
+        continue;
+      }
+    }
+    while (!f->m_nextSibling) {
+      f = f->m_parent;
+      if (f == top) return;
+    }
+    f = f->m_nextSibling;
   }
 }
 
@@ -102,15 +118,15 @@ void CFrame::Invalidate() {
   m_valid = false;
 }
 
+// Walks up from node, so the cost is node's depth whatever the size of this frame's subtree.
 bool CFrame::HasDescendant(const CFrame* node, bool includeSiblings) const {
-  for (const CFrame* f = m_firstChild; f; f = f->m_nextSibling) {
-    if (f == node) return true;
-    if (f->m_firstChild && f->HasDescendant(node, false)) return true;
-  }
-  if (includeSiblings) {
-    for (const CFrame* f = m_nextSibling; f; f = f->m_nextSibling) {
-      if (f == node) return true;
-      if (f->m_firstChild && f->HasDescendant(node, false)) return true;
+  if (!node || node == this) return false;
+  for (const CFrame* f = node; f->m_parent; f = f->m_parent) {
+    if (f->m_parent == this) return true;
+    if (includeSiblings && f->m_parent == m_parent) {
+      for (const CFrame* later = m_nextSibling; later; later = later->m_nextSibling)
+        if (later == f) return true;
+      return false;
     }
   }
   return false;
@@ -159,19 +175,30 @@ void CFrame::MakeTopLevel(bool keepWorld) {
 
 void CFrame::UpdateWorld() {
   if (m_valid) return;
+  if (m_parent->m_valid) {
+    ComputeWorld();
+    return;
+  }
+  // The stale frames above this one (the root is always valid) are brought up to date from the
+  // top down, through a list rather than recursion so that any depth works.
+  thread_local std::vector<CFrame*> chain;
+  chain.clear();
+  for (CFrame* f = this; !f->m_valid; f = f->m_parent) chain.push_back(f);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->ComputeWorld();
+}
+
+void CFrame::ComputeWorld() {
   if (m_parent == s_root) {
     m_worldRotation = m_localRotation;
     m_worldPosition = m_localPosition;
     m_worldScale = m_localScale;
-    m_valid = true;
-    return;
+  } else {
+    const CFrame& p = *m_parent;
+    m_worldRotation = p.m_worldRotation * m_localRotation;
+    m_worldPosition =
+        p.m_worldPosition + RotateByQuaternion(p.m_worldRotation, m_localPosition * p.m_worldScale);
+    m_worldScale = NonZeroScale(m_localScale * p.m_worldScale);
   }
-  CFrame& p = *m_parent;
-  p.UpdateWorld();
-  m_worldRotation = p.m_worldRotation * m_localRotation;
-  m_worldPosition =
-      p.m_worldPosition + RotateByQuaternion(p.m_worldRotation, m_localPosition * p.m_worldScale);
-  m_worldScale = NonZeroScale(m_localScale * p.m_worldScale);
   m_valid = true;
 }
 

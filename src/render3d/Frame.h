@@ -69,6 +69,7 @@ class CFrame {
   void LinkUnder(CFrame* parent);
   void Unlink();
   void Invalidate();
+  void ComputeWorld();  // from the parent's world values, which are up to date
   static C3DVector WorldOf(CFrame* f, const C3DVector& p);
   static C3DVector LocalOf(CFrame* f, const C3DVector& w);
 

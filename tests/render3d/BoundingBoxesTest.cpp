@@ -126,6 +126,20 @@ TEST(ConvexHullTest, PointClouds) {
   EXPECT_FALSE(ConvexHullOfPoints(square).empty());
 }
 
+// The hull's jitter comes from its own generator, started afresh each time: the program's rand
+// sequence goes on untouched, and the same points give the same hull.
+TEST(ConvexHullTest, KeepsToItsOwnRandomSequence) {
+  Srand(99);
+  const int expected[3] = {Rand(), Rand(), Rand()};
+  Srand(99);
+  EXPECT_EQ(Rand(), expected[0]);
+  const std::vector<C3DVector> cube = CubeCorners(1);
+  const auto hull = ConvexHullOfPoints(cube);
+  EXPECT_EQ(Rand(), expected[1]);
+  EXPECT_EQ(Rand(), expected[2]);
+  EXPECT_EQ(ConvexHullOfPoints(cube), hull);
+}
+
 TEST(JacobiTest, DiagonalAndKnownMatrix) {
   const float diagonal[9] = {3, 0, 0, 0, -1, 0, 0, 0, 7};
   const EigenSystem3 d = JacobiEigen3(diagonal);

@@ -183,6 +183,54 @@ TEST(DbSceneTest, RepeatedKeyReadsLaterRecordOverEarlier) {
   EXPECT_TRUE(s.meshes.at("m").vertices.empty());
 }
 
+// A file that breaks inside a repeated key's later record, wherever it breaks, leaves the
+// earlier entry as it was read.
+TEST(DbSceneTest, DamagedRepeatedRecordKeepsTheEarlierEntry) {
+  testsupport::LogCapture log;
+  const DbScene sample = authoring::SampleDbScene();
+  const DbMesh& mesh = sample.meshes.at("box");
+  DbMesh otherMesh = mesh;
+  otherMesh.name = "other";
+  otherMesh.vertices.assign(3, C3DVector(7, 8, 9));
+  DbAnimation otherAnimation = sample.animations.at("root");
+  otherAnimation.rotationKeys.resize(1);
+  otherAnimation.name = "other";
+  struct Case {
+    const char* what;
+    DbFileContents contents;
+    DbFileVersions versions;
+  } cases[] = {
+      {"mesh", {}, {}},
+      {"old mesh", {}, DbFileVersions::All(3)},
+      {"animation", {}, {}},
+  };
+  cases[0].contents.meshes = {{"k", mesh}, {"k", otherMesh}};
+  cases[1].contents.meshes = cases[0].contents.meshes;
+  cases[2].contents.animations = {{"k", sample.animations.at("root")}, {"k", otherAnimation}};
+  const std::string key("\x02\x00\x00\x00k\x00", 6);
+  for (const Case& c : cases) {
+    DbFileContents once = c.contents;
+    const auto dropLater = [](auto& section) {
+      if (!section.empty()) section.pop_back();
+    };
+    dropLater(once.meshes);
+    dropLater(once.animations);
+    const std::string whole = WriteDbFile(c.contents, c.versions);
+    const std::string first = WriteDbFile(once, c.versions);
+    const std::string expected = SaveBytes(LoadBytes(first));
+    // The later record runs from its key to where the file with one entry goes on.
+    const size_t start = whole.rfind(key) + key.size();
+    ASSERT_GT(start, whole.find(key) + key.size()) << c.what;
+    const size_t end = start - key.size() + (whole.size() - first.size());
+    for (size_t n = start; n < end; ++n) {
+      std::istringstream in(whole.substr(0, n));
+      DbScene s;
+      EXPECT_THROW(s.Load(in), CException) << c.what << " " << n;
+      ASSERT_EQ(SaveBytes(s), expected) << c.what << " cut at " << n;
+    }
+  }
+}
+
 TEST(DbSceneTest, TextsEndAtTheirFirstNul) {
   // A hand-made version-1 file with one environment entry.
   auto file = [](const std::string& keyBytes, const std::string& valueBytes) {

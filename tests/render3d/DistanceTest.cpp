@@ -78,6 +78,31 @@ TEST(DistanceTest, LinearPairs) {
   EXPECT_EQ(t, 0.0f);
 }
 
+// Long components: a small angle is not taken for parallel, and exactly parallel directions
+// whose products round to a non-zero det still are.
+TEST(DistanceTest, NearlyParallelLongComponents) {
+  const float angle = 0.15f * 3.14159265f / 180;
+  const C3DVector turned(100 * std::cos(angle), 100 * std::sin(angle), 0);
+  const C3DLine s0{C3DVector(-50, 0, 0), C3DVector(100, 0, 0)};
+  const C3DLine s1{C3DVector(0, 0, 0.01f) - turned * 0.5f, turned};
+  float s, t;
+  // The squared distance cancels terms of about 2500: its rounding is worth a few thousandths.
+  EXPECT_NEAR(DistanceSegmentSegment(s0, s1, s, t), 0.01f, 0.005f);
+  EXPECT_NEAR(s, 0.5f, 0.01f);
+  EXPECT_NEAR(t, 0.5f, 0.01f);
+  EXPECT_NEAR(DistanceLineLine(s0, s1, s, t), 0.01f, 0.005f);
+  EXPECT_NEAR(s, 0.5f, 0.01f);
+
+  for (int i = 0; i < 60; ++i) {
+    const C3DVector d = C3DVector(0.3127f + 0.01f * i, -0.4419f, 0.5531f - 0.003f * i) * 300;
+    const C3DVector side = NormalizeVector(CrossProduct(d, C3DVector(0, 0, 1))) * 2;
+    const C3DLine a{C3DVector(1.3f, 2.1f, 3.7f), d};
+    const C3DLine b{a.origin + side + d * 0.25f, d * -0.7f};
+    EXPECT_NEAR(DistanceSegmentSegment(a, b, s, t), 2, 0.01f) << i;
+    EXPECT_NEAR((At(a, s) - At(b, t)).Length(), 2, 0.01f) << i;
+  }
+}
+
 TEST(DistanceTest, PointAndTriangle) {
   struct Case {
     const char* what;

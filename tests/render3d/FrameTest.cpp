@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "Near3D.h"
 #include "render3d/Frame.h"
@@ -160,6 +161,36 @@ TEST(FrameTest, DestroyingAFrameHandsChildrenToItsParent) {
   top.reset();
   EXPECT_EQ(under.Parent(), CFrame::Root());
   EXPECT_TRUE(VectorNear(under.GetPosition(CFrame::Root()), C3DVector(7, 0, 0)));
+}
+
+// Updating, invalidating, re-parenting and destroying walk a chain of any depth without
+// recursion (a recursive walk overflows the stack long before 200,000 frames).
+TEST(FrameTest, DeepChainsWorkAtAnyDepth) {
+  constexpr int kDepth = 200000;
+  std::vector<std::unique_ptr<CFrame>> chain;
+  CFrame* parent = CFrame::Root();
+  for (int i = 0; i < kDepth; ++i) {
+    chain.push_back(std::make_unique<CFrame>(parent, C3DVector(1, 0, 0), CQuaternion(), 1.0f));
+    parent = chain.back().get();
+  }
+  CFrame& top = *chain.front();
+  CFrame& leaf = *chain.back();
+  EXPECT_TRUE(VectorNear(leaf.GetPosition(CFrame::Root()), C3DVector(kDepth, 0, 0)));
+  top.Move(CFrame::Root(), C3DVector(0, 1, 0));
+  EXPECT_FALSE(leaf.IsValid());
+  EXPECT_TRUE(VectorNear(leaf.GetPosition(CFrame::Root()), C3DVector(kDepth, 1, 0)));
+
+  CFrame other(CFrame::Root(), C3DVector(0, 0, 5), CQuaternion(), 1.0f);
+  EXPECT_TRUE(top.SetParent(&other, false));
+  EXPECT_TRUE(VectorNear(leaf.GetPosition(CFrame::Root()), C3DVector(kDepth, 1, 5)));
+  testsupport::LogCapture log;
+  EXPECT_FALSE(other.SetParent(&leaf, true));  // the leaf lies below other now
+  EXPECT_EQ(other.Parent(), CFrame::Root());
+
+  // Destroyed from the top, each frame hands its child to its parent in place.
+  for (int i = 0; i + 1 < kDepth; ++i) chain[size_t(i)].reset();
+  EXPECT_EQ(leaf.Parent(), &other);
+  EXPECT_TRUE(VectorNear(leaf.GetPosition(CFrame::Root()), C3DVector(kDepth, 1, 5)));
 }
 
 TEST(FrameTest, MakeTopLevelMovesChildrenUp) {

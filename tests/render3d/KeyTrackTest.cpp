@@ -76,6 +76,37 @@ TEST(KeyTrackTest, SamplingAtBeforeBetweenAndAfterKeys) {
   EXPECT_TRUE(QuatNear(f.LocalRotation(), CQuaternion(C3DVector(0, 0, 1), 1.0f)));
 }
 
+// Keys that share a time keep their file order: the first is the value at that time, the last
+// starts the next interval.
+TEST(KeyTrackTest, EqualTimesKeepFileOrder) {
+  DbAnimation a;
+  for (uint32_t i = 0; i < 40; ++i)
+    a.linearPositionKeys.push_back({(i * 7) % 5 * 10, C3DVector(float(i), 0, 0)});
+  KeyTrack k;
+  KeyTrack::BuildFromDb(a, k);
+  ASSERT_EQ(k.positionKeys.size(), 40u);
+  for (size_t i = 1; i < k.positionKeys.size(); ++i) {
+    const PositionKey &before = k.positionKeys[i - 1], &key = k.positionKeys[i];
+    EXPECT_TRUE(before.time < key.time || (before.time == key.time && before.value.x < key.value.x))
+        << i;
+  }
+
+  a.linearPositionKeys = {{10, C3DVector(1, 0, 0)},
+                          {10, C3DVector(2, 0, 0)},
+                          {0, C3DVector(0, 0, 0)},
+                          {20, C3DVector(4, 0, 0)},
+                          {10, C3DVector(3, 0, 0)}};
+  KeyTrack::BuildFromDb(a, k);
+  struct Case {
+    float time, x;
+  } cases[] = {{5, 0.5f}, {10, 1}, {15, 3.5f}};
+  for (const Case& c : cases) {
+    CFrame f;
+    KeyTrack::ApplyToFrame(k, c.time, f, kTrackPosition);
+    EXPECT_FLOAT_EQ(f.LocalPosition().x, c.x) << c.time;
+  }
+}
+
 TEST(KeyTrackTest, FlagsSelectKinds) {
   KeyTrack k;
   KeyTrack::BuildFromDb(LinearAnimation(), k);
@@ -208,4 +239,34 @@ TEST(SplineKeyTrackTest, HermiteAndQuadrangleSampling) {
   EXPECT_TRUE(VectorNear(f.LocalPosition(), C3DVector(1, 0, 0)));
   SplineKeyTrack::BlendToFrame(eased, 10, 0.5f, f, kTrackPosition);
   EXPECT_TRUE(VectorNear(f.LocalPosition(), C3DVector(1, 0, 0)));
+}
+
+// Between keys the parameter is eased by the next key's ease1 (deceleration) and the previous
+// key's ease2 (acceleration); the other two ease values play no part.
+TEST(SplineKeyTrackTest, EasingBetweenKeys) {
+  DbTcbParams first, second;
+  first.ease1 = 0.9f;  // not used
+  first.ease2 = 0.25f;
+  second.ease1 = 0.5f;
+  second.ease2 = 0.7f;  // not used
+  DbAnimation a;
+  a.positionKeys = {{0, C3DVector(), C3DVector(), C3DVector(), first},
+                    {10, C3DVector(10, 0, 0), C3DVector(), C3DVector(), second}};
+  const CQuaternion q1(C3DVector(0, 0, 1), 1.0f);
+  a.rotationKeys = {{0, CQuaternion(), CQuaternion(), CQuaternion(), 0, first},
+                    {10, q1, q1, q1, 0, second}};
+  SplineKeyTrack k;
+  SplineKeyTrack::BuildFromDb(a, k);
+  // Easing 0.25 out and 0.5 in: k = 0.8; 3.2 u^2 up to 0.25, then 0.8 (2u - 0.25) up to 0.5,
+  // then 1 - 1.6 (1 - u)^2.
+  struct Case {
+    float time, eased;
+  } cases[] = {{1, 0.032f}, {4, 0.44f}, {7.5f, 0.9f}};
+  for (const Case& c : cases) {
+    CFrame f;
+    SplineKeyTrack::ApplyToFrame(k, c.time, f, 0);
+    const float u = c.eased;
+    EXPECT_NEAR(f.LocalPosition().x, 10 * (3 * u * u - 2 * u * u * u), 1e-4f) << c.time;
+    EXPECT_TRUE(QuatNear(f.LocalRotation(), CQuaternion(C3DVector(0, 0, 1), u))) << c.time;
+  }
 }

@@ -1,8 +1,10 @@
 // Rectangles carried between cameras and screen rectangles of oriented boxes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
+#include <vector>
 
 #include "render3d/ViewProjection.h"
 
@@ -118,6 +120,78 @@ TEST(ViewProjectionTest, BoxCrossingNearPlaneUsesCrossings) {
   const int half = int(c.ScaleX() * 1.5f);
   EXPECT_EQ(e.rect.left, int(320 - c.ScaleX() * 1.5f) - 1);
   EXPECT_EQ(e.rect.right, 320 + half + 1);
+}
+
+// Boxes off the frame's origin, with three different extents and turned axes, in turned and
+// scaled frames, seen by a moved camera: the rectangle bounds the corners in front of the near
+// plane and the points where the twelve edges cross it, worked out here from the frames.
+TEST(ViewProjectionTest, BoxRectangleOfAnyBoxAndFrame) {
+  const CQuaternion turn(C3DVector(1, 2, 0.5f), 0.7f);
+  const COrientedBox lopsided(C3DVector(2, -1, 0.5f), RotateByQuaternion(turn, C3DVector(1, 0, 0)),
+                              RotateByQuaternion(turn, C3DVector(0, 1, 0)),
+                              RotateByQuaternion(turn, C3DVector(0, 0, 1)), 1, 2.5f, 0.5f);
+  const COrientedBox plain(C3DVector(0.3f, 0.2f, 0), C3DVector(1, 0, 0), C3DVector(0, 1, 0),
+                           C3DVector(0, 0, 1), 0.6f, 1.4f, 1);
+  struct Case {
+    const char* what;
+    C3DVector position;
+    CQuaternion rotation;
+    float scale;
+    COrientedBox box;
+    bool crossesNear;
+  };
+  std::vector<Case> cases = {
+      {"in front", C3DVector(0, 0, 20), CQuaternion(), 1, lopsided, false},
+      {"turned frame", C3DVector(3, 1, 25), CQuaternion(C3DVector(0, 1, 0), 0.4f), 1.5f, lopsided,
+       false},
+  };
+  // Across the near plane, turned every way: each corner in turn lies behind it.
+  for (int r = 0; r < 16; ++r)
+    cases.push_back({"across near", C3DVector(0.5f, 0.3f, 1.5f),
+                     CQuaternion(C3DVector(1, 0.3f * r, 0.5f - 0.1f * r), 0.45f * r), 1, plain,
+                     true});
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.what << " " << (&k - cases.data()));
+    CCamera c;
+    MakeScreen(c);
+    c.SetNear(2);
+    c.Frame().SetPosition(CFrame::Root(), C3DVector(0.2f, -0.3f, -0.5f));
+    c.Frame().SetOrientation(CFrame::Root(), CQuaternion(C3DVector(1, 0, 0), 0.05f));
+    CFrame f(CFrame::Root(), k.position, k.rotation, k.scale);
+    C3DVector corner[8];
+    for (int i = 0; i < 8; ++i) {
+      C3DVector p = k.box.centre;
+      for (int a = 0; a < 3; ++a)
+        p = p + k.box.axis[a] * (((i >> a) & 1) ? k.box.extent[a] : -k.box.extent[a]);
+      corner[i] = c.Frame().WorldToLocal(f.LocalToWorld(p));
+    }
+    float xmin = FLT_MAX, xmax = -FLT_MAX, ymin = FLT_MAX, ymax = -FLT_MAX, invZ = -FLT_MAX;
+    const auto add = [&](const C3DVector& p) {
+      const C3DVector s = c.ProjectPoint(p);
+      xmin = std::min(xmin, s.x);
+      xmax = std::max(xmax, s.x);
+      ymin = std::min(ymin, s.y);
+      ymax = std::max(ymax, s.y);
+      invZ = std::max(invZ, s.z);
+    };
+    bool behind = false;
+    for (int i = 0; i < 8; ++i) {
+      if (corner[i].z >= c.Near()) add(corner[i]);
+      behind |= corner[i].z < c.Near();
+      for (int a = 0; a < 3; ++a) {
+        const C3DVector &p = corner[i], &q = corner[i ^ (1 << a)];
+        if (p.z >= c.Near() && q.z < c.Near()) add(p + (q - p) * ((c.Near() - p.z) / (q.z - p.z)));
+      }
+    }
+    ASSERT_EQ(behind, k.crossesNear);
+    const BoxScreenExtent e = ProjectBoxExtent(c, f, k.box);
+    EXPECT_TRUE(e.visible);
+    EXPECT_NEAR(e.rect.left, int(xmin) - 1, 1);
+    EXPECT_NEAR(e.rect.right, int(xmax) + 1, 1);
+    EXPECT_NEAR(e.rect.top, int(ymin) - 1, 1);
+    EXPECT_NEAR(e.rect.bottom, int(ymax) + 1, 1);
+    EXPECT_NEAR(e.nearestInvZ, invZ, 1e-4f * invZ);
+  }
 }
 
 TEST(ViewProjectionTest, BoxOutsideTheView) {

@@ -32,32 +32,44 @@ CArchiveStreamBuf::int_type CArchiveStreamBuf::overflow(int_type c) {
   return traits_type::eof();  // archives are read-only
 }
 
+// Reached with nothing to give back in the get area: one byte back from the stream's position.
 CArchiveStreamBuf::int_type CArchiveStreamBuf::pbackfail(int_type c) {
   if (m_entry == -1 || traits_type::eq_int_type(c, traits_type::eof())) return traits_type::eof();
-  return m_archive->Seek(m_entry, -1, 1) ? c : traits_type::eof();
+  if (!m_archive->Seek(m_entry, -1 - Pending(), 1)) return traits_type::eof();
+  Drop();
+  return c;
 }
 
 CArchiveStreamBuf::int_type CArchiveStreamBuf::underflow() {
-  int_type c = uflow();
-  if (traits_type::eq_int_type(c, traits_type::eof())) return c;
-  return pbackfail(c);
-}
-
-CArchiveStreamBuf::int_type CArchiveStreamBuf::uflow() {
+  if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+  Drop();
   if (m_entry == -1) return traits_type::eof();
-  char byte = 0;
   int n = 0;
-  if (!m_archive->Read(m_entry, &byte, 1, &n) || n != 1 || m_archive->IsEof(m_entry))
+  if (!m_archive->Read(m_entry, &m_char, 1, &n) || n != 1 || m_archive->IsEof(m_entry))
     return traits_type::eof();
-  return traits_type::to_int_type(byte);
+  setg(&m_char, &m_char, &m_char + 1);
+  return traits_type::to_int_type(m_char);
 }
 
 std::streamsize CArchiveStreamBuf::xsgetn(char_type* buffer, std::streamsize n) {
-  if (m_entry == -1 || n <= 0) return 0;
+  if (n <= 0) return 0;
+  std::streamsize done = 0;
+  if (gptr() < egptr()) {
+    buffer[done++] = *gptr();
+    gbump(1);
+  }
+  if (m_entry == -1 || done == n) return done;
+  Drop();  // the archive moves on: the kept character can no longer be given back
   int got = 0;
-  m_archive->Read(m_entry, buffer, static_cast<uint32_t>(std::min<std::streamsize>(n, INT32_MAX)),
-                  &got);
-  return got;
+  m_archive->Read(m_entry, buffer + done,
+                  static_cast<uint32_t>(std::min<std::streamsize>(n - done, INT32_MAX)), &got);
+  return done + got;
+}
+
+CArchiveStreamBuf::pos_type CArchiveStreamBuf::Position() {
+  pos_type position(off_type(m_archive->Tell(m_entry) - Pending()));
+  position.state(m_state);
+  return position;
 }
 
 CArchiveStreamBuf::pos_type CArchiveStreamBuf::seekoff(off_type offset, std::ios_base::seekdir way,
@@ -71,14 +83,18 @@ CArchiveStreamBuf::pos_type CArchiveStreamBuf::seekoff(off_type offset, std::ios
     origin = 2;
   else
     return pos_type(off_type(-1));
+  if (m_entry == -1) return pos_type(off_type(-1));
+  if (origin == 1) {
+    if (offset == 0) return Position();  // a tell: nothing moves, the kept character stays
+    offset -= Pending();
+  }
   // The archive counts back from the end; a stream offset from the end counts forward.
   if (origin == 2) offset = -offset;
-  if (m_entry == -1 || offset < INT32_MIN || offset > INT32_MAX ||
+  if (offset < INT32_MIN || offset > INT32_MAX ||
       !m_archive->Seek(m_entry, static_cast<int>(offset), origin))
     return pos_type(off_type(-1));
-  pos_type position(off_type(m_archive->Tell(m_entry)));
-  position.state(m_state);
-  return position;
+  Drop();
+  return Position();
 }
 
 CArchiveStreamBuf::pos_type CArchiveStreamBuf::seekpos(pos_type position, std::ios_base::openmode) {
@@ -86,10 +102,9 @@ CArchiveStreamBuf::pos_type CArchiveStreamBuf::seekpos(pos_type position, std::i
   if (m_entry == -1 || offset < 0 || offset > INT32_MAX ||
       !m_archive->Seek(m_entry, static_cast<int>(offset), 0))
     return pos_type(off_type(-1));
+  Drop();
   m_state = position.state();
-  pos_type now(off_type(m_archive->Tell(m_entry)));
-  now.state(m_state);
-  return now;
+  return Position();
 }
 
 std::streambuf* CArchiveStreamBuf::setbuf(char_type*, std::streamsize) {

@@ -8,7 +8,9 @@
 
 class CBigFile;
 
-// Bytes pass unchanged; every read goes to the archive, whose own stream does the buffering.
+// Bytes pass unchanged; reads go to the archive, whose own stream does the buffering. The one
+// character that a look-ahead (underflow) reads is kept in the get area, so reading character
+// by character never steps back (which, in a compressed entry, decodes again from the start).
 class CArchiveStreamBuf : public std::streambuf {
  public:
   explicit CArchiveStreamBuf(std::shared_ptr<CBigFile> archive);
@@ -22,7 +24,6 @@ class CArchiveStreamBuf : public std::streambuf {
   int_type overflow(int_type c) override;
   int_type pbackfail(int_type c) override;
   int_type underflow() override;
-  int_type uflow() override;
   std::streamsize xsgetn(char_type* buffer, std::streamsize n) override;
   pos_type seekoff(off_type offset, std::ios_base::seekdir way,
                    std::ios_base::openmode which) override;
@@ -31,6 +32,12 @@ class CArchiveStreamBuf : public std::streambuf {
   int sync() override;
 
  private:
+  // The kept character (0 or 1): the archive stands that far past the stream's position.
+  int Pending() const { return static_cast<int>(egptr() - gptr()); }
+  void Drop() { setg(nullptr, nullptr, nullptr); }
+  pos_type Position();
+
+  char m_char = 0;
   std::mbstate_t m_state{};
   bool m_closeOnDestroy = false;
   int m_entry = -1;

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
 #include <fstream>
 #include <new>
 
@@ -32,18 +33,22 @@ FileHandle CFileManager::AllocHandle() {
   return handle;
 }
 
-OpenFileRecord* CFileManager::FindOpenFile(FileHandle handle) {
-  CScopedLock lock(m_lock);
+OpenFileRecord* CFileManager::RecordOf(FileHandle handle) {
   auto it = m_openFiles.find(handle);
   return it == m_openFiles.end() ? nullptr : it->second.get();
+}
+
+OpenFileRecord* CFileManager::FindOpenFile(FileHandle handle) {
+  CScopedLock lock(m_lock);
+  return RecordOf(handle);
 }
 
 int CFileManager::Read(FileHandle handle, void* buffer, int count) {
   if (count <= 0 || !buffer) return 0;
   CScopedLock lock(m_lock);
-  auto it = m_openFiles.find(handle);
-  if (it == m_openFiles.end() || !it->second) return -1;
-  OpenFileRecord& record = *it->second;
+  OpenFileRecord* found = RecordOf(handle);
+  if (!found) return -1;
+  OpenFileRecord& record = *found;
   if (record.file) {
     size_t n = std::fread(buffer, 1, static_cast<size_t>(count), record.file);
     if (n == 0 && std::ferror(record.file)) {
@@ -65,18 +70,61 @@ int CFileManager::Read(FileHandle handle, void* buffer, int count) {
 int CFileManager::Write(FileHandle handle, const void* buffer, int count) {
   if (count <= 0) return 0;
   CScopedLock lock(m_lock);
-  auto it = m_openFiles.find(handle);
-  if (it == m_openFiles.end() || !it->second || it->second->IsEmpty()) return -1;
-  OpenFileRecord& record = *it->second;
-  if (!buffer || !record.file) return 0;
-  return static_cast<int>(std::fwrite(buffer, 1, static_cast<size_t>(count), record.file));
+  OpenFileRecord* record = RecordOf(handle);
+  if (!record || record->IsEmpty()) return -1;
+  if (!buffer || !record->file) return 0;
+  return static_cast<int>(std::fwrite(buffer, 1, static_cast<size_t>(count), record->file));
 }
 
 bool CFileManager::PutChar(FileHandle handle, int character) {
   CScopedLock lock(m_lock);
-  auto it = m_openFiles.find(handle);
-  if (it == m_openFiles.end() || !it->second || !it->second->file) return false;
-  return std::fputc(character, it->second->file) != EOF;
+  OpenFileRecord* record = RecordOf(handle);
+  if (!record || !record->file) return false;
+  return std::fputc(character, record->file) != EOF;
+}
+
+bool CFileManager::Seek(FileHandle handle, int offset, int origin) {
+  if (origin < 0 || origin > 2) return false;
+  CScopedLock lock(m_lock);
+  OpenFileRecord* record = RecordOf(handle);
+  if (!record) return false;
+  if (record->file) {
+    static const int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+    return std::fseek(record->file, offset, kWhence[origin]) == 0;
+  }
+  if (!record->archive) return false;
+  // The archive counts back from the end of an entry.
+  if (origin == 2) {
+    if (offset == INT_MIN) return false;
+    offset = -offset;
+  }
+  return record->archive->Seek(record->entryHandle, offset, origin) != 0;
+}
+
+int CFileManager::Tell(FileHandle handle) {
+  CScopedLock lock(m_lock);
+  OpenFileRecord* record = RecordOf(handle);
+  if (!record) return -1;
+  if (record->file) {
+    const long at = std::ftell(record->file);
+    return at < 0 || at > INT_MAX ? -1 : static_cast<int>(at);
+  }
+  return record->archive ? record->archive->Tell(record->entryHandle) : -1;
+}
+
+int CFileManager::GetSize(FileHandle handle) {
+  CScopedLock lock(m_lock);
+  OpenFileRecord* record = RecordOf(handle);
+  if (!record) return -1;
+  if (record->file) {
+    FILE* f = record->file;
+    const long at = std::ftell(f);
+    if (at < 0 || std::fseek(f, 0, SEEK_END) != 0) return -1;
+    const long size = std::ftell(f);
+    if (std::fseek(f, at, SEEK_SET) != 0 || size < 0 || size > INT_MAX) return -1;
+    return static_cast<int>(size);
+  }
+  return record->archive ? record->archive->GetSize(record->entryHandle) : -1;
 }
 
 void CFileManager::CloseRecord(OpenFileRecord& record) {

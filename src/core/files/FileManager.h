@@ -116,8 +116,15 @@ class CFileManager {
 
   // Open-file table; safe to use from other threads.
   FileHandle AllocHandle();
-  // The record stays valid until the handle is closed.
+  // The record stays valid until the handle is closed, but CloseAllExcept on another thread
+  // may empty it at any time: seek, tell and measure through Seek, Tell and GetSize.
   OpenFileRecord* FindOpenFile(FileHandle handle);
+  // Under the table's lock, on a loose file or an archive entry alike. Origin 0 counts from
+  // the start, 1 from the current position, 2 from the end (the offset is added, as fseek
+  // does). False or -1 for an unknown or closed handle and a failed seek.
+  bool Seek(FileHandle handle, int offset, int origin);
+  int Tell(FileHandle handle);
+  int GetSize(FileHandle handle);
   // Bytes read, 0 at the end, -1 for an unknown or closed handle or a failed read.
   int Read(FileHandle handle, void* buffer, int count);
   // Bytes written, 0 for archive entries, -1 for an unknown or closed handle.
@@ -151,6 +158,7 @@ class CFileManager {
   std::istream* OpenArchiveStream(const std::shared_ptr<CBigFile>& archive,
                                   const std::string& entry, std::ios_base::openmode mode) const;
   void CloseRecord(OpenFileRecord& record);
+  OpenFileRecord* RecordOf(FileHandle handle);  // with m_lock held; null when unknown
 
   IFileManagerOwner* m_owner = nullptr;
   std::string m_root;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -489,6 +490,61 @@ TEST_F(FileStreamTest, ArchiveStreamsReadSeekAndTellLikeFileStreams) {
   EXPECT_FALSE(files.CloseStream(nullptr));
 }
 
+// Handles seek, tell and measure loose files and stored and packed archive entries alike,
+// under the table's lock: a file closed for a disc prompt answers -1, even mid-call.
+TEST_F(FileStreamTest, HandlesSeekTellAndMeasure) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"DB\\PLAIN.DB", data}, {"DB\\PACKED.DB", data + data + data}, {"DB\\LOOSE.DB", data}};
+  ASSERT_TRUE(files.AddFile("Db\\packed.db", 0, true));  // the list declares it with a slash
+  std::vector<FileHandle> handles;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int size = static_cast<int>(c.bytes.size());
+    FileHandle h = 0;
+    ASSERT_TRUE(files.Open(h, c.name, "rb"));
+    handles.push_back(h);
+    EXPECT_EQ(files.GetSize(h), size);
+    EXPECT_EQ(files.Tell(h), 0);
+    EXPECT_TRUE(files.Seek(h, 5, 0));
+    EXPECT_EQ(files.GetSize(h), size);  // measuring does not move
+    EXPECT_EQ(files.Tell(h), 5);
+    EXPECT_TRUE(files.Seek(h, 2, 1));
+    char b[10];
+    ASSERT_EQ(files.Read(h, b, 1), 1);
+    EXPECT_EQ(b[0], c.bytes[7]);
+    EXPECT_TRUE(files.Seek(h, -10, 2));  // from the end, the offset added
+    EXPECT_EQ(files.Tell(h), size - 10);
+    ASSERT_EQ(files.Read(h, b, 10), 10);
+    EXPECT_EQ(std::string(b, 10), c.bytes.substr(c.bytes.size() - 10));
+    EXPECT_FALSE(files.Seek(h, -1, 0));
+    EXPECT_FALSE(files.Seek(h, 0, 3));
+    EXPECT_EQ(files.Tell(h), size);
+  }
+  EXPECT_FALSE(files.Seek(999, 0, 0));
+  EXPECT_EQ(files.Tell(999), -1);
+  EXPECT_EQ(files.GetSize(999), -1);
+
+  std::thread closer([&] { files.CloseAllExcept(0); });
+  for (int round = 0; round < 2000; ++round) {
+    for (size_t i = 0; i < handles.size(); ++i) {
+      const int size = files.GetSize(handles[i]);
+      EXPECT_TRUE(size == static_cast<int>(cases[i].bytes.size()) || size == -1) << size;
+      const int at = files.Tell(handles[i]);
+      EXPECT_TRUE(at == size || at == -1) << at;
+    }
+  }
+  closer.join();
+  for (FileHandle h : handles) {
+    EXPECT_FALSE(files.Seek(h, 0, 0));
+    EXPECT_EQ(files.Tell(h), -1);
+    EXPECT_EQ(files.GetSize(h), -1);
+    files.Close(h);
+  }
+}
+
 TEST_F(FileStreamTest, StreamBufferEdges) {
   std::unique_ptr<std::istream> s(Open("DB\\PLAIN.DB"));
   ASSERT_TRUE(s);
@@ -507,6 +563,40 @@ TEST_F(FileStreamTest, StreamBufferEdges) {
   buffer->pubseekpos(0);
   EXPECT_EQ(buffer->sgetc(), '0');
   EXPECT_EQ(buffer->sungetc(), std::char_traits<char>::eof());  // nothing before the start
+}
+
+// A look-ahead keeps its character: reads, tells, seeks and ungets that follow count it, and a
+// packed entry read character by character is never stepped back (and decoded again).
+TEST_F(FileStreamTest, LookAheadKeepsItsCharacter) {
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {{"DB\\PLAIN.DB", data}, {"Db/packed.db", data + data + data}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<std::istream> s(Open(c.name));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->peek(), '0');
+    EXPECT_EQ(s->rdbuf()->in_avail(), 1);
+    EXPECT_EQ(static_cast<long>(s->tellg()), 0);
+    char b[4];
+    s->read(b, 4);
+    EXPECT_EQ(std::string(b, 4), "0123");
+    EXPECT_EQ(s->peek(), '4');
+    EXPECT_EQ(static_cast<long>(s->tellg()), 4);
+    s->seekg(3, std::ios::cur);
+    EXPECT_EQ(s->get(), '7');
+    EXPECT_EQ(s->peek(), '8');
+    s->seekg(-2, std::ios::cur);
+    EXPECT_EQ(s->get(), '6');
+    s->unget();
+    EXPECT_EQ(s->get(), '6');
+    EXPECT_EQ(s->get(), '7');
+    s->seekg(0);
+    const std::string all{std::istreambuf_iterator<char>(*s), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(all, c.bytes);
+    EXPECT_EQ(s->rdbuf()->sgetc(), std::char_traits<char>::eof());
+  }
 }
 
 TEST_F(FileStreamTest, LiveStreamsKeepTheirArchiveAcrossReset) {
