@@ -262,6 +262,18 @@ void Rasterizer::BindTexture(CImage& image) {
   m_ctx.mTexOutsideU = ~(image.width - 1);
   m_ctx.mTexOutsideV = ~(image.height - 1);
 
+  const int wb = CeilLog2(image.width), hb = CeilLog2(image.height);
+  if (hb + wb <= 26) {
+    m_ctx.fTexScaleV =
+        static_cast<float>(uint32_t{1} << (26 - hb)) * static_cast<float>(image.height);
+    m_ctx.fTexScaleU =
+        static_cast<float>(uint32_t{1} << (26 - hb - wb)) * static_cast<float>(image.width);
+    m_ctx.qWrapMaskU[0] = m_ctx.qWrapMaskU[1] = 0xffffffffu >> hb;
+    m_ctx.qWrapMaskV[0] = m_ctx.qWrapMaskV[1] = ~(0xffffffffu >> hb);
+    m_ctx.nTexelShift[0] = static_cast<uint32_t>(32 - hb - wb);
+    m_ctx.nTexelShift[1] = 0;
+  }
+
   static const CPixelFormat z16(kFormatZ16), z32(kFormatZ32);
   if (format == z16 || format == z32) {
     // A shadow map is read by row and column, each checked against the map.
@@ -270,7 +282,6 @@ void Rasterizer::BindTexture(CImage& image) {
     m_ctx.pTexels = image.pixels;
     return;
   }
-  const int wb = CeilLog2(image.width), hb = CeilLog2(image.height);
   if (hb + wb > 26) {
     LogMessage("Rasterizer : texture refusée (%ux%u : plus de 2^26 texels)\n", image.width,
                image.height);
@@ -284,22 +295,13 @@ void Rasterizer::BindTexture(CImage& image) {
   // The spans address 2^hb rows of 2^wb texels whatever the pitch.
   if (uint64_t{static_cast<uint32_t>(image.pitch)} * image.height < (uint64_t{1} << (hb + wb))) {
     LogMessage(
-        "Rasterizer : texture refusée (%ux%u, pas %d : moins de 2^%d lignes de 2^%d "
-        "texels)\n",
+        "Rasterizer : texture refusée (%ux%u, pas %d : moins de 2^%d lignes de 2^%d texels)\n",
         image.width, image.height, image.pitch, hb, wb);
     return;
   }
   mAllowed |= rsTextured | (bytes * 8 > 16 ? uint32_t{rsTexture32} : 0u);
   m_ctx.nTexelBytes = static_cast<int32_t>(bytes);
   m_ctx.pTexels = image.pixels;
-  m_ctx.fTexScaleV =
-      static_cast<float>(uint32_t{1} << (26 - hb)) * static_cast<float>(image.height);
-  m_ctx.fTexScaleU =
-      static_cast<float>(uint32_t{1} << (26 - hb - wb)) * static_cast<float>(image.width);
-  m_ctx.qWrapMaskU[0] = m_ctx.qWrapMaskU[1] = 0xffffffffu >> hb;
-  m_ctx.qWrapMaskV[0] = m_ctx.qWrapMaskV[1] = ~(0xffffffffu >> hb);
-  m_ctx.nTexelShift[0] = static_cast<uint32_t>(32 - hb - wb);
-  m_ctx.nTexelShift[1] = 0;
 }
 
 void Rasterizer::SetPalette(CImage* image) {
@@ -442,8 +444,12 @@ void Rasterizer::BeginFrame(int) {
   UpdateClip();
 }
 
-CPixelFormat Rasterizer::GetZBufferFormat() const {
-  switch (mZMode) {
+int Rasterizer::StartRow(uint32_t processorByte) { return g_startIndex[processorByte & 0xff]; }
+
+CPixelFormat Rasterizer::GetZBufferFormat() const { return DepthFormatOfMode(mZMode); }
+
+CPixelFormat DepthFormatOfMode(RasterStateMask mode) {
+  switch (mode) {
     case 0x86:
     case 0x806:
     case 0x1006:

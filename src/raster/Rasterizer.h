@@ -30,6 +30,10 @@ struct ShadowProjection {
 // ProcessorKindFromFeatures for the kinds 1, 2, 4, 8, 16 and 32).
 uint32_t FeaturesForProcessorKind(uint32_t kind);
 
+// The depth image format a depth mode implies: "z16" for 0x86, 0x806 and 0x1006, "z32" for
+// 0x106, "d16" for 0x206, "d32" for 0x406; an empty format (all fields 0) for any other mode.
+CPixelFormat DepthFormatOfMode(RasterStateMask mode);
+
 class Rasterizer {
  public:
   // Starts with nothing bound, the processor kind from CpuFeatureFlags and row 0 installed.
@@ -84,6 +88,9 @@ class Rasterizer {
   // The producer's draw step: with three or more vertices, the adaptive entry or the installed
   // triangle routine.
   void DrawPolygon();
+
+  // The first row the selection scans for a processor byte; kSpanTableSize when none.
+  static int StartRow(uint32_t processorByte);
 
   const SpanVariant* GetVariant() const { return pVariant; }
   SpanFormat GetRequestFormat() const { return nRequestFormat; }
