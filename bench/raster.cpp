@@ -20,6 +20,7 @@
 #include "image/MipImage.h"
 #include "raster/PaletteTexture.h"
 #include "raster/Rasterizer.h"
+#include "raster/Truncate.h"
 
 using namespace Vorngen;
 
@@ -95,8 +96,8 @@ void Span(benchmark::State& state, const char* rowName, bool palette) {
   c.fDuDx32 = 32 * c.fDuDx;
   c.fDvDx32 = 32 * c.fDvDx;
   c.fDzDx32 = 32 * c.fDzDx;
-  c.nDuDxFixC = static_cast<int32_t>(static_cast<uint32_t>(c.fDuDx) << 6);
-  c.nDvDxFixC = static_cast<int32_t>(static_cast<uint32_t>(c.fDvDx) << 6);
+  c.nDuDxFixC = static_cast<int32_t>(TruncToU32(c.fDuDx) << 6);
+  c.nDvDxFixC = static_cast<int32_t>(TruncToU32(c.fDvDx) << 6);
   c.nDzDxC = 1000;
   c.nDiDxC = -20;
   c.pEdgeLeftC = &edge;

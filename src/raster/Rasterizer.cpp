@@ -48,6 +48,15 @@ bool RowsAddressable(const CImage& image, const char* role) {
   return false;
 }
 
+// Channel fields of the two 16-bit target layouts.
+struct Layout16 {
+  uint32_t code, red, aboveRed, green, aboveGreen, channelMasks, satGuards;
+};
+constexpr Layout16 k565 = {kTargetR5G6B5, 0xf800,     0xffff0000, 0x07e0,
+                           0xfffff800,    0x07e0f81f, 0xf80000e0};
+constexpr Layout16 k555 = {kTargetR5G5B5, 0x7c00,     0xffff8000, 0x03e0,
+                           0xfffffc00,    0x03e07c1f, 0xfc0080e0};
+
 int32_t RowBytes(const CImage& image) {
   return static_cast<int32_t>(int64_t{image.pitch} * image.BytesPerPixel());
 }
@@ -184,20 +193,14 @@ void Rasterizer::SetTarget(CImage* image) {
       SetTargetCode(kTarget8);
       break;
     case 16:
-      if (format == r5g6b5) {
-        SetTargetCode(kTargetR5G6B5);
-        spread(0x07e0f81f, 0xf80000e0);
-        m_ctx.mTargetGreen = 0x07e0;
-        m_ctx.mTargetAboveGreen = 0xfffff800;
-        m_ctx.mTargetRed = 0xf800;
-        m_ctx.mTargetAboveRed = 0xffff0000;
-      } else if (format == r5g5b5 || format == z16) {
-        SetTargetCode(kTargetR5G5B5);
-        spread(0x03e07c1f, 0xfc0080e0);
-        m_ctx.mTargetGreen = 0x03e0;
-        m_ctx.mTargetAboveGreen = 0xfffffc00;
-        m_ctx.mTargetRed = 0x7c00;
-        m_ctx.mTargetAboveRed = 0xffff8000;
+      if (format == r5g6b5 || format == r5g5b5 || format == z16) {
+        const Layout16& l = format == r5g6b5 ? k565 : k555;
+        SetTargetCode(l.code);
+        spread(l.channelMasks, l.satGuards);
+        m_ctx.mTargetRed = l.red;
+        m_ctx.mTargetAboveRed = l.aboveRed;
+        m_ctx.mTargetGreen = l.green;
+        m_ctx.mTargetAboveGreen = l.aboveGreen;
       } else {
         SetTargetCode(kTargetShadow);
       }
