@@ -610,6 +610,10 @@ constexpr RasterStateMask RowMask(int row) {
   return MaskFromName(kRows[row].format, kRows[row].name);
 }
 
+// One constant per row, each evaluated on its own.
+template <int Row>
+constexpr RasterStateMask kRowMask = RowMask(Row);
+
 template <uint32_t Target, RasterStateMask Mask>
 constexpr SpanRoutine PlainSpan() {
   constexpr RasterStateMask depthOnly = rsZBuffer | rsInterpolateZ;
@@ -638,7 +642,7 @@ constexpr SpanRoutine FamilySpan() {
 template <int Row>
 constexpr SpanVariant MakeRow() {
   constexpr SpanFormat format = kRows[Row].format;
-  constexpr RasterStateMask mask = RowMask(Row);
+  constexpr RasterStateMask mask = kRowMask<Row>;
   if constexpr (mask == rsWireframe)
     return {format, mask, &WireframeC, nullptr, nullptr, kRows[Row].name};
   else
