@@ -1,0 +1,391 @@
+// Software rasteriser benchmarks: nanoseconds per pixel of single spans next to a memcpy of the
+// same target bytes, and textured depth-tested triangles next to the same triangles drawn by
+// Mesa's llvmpipe (one thread and default threads) and softpipe in an offscreen EGL context.
+// Without an EGL context the Mesa rows are skipped.
+// bench-libs: raster EGL OpenGL
+#define GL_GLEXT_PROTOTYPES
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "image/MipImage.h"
+#include "raster/PaletteTexture.h"
+#include "raster/Rasterizer.h"
+#include "raster/Truncate.h"
+
+using namespace Vorngen;
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 480;
+
+const SpanVariant& Row(const char* name) {
+  for (const SpanVariant& row : SpanTable)
+    if (std::strcmp(row.name, name) == 0) return row;
+  std::abort();
+}
+
+// Target, depth image and textures bound to a Rasterizer of its own context.
+struct Scene {
+  Scene() {
+    rasterizer.SetProcessorKind(FeaturesForProcessorKind(kProcessorPlainC));
+    rasterizer.SetClipRect(CIntRect(0, 0, kWidth - 1, kHeight - 1));
+    rasterizer.SetTarget(&target);
+    rasterizer.SetZBuffer(&depth);
+    rasterizer.SetShadeColor(C3DColor(0.5f, 0.75f, 0.25f, 0));
+    for (uint32_t i = 0; i < 64 * 64; ++i) {
+      reinterpret_cast<uint16_t*>(texture16.pixels)[i] =
+          static_cast<uint16_t>(i * 2654435761u >> 7);
+      texture8Colours[i % 256] = CColor(0xFF000000 | i * 40503u);
+    }
+    texture8.Create(64, 64, texture8Colours, 256);
+    for (uint32_t i = 0; i < 64 * 64; ++i) texture8.Texels()[i] = static_cast<uint8_t>(i * 7);
+    std::memset(depth.pixels, 0, size_t{kWidth} * kHeight * 4);
+    rasterizer.BeginFrame();
+  }
+  void UseTexture(bool palette) {
+    if (palette)
+      texture8.Bind(rasterizer);
+    else
+      rasterizer.SetTexture(&texture16);
+  }
+
+  SpanContext ctx;
+  Rasterizer rasterizer{ctx};
+  CMipImage target{kWidth, kHeight, CPixelFormat(kFormatR5G6B5)};
+  CMipImage depth{kWidth, kHeight, CPixelFormat(kFormatZ32)};
+  CMipImage texture16{64, 64, CPixelFormat(kFormatR5G6B5)};
+  CColor texture8Colours[256];
+  CPaletteTexture texture8;
+};
+
+// Time per pixel (printed with its unit, for example "1.38ns").
+void TimePerPixel(benchmark::State& state, int64_t pixels) {
+  state.counters["per_pixel"] = benchmark::Counter(
+      static_cast<double>(pixels),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.SetItemsProcessed(state.iterations() * pixels);
+}
+
+// One span of state.range(0) pixels per iteration, on the 480 lines in turn.
+void Span(benchmark::State& state, const char* rowName, bool palette) {
+  static Scene scene;
+  scene.UseTexture(palette);
+  SpanContext& c = scene.ctx;
+  const SpanVariant& row = Row(rowName);
+  const int n = static_cast<int>(state.range(0));
+  RasterEdge edge;
+  edge.fX = 1;
+  edge.fU = 0.3f * c.fTexScaleU;
+  edge.fV = 0.6f * c.fTexScaleV;
+  edge.fZ = 0.5f;
+  edge.fI = 30000;
+  c.fDuDx = 0.7f * c.fTexScaleU / 64;
+  c.fDvDx = 0.2f * c.fTexScaleV / 64;
+  c.fDzDx = 1e-5f;
+  c.fDiDx = -20;
+  c.fDuDx32 = 32 * c.fDuDx;
+  c.fDvDx32 = 32 * c.fDvDx;
+  c.fDzDx32 = 32 * c.fDzDx;
+  c.nDuDxFixC = static_cast<int32_t>(TruncToU32(c.fDuDx) << 6);
+  c.nDvDxFixC = static_cast<int32_t>(TruncToU32(c.fDvDx) << 6);
+  c.nDzDxC = 1000;
+  c.nDiDxC = -20;
+  c.pEdgeLeftC = &edge;
+  c.nSpanStartC = 0;
+  c.nSpanEndC = n;
+  int y = 0;
+  for (auto _ : state) {
+    c.pLineC = scene.target.Row(y);
+    c.pZLineC = scene.depth.Row(y);
+    row.span(c);
+    y = y == kHeight - 1 ? 0 : y + 1;
+    benchmark::ClobberMemory();
+  }
+  TimePerPixel(state, n);
+}
+
+void BM_SpanTexture16Linear(benchmark::State& s) { Span(s, "Texture1516Linear1516C", false); }
+void BM_SpanTexture16FastPerspectiveZi32(benchmark::State& s) {
+  Span(s, "Zi32Texture1516FastPerspective1516C", false);
+}
+void BM_SpanTexture8Gouraudmono(benchmark::State& s) {
+  Span(s, "Texture8LinearGouraudmono1516C", true);
+}
+void BM_SpanAddTransparency(benchmark::State& s) {
+  Span(s, "Texture1516LinearAddTransparency1516C", false);
+}
+void BM_SpanVarTransparency(benchmark::State& s) {
+  Span(s, "Texture8LinearVarTransparencyGouraudmono1516C", true);
+}
+// The reference: the target bytes of the span copied by memcpy.
+void BM_SpanMemcpy(benchmark::State& state) {
+  const size_t bytes = static_cast<size_t>(state.range(0)) * 2;
+  std::vector<uint8_t> a(bytes, 1), b(bytes, 2);
+  for (auto _ : state) {
+    std::memcpy(b.data(), a.data(), bytes);
+    benchmark::DoNotOptimize(b.data());
+    benchmark::ClobberMemory();
+  }
+  TimePerPixel(state, state.range(0));
+}
+BENCHMARK(BM_SpanTexture16Linear)->Arg(8)->Arg(32)->Arg(640);
+BENCHMARK(BM_SpanTexture16FastPerspectiveZi32)->Arg(8)->Arg(32)->Arg(640);
+BENCHMARK(BM_SpanTexture8Gouraudmono)->Arg(8)->Arg(32)->Arg(640);
+BENCHMARK(BM_SpanAddTransparency)->Arg(8)->Arg(32)->Arg(640);
+BENCHMARK(BM_SpanVarTransparency)->Arg(8)->Arg(32)->Arg(640);
+BENCHMARK(BM_SpanMemcpy)->Arg(8)->Arg(32)->Arg(640);
+
+// A batch of right triangles of `area` pixels spread over the target, with texture
+// coordinates running once over the texture.
+struct Triangle {
+  float x[3], y[3], u[3], v[3];
+};
+constexpr int kBatchPixels = 1 << 18;
+
+std::vector<Triangle> Batch(int area) {
+  const float leg = std::sqrt(2.0f * static_cast<float>(area));
+  const int count = kBatchPixels / area;
+  const int perRow = std::max(1, static_cast<int>((kWidth - 2) / (leg + 1)));
+  std::vector<Triangle> batch;
+  for (int i = 0; i < count; ++i) {
+    const float x0 = 1 + static_cast<float>(i % perRow) * (leg + 1);
+    const float y0 = 1 + std::fmod(static_cast<float>(i / perRow) * (leg + 1), kHeight - leg - 2);
+    batch.push_back({{x0, x0 + leg, x0}, {y0, y0, y0 + leg}, {0, 1, 0}, {0, 0, 1}});
+  }
+  return batch;
+}
+
+void PixelCounters(benchmark::State& state, size_t triangles, int area) {
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * triangles));
+  state.counters["Mpixel/s"] = benchmark::Counter(static_cast<double>(triangles) * area * 1e-6,
+                                                  benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_TrianglesRasterizer(benchmark::State& state) {
+  static Scene scene;
+  scene.UseTexture(false);
+  const int area = static_cast<int>(state.range(0));
+  const std::vector<Triangle> batch = Batch(area);
+  Rasterizer& r = scene.rasterizer;
+  r.SetState(rsTextured | rsFastPerspective | rsInterpolateZ | rsZBuffer | rsZi32);
+  state.SetLabel(scene.ctx.pszVariantName);
+  SpanContext& c = scene.ctx;
+  for (auto _ : state) {
+    for (const Triangle& t : batch) {
+      c.pVertexEnd = c.aVertex;
+      for (int k = 0; k < 3; ++k) {
+        RasterVertex& v = *c.pVertexEnd++;
+        v.fX = t.x[k];
+        v.fY = t.y[k];
+        v.fRhw = 0.5f;
+        v.fU = t.u[k];
+        v.fV = t.v[k];
+      }
+      r.DrawPolygon();
+    }
+    benchmark::ClobberMemory();
+  }
+  PixelCounters(state, batch.size(), area);
+}
+BENCHMARK(BM_TrianglesRasterizer)->Arg(16)->Arg(256)->Arg(4096);
+
+// Mesa in an offscreen EGL context: GL 3.3 core, a 640 x 480 RGB565 framebuffer object with a
+// 24-bit depth buffer (test GEQUAL, as ours), a nearest-filtered 64 x 64 RGB565 texture.
+class MesaContext {
+ public:
+  // Switches to the driver ("llvmpipe", "softpipe") with the given LP_NUM_THREADS (null:
+  // default); false when no context comes up.
+  static MesaContext* Use(const char* driver, const char* threads) {
+    static MesaContext current;
+    const std::string key = std::string(driver) + "/" + (threads ? threads : "");
+    if (current.m_key != key) {
+      current.Close();
+      current.m_key = key;
+      current.m_ready = current.Open(driver, threads);
+    }
+    return current.m_ready ? &current : nullptr;
+  }
+  const std::string& Renderer() const { return m_renderer; }
+
+  void Upload(const std::vector<Triangle>& batch) {
+    std::vector<float> data;
+    for (const Triangle& t : batch)
+      for (int k = 0; k < 3; ++k) {
+        data.push_back(t.x[k] / (kWidth / 2.0f) - 1);
+        data.push_back(1 - t.y[k] / (kHeight / 2.0f));
+        data.push_back(t.u[k]);
+        data.push_back(t.v[k]);
+      }
+    glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                 GL_STATIC_DRAW);
+    m_vertices = static_cast<GLsizei>(batch.size() * 3);
+  }
+  void Draw() {
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDrawArrays(GL_TRIANGLES, 0, m_vertices);
+    glFinish();
+  }
+
+ private:
+  bool Open(const char* driver, const char* threads) {
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    setenv("GALLIUM_DRIVER", driver, 1);
+    if (threads)
+      setenv("LP_NUM_THREADS", threads, 1);
+    else
+      unsetenv("LP_NUM_THREADS");
+    auto getDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+        eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (!getDisplay) return false;
+    m_display = getDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLint major = 0, minor = 0;
+    if (m_display == EGL_NO_DISPLAY || !eglInitialize(m_display, &major, &minor)) return false;
+    eglBindAPI(EGL_OPENGL_API);
+    const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
+    EGLConfig config = EGL_NO_CONFIG_KHR;
+    EGLint configs = 0;
+    eglChooseConfig(m_display, configAttributes, &config, 1, &configs);
+    const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                        3,
+                                        EGL_CONTEXT_MINOR_VERSION,
+                                        3,
+                                        EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                        EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                        EGL_NONE};
+    m_context = eglCreateContext(m_display, configs ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT,
+                                 contextAttributes);
+    if (m_context == EGL_NO_CONTEXT ||
+        !eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context))
+      return false;
+    m_renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return BuildPipeline();
+  }
+
+  bool BuildPipeline() {
+    glGenFramebuffers(1, &m_framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    glGenRenderbuffers(2, m_renderbuffers);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_renderbuffers[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB565, kWidth, kHeight);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                              m_renderbuffers[0]);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_renderbuffers[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kWidth, kHeight);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                              m_renderbuffers[1]);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+    glViewport(0, 0, kWidth, kHeight);
+
+    const char* vertexSource =
+        "#version 330 core\n"
+        "layout(location = 0) in vec2 position;\n"
+        "layout(location = 1) in vec2 uv;\n"
+        "out vec2 texel;\n"
+        "void main() { texel = uv; gl_Position = vec4(position, 0.0, 1.0); }\n";
+    const char* fragmentSource =
+        "#version 330 core\n"
+        "in vec2 texel;\n"
+        "uniform sampler2D image;\n"
+        "out vec4 colour;\n"
+        "void main() { colour = texture(image, texel); }\n";
+    const GLuint program = glCreateProgram();
+    for (auto [type, source] : {std::pair{GL_VERTEX_SHADER, vertexSource},
+                                std::pair{GL_FRAGMENT_SHADER, fragmentSource}}) {
+      const GLuint shader = glCreateShader(type);
+      glShaderSource(shader, 1, &source, nullptr);
+      glCompileShader(shader);
+      GLint ok = 0;
+      glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+      if (!ok) return false;
+      glAttachShader(program, shader);
+    }
+    glLinkProgram(program);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) return false;
+    glUseProgram(program);
+
+    std::vector<uint16_t> texels(64 * 64);
+    for (uint32_t i = 0; i < texels.size(); ++i)
+      texels[i] = static_cast<uint16_t>(i * 2654435761u >> 7);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB565, 64, 64, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5,
+                 texels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+
+    GLuint array = 0;
+    glGenVertexArrays(1, &array);
+    glBindVertexArray(array);
+    glGenBuffers(1, &m_buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
+                          reinterpret_cast<const void*>(2 * sizeof(float)));
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_GEQUAL);
+    glClearDepth(0.0);
+    return glGetError() == GL_NO_ERROR;
+  }
+
+  void Close() {
+    if (m_display != EGL_NO_DISPLAY) {
+      eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+      if (m_context != EGL_NO_CONTEXT) eglDestroyContext(m_display, m_context);
+      eglTerminate(m_display);
+      eglReleaseThread();
+    }
+    m_display = EGL_NO_DISPLAY;
+    m_context = EGL_NO_CONTEXT;
+    m_ready = false;
+  }
+
+  std::string m_key;
+  bool m_ready = false;
+  std::string m_renderer;
+  EGLDisplay m_display = EGL_NO_DISPLAY;
+  EGLContext m_context = EGL_NO_CONTEXT;
+  GLuint m_framebuffer = 0, m_renderbuffers[2] = {}, m_buffer = 0;
+  GLsizei m_vertices = 0;
+};
+
+void Mesa(benchmark::State& state, const char* driver, const char* threads) {
+  MesaContext* mesa = MesaContext::Use(driver, threads);
+  if (!mesa) {
+    state.SkipWithError("no EGL context");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  const int area = static_cast<int>(state.range(0));
+  const std::vector<Triangle> batch = Batch(area);
+  mesa->Upload(batch);
+  state.SetLabel(mesa->Renderer() + (threads ? std::string(" LP_NUM_THREADS=") + threads : ""));
+  for (auto _ : state) mesa->Draw();
+  PixelCounters(state, batch.size(), area);
+}
+void BM_TrianglesLlvmpipeOneThread(benchmark::State& s) { Mesa(s, "llvmpipe", "1"); }
+void BM_TrianglesLlvmpipe(benchmark::State& s) { Mesa(s, "llvmpipe", nullptr); }
+void BM_TrianglesSoftpipe(benchmark::State& s) { Mesa(s, "softpipe", nullptr); }
+BENCHMARK(BM_TrianglesLlvmpipeOneThread)->Arg(16)->Arg(256)->Arg(4096)->UseRealTime();
+BENCHMARK(BM_TrianglesLlvmpipe)->Arg(16)->Arg(256)->Arg(4096)->UseRealTime();
+BENCHMARK(BM_TrianglesSoftpipe)->Arg(16)->Arg(256)->Arg(4096)->UseRealTime();
+
+}  // namespace
