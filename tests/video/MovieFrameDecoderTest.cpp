@@ -107,15 +107,19 @@ TEST(MovieFrameDecoderTables, SpiralNearAndFar) {
 TEST(MovieFrameDecoderDct, FlatBlocksAtEveryDepth) {
   struct Case {
     const char* name;
-    int quality, y;
+    int quality, y, cb, cr;
     uint32_t at32, at16, at15;
   } cases[] = {
-      {"grey", 75, 0, 0x00808080, 0x8410, 0x4210},
-      {"white", 50, 127, 0x00FFFFFF, 0xFFDF, 0x7FDF},  // green never takes its top value
-      {"Y 4 at quality 50: L = 136", 50, 4, 0x00888888, 0x8C51, 0x4631},
+      {"grey", 75, 0, 0, 0, 0x00808080, 0x8410, 0x4210},
+      {"white", 50, 127, 0, 0, 0x00FFFFFF, 0xFFDF, 0x7FDF},  // green never takes its top value
+      {"Y 4 at quality 50: L = 136", 50, 4, 0, 0, 0x00888888, 0x8C51, 0x4631},
+      // colour-difference indexes far outside -256..511 are clamped to the tables' ends
+      {"Cr past the tables", 1, 0, 0, 127, 0x00FF0080, 0xF810, 0x7C10},
+      {"Cr before the tables", 1, 0, 0, -128, 0x0000FF80, 0x07D0, 0x03D0},
+      {"Cb past the tables", 1, 0, 127, 0, 0x008000FF, 0x801F, 0x401F},
   };
   for (const Case& c : cases) {
-    const auto payload = videotest::FlatKeyFrame(16, 8, c.quality, c.y, 0, 0);
+    const auto payload = videotest::FlatKeyFrame(16, 8, c.quality, c.y, c.cb, c.cr);
     for (int depth : {32, 16, 15}) {
       const auto out = Decode(depth, 16, 8, payload, nullptr);
       ASSERT_TRUE(out.ok) << c.name;
