@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -15,29 +14,16 @@
 #include "image/ImageCopy.h"
 #include "image/TgaReader.h"
 #include "support/TempDir.h"
+#include "support/ToolRun.h"
 #include "video/HnmFile.h"
 
 using namespace Vorngen;
 
 namespace {
 
-struct ToolRun {
-  int status;
-  std::string output;  // standard output and standard error
-};
+using testsupport::ToolRun;
 
-ToolRun Hnmtool(const std::string& arguments) {
-  const char* bin = std::getenv("ENGINE_BIN_DIR");
-  if (!bin) return {-1, "ENGINE_BIN_DIR not set"};
-  std::string command = std::string(bin) + "/hnmtool " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return {-1, "popen"};
-  std::string out;
-  char chunk[256];
-  while (size_t n = fread(chunk, 1, sizeof chunk, pipe)) out.append(chunk, n);
-  int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+ToolRun Hnmtool(const std::string& arguments) { return testsupport::RunTool("hnmtool", arguments); }
 
 bool Has(const std::string& text, const std::string& line) {
   return text.find(line) != std::string::npos;

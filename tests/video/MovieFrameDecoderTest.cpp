@@ -492,23 +492,21 @@ TEST(MovieFrameDecoderCopies, SplitsDecodeTheirChildrenInOrder) {
                 {4, 0, 2, 2, 4}, {6, 0, 2, 2, 13}, {4, 2, 4, 2, 14}};
   const auto payload = DeltaFrame(width, height, [&](IxStreamWriter& w, int bx, int by) {
     if (bx || by) return false;
+    auto motion = [&](int leaf) {
+      w.Bits(0b0, 1);
+      w.MotionIndex(leaves[leaf].index);
+    };
     w.Bits(0b1110, 4);  // quadrants
     w.Bits(0b110, 3);   // quadrant 0: strips 2x4
     w.Bits(0b111, 3);   // strip 0: cells 0 and 2
-    w.Bits(0b0, 1);
-    w.MotionIndex(leaves[0].index);
-    w.Bits(0b0, 1);
-    w.MotionIndex(leaves[1].index);
-    w.Bits(0b0, 1);  // strip 1
-    w.MotionIndex(leaves[2].index);
+    motion(0);
+    motion(1);
+    motion(2);         // strip 1
     w.Bits(0b101, 3);  // quadrant 1: strips 4x2
     w.Bits(0b111, 3);  // strip 2: cells 4 and 5
-    w.Bits(0b0, 1);
-    w.MotionIndex(leaves[3].index);
-    w.Bits(0b0, 1);
-    w.MotionIndex(leaves[4].index);
-    w.Bits(0b0, 1);  // strip 3
-    w.MotionIndex(leaves[5].index);
+    motion(3);
+    motion(4);
+    motion(5);                                     // strip 3
     for (int q = 2; q < 4; ++q) w.Bits(0b100, 3);  // same position
     return true;
   });
