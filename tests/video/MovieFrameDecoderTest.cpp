@@ -298,6 +298,41 @@ TEST(MovieFrameDecoderDct, CoefficientCodes) {
   }
 }
 
+// Blocks of more than 512 nibbles, in a frame of more than 16384, are read straight from the
+// stream: coded with explicit values only, they decode as the same values in short codes.
+TEST(MovieFrameDecoderDct, LongBlocksReadStraightFromTheStream) {
+  const int width = 64, height = 40;  // 40 blocks of 3 x (2 + 63 x 3) nibbles
+  auto frame = [&](bool longCodes) {
+    IxStreamWriter w;
+    for (int b = 0; b < width / 8 * (height / 8); ++b) {
+      w.Bits(0b110, 3);
+      for (int c = 0; c < 3; ++c) {
+        w.Nibble(0);
+        w.Nibble(b % 8);
+        for (int p = 1; p < 64; ++p) {
+          const int v = (p + b + c) % 2 ? 1 : -2;  // never zero
+          if (longCodes) {
+            const uint8_t byte = static_cast<uint8_t>(static_cast<int8_t>(v));
+            w.Nibble(15);
+            w.Nibble(byte >> 4);
+            w.Nibble(byte & 15);
+          } else {
+            w.Nibble(11);
+            w.Nibble(v > 0 ? v - 1 : v + 16);
+          }
+        }
+      }
+    }
+    return w.Finish(-90);
+  };
+  const auto longer = frame(true), shorter = frame(false);
+  ASSERT_GT(longer[20] | longer[21] << 8, (16384 / 2) + 24);
+  const auto a = Decode(32, width, height, longer, nullptr);
+  const auto b = Decode(32, width, height, shorter, nullptr);
+  ASSERT_TRUE(a.ok && b.ok);
+  EXPECT_EQ(a.bytes, b.bytes);
+}
+
 TEST(MovieFrameDecoderDct, CoefficientsPastTheBlockOrTheStreamFail) {
   // 13 codes 1 reach position 66, 12 and a code 14 position 62: values there or after a run
   // would land outside the block
