@@ -13,6 +13,11 @@ class MovieFrameDecoder {
   static constexpr int kMaxWidth = 1024;
   static constexpr int kMaxHeight = 2048;
   static constexpr size_t kHeaderSize = 24;
+  // The JPEG zig-zag sequence: natural (row-major) place of zig-zag position p.
+  static constexpr uint8_t kZigzag[64] = {
+      0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
+      41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
+      30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
 
   // Prepares the decoder for the output depth and frame size. False (logged) unless width and
   // height are positive multiples of 8, width at most kMaxWidth and height at most kMaxHeight.

@@ -8,12 +8,6 @@
 namespace Vorngen {
 namespace {
 
-// JPEG zig-zag sequence: natural (row-major) place of zig-zag position p.
-constexpr uint8_t kZigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
-                                 12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
-                                 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
-                                 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
-
 // Example quantisation tables of JPEG (luminance, chrominance), natural order.
 constexpr uint8_t kLuminance[64] = {16,  11,  10,  16,  24, 40, 51,  61,  12,  12,  14,  19,  26,
                                     58,  60,  55,  14,  13, 16, 24,  40,  57,  69,  56,  14,  17,
@@ -103,7 +97,7 @@ void MovieFrameDecoder::IxSetQuality(int quality, int32_t tables[3][64]) {
   const int q = std::clamp(quality, 1, 100);
   const int scale = q < 50 ? 5000 / q : 200 - 2 * q;
   for (int p = 0; p < 64; ++p) {
-    const int n = kZigzag[p];
+    const int n = MovieFrameDecoder::kZigzag[p];
     for (int c = 0; c < 3; ++c) {
       const int base = c == 0 ? kLuminance[n] : kChrominance[n];
       const int e = std::clamp((base * scale + 50) / 100, 8, 255);
@@ -152,7 +146,7 @@ bool MovieFrameDecoder::ReadComponent(int32_t* block, const int32_t* quant, uint
       Fail("coefficient au-delà du 64e");
       return;
     }
-    const int n = kZigzag[pos];
+    const int n = MovieFrameDecoder::kZigzag[pos];
     block[n] = v * quant[pos];
     mask |= static_cast<uint16_t>(1 << (8 + n / 8) | 1 << (n % 8));
     ++pos;

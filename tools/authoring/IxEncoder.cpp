@@ -14,10 +14,6 @@ namespace {
 
 using Vorngen::MovieFrameDecoder;
 
-constexpr uint8_t kZigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
-                                 12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
-                                 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
-                                 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
 constexpr int kMotionCandidates = 81;  // the spiral's centre, displacements up to about 4
 
 int Channel(uint32_t p, int k) { return static_cast<int>((p >> (8 * k)) & 255); }
@@ -109,7 +105,7 @@ void CodeBlock(const Frame& picture, int bx, int by, const int32_t quant[3][64],
         rows[y * 8 + u] = f;
       }
     for (int p = 0; p < 64; ++p) {
-      const int n = kZigzag[p], v = n / 8, u = n % 8;
+      const int n = MovieFrameDecoder::kZigzag[p], v = n / 8, u = n % 8;
       double f = 0;
       for (int y = 0; y < 8; ++y) f += rows[y * 8 + u] * basis.cosine[v][y];
       f *= basis.c[u] * basis.c[v] / 4;
