@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "VideoFixtures.h"
+#include "authoring/HnmWriter.h"
+#include "authoring/IxEncoder.h"
+#include "authoring/TgaWriter.h"
+#include "image/ImageCopy.h"
+#include "image/TgaReader.h"
+#include "support/TempDir.h"
+#include "support/ToolRun.h"
+#include "video/HnmFile.h"
+
+using namespace Vorngen;
+
+namespace {
+
+using testsupport::ToolRun;
+
+ToolRun Hnmtool(const std::string& arguments) { return testsupport::RunTool("hnmtool", arguments); }
+
+bool Has(const std::string& text, const std::string& line) {
+  return text.find(line) != std::string::npos;
+}
+
+std::string Tga(const std::vector<uint32_t>& pixels, int width, int height) {
+  authoring::TgaFixture f;
+  f.pixelDepth = 24;
+  f.width = static_cast<uint16_t>(width);
+  f.height = static_cast<uint16_t>(height);
+  f.topDown = false;
+  f.pixels = pixels;
+  return authoring::BuildTga(f);
+}
+
+std::vector<uint8_t> Apc(size_t data) {
+  std::vector<uint8_t> apc = {'V', 'O', 'R', 'N', '_', 'A', 'P', 'C', '1', '.', '2', '0'};
+  apc.resize(32, 0);
+  apc[16] = 0x22;  // 8738 Hz mono: 175 bytes a frame at 25 frames a second
+  apc[17] = 0x22;
+  for (size_t i = 0; i < data; ++i) apc.push_back(static_cast<uint8_t>(i));
+  return apc;
+}
+
+constexpr int kWidth = 32, kHeight = 16, kFrames = 3;
+
+struct Made {
+  testsupport::TempDir dir;
+  std::vector<std::vector<uint32_t>> pictures;
+  std::string movie;
+  ToolRun run;
+};
+
+void MakeMovie(Made& m) {
+  std::string arguments;
+  for (int f = 0; f < kFrames; ++f) {
+    m.pictures.push_back(videotest::TestPicture(kWidth, kHeight, f));
+    const std::string name = "p" + std::to_string(f) + ".tga";
+    arguments += " " + m.dir.Write(name, Tga(m.pictures.back(), kWidth, kHeight)).string();
+  }
+  const std::vector<uint8_t> apc = Apc(40 * 175);
+  const auto apcPath = m.dir.Write("s.apc", std::string(apc.begin(), apc.end()));
+  m.movie = (m.dir.Path() / "m.hnm").string();
+  m.run = Hnmtool("make " + m.movie + arguments + " --apc " + apcPath.string());
+}
+
+// What make writes is what info reports: the header, and for each frame its IX picture (the
+// encoder's payload) and its sound block.
+TEST(Hnmtool, MakeThenInfoRoundTrips) {
+  Made m;
+  MakeMovie(m);
+  ASSERT_EQ(m.run.status, 0) << m.run.output;
+  std::ifstream in(m.movie, std::ios::binary);
+  CHnmReader reader;
+  ASSERT_EQ(reader.Open(in), kHnmOk);
+  EXPECT_EQ(reader.Header().width, kWidth);
+  EXPECT_EQ(reader.Header().frameCount, kFrames);
+  EXPECT_EQ(reader.Header().rateDivisor, 8);
+  EXPECT_EQ(reader.Header().hasSound, 1);
+
+  ToolRun info = Hnmtool("info " + m.movie);
+  ASSERT_EQ(info.status, 0) << info.output;
+  for (const char* line :
+       {"width 32\n", "height 16\n", "frames 3\n", "rate divisor 8 (25 frames/s)\n", "sound yes\n"})
+    EXPECT_TRUE(Has(info.output, line)) << line << " in " << info.output;
+
+  authoring::IxClipEncoder encoder(kWidth, kHeight, 75);
+  for (int f = 0; f < kFrames; ++f) {
+    ASSERT_EQ(reader.ReadFrame(), kHnmOk);
+    const std::vector<uint8_t> expected = encoder.Encode(m.pictures[f].data());
+    HnmChunk ix, aa;
+    ASSERT_EQ(FindHnmPicture(reader.Chunks(), reader.ChunksSize(), ix), HnmPicture::kIx);
+    EXPECT_EQ(std::vector<uint8_t>(ix.payload, ix.payload + ix.length), expected) << f;
+    ASSERT_TRUE(FindHnmChunk(reader.Chunks(), reader.ChunksSize(), "AA", 0, aa));
+    EXPECT_EQ(aa.length, f == 0 ? 32u + 32 * 175 : 175u);
+    std::ostringstream lines;
+    lines << "frame " << f << ": " << reader.ChunksSize() + 4 << " bytes\n"
+          << "  IX 0: n " << 8 + expected.size() << ", occupies " << ix.occupied << ", payload "
+          << expected.size() << "\n"
+          << "  AA 0: n " << 8 + aa.length << ", occupies " << aa.occupied << ", payload "
+          << aa.length << "\n";
+    EXPECT_TRUE(Has(info.output, lines.str())) << lines.str() << " in " << info.output;
+  }
+}
+
+TEST(Hnmtool, InfoShowsPaddingAndTheRate) {
+  authoring::HnmMovieSpec movie;
+  movie.width = 8;
+  movie.height = 8;
+  movie.rateDivisor = 8;
+  movie.frames.push_back({{authoring::HnmChunkSpec{"ZZ", 2, {1, 2, 3, 4, 5}, 0},
+                           authoring::HnmChunkSpec{"IX", 0, {9}, -1}}});
+  const std::vector<uint8_t> bytes = authoring::BuildHnm(movie);
+  testsupport::TempDir dir;
+  const auto path = dir.Write("p.hnm", std::string(bytes.begin(), bytes.end()));
+  ToolRun info = Hnmtool("info " + path.string());
+  ASSERT_EQ(info.status, 0) << info.output;
+  EXPECT_TRUE(Has(info.output, "rate divisor 8 (25 frames/s)\n")) << info.output;
+  EXPECT_TRUE(Has(info.output,
+                  "frame 0: 32 bytes\n  ZZ 2: n 13, occupies 16, payload 5\n"
+                  "  IX 0: n 9, occupies 12, payload 1\n"))
+      << info.output;
+}
+
+TEST(Hnmtool, FramesWritesTheDecodedPictures) {
+  Made m;
+  MakeMovie(m);
+  ASSERT_EQ(m.run.status, 0) << m.run.output;
+  const auto folder = m.dir.Path() / "out";
+  ToolRun run = Hnmtool("frames " + m.movie + " " + folder.string());
+  ASSERT_EQ(run.status, 0) << run.output;
+  for (int f = 0; f < kFrames; ++f) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame%04d.tga", f);
+    std::ifstream in(folder / name, std::ios::binary);
+    CMipImage image, palette;
+    ASSERT_TRUE(TgaReader::LoadImage(in, image, palette)) << name;
+    CMipImage colour(image.width, image.height, CPixelFormat(kFormatA8R8G8B8));
+    CopyImage(colour, image);
+    std::vector<uint32_t> pixels(kWidth * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        uint32_t p;
+        std::memcpy(&p, colour.Row(y) + 4 * x, 4);
+        pixels[y * kWidth + x] = p & 0x00FFFFFF;
+      }
+    EXPECT_GE(authoring::PicturePsnr(m.pictures[f].data(), pixels.data(), pixels.size()), 30.0)
+        << name;
+  }
+}
+
+TEST(Hnmtool, RefusesWhatItCannotUse) {
+  testsupport::TempDir dir;
+  const auto a = dir.Write("a.tga", Tga(videotest::TestPicture(16, 8), 16, 8));
+  const auto b = dir.Write("b.tga", Tga(videotest::TestPicture(8, 8), 8, 8));
+  const auto odd = dir.Write("c.tga", Tga(videotest::TestPicture(12, 8), 12, 8));
+  const auto junk = dir.Write("j.hnm", "not a movie");
+  const std::string out = (dir.Path() / "o.hnm").string();
+  const struct {
+    std::string arguments;
+    const char* message;
+  } cases[] = {
+      {"make " + out + " " + a.string() + " " + b.string(), "the first picture 16x8"},
+      {"make " + out + " " + odd.string(), "multiples of 8"},
+      {"info " + junk.string(), "not an HNM movie"},
+      {"make " + out, "usage"},
+  };
+  for (const auto& c : cases) {
+    ToolRun run = Hnmtool(c.arguments);
+    EXPECT_NE(run.status, 0) << c.arguments;
+    EXPECT_TRUE(Has(run.output, c.message)) << c.arguments << ": " << run.output;
+  }
+}
+
+}  // namespace
