@@ -1,28 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 
+#include "support/ToolRun.h"
+
 namespace {
 
-struct ToolRun {
-  int status;
-  std::string output;
-};
+using testsupport::ToolRun;
 
 ToolRun Rastertool(const std::string& arguments) {
-  const char* bin = std::getenv("ENGINE_BIN_DIR");
-  if (!bin) return {-1, "ENGINE_BIN_DIR not set"};
-  const std::string command = std::string(bin) + "/rastertool " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return {-1, "popen"};
-  std::string out;
-  char chunk[256];
-  while (size_t n = fread(chunk, 1, sizeof chunk, pipe)) out.append(chunk, n);
-  const int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+  return testsupport::RunTool("rastertool", arguments);
 }
 
 TEST(RasterTool, TableListsEveryRow) {
