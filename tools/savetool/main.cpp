@@ -42,7 +42,12 @@ std::string Escaped(const std::string& text) {
   return out;
 }
 
-std::string Quoted(const std::string& text) { return "\"" + Escaped(text) + "\""; }
+std::string Quoted(const std::string& text) {
+  std::string out(1, '"');
+  out += Escaped(text);
+  out += '"';
+  return out;
+}
 
 bool EndsWith(const std::string& s, const char* suffix) {
   const size_t n = std::strlen(suffix);
