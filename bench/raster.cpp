@@ -170,31 +170,23 @@ void BM_SpanMemcpy(benchmark::State& state) {
   }
   TimePerPixel(state, state.range(0));
 }
-void BM_SpanTexture16LinearK63D(benchmark::State& s) {
-  SpanK63D(s, "Texture16Linear1516K63D", false);
-}
-void BM_SpanTexture16FastPerspectiveZi32K63D(benchmark::State& s) {
-  SpanK63D(s, "Zi32Texture16FastPerspective1516K63D", false);
-}
-void BM_SpanTexture8GouraudmonoK63D(benchmark::State& s) {
-  SpanK63D(s, "Texture8LinearGouraudmono1516K63D", true);
-}
-void BM_SpanAddTransparencyK63D(benchmark::State& s) {
-  SpanK63D(s, "Texture16LinearAddTransparency1516K63D", false);
-}
-void BM_SpanVarTransparencyK63D(benchmark::State& s) {
-  SpanK63D(s, "Texture8LinearVarTransparencyGouraudmono1516K63D", true);
-}
 BENCHMARK(BM_SpanTexture16Linear)->Arg(8)->Arg(32)->Arg(640);
 BENCHMARK(BM_SpanTexture16FastPerspectiveZi32)->Arg(8)->Arg(32)->Arg(640);
 BENCHMARK(BM_SpanTexture8Gouraudmono)->Arg(8)->Arg(32)->Arg(640);
 BENCHMARK(BM_SpanAddTransparency)->Arg(8)->Arg(32)->Arg(640);
 BENCHMARK(BM_SpanVarTransparency)->Arg(8)->Arg(32)->Arg(640);
-BENCHMARK(BM_SpanTexture16LinearK63D)->Arg(8)->Arg(32)->Arg(640);
-BENCHMARK(BM_SpanTexture16FastPerspectiveZi32K63D)->Arg(8)->Arg(32)->Arg(640);
-BENCHMARK(BM_SpanTexture8GouraudmonoK63D)->Arg(8)->Arg(32)->Arg(640);
-BENCHMARK(BM_SpanAddTransparencyK63D)->Arg(8)->Arg(32)->Arg(640);
-BENCHMARK(BM_SpanVarTransparencyK63D)->Arg(8)->Arg(32)->Arg(640);
+void SpanLengths(benchmark::internal::Benchmark* b) { b->Arg(8)->Arg(32)->Arg(640); }
+BENCHMARK_CAPTURE(SpanK63D, Texture16Linear, "Texture16Linear1516K63D", false)->Apply(SpanLengths);
+BENCHMARK_CAPTURE(SpanK63D, Texture16FastPerspectiveZi32, "Zi32Texture16FastPerspective1516K63D",
+                  false)
+    ->Apply(SpanLengths);
+BENCHMARK_CAPTURE(SpanK63D, Texture8Gouraudmono, "Texture8LinearGouraudmono1516K63D", true)
+    ->Apply(SpanLengths);
+BENCHMARK_CAPTURE(SpanK63D, AddTransparency, "Texture16LinearAddTransparency1516K63D", false)
+    ->Apply(SpanLengths);
+BENCHMARK_CAPTURE(SpanK63D, VarTransparency, "Texture8LinearVarTransparencyGouraudmono1516K63D",
+                  true)
+    ->Apply(SpanLengths);
 BENCHMARK(BM_SpanMemcpy)->Arg(8)->Arg(32)->Arg(640);
 
 // A batch of right triangles of `area` pixels spread over the target, with texture
