@@ -21,6 +21,7 @@
 #include "raster/PaletteTexture.h"
 #include "raster/Rasterizer.h"
 #include "raster/Truncate.h"
+#include "raster/k63d/SpanStateK63D.h"
 
 using namespace Vorngen;
 
@@ -76,13 +77,8 @@ void TimePerPixel(benchmark::State& state, int64_t pixels) {
   state.SetItemsProcessed(state.iterations() * pixels);
 }
 
-// One span of state.range(0) pixels per iteration, on the 480 lines in turn.
-void Span(benchmark::State& state, const char* rowName, bool palette) {
-  static Scene scene;
-  scene.UseTexture(palette);
-  SpanContext& c = scene.ctx;
-  const SpanVariant& row = Row(rowName);
-  const int n = static_cast<int>(state.range(0));
+// The left edge and gradients every span benchmark starts from.
+RasterEdge SpanStart(SpanContext& c) {
   RasterEdge edge;
   edge.fX = 1;
   edge.fU = 0.3f * c.fTexScaleU;
@@ -93,6 +89,17 @@ void Span(benchmark::State& state, const char* rowName, bool palette) {
   c.fDvDx = 0.2f * c.fTexScaleV / 64;
   c.fDzDx = 1e-5f;
   c.fDiDx = -20;
+  return edge;
+}
+
+// One span of state.range(0) pixels per iteration, on the 480 lines in turn.
+void Span(benchmark::State& state, const char* rowName, bool palette) {
+  static Scene scene;
+  scene.UseTexture(palette);
+  SpanContext& c = scene.ctx;
+  const SpanVariant& row = Row(rowName);
+  const int n = static_cast<int>(state.range(0));
+  RasterEdge edge = SpanStart(c);
   c.fDuDx32 = 32 * c.fDuDx;
   c.fDvDx32 = 32 * c.fDvDx;
   c.fDzDx32 = 32 * c.fDzDx;
@@ -111,6 +118,31 @@ void Span(benchmark::State& state, const char* rowName, bool palette) {
     y = y == kHeight - 1 ? 0 : y + 1;
     benchmark::ClobberMemory();
   }
+  TimePerPixel(state, n);
+}
+
+// The same span of a K6-3D row: its pixel range and fixed steps live in the family's record.
+void SpanK63D(benchmark::State& state, const char* rowName, bool palette) {
+  static Scene scene;
+  scene.UseTexture(palette);
+  SpanContext& c = scene.ctx;
+  const SpanVariant& row = Row(rowName);
+  const int n = static_cast<int>(state.range(0));
+  RasterEdge edge = SpanStart(c);
+  K63DSpanState& st = TheK63DSpanState();
+  DeriveStepsK63D(c, st, row.mask);
+  st.xStart = 0;
+  st.xEnd = n;
+  st.spanEdge = &edge;
+  int y = 0;
+  for (auto _ : state) {
+    st.rowStart = scene.target.Row(y);
+    st.depthRowStart = scene.depth.Row(y);
+    row.span(c);
+    y = y == kHeight - 1 ? 0 : y + 1;
+    benchmark::ClobberMemory();
+  }
+  st.spanEdge = nullptr;
   TimePerPixel(state, n);
 }
 
@@ -143,6 +175,18 @@ BENCHMARK(BM_SpanTexture16FastPerspectiveZi32)->Arg(8)->Arg(32)->Arg(640);
 BENCHMARK(BM_SpanTexture8Gouraudmono)->Arg(8)->Arg(32)->Arg(640);
 BENCHMARK(BM_SpanAddTransparency)->Arg(8)->Arg(32)->Arg(640);
 BENCHMARK(BM_SpanVarTransparency)->Arg(8)->Arg(32)->Arg(640);
+void SpanLengths(benchmark::internal::Benchmark* b) { b->Arg(8)->Arg(32)->Arg(640); }
+BENCHMARK_CAPTURE(SpanK63D, Texture16Linear, "Texture16Linear1516K63D", false)->Apply(SpanLengths);
+BENCHMARK_CAPTURE(SpanK63D, Texture16FastPerspectiveZi32, "Zi32Texture16FastPerspective1516K63D",
+                  false)
+    ->Apply(SpanLengths);
+BENCHMARK_CAPTURE(SpanK63D, Texture8Gouraudmono, "Texture8LinearGouraudmono1516K63D", true)
+    ->Apply(SpanLengths);
+BENCHMARK_CAPTURE(SpanK63D, AddTransparency, "Texture16LinearAddTransparency1516K63D", false)
+    ->Apply(SpanLengths);
+BENCHMARK_CAPTURE(SpanK63D, VarTransparency, "Texture8LinearVarTransparencyGouraudmono1516K63D",
+                  true)
+    ->Apply(SpanLengths);
 BENCHMARK(BM_SpanMemcpy)->Arg(8)->Arg(32)->Arg(640);
 
 // A batch of right triangles of `area` pixels spread over the target, with texture
@@ -171,12 +215,13 @@ void PixelCounters(benchmark::State& state, size_t triangles, int area) {
                                                   benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_TrianglesRasterizer(benchmark::State& state) {
+void Triangles(benchmark::State& state, uint32_t kind) {
   static Scene scene;
   scene.UseTexture(false);
   const int area = static_cast<int>(state.range(0));
   const std::vector<Triangle> batch = Batch(area);
   Rasterizer& r = scene.rasterizer;
+  r.SetProcessorKind(FeaturesForProcessorKind(kind));
   r.SetState(rsTextured | rsFastPerspective | rsInterpolateZ | rsZBuffer | rsZi32);
   state.SetLabel(scene.ctx.pszVariantName);
   SpanContext& c = scene.ctx;
@@ -197,7 +242,11 @@ void BM_TrianglesRasterizer(benchmark::State& state) {
   }
   PixelCounters(state, batch.size(), area);
 }
+void BM_TrianglesRasterizer(benchmark::State& state) { Triangles(state, kProcessorPlainC); }
+// The K6-3D family, emulated: small triangles go to its Linear twin through the adaptive entry.
+void BM_TrianglesRasterizerK63D(benchmark::State& state) { Triangles(state, kProcessorK63D); }
 BENCHMARK(BM_TrianglesRasterizer)->Arg(16)->Arg(256)->Arg(4096);
+BENCHMARK(BM_TrianglesRasterizerK63D)->Arg(16)->Arg(256)->Arg(4096);
 
 // Mesa in an offscreen EGL context: GL 3.3 core, a 640 x 480 RGB565 framebuffer object with a
 // 24-bit depth buffer (test GEQUAL, as ours), a nearest-filtered 64 x 64 RGB565 texture.

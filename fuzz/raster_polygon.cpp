@@ -110,6 +110,13 @@ void FuzzSeeds(std::vector<std::vector<uint8_t>>& seeds) {
       {0, 2, 2, 4, 0x4020000a, 64}, {7, 0, 0, 0, rsWireframe, 9},
   };
   for (const Seed& s : list) seeds.push_back(Build(s));
+  // The K6-3D family: its pairs, the shadow and depth-only rows, a 24-bit texture.
+  const Seed k63d[] = {
+      {0, 2, 2, 4, 0x4030010e, 6}, {1, 2, 1, 4, 0x1050810e, 8}, {0, 0, 1, 4, 0x12008008, 5},
+      {5, 2, 6, 4, 0x50410e, 7},   {4, 2, 4, 4, 0x70410e, 4},   {3, 2, 5, 4, 0x10117, 4},
+      {2, 1, 0, 4, 0x806, 4},
+  };
+  for (const Seed& s : k63d) seeds.push_back(Build(s));
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

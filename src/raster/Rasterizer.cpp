@@ -290,9 +290,8 @@ void Rasterizer::BindTexture(CImage& image) {
                image.height);
     return;
   }
-  if (bytes != 1 && bytes != 2 && bytes != 4) {
-    LogMessage("Rasterizer : texture de %u bits refusée (à convertir en 32 bits)\n",
-               format.bitsPerPixel);
+  if (bytes > 4) {
+    LogMessage("Rasterizer : texture de %u bits refusée\n", format.bitsPerPixel);
     return;
   }
   // The spans address 2^hb rows of 2^wb texels whatever the pitch.
@@ -305,6 +304,17 @@ void Rasterizer::BindTexture(CImage& image) {
   mAllowed |= rsTextured | (bytes * 8 > 16 ? uint32_t{rsTexture32} : 0u);
   m_ctx.nTexelBytes = static_cast<int32_t>(bytes);
   m_ctx.pTexels = image.pixels;
+  if (bytes == 3) {
+    // The spans read four bytes a texel: the 2^hb rows of 2^wb texels they address are copied
+    // as 0x00RRGGBB, which a key packed in the texture's format matches.
+    const size_t count = size_t{1} << (hb + wb);
+    m_texels32.resize(count);
+    const uint8_t* p = image.pixels;
+    for (size_t i = 0; i < count; ++i, p += 3)
+      m_texels32[i] = p[0] | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16;
+    m_ctx.nTexelBytes = 4;
+    m_ctx.pTexels = reinterpret_cast<const uint8_t*>(m_texels32.data());
+  }
 }
 
 void Rasterizer::SetPalette(CImage* image) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "image/Color.h"
 #include "image/PixelFormat.h"
@@ -49,7 +50,9 @@ class Rasterizer {
   void SetState(RasterStateMask mask) { SelectVariant(mask, nRequestFormat); }
 
   // Images. An image whose pitch is negative or shorter than its width is refused (logged),
-  // as is a texture that cannot be addressed as 2^hb rows of 2^wb texels of 1, 2 or 4 bytes.
+  // as is a texture that cannot be addressed as 2^hb rows of 2^wb texels of 1, 2, 3 or 4 bytes.
+  // A 24-bit texture is converted to 32-bit texels (top byte 0) when bound: bind it again after
+  // changing its pixels.
   void SetTarget(CImage* image);
   CImage* GetTarget() const { return m_ctx.pTargetImage; }
   void SetZBuffer(CImage* image);
@@ -120,6 +123,8 @@ class Rasterizer {
   bool m_keyIsByte = false;  // the key came from SetColorKeyByte
   bool m_stale = true;       // the next request scans again whatever it is
   uint64_t m_resources = 0;  // what NoteResources last saw
+
+  std::vector<uint32_t> m_texels32;  // the bound 24-bit texture as 32-bit texels
 };
 
 }  // namespace Vorngen

@@ -370,7 +370,6 @@ TEST_F(RasterizerTest, UnaddressableTexturesAllowNoTexturing) {
       {"short pitch", 8, 8, kFormatR5G6B5, 4},
       {"fewer than 2^hb rows", 64, 48, kFormatR5G6B5, 64},
       {"hb + wb above 26", 16384, 8192, kFormatR5G6B5, 0},
-      {"24-bit texels", 8, 8, kFormatR8G8B8, 0},
   };
   for (const auto& c : cases) {
     ImageView texture(c.width, c.height, CPixelFormat(c.format), c.pitch);
