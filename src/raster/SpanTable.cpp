@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "raster/MmxFamily.h"
 #include "raster/spans/FlatSpans.h"
 #include "raster/spans/TexturedSpans.h"
 #include "raster/triangles/PlainTriangles.h"
@@ -631,7 +632,7 @@ constexpr SpanRoutine PlainSpan() {
     return &TexturedSpan<Mask, Target>::Draw;
 }
 
-// The span of a row of a family. The generated families (MMX, Pentium II, K6-3D, SSE) draw with
+// The span of a row of a family. The generated families without routines of their own draw with
 // the plain-C span of the same target and mask, which defines every result, until routines of
 // their own take its place here.
 template <uint32_t Family, uint32_t Target, RasterStateMask Mask>
@@ -645,6 +646,13 @@ constexpr SpanVariant MakeRow() {
   constexpr RasterStateMask mask = kRowMask<Row>;
   if constexpr (mask == rsWireframe)
     return {format, mask, &WireframeC, nullptr, nullptr, kRows[Row].name};
+  else if constexpr (IsMmxFamilyFormat(format))
+    return {format,
+            mask,
+            MmxFamilyRoutines<format, mask & ~rsAdaptive>::triangle,
+            MmxFamilyRoutines<format, mask & ~rsAdaptive>::setup,
+            MmxFamilyRoutines<format, mask & ~rsAdaptive>::span,
+            kRows[Row].name};
   else
     return {format,
             mask,
