@@ -81,11 +81,11 @@ TEST(MmxPixels, ConstantBlendsSaturatePerChannel) {
     bool r565;
     uint32_t mode, d, s, expected;
   } cases[] = {
-      {true, add, 0x8410, 0x8410, 0xFFFF}, {true, add, 0x001F, 0x0001, 0x001F},
-      {true, add, 0x07E0, 0x0020, 0x07E0}, {true, add, 0xF800, 0x0800, 0xF800},
-      {true, add, 0x1234, 0x0000, 0x1234}, {true, src, 0x0000, 0xABCD, 0xABCD},
-      {true, src, 0x5A5A, 0x0000, 0x0000}, {true, dst, 0x1082, 0x0841, 0x0841},
-      {true, dst, 0x0841, 0x1082, 0x0000}, {false, add, 0x4210, 0x4210, 0x7FFF},
+      {true, add, 0x8410, 0x8410, 0xFFFF},  {true, add, 0x001F, 0x0001, 0x001F},
+      {true, add, 0x07E0, 0x0020, 0x07E0},  {true, add, 0xF800, 0x0800, 0xF800},
+      {true, add, 0x1234, 0x0000, 0x1234},  {true, src, 0x0000, 0xABCD, 0xABCD},
+      {true, src, 0x5A5A, 0x0000, 0x0000},  {true, dst, 0x1082, 0x0841, 0x0841},
+      {true, dst, 0x0841, 0x1082, 0x0000},  {false, add, 0x4210, 0x4210, 0x7FFF},
       {false, add, 0x8000, 0x0000, 0x0000}, {false, add, 0x7FFF, 0x8001, 0x7FFF},
       {false, add, 0x03E0, 0x0020, 0x03E0}, {false, src, 0x0000, 0xFFFF, 0x7FFF},
       {false, dst, 0xFFFF, 0x0000, 0x7FFF}, {false, src, 0x0421, 0x0842, 0x0421},
@@ -244,13 +244,13 @@ TEST(MmxSpans, Texture32BytesOn24And32BitTargets) {
 // A keyed pixel and one that fails the depth test keep colour and depth; the pixels after them
 // still get their own depth.
 TEST(MmxSpans, KeyedAndHiddenPixelsKeepColourAndDepth) {
-  for (const char* row :
-       {"Zi32Texture16LinearOpacity1516MX", "Zi32Texture32LinearOpacity24AsmPII",
-        "Zi32Texture32FastPerspectiveOpacityGouraudmono32AsmPII"}) {
+  for (const char* row : {"Zi32Texture16LinearOpacity1516MX", "Zi32Texture32LinearOpacity24AsmPII",
+                          "Zi32Texture32FastPerspectiveOpacityGouraudmono32AsmPII"}) {
     const bool wide = std::string_view(row).find("Texture32") != std::string_view::npos;
-    const int format = !wide ? kFormatR5G6B5 : std::string_view(row).find("24") != std::string_view::npos
-                                                   ? kFormatR8G8B8
-                                                   : kFormatX8R8G8B8;
+    const int format = !wide ? kFormatR5G6B5
+                       : std::string_view(row).find("24") != std::string_view::npos
+                           ? kFormatR8G8B8
+                           : kFormatX8R8G8B8;
     Scene s(6, 1, format, kFormatZ32, kProcessorPentiumII);
     CanaryImage texels(8, 1, CPixelFormat(wide ? kFormatA8R8G8B8 : kFormatR5G6B5));
     for (int x = 0; x < 8; ++x) texels.Set(x, 0, x == 1 ? 0x0707 : 0x0F0F);
@@ -264,7 +264,9 @@ TEST(MmxSpans, KeyedAndHiddenPixelsKeepColourAndDepth) {
     s.target.Fill(0x2222);
     s.depth.Fill(0);
     s.depth.Set(2, 0, 0xFFFFFFFF);
-    RasterEdge e = EdgeAtPixel(0, wide && std::string_view(row).find("Fast") != std::string_view::npos ? 1.0f : 0x100, 0, 0, 32767);
+    RasterEdge e = EdgeAtPixel(
+        0, wide && std::string_view(row).find("Fast") != std::string_view::npos ? 1.0f : 0x100, 0,
+        0, 32767);
     // FastPerspective: 1/w = 1 gives the depth 0x80000000 at every pixel (no step in 1/w).
     const bool fast = std::string_view(row).find("Fast") != std::string_view::npos;
     if (fast) e.fU = e.fZ * 0;
@@ -347,13 +349,15 @@ TEST(MmxSpans, RunsAndPairsWithACoordinateRevealingTexture) {
       TheWorkingStore().qDuvDx[1] = TruncToU32(c.fDvDx) << 6;
       s.target.Fill(0);
       const int x0 = 9;
-      CallSpan(s, Row(perspective ? "Texture16FastPerspective1516MX" : "Texture16Linear1516MX").span,
+      CallSpan(s,
+               Row(perspective ? "Texture16FastPerspective1516MX" : "Texture16Linear1516MX").span,
                0, x0, x0 + n, e);
       const auto expected = ExpectedCoordinates(c, e, x0, n, perspective);
       int wrong = 0;
       for (int k = 0; k < n; ++k) {
-        const uint32_t index = ((expected[k].first & c.qWrapMaskU[0]) |
-                                (expected[k].second & c.qWrapMaskV[0])) >> c.nTexelShift[0];
+        const uint32_t index =
+            ((expected[k].first & c.qWrapMaskU[0]) | (expected[k].second & c.qWrapMaskV[0])) >>
+            c.nTexelShift[0];
         if (s.target.Get(x0 + k, 0) != index && wrong++ < 3)
           ADD_FAILURE() << "n " << n << " pixel " << k << " perspective " << perspective << " got "
                         << s.target.Get(x0 + k, 0) << " expected " << index;
@@ -374,8 +378,8 @@ TEST(MmxSpans, IntensityOfEveryPixelPosition) {
   texels.Set(1, 0, 0x0707);
   s.r.SetTexture(&texels);
   s.ctx.nColorKey = 0x0707;
-  for (const char* row : {"Texture16LinearGouraudmono1516II",
-                          "Texture16FastPerspectiveOpacityGouraudmono1516II"}) {
+  for (const char* row :
+       {"Texture16LinearGouraudmono1516II", "Texture16FastPerspectiveOpacityGouraudmono1516II"}) {
     const bool fast = std::string_view(row).find("Fast") != std::string_view::npos;
     for (int step : {1024, 700, -2100}) {
       ConstantGradients(s.ctx);
@@ -464,10 +468,10 @@ TEST(ShadowSpans, SseAndPentiumIIDifferOnlyByRounding) {
     for (int x = 0; x < kWidth; ++x) {
       const double w = 2147483520.0 / static_cast<int32_t>(s.depth.Get(x, 0));
       const double q = c.fShadowQLine * w + c.fShadowQOfs;
-      const double col = ((x * double{c.fShadowSDx} + c.fShadowSLine) * w + c.fShadowSOfs) / q +
-                         c.fShadowOfsS;
-      const double row = ((x * double{c.fShadowTDx} + c.fShadowTLine) * w + c.fShadowTOfs) / q +
-                         c.fShadowOfsT;
+      const double col =
+          ((x * double{c.fShadowSDx} + c.fShadowSLine) * w + c.fShadowSOfs) / q + c.fShadowOfsS;
+      const double row =
+          ((x * double{c.fShadowTDx} + c.fShadowTLine) * w + c.fShadowTOfs) / q + c.fShadowOfsT;
       const double e = 32767 / q;
       // The approximate reciprocals move a quotient by up to about 2^-10 of its size.
       auto paints = [&](double (*convert)(double), double boundary, bool& clear) {

@@ -197,14 +197,14 @@ void DrawOne(SpanContext& c, WorkingStore& s, const RasterVertex& a, const Raste
       BuildEdge<Pair>(*k.other, *k.bottom, first, end, false, longEdge);
       longRight = RightOf<T::kII>(longEdge.fX, upper.fX, longEdge.fDxDy, upper.fDxDy);
       break;
-    case Corners::kFlatBottom: {
-      const bool laterRight = Compare<T::kII>(k.other->fX, k.bottom->fX) > 0;
-      const RasterVertex& leftCorner = laterRight ? *k.bottom : *k.other;
-      const RasterVertex& rightCorner = laterRight ? *k.other : *k.bottom;
-      BuildEdge<Pair>(*k.top, leftCorner, first, end, false, longEdge);
-      BuildEdge<Pair>(*k.top, rightCorner, first, end, false, upper);
+    case Corners::kFlatBottom:
+      // Both edges start at the top corner: the steeper one to the right is the right edge. The
+      // x of the two lower corners would mislead when one of them lies a fraction of a line
+      // below the other.
+      BuildEdge<Pair>(*k.top, *k.bottom, first, end, false, longEdge);
+      BuildEdge<Pair>(*k.top, *k.other, first, end, false, upper);
+      longRight = RightOf<T::kII>(longEdge.fDxDy, upper.fDxDy, k.bottom->fX, k.other->fX);
       break;
-    }
     case Corners::kNone:
       return;
   }
@@ -356,13 +356,13 @@ void MmxSetup(SpanContext& c) {
 #define OMBRA_MMX_PAIR(pair)                     \
   template void MmxTriangle<pair>(SpanContext&); \
   template void MmxSetup<pair>(SpanContext&);
-#define OMBRA_MMX_TEXTURED_PAIRS(family)                                                          \
-  OMBRA_MMX_PAIR(family)                                                                          \
-  OMBRA_MMX_PAIR(family | kPairPerspective) OMBRA_MMX_PAIR(family | kPairGouraud)                 \
-      OMBRA_MMX_PAIR(family | kPairPerspective | kPairGouraud) OMBRA_MMX_PAIR(family | kPairZi32) \
-          OMBRA_MMX_PAIR(family | kPairZi32 | kPairPerspective)                                   \
-              OMBRA_MMX_PAIR(family | kPairZi32 | kPairGouraud)                                   \
-                  OMBRA_MMX_PAIR(family | kPairZi32 | kPairPerspective | kPairGouraud)
+#define OMBRA_MMX_TEXTURED_PAIRS(family)                                                         \
+  OMBRA_MMX_PAIR(family)                                                                         \
+  OMBRA_MMX_PAIR(family | kPairPerspective)                                                      \
+  OMBRA_MMX_PAIR(family | kPairGouraud) OMBRA_MMX_PAIR(family | kPairPerspective | kPairGouraud) \
+      OMBRA_MMX_PAIR(family | kPairZi32) OMBRA_MMX_PAIR(family | kPairZi32 | kPairPerspective)   \
+          OMBRA_MMX_PAIR(family | kPairZi32 | kPairGouraud)                                      \
+              OMBRA_MMX_PAIR(family | kPairZi32 | kPairPerspective | kPairGouraud)
 OMBRA_MMX_TEXTURED_PAIRS(0u)
 OMBRA_MMX_TEXTURED_PAIRS(kPairII)
 OMBRA_MMX_PAIR(kPairDepthOnly)
