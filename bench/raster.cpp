@@ -20,7 +20,9 @@
 #include "image/MipImage.h"
 #include "raster/PaletteTexture.h"
 #include "raster/Rasterizer.h"
+#include "raster/RoundingGuard.h"
 #include "raster/Truncate.h"
+#include "raster/WorkingStore.h"
 
 using namespace Vorngen;
 
@@ -114,6 +116,49 @@ void Span(benchmark::State& state, const char* rowName, bool palette) {
   TimePerPixel(state, n);
 }
 
+// The same spans of the generated families, handed over through their working store.
+void GeneratedSpan(benchmark::State& state, const char* rowName, bool palette) {
+  static Scene scene;
+  scene.UseTexture(palette);
+  SpanContext& c = scene.ctx;
+  WorkingStore& w = TheWorkingStore();
+  const SpanVariant& row = Row(rowName);
+  const int n = static_cast<int>(state.range(0));
+  RasterEdge edge;
+  edge.fX = 1;
+  edge.fU = 0.3f * c.fTexScaleU;
+  edge.fV = 0.6f * c.fTexScaleV;
+  edge.fZ = 0.5f;
+  edge.fI = 30000;
+  c.fDuDx = 0.7f * c.fTexScaleU / 64;
+  c.fDvDx = 0.2f * c.fTexScaleV / 64;
+  c.fDzDx = 1e-5f;
+  c.fDiDx = -20;
+  c.fDuDx32 = 32 * c.fDuDx;
+  c.fDvDx32 = 32 * c.fDvDx;
+  c.fDzDx32 = 32 * c.fDzDx;
+  w.qDuvDx[0] = TruncToU32(c.fDuDx) << 6;
+  w.qDuvDx[1] = TruncToU32(c.fDvDx) << 6;
+  w.qDu2[0] = w.qDu2[1] = 2 * w.qDuvDx[0];
+  w.qDv2[0] = w.qDv2[1] = 2 * w.qDuvDx[1];
+  w.nDzDx = 1000;
+  w.nDiDx = static_cast<uint16_t>(-20);
+  for (uint16_t& lane : w.qDi2) lane = static_cast<uint16_t>(-40);
+  w.pEdgeLeft = w.pEdgeRight = &edge;
+  w.nSpanStart = 0;
+  w.nSpanEnd = n;
+  const RoundTowardZero rounding;
+  int y = 0;
+  for (auto _ : state) {
+    w.pLine = scene.target.Row(y);
+    w.pZLine = scene.depth.Row(y);
+    row.span(c);
+    y = y == kHeight - 1 ? 0 : y + 1;
+    benchmark::ClobberMemory();
+  }
+  TimePerPixel(state, n);
+}
+
 void BM_SpanTexture16Linear(benchmark::State& s) { Span(s, "Texture1516Linear1516C", false); }
 void BM_SpanTexture16FastPerspectiveZi32(benchmark::State& s) {
   Span(s, "Zi32Texture1516FastPerspective1516C", false);
@@ -138,7 +183,31 @@ void BM_SpanMemcpy(benchmark::State& state) {
   }
   TimePerPixel(state, state.range(0));
 }
+void BM_SpanTexture16LinearMX(benchmark::State& s) {
+  GeneratedSpan(s, "Texture16Linear1516MX", false);
+}
+void BM_SpanTexture16FastPerspectiveZi32MX(benchmark::State& s) {
+  GeneratedSpan(s, "Zi32Texture16FastPerspective1516MX", false);
+}
+void BM_SpanTexture8GouraudmonoMX(benchmark::State& s) {
+  GeneratedSpan(s, "Texture8LinearGouraudmono1516MX", true);
+}
+void BM_SpanAddTransparencyMX(benchmark::State& s) {
+  GeneratedSpan(s, "Texture16LinearAddTransparency1516MX", false);
+}
+void BM_SpanAddVarTransparencyMX(benchmark::State& s) {
+  GeneratedSpan(s, "Texture16LinearAddVarTransparency1516MX", false);
+}
+void BM_SpanVarTransparencyMX(benchmark::State& s) {
+  GeneratedSpan(s, "Texture8LinearVarTransparencyGouraudmono1516MX", true);
+}
 BENCHMARK(BM_SpanTexture16Linear)->Arg(8)->Arg(32)->Arg(640);
+BENCHMARK(BM_SpanTexture16LinearMX)->Arg(8)->Arg(32)->Arg(640);
+BENCHMARK(BM_SpanTexture16FastPerspectiveZi32MX)->Arg(8)->Arg(32)->Arg(640);
+BENCHMARK(BM_SpanTexture8GouraudmonoMX)->Arg(8)->Arg(32)->Arg(640);
+BENCHMARK(BM_SpanAddTransparencyMX)->Arg(8)->Arg(32)->Arg(640);
+BENCHMARK(BM_SpanAddVarTransparencyMX)->Arg(8)->Arg(32)->Arg(640);
+BENCHMARK(BM_SpanVarTransparencyMX)->Arg(8)->Arg(32)->Arg(640);
 BENCHMARK(BM_SpanTexture16FastPerspectiveZi32)->Arg(8)->Arg(32)->Arg(640);
 BENCHMARK(BM_SpanTexture8Gouraudmono)->Arg(8)->Arg(32)->Arg(640);
 BENCHMARK(BM_SpanAddTransparency)->Arg(8)->Arg(32)->Arg(640);
@@ -171,12 +240,14 @@ void PixelCounters(benchmark::State& state, size_t triangles, int area) {
                                                   benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_TrianglesRasterizer(benchmark::State& state) {
+// Textured, depth-tested triangles through the row a processor kind selects.
+void Triangles(benchmark::State& state, uint32_t kind) {
   static Scene scene;
   scene.UseTexture(false);
   const int area = static_cast<int>(state.range(0));
   const std::vector<Triangle> batch = Batch(area);
   Rasterizer& r = scene.rasterizer;
+  r.SetProcessorKind(FeaturesForProcessorKind(kind));
   r.SetState(rsTextured | rsFastPerspective | rsInterpolateZ | rsZBuffer | rsZi32);
   state.SetLabel(scene.ctx.pszVariantName);
   SpanContext& c = scene.ctx;
@@ -197,7 +268,12 @@ void BM_TrianglesRasterizer(benchmark::State& state) {
   }
   PixelCounters(state, batch.size(), area);
 }
+void BM_TrianglesRasterizer(benchmark::State& s) { Triangles(s, kProcessorPlainC); }
+void BM_TrianglesRasterizerMMX(benchmark::State& s) { Triangles(s, kProcessorMmx); }
+void BM_TrianglesRasterizerPentiumII(benchmark::State& s) { Triangles(s, kProcessorPentiumII); }
 BENCHMARK(BM_TrianglesRasterizer)->Arg(16)->Arg(256)->Arg(4096);
+BENCHMARK(BM_TrianglesRasterizerMMX)->Arg(16)->Arg(256)->Arg(4096);
+BENCHMARK(BM_TrianglesRasterizerPentiumII)->Arg(16)->Arg(256)->Arg(4096);
 
 // Mesa in an offscreen EGL context: GL 3.3 core, a 640 x 480 RGB565 framebuffer object with a
 // 24-bit depth buffer (test GEQUAL, as ours), a nearest-filtered 64 x 64 RGB565 texture.
