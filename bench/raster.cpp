@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,11 +79,13 @@ void TimePerPixel(benchmark::State& state, int64_t pixels) {
   state.SetItemsProcessed(state.iterations() * pixels);
 }
 
-// One span of state.range(0) pixels per iteration, on the 480 lines in turn.
-void Span(benchmark::State& state, const char* rowName, bool palette) {
+// One span of state.range(0) pixels per iteration, on the 480 lines in turn. The generated
+// families take it through their working store, under the rounding their triangles set.
+void Span(benchmark::State& state, const char* rowName, bool palette, bool generated = false) {
   static Scene scene;
   scene.UseTexture(palette);
   SpanContext& c = scene.ctx;
+  WorkingStore& w = TheWorkingStore();
   const SpanVariant& row = Row(rowName);
   const int n = static_cast<int>(state.range(0));
   RasterEdge edge;
@@ -105,58 +108,30 @@ void Span(benchmark::State& state, const char* rowName, bool palette) {
   c.pEdgeLeftC = &edge;
   c.nSpanStartC = 0;
   c.nSpanEndC = n;
+  w.qDuvDx[0] = static_cast<uint32_t>(c.nDuDxFixC);
+  w.qDuvDx[1] = static_cast<uint32_t>(c.nDvDxFixC);
+  w.qDu2[0] = w.qDu2[1] = 2 * w.qDuvDx[0];
+  w.qDv2[0] = w.qDv2[1] = 2 * w.qDuvDx[1];
+  w.nDzDx = c.nDzDxC;
+  w.nDiDx = static_cast<uint16_t>(c.nDiDxC);
+  for (uint16_t& lane : w.qDi2) lane = static_cast<uint16_t>(2 * c.nDiDxC);
+  w.pEdgeLeft = w.pEdgeRight = &edge;
+  w.nSpanStart = 0;
+  w.nSpanEnd = n;
+  std::optional<RoundTowardZero> rounding;
+  if (generated) rounding.emplace();
   int y = 0;
   for (auto _ : state) {
-    c.pLineC = scene.target.Row(y);
-    c.pZLineC = scene.depth.Row(y);
+    c.pLineC = w.pLine = scene.target.Row(y);
+    c.pZLineC = w.pZLine = scene.depth.Row(y);
     row.span(c);
     y = y == kHeight - 1 ? 0 : y + 1;
     benchmark::ClobberMemory();
   }
   TimePerPixel(state, n);
 }
-
-// The same spans of the generated families, handed over through their working store.
 void GeneratedSpan(benchmark::State& state, const char* rowName, bool palette) {
-  static Scene scene;
-  scene.UseTexture(palette);
-  SpanContext& c = scene.ctx;
-  WorkingStore& w = TheWorkingStore();
-  const SpanVariant& row = Row(rowName);
-  const int n = static_cast<int>(state.range(0));
-  RasterEdge edge;
-  edge.fX = 1;
-  edge.fU = 0.3f * c.fTexScaleU;
-  edge.fV = 0.6f * c.fTexScaleV;
-  edge.fZ = 0.5f;
-  edge.fI = 30000;
-  c.fDuDx = 0.7f * c.fTexScaleU / 64;
-  c.fDvDx = 0.2f * c.fTexScaleV / 64;
-  c.fDzDx = 1e-5f;
-  c.fDiDx = -20;
-  c.fDuDx32 = 32 * c.fDuDx;
-  c.fDvDx32 = 32 * c.fDvDx;
-  c.fDzDx32 = 32 * c.fDzDx;
-  w.qDuvDx[0] = TruncToU32(c.fDuDx) << 6;
-  w.qDuvDx[1] = TruncToU32(c.fDvDx) << 6;
-  w.qDu2[0] = w.qDu2[1] = 2 * w.qDuvDx[0];
-  w.qDv2[0] = w.qDv2[1] = 2 * w.qDuvDx[1];
-  w.nDzDx = 1000;
-  w.nDiDx = static_cast<uint16_t>(-20);
-  for (uint16_t& lane : w.qDi2) lane = static_cast<uint16_t>(-40);
-  w.pEdgeLeft = w.pEdgeRight = &edge;
-  w.nSpanStart = 0;
-  w.nSpanEnd = n;
-  const RoundTowardZero rounding;
-  int y = 0;
-  for (auto _ : state) {
-    w.pLine = scene.target.Row(y);
-    w.pZLine = scene.depth.Row(y);
-    row.span(c);
-    y = y == kHeight - 1 ? 0 : y + 1;
-    benchmark::ClobberMemory();
-  }
-  TimePerPixel(state, n);
+  Span(state, rowName, palette, true);
 }
 
 void BM_SpanTexture16Linear(benchmark::State& s) { Span(s, "Texture1516Linear1516C", false); }

@@ -221,25 +221,28 @@ void MmxSpan(SpanContext& c) {
   Span<Mask, Target>::Draw(c);
 }
 
-void SpanDepth16(SpanContext& c) {
+namespace {
+
+// Depth-only fill of 16-bit (z >> 16) or 32-bit elements where not below the stored one.
+template <int Bytes>
+void SpanDepth(const SpanContext& c) {
   const WorkingStore& s = TheWorkingStore();
   const RasterEdge& e = *s.pEdgeLeft;
   uint32_t z = TruncToU32(e.fZ + (static_cast<double>(s.nSpanStart + 1) - e.fX) * c.fDzDx);
   for (int x = s.nSpanStart; x < s.nSpanEnd; ++x, z += static_cast<uint32_t>(s.nDzDx)) {
-    uint8_t* element = s.pZLine + 2 * intptr_t{x};
-    if ((z >> 16) >= Load16(element)) Store16(element, z >> 16);
+    uint8_t* element = s.pZLine + Bytes * intptr_t{x};
+    if constexpr (Bytes == 2) {
+      if ((z >> 16) >= Load16(element)) Store16(element, z >> 16);
+    } else {
+      if (z >= Load32(element)) Store32(element, z);
+    }
   }
 }
 
-void SpanDepth32(SpanContext& c) {
-  const WorkingStore& s = TheWorkingStore();
-  const RasterEdge& e = *s.pEdgeLeft;
-  uint32_t z = TruncToU32(e.fZ + (static_cast<double>(s.nSpanStart + 1) - e.fX) * c.fDzDx);
-  for (int x = s.nSpanStart; x < s.nSpanEnd; ++x, z += static_cast<uint32_t>(s.nDzDx)) {
-    uint8_t* element = s.pZLine + 4 * intptr_t{x};
-    if (z >= Load32(element)) Store32(element, z);
-  }
-}
+}  // namespace
+
+void SpanDepth16(SpanContext& c) { SpanDepth<2>(c); }
+void SpanDepth32(SpanContext& c) { SpanDepth<4>(c); }
 
 // The 15/16-bit masks: two texel kinds by Linear or FastPerspective by depth, each with the
 // thirteen effects.
