@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,7 +21,9 @@
 #include "image/MipImage.h"
 #include "raster/PaletteTexture.h"
 #include "raster/Rasterizer.h"
+#include "raster/RoundingGuard.h"
 #include "raster/Truncate.h"
+#include "raster/WorkingStore.h"
 #include "raster/k63d/SpanStateK63D.h"
 
 using namespace Vorngen;
@@ -92,11 +95,13 @@ RasterEdge SpanStart(SpanContext& c) {
   return edge;
 }
 
-// One span of state.range(0) pixels per iteration, on the 480 lines in turn.
-void Span(benchmark::State& state, const char* rowName, bool palette) {
+// One span of state.range(0) pixels per iteration, on the 480 lines in turn. The generated
+// families take it through their working store, under the rounding their triangles set.
+void Span(benchmark::State& state, const char* rowName, bool palette, bool generated = false) {
   static Scene scene;
   scene.UseTexture(palette);
   SpanContext& c = scene.ctx;
+  WorkingStore& w = TheWorkingStore();
   const SpanVariant& row = Row(rowName);
   const int n = static_cast<int>(state.range(0));
   RasterEdge edge = SpanStart(c);
@@ -110,15 +115,30 @@ void Span(benchmark::State& state, const char* rowName, bool palette) {
   c.pEdgeLeftC = &edge;
   c.nSpanStartC = 0;
   c.nSpanEndC = n;
+  w.qDuvDx[0] = static_cast<uint32_t>(c.nDuDxFixC);
+  w.qDuvDx[1] = static_cast<uint32_t>(c.nDvDxFixC);
+  w.qDu2[0] = w.qDu2[1] = 2 * w.qDuvDx[0];
+  w.qDv2[0] = w.qDv2[1] = 2 * w.qDuvDx[1];
+  w.nDzDx = c.nDzDxC;
+  w.nDiDx = static_cast<uint16_t>(c.nDiDxC);
+  for (uint16_t& lane : w.qDi2) lane = static_cast<uint16_t>(2 * c.nDiDxC);
+  w.pEdgeLeft = w.pEdgeRight = &edge;
+  w.nSpanStart = 0;
+  w.nSpanEnd = n;
+  std::optional<RoundTowardZero> rounding;
+  if (generated) rounding.emplace();
   int y = 0;
   for (auto _ : state) {
-    c.pLineC = scene.target.Row(y);
-    c.pZLineC = scene.depth.Row(y);
+    c.pLineC = w.pLine = scene.target.Row(y);
+    c.pZLineC = w.pZLine = scene.depth.Row(y);
     row.span(c);
     y = y == kHeight - 1 ? 0 : y + 1;
     benchmark::ClobberMemory();
   }
   TimePerPixel(state, n);
+}
+void GeneratedSpan(benchmark::State& state, const char* rowName, bool palette) {
+  Span(state, rowName, palette, true);
 }
 
 // The same span of a K6-3D row: its pixel range and fixed steps live in the family's record.
@@ -170,7 +190,31 @@ void BM_SpanMemcpy(benchmark::State& state) {
   }
   TimePerPixel(state, state.range(0));
 }
+void BM_SpanTexture16LinearMX(benchmark::State& s) {
+  GeneratedSpan(s, "Texture16Linear1516MX", false);
+}
+void BM_SpanTexture16FastPerspectiveZi32MX(benchmark::State& s) {
+  GeneratedSpan(s, "Zi32Texture16FastPerspective1516MX", false);
+}
+void BM_SpanTexture8GouraudmonoMX(benchmark::State& s) {
+  GeneratedSpan(s, "Texture8LinearGouraudmono1516MX", true);
+}
+void BM_SpanAddTransparencyMX(benchmark::State& s) {
+  GeneratedSpan(s, "Texture16LinearAddTransparency1516MX", false);
+}
+void BM_SpanAddVarTransparencyMX(benchmark::State& s) {
+  GeneratedSpan(s, "Texture16LinearAddVarTransparency1516MX", false);
+}
+void BM_SpanVarTransparencyMX(benchmark::State& s) {
+  GeneratedSpan(s, "Texture8LinearVarTransparencyGouraudmono1516MX", true);
+}
 BENCHMARK(BM_SpanTexture16Linear)->Arg(8)->Arg(32)->Arg(640);
+BENCHMARK(BM_SpanTexture16LinearMX)->Arg(8)->Arg(32)->Arg(640);
+BENCHMARK(BM_SpanTexture16FastPerspectiveZi32MX)->Arg(8)->Arg(32)->Arg(640);
+BENCHMARK(BM_SpanTexture8GouraudmonoMX)->Arg(8)->Arg(32)->Arg(640);
+BENCHMARK(BM_SpanAddTransparencyMX)->Arg(8)->Arg(32)->Arg(640);
+BENCHMARK(BM_SpanAddVarTransparencyMX)->Arg(8)->Arg(32)->Arg(640);
+BENCHMARK(BM_SpanVarTransparencyMX)->Arg(8)->Arg(32)->Arg(640);
 BENCHMARK(BM_SpanTexture16FastPerspectiveZi32)->Arg(8)->Arg(32)->Arg(640);
 BENCHMARK(BM_SpanTexture8Gouraudmono)->Arg(8)->Arg(32)->Arg(640);
 BENCHMARK(BM_SpanAddTransparency)->Arg(8)->Arg(32)->Arg(640);
@@ -215,6 +259,7 @@ void PixelCounters(benchmark::State& state, size_t triangles, int area) {
                                                   benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// Textured, depth-tested triangles through the row a processor kind selects.
 void Triangles(benchmark::State& state, uint32_t kind) {
   static Scene scene;
   scene.UseTexture(false);
@@ -242,10 +287,14 @@ void Triangles(benchmark::State& state, uint32_t kind) {
   }
   PixelCounters(state, batch.size(), area);
 }
-void BM_TrianglesRasterizer(benchmark::State& state) { Triangles(state, kProcessorPlainC); }
+void BM_TrianglesRasterizer(benchmark::State& s) { Triangles(s, kProcessorPlainC); }
+void BM_TrianglesRasterizerMMX(benchmark::State& s) { Triangles(s, kProcessorMmx); }
+void BM_TrianglesRasterizerPentiumII(benchmark::State& s) { Triangles(s, kProcessorPentiumII); }
 // The K6-3D family, emulated: small triangles go to its Linear twin through the adaptive entry.
-void BM_TrianglesRasterizerK63D(benchmark::State& state) { Triangles(state, kProcessorK63D); }
+void BM_TrianglesRasterizerK63D(benchmark::State& s) { Triangles(s, kProcessorK63D); }
 BENCHMARK(BM_TrianglesRasterizer)->Arg(16)->Arg(256)->Arg(4096);
+BENCHMARK(BM_TrianglesRasterizerMMX)->Arg(16)->Arg(256)->Arg(4096);
+BENCHMARK(BM_TrianglesRasterizerPentiumII)->Arg(16)->Arg(256)->Arg(4096);
 BENCHMARK(BM_TrianglesRasterizerK63D)->Arg(16)->Arg(256)->Arg(4096);
 
 // Mesa in an offscreen EGL context: GL 3.3 core, a 640 x 480 RGB565 framebuffer object with a

@@ -117,6 +117,12 @@ void FuzzSeeds(std::vector<std::vector<uint8_t>>& seeds) {
       {2, 1, 0, 4, 0x806, 4},
   };
   for (const Seed& s : k63d) seeds.push_back(Build(s));
+  // Rows of the MMX, Pentium II and SSE kinds: shadow, depth-only, Texture8 and Texture32.
+  const Seed generated[] = {
+      {3, 2, 5, 5, 0x10117, 4},     {3, 2, 5, 3, 0x10117, 5},  {2, 2, 0, 5, 0x106, 5},
+      {0, 2, 1, 2, 0x4030810e, 64}, {5, 2, 4, 3, 0x70410e, 6}, {1, 2, 2, 2, 0x1050010e, 7},
+  };
+  for (const Seed& s : generated) seeds.push_back(Build(s));
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

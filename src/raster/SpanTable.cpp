@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "raster/k63d/FamilyK63D.h"
+#include "raster/MmxFamily.h"
 #include "raster/spans/FlatSpans.h"
 #include "raster/spans/TexturedSpans.h"
 #include "raster/triangles/PlainTriangles.h"
@@ -632,7 +633,7 @@ constexpr SpanRoutine PlainSpan() {
     return &TexturedSpan<Mask, Target>::Draw;
 }
 
-// The span of a row of a family. The generated families (MMX, Pentium II, SSE) draw with
+// The span of a row of a family. The generated families without routines of their own draw with
 // the plain-C span of the same target and mask, which defines every result, until routines of
 // their own take its place here.
 template <uint32_t Family, uint32_t Target, RasterStateMask Mask>
@@ -648,6 +649,13 @@ constexpr SpanVariant MakeRow() {
     return {format, mask, &WireframeC, nullptr, nullptr, kRows[Row].name};
   else if constexpr (ProcessorOf(format) == kProcessorK63D)
     return RowK63D<TargetOf(format), mask & ~rsAdaptive>(format, mask, kRows[Row].name);
+  else if constexpr (IsMmxFamilyFormat(format))
+    return {format,
+            mask,
+            MmxFamilyRoutines<format, mask & ~rsAdaptive>::triangle,
+            MmxFamilyRoutines<format, mask & ~rsAdaptive>::setup,
+            MmxFamilyRoutines<format, mask & ~rsAdaptive>::span,
+            kRows[Row].name};
   else
     return {format,
             mask,

@@ -248,8 +248,8 @@ TEST_F(RasterizerTest, AdaptiveDrawUsesTheLinearTwinForNarrowTriangles) {
   r.SetTarget(&target565);
   r.SetZBuffer(&depth32);
   r.SetTexture(&texture16);
-  r.SetState(rsTextured | rsFastPerspective | rsInterpolateZ | rsAdaptive);
-  ASSERT_STREQ(ctx.pszVariantName, "Texture16FastPerspective1516MX");
+  r.SetState(rsTextured | rsFastPerspective | rsZBuffer | rsInterpolateZ | rsAdaptive);
+  ASSERT_STREQ(ctx.pszVariantName, "Zi32Texture16FastPerspective1516MX");
   const int fast = Installed();
   EXPECT_TRUE(ctx.mState & rsAdaptive);
   for (float dx : {32.9f, 33.0f}) {
@@ -262,7 +262,7 @@ TEST_F(RasterizerTest, AdaptiveDrawUsesTheLinearTwinForNarrowTriangles) {
       v.fRhw = 0.5f;
     }
     r.DrawPolygon();
-    // The Linear twin is affine and scales the depth; FastPerspective leaves it.
+    // The Zi32 Linear twin is affine and scales the depth; FastPerspective leaves it.
     EXPECT_EQ(ctx.aVertex[0].fRhw, dx < 33 ? 0.5f * 2147483648.0f : 0.5f) << dx;
     EXPECT_EQ(Installed(), fast);
     EXPECT_EQ(ctx.mState, SpanTable[fast].mask);
