@@ -5,16 +5,6 @@
 
 namespace Vorngen {
 
-namespace {
-
-C3DVector InObjectSpace(CFrame& frame, const C3DVector& world) {
-  return DivideVector3(
-      frame.WorldScale(),
-      RotateByInverseQuaternion(frame.WorldRotation(), world - frame.WorldPosition()));
-}
-
-}  // namespace
-
 CIntRect WholeImageRect(const CImage& image) {
   return CIntRect(0, 0, int(image.width) - 1, int(image.height) - 1);
 }
@@ -27,11 +17,11 @@ void DrawMeshFace(CImage& image, CCamera& camera, CFrame& frame, const C3DMesh& 
   CFrame& view = camera.Frame();
   frame.UpdateWorld();
   view.UpdateWorld();
-  const C3DVector eye = InObjectSpace(frame, view.WorldPosition());
+  const C3DVector eye = frame.WorldToLocal(view.WorldPosition());
   const C3DVector ahead =
       RotateByQuaternion(view.WorldRotation(), C3DVector(0, 0, 1) * view.WorldScale()) +
       view.WorldPosition();
-  const C3DVector forward = InObjectSpace(frame, ahead) - eye;
+  const C3DVector forward = frame.WorldToLocal(ahead) - eye;
   const uint16_t* v = &mesh.faceIndices[3 * size_t(face)];
   const C3DVector& n = mesh.facePlanes[face].normal;
   const C3DVector& a = mesh.vertices[v[0]];
@@ -95,12 +85,9 @@ void DrawPlaneListFull(CImage& image, CCamera& camera, CFrame& frame,
 
 void DrawBoxTree(CImage& image, CCamera& camera, CFrame& frame, const CollisionTreeNode* root,
                  const CIntRect& clip) {
-  ForEachTreeLeaf(root, [&](const CollisionTreeNode& leaf) {
+  DrawTreeLeaves(image, camera, frame, root, clip, [&](const CollisionTreeNode& leaf) {
     DrawBoxClipped(image, camera, frame, leaf.box, clip, CColor(kDebugTreeColour));
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", int(LeafItemCount(leaf)));
-    const C3DVector centre = (leaf.box.min + leaf.box.max) * 0.5f;
-    Draw3DTextClipped(image, camera, frame, centre, text, clip, CColor(kDebugTextColour));
+    return (leaf.box.min + leaf.box.max) * 0.5f;
   });
 }
 

@@ -66,6 +66,19 @@ inline size_t LeafItemCount(const CollisionTreeNode& node) {
   return leaf ? leaf->items.size() : 0;
 }
 
+// Draws every leaf's box through drawBox (which returns the box centre) and the leaf's face
+// count in white at that centre.
+template <class Node, class DrawBox>
+void DrawTreeLeaves(CImage& image, CCamera& camera, CFrame& frame, const Node* root,
+                    const CIntRect& clip, DrawBox drawBox) {
+  ForEachTreeLeaf(root, [&](const Node& leaf) {
+    const C3DVector centre = drawBox(leaf);
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", int(LeafItemCount(leaf)));
+    Draw3DTextClipped(image, camera, frame, centre, text, clip, CColor(kDebugTextColour));
+  });
+}
+
 // Every leaf's box in red and its face count in white at the box centre.
 void DrawBoxTree(CImage& image, CCamera& camera, CFrame& frame, const CollisionTreeNode* root,
                  const CIntRect& clip);
@@ -75,11 +88,9 @@ void DrawBoxTreeFull(CImage& image, CCamera& camera, CFrame& frame, const Collis
 template <class Node>
 void DrawOrientedBoxTree(CImage& image, CCamera& camera, CFrame& frame, const Node* root,
                          const CIntRect& clip) {
-  ForEachTreeLeaf(root, [&](const Node& leaf) {
+  DrawTreeLeaves(image, camera, frame, root, clip, [&](const Node& leaf) {
     DrawOrientedBoxClipped(image, camera, frame, leaf.box, clip, CColor(kDebugTreeColour));
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", int(LeafItemCount(leaf)));
-    Draw3DTextClipped(image, camera, frame, leaf.box.centre, text, clip, CColor(kDebugTextColour));
+    return leaf.box.centre;
   });
 }
 template <class Node>

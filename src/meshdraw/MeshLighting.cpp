@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "meshdraw/MeshMath.h"
 #include "meshdraw/MeshRenderer.h"
 #include "render3d/FastSqrt.h"
 
@@ -10,16 +11,6 @@ namespace Vorngen {
 namespace {
 
 const C3DVector kLightAxis(0.0f, 0.0f, -1.0f);
-
-C3DColor Times(const C3DColor& a, const C3DColor& b) {
-  return C3DColor(a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a);
-}
-
-C3DVector PointInFrame(CFrame& frame, const C3DVector& world) {
-  return DivideVector3(
-      frame.WorldScale(),
-      RotateByInverseQuaternion(frame.WorldRotation(), world - frame.WorldPosition()));
-}
 
 C3DVector AxisInFrame(CFrame& frame, CFrame& light) {
   return RotateByInverseQuaternion(frame.WorldRotation(),
@@ -92,7 +83,7 @@ void CMeshRenderer::SetupLights(CCamera& camera, CFrame& frame, const CRenderMes
     CFrame& placement = light->placement;
     placement.UpdateWorld();
     CLightRecord r = BaseRecord(*light);
-    r.m_Position = PointInFrame(frame, placement.WorldPosition());
+    r.m_Position = frame.WorldToLocal(placement.WorldPosition());
     if (light->kind & (kLightDirectional | kLightSpot))
       r.m_Direction = AxisInFrame(frame, placement);
     if (light->kind & kLightParallelPoint)
@@ -110,13 +101,13 @@ void CMeshRenderer::SetupLightsCameraSpace(CCamera& camera, CFrame& frame) {
   CFrame& view = camera.Frame();
   view.UpdateWorld();
   frame.UpdateWorld();
-  const C3DVector meshOrigin = PointInFrame(view, frame.WorldPosition());
+  const C3DVector meshOrigin = view.WorldToLocal(frame.WorldPosition());
   for (C3DLight* light : m_Lights) {
     if (light->kind & kLightOff) continue;
     CFrame& placement = light->placement;
     placement.UpdateWorld();
     CLightRecord r = BaseRecord(*light);
-    if (light->kind & 0x701C) r.m_Position = PointInFrame(view, placement.WorldPosition());
+    if (light->kind & 0x701C) r.m_Position = view.WorldToLocal(placement.WorldPosition());
     if (light->kind & (kLightDirectional | kLightSpot))
       r.m_Direction = AxisInFrame(view, placement);
     if (light->kind & kLightParallelPoint) r.m_Direction = Normalized(r.m_Position - meshOrigin);
@@ -204,6 +195,21 @@ void AccumulateDiffuseLight(C3DColor& sum, const CLightRecord& r, const C3DVecto
   }
 }
 
+void CMeshRenderer::WedgePointNormal(const CRenderMesh& mesh, size_t w, bool cameraSpace,
+                                     C3DVector& p, C3DVector& n) const {
+  const uint16_t v = mesh.splitPositions[w];
+  if (cameraSpace) {
+    const C3DVector4& vv = m_ViewVertices[v];
+    const CNormalSlot& s = m_VertexNormals[mesh.splitNormals[w]];
+    p = C3DVector(vv.x, vv.y, vv.z);
+    n = C3DVector(s.x, s.y, s.z);
+  } else {
+    const C3DVector4& wn = mesh.normals[w];
+    p = mesh.vertices[v];
+    n = C3DVector(wn.x, wn.y, wn.z);
+  }
+}
+
 void CMeshRenderer::RebuildNormalsTimed(const CRenderMesh& mesh) {
   StartTimer(kTimerNormals);
   RebuildVertexNormals(mesh);
@@ -285,16 +291,7 @@ const uint32_t* CMeshRenderer::LightVertices(CCamera&, CFrame&, const CRenderMes
       C3DColor sum = base;
       if (m_DiffuseOut) sum = sum + UnpackColor255(m_DiffuseOut[w]);
       C3DVector p, n;
-      if (cameraSpace) {
-        const C3DVector4& vv = m_ViewVertices[v];
-        const CNormalSlot& s = m_VertexNormals[mesh.splitNormals[w]];
-        p = C3DVector(vv.x, vv.y, vv.z);
-        n = C3DVector(s.x, s.y, s.z);
-      } else {
-        const C3DVector4& wn = mesh.normals[w];
-        p = mesh.vertices[v];
-        n = C3DVector(wn.x, wn.y, wn.z);
-      }
+      WedgePointNormal(mesh, w, cameraSpace, p, n);
       for (const CLightRecord& r : m_LightRecords) AccumulateDiffuseLight(sum, r, p, n);
       m_Diffuse[w] = PackColor255(sum);
     }

@@ -273,6 +273,9 @@ class CMeshRenderer {
   void RunProjection(CCamera& camera, const CRenderMesh& mesh, DrawFlags flags);
   void SetupLightsCameraSpace(CCamera& camera, CFrame& frame);
   void RebuildNormalsTimed(const CRenderMesh& mesh);
+  // The lit point and unit normal of wedge w in the working space.
+  void WedgePointNormal(const CRenderMesh& mesh, size_t w, bool cameraSpace, C3DVector& p,
+                        C3DVector& n) const;
 
   std::vector<C3DVector> m_SphereNormals;  // object-space sphere map scratch
 };

@@ -1,6 +1,7 @@
 // Specular colours, texture-coordinate generation and fog of the mesh pipeline.
 #include <cmath>
 
+#include "meshdraw/MeshMath.h"
 #include "meshdraw/MeshRenderer.h"
 #include "platform/DebugLog.h"
 #include "render3d/FastSqrt.h"
@@ -8,10 +9,6 @@
 namespace Vorngen {
 
 namespace {
-
-C3DColor Times(const C3DColor& a, const C3DColor& b) {
-  return C3DColor(a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a);
-}
 
 bool IsSpecularKey(uint32_t key) {
   return key == 0x100 || key == 0x1100 || key == 0x3100 || key == 0x5100 || key == 0x7100;
@@ -64,16 +61,7 @@ const uint32_t* CMeshRenderer::ComputeSpecular(CCamera&, CFrame&, const CRenderM
         const uint16_t v = mesh.splitPositions[w];
         if (!(m_VertexCodes[v] & kVertexUsed)) continue;
         C3DVector p, n;
-        if (cameraSpace) {
-          const C3DVector4& vv = m_ViewVertices[v];
-          const CNormalSlot& s = m_VertexNormals[mesh.splitNormals[w]];
-          p = C3DVector(vv.x, vv.y, vv.z);
-          n = C3DVector(s.x, s.y, s.z);
-        } else {
-          const C3DVector4& wn = mesh.normals[w];
-          p = mesh.vertices[v];
-          n = C3DVector(wn.x, wn.y, wn.z);
-        }
+        WedgePointNormal(mesh, w, cameraSpace, p, n);
         C3DColor sum;
         for (const CLightRecord& r : m_LightRecords)
           if (r.m_Flags & kLightSpecular) AccumulateSpecularLight(sum, r, eye, p, n);

@@ -43,12 +43,6 @@ uint8_t ClipCode(const CCamera& camera, bool perspective, const C3DVector& v) {
   return code;
 }
 
-C3DVector ToObjectSpace(CFrame& frame, const C3DVector& world) {
-  return DivideVector3(
-      frame.WorldScale(),
-      RotateByInverseQuaternion(frame.WorldRotation(), world - frame.WorldPosition()));
-}
-
 }  // namespace
 
 void CMeshRenderer::StartCoding() {
@@ -185,7 +179,7 @@ void CMeshRenderer::ClassifyObjectSpace(CCamera& camera, CFrame& frame, const CR
   CFrame& cameraFrame = camera.Frame();
   frame.UpdateWorld();
   cameraFrame.UpdateWorld();
-  m_EyeObject = ToObjectSpace(frame, cameraFrame.WorldPosition());
+  m_EyeObject = frame.WorldToLocal(cameraFrame.WorldPosition());
   C3DVector eye = m_EyeObject;
   if (K == Kind::Parallel)
     m_ViewDirObject = RotateByInverseQuaternion(
@@ -195,7 +189,7 @@ void CMeshRenderer::ClassifyObjectSpace(CCamera& camera, CFrame& frame, const CR
     const C3DVector centre = RotateByQuaternion(cameraFrame.WorldRotation(),
                                                 camera.EyePoint() * cameraFrame.WorldScale()) +
                              cameraFrame.WorldPosition();
-    eye = ToObjectSpace(frame, centre);
+    eye = frame.WorldToLocal(centre);
   }
   for (size_t f = 0; f < mesh.faceCount; ++f) {
     const C3DPlane& p = mesh.facePlanes[f];

@@ -7,6 +7,7 @@
 
 #include "image/DepthKernels.h"
 #include "meshdraw/FpuControl.h"
+#include "meshdraw/MeshMath.h"
 #include "platform/CpuInfo.h"
 #include "platform/DebugLog.h"
 
@@ -28,14 +29,6 @@ uint32_t Log2(uint32_t n) {
     ++l;
   }
   return l;
-}
-
-// Truncation toward zero, held to the int range (not a number gives 0).
-int Truncate(float f) {
-  if (!(f == f)) return 0;
-  if (f >= 2147483520.0f) return 2147483520;
-  if (f <= -2147483520.0f) return -2147483520;
-  return int(f);
 }
 
 // w * 32768 as a 16-bit depth, saturated: w of 2 or more is nearer than anything stored.
@@ -100,8 +93,10 @@ int COcclusionMap::Test(float x0, float y0, float x1, float y1, float w, bool ro
   if (!m_Size || m_ScaleX == 0.0f || m_ScaleY == 0.0f) return 1;
   const uint32_t z = DepthOf(w);
   const int last = int(m_Size) - 1;
-  int rx0 = std::max(Truncate(x0 * m_ScaleX), 0), ry0 = std::max(Truncate(y0 * m_ScaleY), 0);
-  int rx1 = std::min(Truncate(x1 * m_ScaleX), last), ry1 = std::min(Truncate(y1 * m_ScaleY), last);
+  int rx0 = std::max(TruncateToInt(x0 * m_ScaleX), 0),
+      ry0 = std::max(TruncateToInt(y0 * m_ScaleY), 0);
+  int rx1 = std::min(TruncateToInt(x1 * m_ScaleX), last),
+      ry1 = std::min(TruncateToInt(y1 * m_ScaleY), last);
   if (rx0 > rx1 || ry0 > ry1) return 1;  // off the map: the caller's to reject
 
   int rect[kLevelSlots][4];

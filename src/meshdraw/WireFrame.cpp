@@ -2,22 +2,12 @@
 #include "meshdraw/WireFrame.h"
 
 #include "image/Draw.h"
+#include "meshdraw/DebugDraw.h"
+#include "meshdraw/MeshMath.h"
 
 namespace Vorngen {
 
 namespace {
-
-// Truncation toward zero, held to the int range (not a number gives 0).
-int Truncate(float f) {
-  if (!(f == f)) return 0;
-  if (f >= 2147483520.0f) return 2147483520;
-  if (f <= -2147483520.0f) return -2147483520;
-  return int(f);
-}
-
-CIntRect WholeImage(const CImage& image) {
-  return CIntRect(0, 0, int(image.width) - 1, int(image.height) - 1);
-}
 
 DrawFlags ProjectionKind(const CCamera& camera) { return DrawFlags(camera.Kind() & 6) << 8; }
 
@@ -46,7 +36,7 @@ void CMeshRenderer::DrawFacesWire(CCamera& camera, const CRenderMesh& mesh) {
   };
   auto appendScreen = [&](uint16_t v) {
     const CScreenVertex& s = m_ScreenVertices[v];
-    append(Truncate(s.x), Truncate(s.y));
+    append(TruncateToInt(s.x), TruncateToInt(s.y));
   };
   // Where the segment from vertex p to vertex c meets the plane z = plane, projected.
   auto crossing = [&](uint16_t p, uint16_t c, float plane) {
@@ -67,7 +57,7 @@ void CMeshRenderer::DrawFacesWire(CCamera& camera, const CRenderMesh& mesh) {
       X = sx * (h * centre.x + (1.0f - h) * x) + cx;
       Y = sy * (h * centre.y + (1.0f - h) * y) + cy;
     }
-    append(Truncate(X), Truncate(Y));
+    append(TruncateToInt(X), TruncateToInt(Y));
   };
   const float nearZ = camera.Near(), farZ = camera.Far();
   for (size_t f = 0; f < mesh.faceCount; ++f) {
@@ -160,7 +150,7 @@ void DrawMeshWire(CImage* target, CCamera& camera, CFrame& frame, CRenderMesh& m
 
 void DrawMeshWireFull(CImage* target, CCamera& camera, CFrame& frame, CRenderMesh& mesh,
                       const CColor& colour) {
-  if (target) DrawMeshWire(target, camera, frame, mesh, WholeImage(*target), colour);
+  if (target) DrawMeshWire(target, camera, frame, mesh, WholeImageRect(*target), colour);
 }
 
 void DrawMeshFramesWire(CImage* target, CCamera& camera, const std::vector<CFrame*>& frames,
@@ -178,7 +168,7 @@ void DrawMeshFramesWire(CImage* target, CCamera& camera, const std::vector<CFram
 
 void DrawMeshFramesWireFull(CImage* target, CCamera& camera, const std::vector<CFrame*>& frames,
                             CRenderMesh& mesh, const CColor& colour) {
-  if (target) DrawMeshFramesWire(target, camera, frames, mesh, WholeImage(*target), colour);
+  if (target) DrawMeshFramesWire(target, camera, frames, mesh, WholeImageRect(*target), colour);
 }
 
 }  // namespace Vorngen

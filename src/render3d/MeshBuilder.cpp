@@ -233,14 +233,6 @@ void FaceBlocks(C3DMesh& m) {
   m.faceBlocks.push_back(terminator);
 }
 
-C3DVector FrameToWorld(CFrame& f, const C3DVector& v) {
-  return RotateByQuaternion(f.WorldRotation(), v * f.WorldScale()) + f.WorldPosition();
-}
-C3DVector WorldToFrame(CFrame& f, const C3DVector& w) {
-  return RotateByInverseQuaternion(f.WorldRotation(), w - f.WorldPosition()) *
-         (1.0f / f.WorldScale());
-}
-
 }  // namespace
 
 void BuildVertexBlocks(C3DMesh& m) {
@@ -334,7 +326,7 @@ void BindFlaggedVertices(C3DMesh& m, CFrame& frame) {
   const size_t n = std::min({size_t(m.vertexCount), m.vertexMarks.size(), m.vertices.size()});
   for (size_t v = 0; v < n; ++v)
     if (m.vertexMarks[v] & 1)
-      m.vertices[v] = WorldToFrame(*parent, FrameToWorld(frame, m.vertices[v]));
+      m.vertices[v] = parent->WorldToLocal(frame.LocalToWorld(m.vertices[v]));
   m.flags |= kMeshFlaggedDone | kMeshFlaggedVertices;
   BuildVertexBlocks(m);
 }
@@ -358,7 +350,7 @@ void BindVerticesToNodes(C3DMesh& m, const std::vector<CSceneNode*>& nodes, CFra
     CFrame* target = nodes[node] ? &nodes[node]->frame : nullptr;
     if (!target) continue;
     target->UpdateWorld();
-    m.vertices[v] = WorldToFrame(*target, FrameToWorld(frame, m.vertices[v]));
+    m.vertices[v] = target->WorldToLocal(frame.LocalToWorld(m.vertices[v]));
   }
 
   std::vector<uint16_t> newIndex(n, 0);

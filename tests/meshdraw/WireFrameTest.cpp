@@ -38,6 +38,22 @@ struct Canvas {
 
 const CColor kWhite(0xFFFFFFFFu);
 
+// A renderer of its own whose walker draws the one face of a triangle mesh into a polygon.
+struct Walker {
+  explicit Walker(const std::vector<C3DVector>& v) : renderer(2048, 2048, 0) {
+    Build(Triangles(v, {0, 1, 2}), mesh);
+    polygon.target = &canvas.image;
+    polygon.clip = WholeImageRect(canvas.image);
+    renderer.m_Output = &polygon;
+    renderer.m_FaceFlags[0] = 0;
+    renderer.m_DrawFaceFlags = renderer.m_FaceFlags.data();
+  }
+  CMeshRenderer renderer;
+  CRenderMesh mesh;
+  Canvas canvas;
+  CWirePolygon polygon;
+};
+
 }  // namespace
 
 TEST(WireFrameTest, ClipRectanglesLargerThanTheImageStayInside) {
@@ -92,44 +108,27 @@ TEST(WireFrameTest, FacesCrossingTheNearAndFarPlanesAreClippedInCameraSpace) {
 TEST(WireFrameTest, AFaceWhollyNearerThanNearCountsAsDrawnWithoutPoints) {
   // The face passes cull such a face; a walker given it draws nothing.
   CCamera camera = ScreenCamera();
-  CRenderMesh mesh;
-  Build(Triangles({{-1, -1, 0.2f}, {1, -1, 0.5f}, {0, 1, 0.7f}}, {0, 1, 2}), mesh);
-  CMeshRenderer r(2048, 2048, 0);
-  Canvas canvas;
-  CWirePolygon polygon;
-  polygon.target = &canvas.image;
-  polygon.clip = WholeImageRect(canvas.image);
-  r.m_Output = &polygon;
-  r.m_FaceFlags[0] = kClipNear | kVertexUsed;
-  r.m_DrawFaceFlags = r.m_FaceFlags.data();
-  for (int v = 0; v < 3; ++v) r.m_VertexCodes[v] = kClipNear | kVertexUsed;
-  r.DrawFacesWirePerspective(camera, mesh);
-  EXPECT_EQ(polygon.count, 0);
-  EXPECT_EQ(r.m_FacesDrawn, 1u);
-  EXPECT_EQ(canvas.Lit(), 0u);
+  Walker w({{-1, -1, 0.2f}, {1, -1, 0.5f}, {0, 1, 0.7f}});
+  w.renderer.m_FaceFlags[0] = kClipNear | kVertexUsed;
+  for (int v = 0; v < 3; ++v) w.renderer.m_VertexCodes[v] = kClipNear | kVertexUsed;
+  w.renderer.DrawFacesWirePerspective(camera, w.mesh);
+  EXPECT_EQ(w.polygon.count, 0);
+  EXPECT_EQ(w.renderer.m_FacesDrawn, 1u);
+  EXPECT_EQ(w.canvas.Lit(), 0u);
 }
 
 TEST(WireFrameTest, ScreenPointsAreTruncatedTowardZero) {
   CCamera camera = ScreenCamera();
-  CRenderMesh mesh;
-  Build(Triangles({{0, 0, 5}, {1, 0, 5}, {0, 1, 5}}, {0, 1, 2}), mesh);
-  CMeshRenderer r(2048, 2048, 0);
-  Canvas canvas;
-  CWirePolygon polygon;
-  polygon.target = &canvas.image;
-  polygon.clip = WholeImageRect(canvas.image);
-  r.m_Output = &polygon;
-  r.m_FaceFlags[0] = 0;
-  r.m_DrawFaceFlags = r.m_FaceFlags.data();
-  r.m_ScreenVertices[0] = CScreenVertex{-0.7f, 0.7f, 0, 1};
-  r.m_ScreenVertices[1] = CScreenVertex{10.9f, 0.2f, 0, 1};
-  r.m_ScreenVertices[2] = CScreenVertex{0.5f, -0.9f, 0, 1};
-  r.DrawFacesWirePerspective(camera, mesh);
-  ASSERT_EQ(polygon.count, 3);
-  EXPECT_EQ(polygon.points[0].x, 0);
-  EXPECT_EQ(polygon.points[0].y, 0);
-  EXPECT_EQ(polygon.points[1].x, 10);
-  EXPECT_EQ(polygon.points[2].y, 0);
+  Walker w({{0, 0, 5}, {1, 0, 5}, {0, 1, 5}});
+  w.renderer.m_ScreenVertices[0] = CScreenVertex{-0.7f, 0.7f, 0, 1};
+  w.renderer.m_ScreenVertices[1] = CScreenVertex{10.9f, 0.2f, 0, 1};
+  w.renderer.m_ScreenVertices[2] = CScreenVertex{0.5f, -0.9f, 0, 1};
+  w.renderer.DrawFacesWirePerspective(camera, w.mesh);
+  ASSERT_EQ(w.polygon.count, 3);
+  EXPECT_EQ(w.polygon.points[0].x, 0);
+  EXPECT_EQ(w.polygon.points[0].y, 0);
+  EXPECT_EQ(w.polygon.points[1].x, 10);
+  EXPECT_EQ(w.polygon.points[2].y, 0);
 }
 
 TEST(WireFrameTest, RejectedMeshesDrawNothingAndLeaveTheEmissionTimer) {
