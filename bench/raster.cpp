@@ -4,8 +4,6 @@
 // Without an EGL context the Mesa rows are skipped.
 // bench-libs: raster EGL OpenGL
 #define GL_GLEXT_PROTOTYPES
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <benchmark/benchmark.h>
@@ -25,6 +23,8 @@
 #include "raster/Truncate.h"
 #include "raster/WorkingStore.h"
 #include "raster/k63d/SpanStateK63D.h"
+
+#include "OffscreenGl.h"
 
 using namespace Vorngen;
 
@@ -337,35 +337,7 @@ class MesaContext {
 
  private:
   bool Open(const char* driver, const char* threads) {
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    setenv("GALLIUM_DRIVER", driver, 1);
-    if (threads)
-      setenv("LP_NUM_THREADS", threads, 1);
-    else
-      unsetenv("LP_NUM_THREADS");
-    auto getDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
-        eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    if (!getDisplay) return false;
-    m_display = getDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    EGLint major = 0, minor = 0;
-    if (m_display == EGL_NO_DISPLAY || !eglInitialize(m_display, &major, &minor)) return false;
-    eglBindAPI(EGL_OPENGL_API);
-    const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
-    EGLConfig config = EGL_NO_CONFIG_KHR;
-    EGLint configs = 0;
-    eglChooseConfig(m_display, configAttributes, &config, 1, &configs);
-    const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION,
-                                        3,
-                                        EGL_CONTEXT_MINOR_VERSION,
-                                        3,
-                                        EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                        EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
-                                        EGL_NONE};
-    m_context = eglCreateContext(m_display, configs ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT,
-                                 contextAttributes);
-    if (m_context == EGL_NO_CONTEXT ||
-        !eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context))
-      return false;
+    if (!m_mesa.Open(driver, threads)) return false;
     m_renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     return BuildPipeline();
   }
@@ -444,22 +416,14 @@ class MesaContext {
   }
 
   void Close() {
-    if (m_display != EGL_NO_DISPLAY) {
-      eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-      if (m_context != EGL_NO_CONTEXT) eglDestroyContext(m_display, m_context);
-      eglTerminate(m_display);
-      eglReleaseThread();
-    }
-    m_display = EGL_NO_DISPLAY;
-    m_context = EGL_NO_CONTEXT;
+    m_mesa.Close();
     m_ready = false;
   }
 
   std::string m_key;
   bool m_ready = false;
   std::string m_renderer;
-  EGLDisplay m_display = EGL_NO_DISPLAY;
-  EGLContext m_context = EGL_NO_CONTEXT;
+  OffscreenGl m_mesa;
   GLuint m_framebuffer = 0, m_renderbuffers[2] = {}, m_buffer = 0;
   GLsizei m_vertices = 0;
 };

@@ -193,6 +193,12 @@ C3DVector CCamera::ProjectPoint(const C3DVector& p) const {
   }
 }
 
+CScreenVertex CCamera::ProjectToScreen(const C3DVector& p) const {
+  const float w = 1.0f / p.z;
+  return CScreenVertex{p.x * m_scaleX * w + m_centerX, p.y * m_scaleY * w + m_centerY,
+                       m_depthA - w * m_depthB, w};
+}
+
 C3DVector CCamera::UnprojectPoint(const C3DVector& s) const {
   switch (ProjectionKind()) {
     case kCameraPerspective: {

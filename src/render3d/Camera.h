@@ -12,6 +12,11 @@ namespace Vorngen {
 
 struct DbCamera;
 
+// A projected vertex: screen pixels, depth-buffer value and the reciprocal camera-space depth.
+struct CScreenVertex {
+  float x = 0.0f, y = 0.0f, z = 0.0f, rhw = 0.0f;
+};
+
 // Outcode bits of the clip-code operations.
 enum ClipCodeBits {
   kClipLeft = 1,
@@ -55,6 +60,8 @@ class CCamera {
 
   C3DVector ProjectPoint(const C3DVector& p) const;    // (screen x, screen y, 1/z)
   C3DVector UnprojectPoint(const C3DVector& s) const;  // from (screen x, screen y, 1/z)
+  // The perspective screen vertex of a camera-space point: depth A - B/z, rhw 1/z.
+  CScreenVertex ProjectToScreen(const C3DVector& p) const;
 
   int ClipCode(const C3DVector& p) const;
   int ClipCodeSphere(const C3DVector& centre, float radius) const;

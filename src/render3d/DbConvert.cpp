@@ -50,6 +50,72 @@ struct NormalGroup {
 
 }  // namespace
 
+void BuildSplitVertices(const DbMesh& m, size_t materialCount, DbSplitVertices& out) {
+  out = DbSplitVertices();
+  const size_t faces = m.faceCount;
+  // Corners of each vertex, face after face; corners without complete data are left out.
+  std::vector<std::vector<std::pair<uint32_t, uint32_t>>> cornersOf(m.vertices.size());
+  for (size_t f = 0; f < faces; ++f) {
+    for (size_t k = 0; k < 3; ++k) {
+      const size_t c = 3 * f + k;
+      if (c >= m.faceIndices.size() || c >= m.cornerNormals.size() || f >= m.faceMaterials.size())
+        continue;
+      const uint16_t v = m.faceIndices[c];
+      if (v < cornersOf.size()) cornersOf[v].emplace_back(uint32_t(f), uint32_t(c));
+    }
+  }
+  std::vector<std::vector<NormalGroup>> groups(m.vertices.size());
+  for (size_t v = 0; v < cornersOf.size(); ++v) {
+    for (const auto& [f, c] : cornersOf[v]) {
+      const C3DVector& n = m.cornerNormals[c];
+      NormalGroup* group = nullptr;
+      for (NormalGroup& g : groups[v])
+        if (double((g.normal - n).LengthSquared()) <= 0.001) {
+          group = &g;
+          break;
+        }
+      if (!group) {
+        groups[v].push_back(NormalGroup{n, -1, {}});
+        group = &groups[v].back();
+      }
+      group->cornersByMaterial[m.faceMaterials[f]].push_back(c);
+    }
+  }
+  // Never more entries than there are corners, whatever the header's count says.
+  out.cornerSplitVertices.assign(std::min<size_t>(m.cornerCount, m.faceIndices.size()), 0);
+  // Material numbers are bytes: bucket the groups by material once, in vertex order.
+  struct Use {
+    size_t vertex;
+    NormalGroup* group;
+    const std::vector<uint32_t>* corners;
+  };
+  std::vector<Use> byMaterial[256];
+  for (size_t v = 0; v < groups.size(); ++v)
+    for (NormalGroup& g : groups[v])
+      for (const auto& [material, corners] : g.cornersByMaterial)
+        byMaterial[material].push_back({v, &g, &corners});
+  uint32_t split = 0;
+  int normalCounter = 0;
+  for (size_t j = 0; j < materialCount; ++j) {
+    if (j >= 256) {
+      out.materialSplitCounts.push_back(0);
+      continue;
+    }
+    for (const Use& use : byMaterial[j]) {
+      if (use.group->normalNumber < 0) {
+        use.group->normalNumber = normalCounter++;
+        out.normals.push_back(use.group->normal);
+      }
+      out.positions.push_back(uint16_t(use.vertex));
+      out.normalNumbers.push_back(uint16_t(use.group->normalNumber));
+      for (uint32_t c : *use.corners)
+        if (c < out.cornerSplitVertices.size()) out.cornerSplitVertices[c] = uint16_t(split);
+      ++split;
+    }
+    out.materialSplitCounts.push_back(uint16_t(byMaterial[j].size()));
+  }
+}
+
 void DbMesh::BuildDerived() {
   const size_t faces = faceCount;
   if (materialFaceCounts.empty()) {
@@ -60,67 +126,16 @@ void DbMesh::BuildDerived() {
   }
 
   if (cornerSplitVertices.empty() && !cornerNormals.empty()) {
-    // Corners of each vertex, face after face; corners without complete data are left out.
-    std::vector<std::vector<std::pair<uint32_t, uint32_t>>> cornersOf(vertices.size());
-    for (size_t f = 0; f < faces; ++f) {
-      for (size_t k = 0; k < 3; ++k) {
-        const size_t c = 3 * f + k;
-        if (c >= faceIndices.size() || c >= cornerNormals.size() || f >= faceMaterials.size())
-          continue;
-        const uint16_t v = faceIndices[c];
-        if (v < cornersOf.size()) cornersOf[v].emplace_back(uint32_t(f), uint32_t(c));
-      }
-    }
-    std::vector<std::vector<NormalGroup>> groups(vertices.size());
-    for (size_t v = 0; v < cornersOf.size(); ++v) {
-      for (const auto& [f, c] : cornersOf[v]) {
-        const C3DVector& n = cornerNormals[c];
-        NormalGroup* group = nullptr;
-        for (NormalGroup& g : groups[v])
-          if (double((g.normal - n).LengthSquared()) <= 0.001) {
-            group = &g;
-            break;
-          }
-        if (!group) {
-          groups[v].push_back(NormalGroup{n, -1, {}});
-          group = &groups[v].back();
-        }
-        group->cornersByMaterial[faceMaterials[f]].push_back(c);
-      }
-    }
-    // Never more entries than there are corners, whatever the header's count says.
-    cornerSplitVertices.assign(std::min<size_t>(cornerCount, faceIndices.size()), 0);
-    // Material numbers are bytes: bucket the groups by material once, in vertex order.
-    struct Use {
-      size_t vertex;
-      NormalGroup* group;
-      const std::vector<uint32_t>* corners;
-    };
-    std::vector<Use> byMaterial[256];
-    for (size_t v = 0; v < groups.size(); ++v)
-      for (NormalGroup& g : groups[v])
-        for (const auto& [material, corners] : g.cornersByMaterial)
-          byMaterial[material].push_back({v, &g, &corners});
-    uint32_t split = 0;
-    int normalCounter = 0;
-    for (size_t j = 0; j < materialFaceCounts.size(); ++j) {
-      if (j >= 256) {
-        materialSplitCounts.push_back(0);
-        continue;
-      }
-      for (const Use& use : byMaterial[j]) {
-        if (use.group->normalNumber < 0) {
-          use.group->normalNumber = normalCounter++;
-          normals.push_back(use.group->normal);
-        }
-        splitVertexPositions.push_back(uint16_t(use.vertex));
-        splitVertexNormals.push_back(uint16_t(use.group->normalNumber));
-        for (uint32_t c : *use.corners)
-          if (c < cornerSplitVertices.size()) cornerSplitVertices[c] = uint16_t(split);
-        ++split;
-      }
-      materialSplitCounts.push_back(uint16_t(byMaterial[j].size()));
-    }
+    DbSplitVertices split;
+    BuildSplitVertices(*this, materialFaceCounts.size(), split);
+    cornerSplitVertices = std::move(split.cornerSplitVertices);
+    splitVertexPositions.insert(splitVertexPositions.end(), split.positions.begin(),
+                                split.positions.end());
+    splitVertexNormals.insert(splitVertexNormals.end(), split.normalNumbers.begin(),
+                              split.normalNumbers.end());
+    materialSplitCounts.insert(materialSplitCounts.end(), split.materialSplitCounts.begin(),
+                               split.materialSplitCounts.end());
+    normals.insert(normals.end(), split.normals.begin(), split.normals.end());
   }
 
   // Compaction: only vertices named by a corner stay, in their old order.

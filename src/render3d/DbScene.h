@@ -56,6 +56,17 @@ struct DbMesh {
   void DropSources();
 };
 
+// Split vertices made from the corner normals: per vertex, the corners whose normals lie within
+// a squared distance of 0.001 share one, numbered material after material.
+struct DbSplitVertices {
+  std::vector<uint16_t> cornerSplitVertices;
+  std::vector<uint16_t> positions;
+  std::vector<uint16_t> normalNumbers;
+  std::vector<uint16_t> materialSplitCounts;
+  std::vector<C3DVector> normals;
+};
+void BuildSplitVertices(const DbMesh& mesh, size_t materialCount, DbSplitVertices& out);
+
 struct DbNode {
   std::string name;
   std::string tag;

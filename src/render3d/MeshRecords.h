@@ -15,6 +15,7 @@
 namespace Vorngen {
 
 class CMaterial;
+class CSceneNode;
 
 struct C3DVector4 {
   float x = 0, y = 0, z = 0, w = 0;
@@ -52,6 +53,9 @@ class C3DMesh {
 
   // The triangle arrays as the collision tests read them.
   CollisionMeshView CollisionView() const;
+  // The mesh builder's re-expressions of vertex positions (render3d/MeshBuilder.h).
+  void BindFlaggedVertices(CFrame& frame);
+  void BindVerticesToNodes(const std::vector<CSceneNode*>& nodes, CFrame& frame);
 
   std::string name;
   COrientedBox bounds;
