@@ -54,8 +54,8 @@ int CSoundManager::SetCoordinateSystem(int kind, CoordinateConverter converter) 
 
 // Listener.
 
-#define CHECK_LISTENER()                                                         \
-  if (!CheckOpen() || !Check3D()) return 0;                                      \
+#define CHECK_LISTENER()                    \
+  if (!CheckOpen() || !Check3D()) return 0; \
   if (!m_listener.listener) return Fail(SM_ERR_NO_LISTENER, 0)
 
 int CSoundManager::InitListener() {
@@ -242,8 +242,8 @@ int CSoundManager::SetReverbMixIndex(int index, uint32_t mix) {
 
 // 3D parameters.
 
-#define CHECK_PARAMS(params)                                                    \
-  if (!CheckOpen() || !Check3D()) return 0;                                     \
+#define CHECK_PARAMS(params)                \
+  if (!CheckOpen() || !Check3D()) return 0; \
   if (!(params) || (params)->tag != kSound3DParamsTag) return Fail(SM_ERR_ARGUMENT, 1)
 
 int CSoundManager::Init3DParams(Sound3DParams* params) {
@@ -268,18 +268,18 @@ int CSoundManager::Init3DParamsOriented(Sound3DParams* params) {
   return 1;
 }
 
-#define PARAMS_VECTOR(Name, member)                                                  \
-  int CSoundManager::Name(Sound3DParams* params, float x, float y, float z) {        \
-    float v[3] = {x, y, z};                                                          \
-    return Name(params, v);                                                          \
-  }                                                                                  \
-  int CSoundManager::Name(Sound3DParams* params, const float* v) {                   \
-    CHECK_PARAMS(params);                                                            \
-    if (!v) return Fail(SM_ERR_ARGUMENT, 2);                                         \
-    float c[3] = {v[0], v[1], v[2]};                                                 \
-    Convert(c);                                                                      \
-    params->params.member = {c[0], c[1], c[2]};                                      \
-    return 1;                                                                        \
+#define PARAMS_VECTOR(Name, member)                                           \
+  int CSoundManager::Name(Sound3DParams* params, float x, float y, float z) { \
+    float v[3] = {x, y, z};                                                   \
+    return Name(params, v);                                                   \
+  }                                                                           \
+  int CSoundManager::Name(Sound3DParams* params, const float* v) {            \
+    CHECK_PARAMS(params);                                                     \
+    if (!v) return Fail(SM_ERR_ARGUMENT, 2);                                  \
+    float c[3] = {v[0], v[1], v[2]};                                          \
+    Convert(c);                                                               \
+    params->params.member = {c[0], c[1], c[2]};                               \
+    return 1;                                                                 \
   }
 PARAMS_VECTOR(Set3DPosition, vPosition)
 PARAMS_VECTOR(Set3DVelocity, vVelocity)
@@ -339,9 +339,8 @@ int CSoundManager::Apply3DInstance(SoundInstance* instance, Sound3DParams* param
 }
 
 int CSoundManager::Apply3DSound(SoundData* sound, Sound3DParams* params) {
-  return ForEachInstance(sound, [&](SoundInstance* i) {
-    return IsInstance3D(i) ? Apply3DInstance(i, params) : 0;
-  });
+  return ForEachInstance(
+      sound, [&](SoundInstance* i) { return IsInstance3D(i) ? Apply3DInstance(i, params) : 0; });
 }
 
 int CSoundManager::Apply3DIndex(int index, Sound3DParams* params) {

@@ -47,6 +47,9 @@ int CSoundManager::SetCues(SoundInstance* instance, int count, SoundCue* cues) {
       cue.kind &= ~kCueBytes;
     }
   }
+  // Percentages become bytes only now: the list is kept in the order of what the cursor meets.
+  std::stable_sort(list.begin(), list.end(),
+                   [](const SoundCue& a, const SoundCue& b) { return a.position < b.position; });
   {
     soundlib::CMaybeLock lock(CueLock());
     instance->cues = std::move(list);
@@ -57,9 +60,9 @@ int CSoundManager::SetCues(SoundInstance* instance, int count, SoundCue* cues) {
   }
   if (m_openFlags & kSoundOpenNoCueThreads) {
     if (m_openFlags & kSoundOpenCueTimer)
-      instance->timerId = host::timeSetEvent(uint32_t(std::max(m_cuePollPeriod, 1)), 0,
-                                             &CSoundManager::CueTimer, instance,
-                                             host::TIME_PERIODIC);
+      instance->timerId =
+          host::timeSetEvent(uint32_t(std::max(m_cuePollPeriod, 1)), 0, &CSoundManager::CueTimer,
+                             instance, host::TIME_PERIODIC);
   } else {
     instance->poll->thread = std::thread(&CSoundManager::CueThread, this, instance, instance->poll);
   }
@@ -235,8 +238,8 @@ int CSoundManager::OpenStream3D(const char* name, Sound3DParams* params, uint32_
 
 int CSoundManager::OpenStreamNotify(const SoundStreamNotify* notify, const char* name,
                                     uint32_t flags, SoundStream** stream, SoundInfoProc info,
-                                    SoundReadProc read, SoundSeekProc seek,
-                                    SoundCloseProc close, void* user) {
+                                    SoundReadProc read, SoundSeekProc seek, SoundCloseProc close,
+                                    void* user) {
   ClearError();
   if (!notify) return Fail(SM_ERR_ARGUMENT, 1);
   if (!OpenStream(name, flags, stream, info, read, seek, close, user)) return 0;
@@ -245,9 +248,8 @@ int CSoundManager::OpenStreamNotify(const SoundStreamNotify* notify, const char*
 }
 
 int CSoundManager::OpenStream3DNotify(const SoundStreamNotify* notify, const char* name,
-                                      Sound3DParams* params, uint32_t flags,
-                                      SoundStream** stream, SoundInfoProc info,
-                                      SoundReadProc read, SoundSeekProc seek,
+                                      Sound3DParams* params, uint32_t flags, SoundStream** stream,
+                                      SoundInfoProc info, SoundReadProc read, SoundSeekProc seek,
                                       SoundCloseProc close, void* user) {
   ClearError();
   if (!notify) return Fail(SM_ERR_ARGUMENT, 1);
@@ -305,8 +307,8 @@ int CSoundManager::OpenStreamCommon(const char* name, Sound3DParams* params, uin
     if (!sound) return Fail(SM_ERR_ALLOC, 0);
     if (!LoadSound(name, sound.get(), info, read, close, user, 0)) return 0;
     const uint32_t playFlags = flags | ((flags & kStreamRingLoop) ? kPlayLoop : 0);
-    const int played = is3D ? PlaySound3D(sound.get(), params, playFlags)
-                            : PlaySound2D(sound.get(), playFlags);
+    const int played =
+        is3D ? PlaySound3D(sound.get(), params, playFlags) : PlaySound2D(sound.get(), playFlags);
     if (!played) {
       int code = GetLastErrorCode(), detail = GetLastErrorDetail();
       UnloadSound(sound.get());
@@ -318,9 +320,9 @@ int CSoundManager::OpenStreamCommon(const char* name, Sound3DParams* params, uin
   }
 
   const bool software = (m_openFlags & kSoundOpenSoftware3D) != 0;
-  const uint32_t type = is3D ? (software ? kBuffer2D | kBufferCues | kBufferSoftware3D
-                                         : kBuffer3D | kBufferCues)
-                             : kBuffer2D | kBufferCues;
+  const uint32_t type =
+      is3D ? (software ? kBuffer2D | kBufferCues | kBufferSoftware3D : kBuffer3D | kBufferCues)
+           : kBuffer2D | kBufferCues;
   SoundInstance* ring = CreateStreamInstance(uint32_t(ringBytes), rate, bits, channels, type);
   if (!ring) {
     int code = GetLastErrorCode(), detail = GetLastErrorDetail();
@@ -555,8 +557,9 @@ void CSoundManager::CollectPlayedOnce() {
     ended.swap(m_playedOnce);
   }
   for (SoundData* sound : ended) {
-    auto it = std::find_if(m_playingOnce.begin(), m_playingOnce.end(),
-                           [sound](const std::unique_ptr<SoundData>& s) { return s.get() == sound; });
+    auto it =
+        std::find_if(m_playingOnce.begin(), m_playingOnce.end(),
+                     [sound](const std::unique_ptr<SoundData>& s) { return s.get() == sound; });
     if (it == m_playingOnce.end()) continue;
     UnloadSound(sound);
     m_playingOnce.erase(it);

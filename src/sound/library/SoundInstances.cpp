@@ -234,8 +234,7 @@ int CSoundManager::Play2D(SoundData* sound, uint32_t playFlags, int* index) {
   return 1;
 }
 
-int CSoundManager::Play3D(SoundData* sound, Sound3DParams* params, uint32_t playFlags,
-                          int* index) {
+int CSoundManager::Play3D(SoundData* sound, Sound3DParams* params, uint32_t playFlags, int* index) {
   ClearError();
   if (!index) return Fail(SM_ERR_ARGUMENT, 4);
   if (!Check3D()) return 0;
@@ -327,32 +326,32 @@ SoundInstance* CSoundManager::IndexTarget(int index) {
   return nullptr;
 }
 
-#define SOUND_FORMS(Verb, ...)                                                             \
-  int CSoundManager::Verb##Sound(SoundData* sound) {                                      \
-    return ForEachInstance(sound, [&](SoundInstance* i) { return Verb##Instance(i); });   \
-  }                                                                                       \
-  int CSoundManager::Verb##Index(int index) {                                             \
-    SoundInstance* instance = IndexTarget(index);                                         \
-    return instance ? Verb##Instance(instance) : 0;                                       \
-  }                                                                                       \
-  int CSoundManager::Verb##Stream(SoundStream* stream) {                                  \
-    if (!CheckOpen()) return 0;                                                           \
-    if (!stream || stream->tag != kSoundStreamTag) return Fail(SM_ERR_ARGUMENT, 1);       \
+#define SOUND_FORMS(Verb, ...)                                                                  \
+  int CSoundManager::Verb##Sound(SoundData* sound) {                                            \
+    return ForEachInstance(sound, [&](SoundInstance* i) { return Verb##Instance(i); });         \
+  }                                                                                             \
+  int CSoundManager::Verb##Index(int index) {                                                   \
+    SoundInstance* instance = IndexTarget(index);                                               \
+    return instance ? Verb##Instance(instance) : 0;                                             \
+  }                                                                                             \
+  int CSoundManager::Verb##Stream(SoundStream* stream) {                                        \
+    if (!CheckOpen()) return 0;                                                                 \
+    if (!stream || stream->tag != kSoundStreamTag) return Fail(SM_ERR_ARGUMENT, 1);             \
     return stream->ring ? Verb##Instance(stream->ring) : Verb##Sound(stream->shortSound.get()); \
   }
 SOUND_FORMS(Pause)
 SOUND_FORMS(Resume)
 #undef SOUND_FORMS
 
-#define SOUND_VALUE_FORMS(Verb, Type, StreamName)                                          \
-  int CSoundManager::Verb##Sound(SoundData* sound, Type value) {                          \
+#define SOUND_VALUE_FORMS(Verb, Type, StreamName)                                              \
+  int CSoundManager::Verb##Sound(SoundData* sound, Type value) {                               \
     return ForEachInstance(sound, [&](SoundInstance* i) { return Verb##Instance(i, value); }); \
-  }                                                                                       \
-  int CSoundManager::StreamName(SoundStream* stream, Type value) {                        \
-    if (!stream) return Fail(SM_ERR_ARGUMENT, 1);                                         \
-    if (stream->tag != kSoundStreamTag || stream->ring)                                   \
-      return Verb##Instance(stream->ring, value);                                         \
-    return Verb##Sound(stream->shortSound.get(), value);                                  \
+  }                                                                                            \
+  int CSoundManager::StreamName(SoundStream* stream, Type value) {                             \
+    if (!stream) return Fail(SM_ERR_ARGUMENT, 1);                                              \
+    if (stream->tag != kSoundStreamTag || stream->ring)                                        \
+      return Verb##Instance(stream->ring, value);                                              \
+    return Verb##Sound(stream->shortSound.get(), value);                                       \
   }
 SOUND_VALUE_FORMS(SetVolume, int, SetStreamVolume)
 SOUND_VALUE_FORMS(SetPan, int, SetPanStream)
@@ -458,10 +457,10 @@ int CSoundManager::GetInstanceFormatStream(SoundStream* stream, SoundInstanceFor
 
 // The instance forms.
 
-#define CHECK_INSTANCE(instance)                                                        \
-  if (!CheckOpen()) return 0;                                                           \
-  if (!(instance) || (instance)->tag != kSoundInstanceTag || !(instance)->buffer)       \
-    return Fail(SM_ERR_ARGUMENT, 1)
+#define CHECK_INSTANCE(instance)                                                  \
+  if (!CheckOpen()) return 0;                                                     \
+  if (!(instance) || (instance)->tag != kSoundInstanceTag || !(instance)->buffer) \
+  return Fail(SM_ERR_ARGUMENT, 1)
 
 int CSoundManager::StopInstance(SoundInstance* instance) {
   CHECK_INSTANCE(instance);

@@ -40,8 +40,7 @@ inline bool PlayableFormat(uint32_t rate, uint32_t bits, uint32_t channels) {
 }
 
 // Volume (0..100) and pan (-100..100) of a source for the listener, in software.
-void Software3D(const DS3DLISTENER& listener, const DS3DBUFFER& source, double* level,
-                double* pan);
+void Software3D(const DS3DLISTENER& listener, const DS3DBUFFER& source, double* level, double* pan);
 
 }  // namespace soundlib
 

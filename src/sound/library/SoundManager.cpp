@@ -351,8 +351,7 @@ int CSoundManager::Open(HWND window, SoundDeviceInfo* device, uint32_t flags) {
   if (flags & kSoundOpen3D) {
     if (!m_listener.listener) {
       void* listener = nullptr;
-      if (m_primary->QueryInterface(IID_IDirectSound3DListener, &listener) != DS_OK)
-        return fail();
+      if (m_primary->QueryInterface(IID_IDirectSound3DListener, &listener) != DS_OK) return fail();
       m_listener.listener = static_cast<IDirectSound3DListener*>(listener);
     }
     CommitListener();
@@ -361,9 +360,9 @@ int CSoundManager::Open(HWND window, SoundDeviceInfo* device, uint32_t flags) {
   }
   if (!SetPrimaryFormat(22050, 16, 2)) return fail();
   const DSCAPS* caps = device->caps.get();
-  m_softwareMixing = (caps && caps->dwMaxHwMixingAllBuffers > 0 &&
-                      caps->dwMaxHwMixingStreamingBuffers == 0) ||
-                     (flags & kSoundOpenSoftwareMixing) != 0;
+  m_softwareMixing =
+      (caps && caps->dwMaxHwMixingAllBuffers > 0 && caps->dwMaxHwMixingStreamingBuffers == 0) ||
+      (flags & kSoundOpenSoftwareMixing) != 0;
   ClearError();
   return 1;
 }

@@ -358,9 +358,8 @@ class CSoundManager {
   // Sounds.
   int LoadSound(const char* name, SoundData* sound, SoundInfoProc info, SoundReadProc read,
                 SoundCloseProc close, void* user, uint32_t loadFlags);
-  int LoadSoundUser(const char* name, SoundData* sound, SoundUserInfoProc info,
-                    SoundReadProc read, SoundCloseProc close, SoundFillProc fill, void* user,
-                    uint32_t loadFlags);
+  int LoadSoundUser(const char* name, SoundData* sound, SoundUserInfoProc info, SoundReadProc read,
+                    SoundCloseProc close, SoundFillProc fill, void* user, uint32_t loadFlags);
   int LoadSoundData(SoundData* sound, bool reopen);
   int FreeSoundData(SoundData* sound);
   int UnloadSound(SoundData* sound);
@@ -461,16 +460,15 @@ class CSoundManager {
   void SetDefaultStreamBufferSize();
   int OpenStream(const char* name, uint32_t flags, SoundStream** stream, SoundInfoProc info,
                  SoundReadProc read, SoundSeekProc seek, SoundCloseProc close, void* user);
-  int OpenStream3D(const char* name, Sound3DParams* params, uint32_t flags,
-                   SoundStream** stream, SoundInfoProc info, SoundReadProc read,
-                   SoundSeekProc seek, SoundCloseProc close, void* user);
+  int OpenStream3D(const char* name, Sound3DParams* params, uint32_t flags, SoundStream** stream,
+                   SoundInfoProc info, SoundReadProc read, SoundSeekProc seek, SoundCloseProc close,
+                   void* user);
   int OpenStreamNotify(const SoundStreamNotify* notify, const char* name, uint32_t flags,
                        SoundStream** stream, SoundInfoProc info, SoundReadProc read,
                        SoundSeekProc seek, SoundCloseProc close, void* user);
-  int OpenStream3DNotify(const SoundStreamNotify* notify, const char* name,
-                         Sound3DParams* params, uint32_t flags, SoundStream** stream,
-                         SoundInfoProc info, SoundReadProc read, SoundSeekProc seek,
-                         SoundCloseProc close, void* user);
+  int OpenStream3DNotify(const SoundStreamNotify* notify, const char* name, Sound3DParams* params,
+                         uint32_t flags, SoundStream** stream, SoundInfoProc info,
+                         SoundReadProc read, SoundSeekProc seek, SoundCloseProc close, void* user);
   SoundInstance* CreateStreamInstance(uint32_t bytes, uint32_t samplesPerSec, uint32_t bits,
                                       uint32_t channels, uint32_t type);
   int CloseStream(SoundStream* stream);

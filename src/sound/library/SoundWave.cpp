@@ -178,9 +178,10 @@ int WaveFileInfo(const char* name, uint32_t* dataBytes, uint32_t* samplesPerSec,
   r->dataBytes = std::min<uint32_t>(r->chunk.cksize, uint32_t(end - at));
   if (r->dataBytes == 0) return RefuseWave(r, name, "bloc \"data\" vide");
   if (r->dataBytes < r->chunk.cksize)
-    LogMessage("Erreur( CSoundManager \\ WaveFileInfo ) : bloc \"data\" plus long que le "
-               "fichier, %u octets gardes : %s\n",
-               r->dataBytes, name);
+    LogMessage(
+        "Erreur( CSoundManager \\ WaveFileInfo ) : bloc \"data\" plus long que le "
+        "fichier, %u octets gardes : %s\n",
+        r->dataBytes, name);
   if (dataBytes) *dataBytes = r->dataBytes;
   if (samplesPerSec) *samplesPerSec = Le32(r->format + 4);
   if (bitsPerSample) *bitsPerSample = Le16(r->format + 14);
@@ -245,13 +246,13 @@ int CSoundManager::OpenStreamFileCommon(const char* name, Sound3DParams* params,
   soundlib::WaveFileReader* reader = soundlib::NewWaveReader(this);
   if (!reader) return Fail(SM_ERR_ALLOC, 0);
   std::string archiveName = MakeBigFileName(name);
-  const int opened =
-      params ? OpenStream3D(archiveName.c_str(), params, flags, stream, &soundlib::WaveFileInfo,
-                            &soundlib::WaveFileRead, &soundlib::WaveFileSeek,
-                            &soundlib::WaveFileClose, reader)
-             : OpenStream(archiveName.c_str(), flags, stream, &soundlib::WaveFileInfo,
-                          &soundlib::WaveFileRead, &soundlib::WaveFileSeek,
-                          &soundlib::WaveFileClose, reader);
+  const int opened = params
+                         ? OpenStream3D(archiveName.c_str(), params, flags, stream,
+                                        &soundlib::WaveFileInfo, &soundlib::WaveFileRead,
+                                        &soundlib::WaveFileSeek, &soundlib::WaveFileClose, reader)
+                         : OpenStream(archiveName.c_str(), flags, stream, &soundlib::WaveFileInfo,
+                                      &soundlib::WaveFileRead, &soundlib::WaveFileSeek,
+                                      &soundlib::WaveFileClose, reader);
   if (!opened) {
     soundlib::DeleteWaveReader(reader);
     return 0;
