@@ -41,7 +41,8 @@ class SoundWaveTest : public SoundLibraryTest {
     return bytes;
   }
 
-  std::string Archive(const std::string& name, const std::vector<std::pair<std::string, std::string>>& files) {
+  std::string Archive(const std::string& name,
+                      const std::vector<std::pair<std::string, std::string>>& files) {
     authoring::CBigFileWriter writer;
     for (const auto& [path, data] : files)
       EXPECT_TRUE(writer.AddFile(path, data, authoring::Compression::Never));
@@ -68,8 +69,9 @@ TEST_F(SoundWaveTest, FormatChunksOfSixteenToTwentyBytesAndListChunksAreRead) {
   add("16-byte format", true, [](WavFixture&) {});
   add("18-byte format", true, [](WavFixture& f) { f.formatBytes = 18; });
   add("20-byte format", true, [](WavFixture& f) { f.formatBytes = 20; });
-  add("LIST chunks of odd sizes before the data", true,
-      [](WavFixture& f) { f.lists = {"ISFTx", "x"}; });
+  add("LIST chunks of odd sizes before the data", true, [](WavFixture& f) {
+    f.lists = {"ISFTx", "x"};
+  });
   add("odd data size", true, [](WavFixture& f) {
     f.bitsPerSample = 8;
     f.pcm = authoring::SineU8(22050, 1, 2205, 440, 0.5);
@@ -152,8 +154,10 @@ TEST_F(SoundWaveTest, ADeferredSoundReadsFromItsFirstArchiveAtEachPlay) {
   CBigFile a, b;
   a.Init(kBigFileLibraryVersion);
   b.Init(kBigFileLibraryVersion);
-  ASSERT_TRUE(a.OpenArchiveFile(Archive("a.bf", {{"s.wav", authoring::BuildWav(first)}}).c_str(), 0));
-  ASSERT_TRUE(b.OpenArchiveFile(Archive("b.bf", {{"s.wav", authoring::BuildWav(second)}}).c_str(), 0));
+  ASSERT_TRUE(
+      a.OpenArchiveFile(Archive("a.bf", {{"s.wav", authoring::BuildWav(first)}}).c_str(), 0));
+  ASSERT_TRUE(
+      b.OpenArchiveFile(Archive("b.bf", {{"s.wav", authoring::BuildWav(second)}}).c_str(), 0));
   manager.SetBigFile(&a);
   m_sounds.emplace_back();
   SoundData* sound = &m_sounds.back();

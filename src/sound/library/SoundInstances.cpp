@@ -679,7 +679,9 @@ int CSoundManager::CreateInstanceBuffer(const DSBUFFERDESC* desc, SoundInstance*
                                         uint32_t type) {
   if (!CheckOpen()) return 0;
   if (!desc) return Fail(SM_ERR_ARGUMENT, 1);
-  if (!instance || instance->tag != kSoundInstanceTag) return Fail(SM_ERR_ARGUMENT, 2);
+  // A record that holds a buffer already would lose it.
+  if (!instance || instance->tag != kSoundInstanceTag || instance->buffer)
+    return Fail(SM_ERR_ARGUMENT, 2);
   DSBUFFERDESC d = *desc;
   if (type & kBuffer3D) {
     d.dwFlags |= DSBCAPS_CTRL3D;

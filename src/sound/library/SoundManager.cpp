@@ -261,6 +261,7 @@ int CSoundManager::EnumerateDevices() {
   ClearError();
   m_devices.clear();
   EnumContext context{this, &m_devices};
+  IDirectSound* const open = m_directSound;  // the open device's object, if any, stays
   HRESULT hr = DirectSoundEnumerate(&AddDevice, &context);
   if (hr != DS_OK) return Fail(SM_ERR_ENUMERATE, hr);
   for (size_t i = 0; i < m_devices.size();) {
@@ -275,7 +276,7 @@ int CSoundManager::EnumerateDevices() {
     m_directSound = ds;
     GetDeviceCaps(&device);
     GetSpeakerConfig(&device.speakers);
-    m_directSound = nullptr;
+    m_directSound = open;
     ds->Release();
     ++i;
   }
