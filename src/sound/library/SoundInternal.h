@@ -32,6 +32,10 @@ int WaveFileInfo(const char* name, uint32_t* dataBytes, uint32_t* samplesPerSec,
 int WaveFileRead(void* destination, uint32_t bytes, void* reader);
 int32_t WaveFileSeek(int32_t offset, int origin, void* reader);
 int WaveFileClose(void* reader);
+// After an information call: the format tag read, and why the file was refused (null when it
+// was not).
+uint16_t WaveFileFormatTag(void* reader);
+const char* WaveFileRefusal(void* reader);
 
 // A format the mixer plays: PCM of 8 or 16 bits, one or two channels, 100 to 100000 Hz.
 inline bool PlayableFormat(uint32_t rate, uint32_t bits, uint32_t channels) {

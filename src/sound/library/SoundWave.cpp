@@ -22,6 +22,7 @@ struct WaveFileReader {
   CSoundManager* manager = nullptr;
   CBigFile* archive = nullptr;  // the current archive at the first open
   bool firstOpen = true;
+  const char* refusal = nullptr;  // why the last information call failed
 };
 
 }  // namespace soundlib
@@ -110,6 +111,7 @@ void CloseReaderFile(WaveFileReader* r) {
 }
 
 int RefuseWave(WaveFileReader* r, const char* name, const char* why) {
+  r->refusal = why;
   LogMessage("Erreur( CSoundManager \\ WaveFileInfo ) : %s : %s\n", why, name);
   CloseReaderFile(r);
   return 0;
@@ -148,7 +150,12 @@ int WaveFileInfo(const char* name, uint32_t* dataBytes, uint32_t* samplesPerSec,
     r->file = host::mmioOpen(name, nullptr, host::MMIO_READ);
     g_bigFile.store(previous);
   }
-  if (!r->file) return 0;
+  r->refusal = nullptr;
+  r->formatBytes = 0;
+  if (!r->file) {
+    r->refusal = "fichier introuvable";
+    return 0;
+  }
 
   r->riff = host::MMCKINFO();
   r->riff.fccType = host::mmioFOURCC('W', 'A', 'V', 'E');
@@ -187,6 +194,16 @@ int WaveFileInfo(const char* name, uint32_t* dataBytes, uint32_t* samplesPerSec,
   if (bitsPerSample) *bitsPerSample = Le16(r->format + 14);
   if (channels) *channels = Le16(r->format + 2);
   return 1;
+}
+
+uint16_t WaveFileFormatTag(void* reader) {
+  auto* r = static_cast<WaveFileReader*>(reader);
+  return r && r->formatBytes ? Le16(r->format) : 0;
+}
+
+const char* WaveFileRefusal(void* reader) {
+  auto* r = static_cast<WaveFileReader*>(reader);
+  return r ? r->refusal : nullptr;
 }
 
 int WaveFileRead(void* destination, uint32_t bytes, void* reader) {
