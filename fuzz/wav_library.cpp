@@ -1,8 +1,6 @@
 // Fuzz harness: the sound library's WAV reader on whole files, loaded as a sound and played,
 // and opened as a stream whose ring is refilled from the file.
 // fuzz-libs: soundlib authoring
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,27 +10,12 @@
 
 #include "authoring/WavWriter.h"
 #include "driver/FuzzSeeds.h"
+#include "driver/FuzzTempFile.h"
 #include "host/Audio.h"
 #include "host/MemoryDisplay.h"
 #include "sound/library/SoundManager.h"
 
 namespace {
-
-char g_path[] = "/tmp/ombra-fuzz-wav-XXXXXX";  // plain storage: valid in the exit handler
-bool g_created = false;
-
-void RemovePath() { std::remove(g_path); }
-
-const char* TempPath() {
-  if (!g_created) {
-    int fd = mkstemp(g_path);
-    if (fd < 0) std::abort();
-    close(fd);
-    g_created = true;
-    std::atexit(&RemovePath);
-  }
-  return g_path;
-}
 
 std::vector<uint8_t> Bytes(const authoring::WavFixture& f) {
   std::string s = authoring::BuildWav(f);
@@ -78,21 +61,18 @@ void FuzzSeeds(std::vector<std::vector<uint8_t>>& seeds) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FILE* f = std::fopen(TempPath(), "wb");
-  if (!f) std::abort();
-  if (size) std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  const char* path = fuzzdriver::WriteTempFile(data, size);
   Library& library = Shared();
   CSoundManager& manager = library.manager;
 
   SoundData sound;
-  if (manager.LoadSoundFile(TempPath(), &sound, 0)) {
+  if (manager.LoadSoundFile(path, &sound, 0)) {
     manager.PlaySound2D(&sound, 0);
     library.audio->Step(256);
     manager.UnloadSound(&sound);
   }
   SoundStream* stream = nullptr;
-  if (manager.OpenStreamFile(TempPath(), 0, &stream)) {
+  if (manager.OpenStreamFile(path, 0, &stream)) {
     for (int i = 0; i < 40; ++i) {
       library.audio->Step(512);
       if (stream->ring) manager.PollCues(stream->ring);

@@ -88,6 +88,21 @@ void Gains3D(const DS3DLISTENER& listener, const DS3DBUFFER& source, bool muteAt
   right = float(gain * std::min(1.0, 1.0 + x));
 }
 
+// A deferred change waits in the deferred copy for the commit; an immediate one applies at once
+// and to the deferred copy too, so a later commit keeps it. True when it applied.
+template <class Params, class Change>
+bool Deferrable(DWORD apply, Params& current, Params& deferred, bool& hasDeferred, Change change) {
+  if (apply == DS3D_DEFERRED) {
+    if (!hasDeferred) deferred = current;
+    change(deferred);
+    hasDeferred = true;
+    return false;
+  }
+  change(current);
+  if (hasDeferred) change(deferred);
+  return true;
+}
+
 bool ValidVector(float x, float y, float z) {
   return std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
 }
@@ -113,15 +128,7 @@ template <class Change>
 HRESULT IDirectSound3DBuffer::Change3D(DWORD apply, Change change) {
   if (apply != DS3D_IMMEDIATE && apply != DS3D_DEFERRED) return DSERR_INVALIDPARAM;
   std::lock_guard<std::mutex> lock(m_buffer.MixLock());
-  if (apply == DS3D_DEFERRED) {
-    if (!m_hasDeferred) m_deferred = m_current;
-    change(m_deferred);
-    m_hasDeferred = true;
-    return DS_OK;
-  }
-  change(m_current);
-  if (m_hasDeferred) change(m_deferred);
-  m_buffer.Update3D();
+  if (Deferrable(apply, m_current, m_deferred, m_hasDeferred, change)) m_buffer.Update3D();
   return DS_OK;
 }
 
@@ -215,15 +222,8 @@ template <class Change>
 HRESULT IDirectSound3DListener::ChangeListener(DWORD apply, Change change) {
   if (apply != DS3D_IMMEDIATE && apply != DS3D_DEFERRED) return DSERR_INVALIDPARAM;
   std::lock_guard<std::mutex> lock(m_buffer.MixLock());
-  if (apply == DS3D_DEFERRED) {
-    if (!m_hasDeferred) m_deferred = m_current;
-    change(m_deferred);
-    m_hasDeferred = true;
-    return DS_OK;
-  }
-  change(m_current);
-  if (m_hasDeferred) change(m_deferred);
-  m_buffer.m_device.Recompute3D();
+  if (Deferrable(apply, m_current, m_deferred, m_hasDeferred, change))
+    m_buffer.m_device.Recompute3D();
   return DS_OK;
 }
 

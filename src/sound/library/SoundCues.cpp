@@ -203,8 +203,7 @@ SoundInstance* CSoundManager::CreateStreamInstance(uint32_t bytes, uint32_t samp
     Fail(SM_ERR_ARGUMENT, 1);
     return nullptr;
   }
-  const uint32_t mode = type & (kBuffer3D | kBuffer2D);
-  if (mode != kBuffer3D && mode != kBuffer2D) {
+  if (!soundlib::OneMode(type)) {
     Fail(SM_ERR_ARGUMENT, 5);
     return nullptr;
   }

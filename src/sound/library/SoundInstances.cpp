@@ -49,6 +49,25 @@ int CSoundManager::MakeBufferDesc(DSBUFFERDESC* desc, std::unique_ptr<WAVEFORMAT
   return 1;
 }
 
+// The buffer description of a sound just read; a sound the mixer cannot play is refused here
+// rather than at each play.
+int CSoundManager::DescribeSound(SoundData* sound, uint32_t bufferBytes, uint32_t rate,
+                                 uint32_t bits, uint32_t channels, SoundCloseProc close,
+                                 void* user) {
+  if (!soundlib::PlayableFormat(rate, bits, channels) || bufferBytes < DSBSIZE_MIN ||
+      bufferBytes > DSBSIZE_MAX) {
+    close(user);
+    ForgetSound(sound);
+    return Fail(SM_ERR_ARGUMENT, 3);
+  }
+  if (!MakeBufferDesc(&sound->desc, &sound->format, bufferBytes, rate, bits, channels)) {
+    close(user);
+    ForgetSound(sound);
+    return 0;
+  }
+  return 1;
+}
+
 int CSoundManager::LoadSound(const char* name, SoundData* sound, SoundInfoProc info,
                              SoundReadProc read, SoundCloseProc close, void* user,
                              uint32_t loadFlags) {
@@ -71,18 +90,7 @@ int CSoundManager::LoadSound(const char* name, SoundData* sound, SoundInfoProc i
     ForgetSound(sound);
     return Fail(SM_ERR_USER_INFO, 0);
   }
-  // A sound the mixer cannot play is refused here rather than at each play.
-  if (!soundlib::PlayableFormat(rate, bits, channels) || bytes < DSBSIZE_MIN ||
-      bytes > DSBSIZE_MAX) {
-    close(user);
-    ForgetSound(sound);
-    return Fail(SM_ERR_ARGUMENT, 3);
-  }
-  if (!MakeBufferDesc(&sound->desc, &sound->format, bytes, rate, bits, channels)) {
-    close(user);
-    ForgetSound(sound);
-    return 0;
-  }
+  if (!DescribeSound(sound, bytes, rate, bits, channels, close, user)) return 0;
   if (loadFlags & kLoadDeferred) {
     close(user);
     return 1;
@@ -119,17 +127,8 @@ int CSoundManager::LoadSoundUser(const char* name, SoundData* sound, SoundUserIn
     ForgetSound(sound);
     return Fail(SM_ERR_USER_INFO, 0);
   }
-  if (!soundlib::PlayableFormat(rate, bits, channels) || bufferBytes < DSBSIZE_MIN ||
-      bufferBytes > DSBSIZE_MAX || dataBytes > DSBSIZE_MAX) {
-    close(user);
-    ForgetSound(sound);
-    return Fail(SM_ERR_ARGUMENT, 3);
-  }
-  if (!MakeBufferDesc(&sound->desc, &sound->format, bufferBytes, rate, bits, channels)) {
-    close(user);
-    ForgetSound(sound);
-    return 0;
-  }
+  if (dataBytes > DSBSIZE_MAX) bufferBytes = 0;  // refused below with the format
+  if (!DescribeSound(sound, bufferBytes, rate, bits, channels, close, user)) return 0;
   sound->data = AllocateData(dataBytes);
   if (!sound->data) {
     close(user);
@@ -569,8 +568,7 @@ SoundInstance* CSoundManager::GetInstanceForSound(SoundData* sound, uint32_t typ
     Fail(SM_ERR_ARGUMENT, 1);
     return nullptr;
   }
-  const uint32_t mode = type & (kBuffer3D | kBuffer2D);
-  if (mode != kBuffer3D && mode != kBuffer2D) {
+  if (!soundlib::OneMode(type)) {
     Fail(SM_ERR_ARGUMENT, 2);
     return nullptr;
   }

@@ -37,6 +37,9 @@ int WaveFileClose(void* reader);
 uint16_t WaveFileFormatTag(void* reader);
 const char* WaveFileRefusal(void* reader);
 
+// Exactly one of the 3D and 2D bits (0x01, 0x02) of open flags or buffer types.
+inline bool OneMode(uint32_t flags) { return (flags & 0x03) == 0x01 || (flags & 0x03) == 0x02; }
+
 // A format the mixer plays: PCM of 8 or 16 bits, one or two channels, 100 to 100000 Hz.
 inline bool PlayableFormat(uint32_t rate, uint32_t bits, uint32_t channels) {
   return (channels == 1 || channels == 2) && (bits == 8 || bits == 16) && rate >= 100 &&

@@ -323,9 +323,7 @@ int CSoundManager::SetSpeakerConfig(uint32_t config) {
 int CSoundManager::Open(HWND window, SoundDeviceInfo* device, uint32_t flags) {
   ClearError();
   if (m_open) return Fail(SM_ERR_ALREADY_OPEN, 0);
-  const uint32_t mode = flags & (kSoundOpen3D | kSoundOpen2D);
-  if (!device || device->tag != kSoundDeviceInfoTag ||
-      (mode != kSoundOpen3D && mode != kSoundOpen2D))
+  if (!device || device->tag != kSoundDeviceInfoTag || !soundlib::OneMode(flags))
     return Fail(SM_ERR_ARGUMENT, 0);
   Reset();
   LogDebug("Selected device = %s", device->description.c_str());
@@ -379,12 +377,11 @@ int CSoundManager::SetPriorityLevel(HWND window, int level) {
 
 int CSoundManager::CreatePrimaryBuffer(uint32_t flags) {
   if (!CheckOpen()) return 0;
-  const uint32_t mode = flags & (kSoundOpen3D | kSoundOpen2D);
-  if (mode != kSoundOpen3D && mode != kSoundOpen2D) return Fail(SM_ERR_ARGUMENT, 1);
+  if (!soundlib::OneMode(flags)) return Fail(SM_ERR_ARGUMENT, 1);
   if (!m_directSound) return Fail(SM_ERR_NO_DIRECTSOUND, 0);
   if (!m_primary) {
     DSBUFFERDESC desc;
-    desc.dwFlags = DSBCAPS_PRIMARYBUFFER | (mode == kSoundOpen3D ? DSBCAPS_CTRL3D : 0);
+    desc.dwFlags = DSBCAPS_PRIMARYBUFFER | ((flags & kSoundOpen3D) ? DSBCAPS_CTRL3D : 0);
     HRESULT hr = m_directSound->CreateSoundBuffer(&desc, &m_primary, nullptr);
     if (hr != DS_OK) {
       m_primary = nullptr;

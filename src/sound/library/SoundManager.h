@@ -562,6 +562,8 @@ class CSoundManager {
   bool IsPlayingQuiet(SoundInstance* instance);  // a status that cannot be read counts as playing
   uint32_t BufferBytesOf(SoundInstance* instance);
   void FreeInstanceRecord(SoundInstance* instance);  // destroys it and empties its slot
+  int DescribeSound(SoundData* sound, uint32_t bufferBytes, uint32_t rate, uint32_t bits,
+                    uint32_t channels, SoundCloseProc close, void* user);
   int OpenStreamCommon(const char* name, Sound3DParams* params, uint32_t flags,
                        SoundStream** stream, SoundInfoProc info, SoundReadProc read,
                        SoundSeekProc seek, SoundCloseProc close, void* user);
