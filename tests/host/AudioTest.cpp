@@ -1,9 +1,12 @@
 // Host audio: the mixer's PCM reading, master volume and clipping, waveOut's queue voice.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "host/Audio.h"
+#include "host/DebugOutput.h"
 #include "host/Winmm.h"
 #include "support/SteppedAudio.h"
 
@@ -77,6 +80,28 @@ TEST(AudioMixer, MasterVolumeScalesEachSideAndTheSumClips) {
   EXPECT_EQ(host::waveOutSetVolume(nullptr, 0), host::MMSYSERR_NOERROR);
   EXPECT_EQ(audio.Step(1), (std::vector<int16_t>{0, 0}));
   mixer.RemoveVoice(&a);
+}
+
+TEST(HostAudio, WithoutASoundDeviceASilentOneTakesItsPlaceAndSaysSo) {
+  const char* set = std::getenv("SDL_AUDIODRIVER");
+  const std::string saved = set ? set : "";
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  std::unique_ptr<host::CHostAudio> previous = host::SetAudio(host::CreateSdlAudio());
+  std::string log;
+  host::DebugSink old = host::SetDebugSink(
+      [](const char* text, void* user) { *static_cast<std::string*>(user) += text; }, &log);
+  host::CHostAudio* audio = host::AcquireAudio();
+  host::SetDebugSink(old, nullptr);
+  EXPECT_STREQ(audio->Name(), "silent");
+  EXPECT_TRUE(audio->IsStarted());
+  EXPECT_NE(log.find("sound plays silently"), std::string::npos) << log;
+  audio->Release();
+  EXPECT_FALSE(audio->IsStarted());
+  host::SetAudio(std::move(previous));
+  if (set)
+    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  else
+    unsetenv("SDL_AUDIODRIVER");
 }
 
 struct WaveLog {
