@@ -1,7 +1,5 @@
 // Fuzz harness: the big-file archive reader (header, directory, entry reads and seeks).
 // fuzz-libs: core authoring
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,24 +9,9 @@
 #include "authoring/BigFileWriter.h"
 #include "core/files/BigFile.h"
 #include "driver/FuzzSeeds.h"
+#include "driver/FuzzTempFile.h"
 
 namespace {
-
-char g_path[] = "/tmp/ombra-fuzz-bf-XXXXXX";  // plain storage: valid in the exit handler
-bool g_created = false;
-
-void RemovePath() { std::remove(g_path); }
-
-const char* TempPath() {
-  if (!g_created) {
-    int fd = mkstemp(g_path);
-    if (fd < 0) std::abort();
-    close(fd);
-    g_created = true;
-    std::atexit(&RemovePath);
-  }
-  return g_path;
-}
 
 std::vector<uint8_t> Bytes(const std::string& s) {
   return std::vector<uint8_t>(s.begin(), s.end());
@@ -72,13 +55,10 @@ void FuzzSeeds(std::vector<std::vector<uint8_t>>& seeds) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FILE* f = std::fopen(TempPath(), "wb");
-  if (!f) std::abort();
-  if (size) std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  const char* path = fuzzdriver::WriteTempFile(data, size);
   CBigFile archive;
   archive.Init(kBigFileLibraryVersion);
-  if (archive.OpenArchiveFile(TempPath(), 0)) Walk(archive, "", 0);
+  if (archive.OpenArchiveFile(path, 0)) Walk(archive, "", 0);
   archive.CloseArchiveFile();
   return 0;
 }

@@ -1,0 +1,342 @@
+// Sound library WAV loading: the RIFF WAV reader behind the file forms, read through mmio from
+// plain files or, by the "VBFM" I/O procedure, from the current big-file archive.
+#include <atomic>
+#include <cstring>
+#include <new>
+
+#include "core/files/BigFile.h"
+#include "host/Winmm.h"
+#include "platform/DebugLog.h"
+#include "sound/library/SoundInternal.h"
+#include "sound/library/SoundManager.h"
+
+namespace soundlib {
+
+struct WaveFileReader {
+  host::HMMIO file = nullptr;
+  host::MMCKINFO riff;
+  host::MMCKINFO chunk;
+  uint32_t formatBytes = 0;
+  uint32_t dataBytes = 0;
+  uint8_t format[20] = {};
+  CSoundManager* manager = nullptr;
+  CBigFile* archive = nullptr;  // the current archive at the first open
+  bool firstOpen = true;
+  const char* refusal = nullptr;  // why the last information call failed
+};
+
+}  // namespace soundlib
+
+namespace {
+
+using soundlib::WaveFileReader;
+
+constexpr host::FOURCC kBigFileCode = host::mmioFOURCC('V', 'B', 'F', 'M');
+std::atomic<CBigFile*> g_bigFile{nullptr};
+
+uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t Le32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+struct SplitName {
+  std::string drive, dir, file, ext;  // ext keeps its dot
+};
+
+SplitName Split(const std::string& name) {
+  SplitName s;
+  std::string rest = name;
+  if (rest.size() >= 2 && rest[1] == ':') {
+    s.drive = rest.substr(0, 2);
+    rest = rest.substr(2);
+  }
+  size_t slash = rest.find_last_of("\\/");
+  if (slash != std::string::npos) {
+    s.dir = rest.substr(0, slash + 1);
+    rest = rest.substr(slash + 1);
+  }
+  size_t dot = rest.rfind('.');
+  if (dot != std::string::npos) {
+    s.ext = rest.substr(dot);
+    rest = rest.substr(0, dot);
+  }
+  s.file = rest;
+  return s;
+}
+
+int32_t BigFileIOProc(host::MMIOINFO* info, uint32_t message, void* data, int32_t value1,
+                      int32_t value2) {
+  auto* archive = static_cast<CBigFile*>(info->pInfoObject);
+  const int handle = info->adwInfo[0];
+  switch (message) {
+    case host::MMIOM_OPEN: {
+      SplitName s = Split(static_cast<const char*>(data));
+      std::string ext = s.ext.size() > 6 ? s.ext.substr(6) : std::string();
+      std::string path = s.drive + s.dir + s.file + (ext.empty() ? "" : "." + ext);
+      CBigFile* current = g_bigFile.load();
+      int opened = 0;
+      if (!current || !current->Open(path.c_str(), &opened, kBigFileBinary) || opened <= 0)
+        return int32_t(host::MMIOERR_CANNOTOPEN);
+      info->adwInfo[0] = opened;
+      info->pInfoObject = current;
+      info->lDiskOffset = current->Tell(opened);
+      return 0;
+    }
+    case host::MMIOM_READ: {
+      if (!archive || value1 < 0) return -1;
+      int got = 0;
+      if (!archive->Read(handle, data, uint32_t(value1), &got)) return -1;
+      info->lDiskOffset = archive->Tell(handle);
+      return archive->IsEof(handle) == 1 ? 0 : got;
+    }
+    case host::MMIOM_SEEK: {
+      if (!archive || value2 < 0 || value2 > 2) return -1;
+      if (!archive->Seek(handle, value1, value2)) return -1;
+      info->lDiskOffset = archive->Tell(handle);
+      return info->lDiskOffset;
+    }
+    case host::MMIOM_CLOSE: {
+      if (!archive) return 1;
+      info->lDiskOffset = archive->Tell(handle);
+      return archive->Close(handle) ? 0 : 1;
+    }
+    default:
+      return -1;
+  }
+}
+
+void CloseReaderFile(WaveFileReader* r) {
+  if (r->file) host::mmioClose(r->file, 0);
+  r->file = nullptr;
+}
+
+int RefuseWave(WaveFileReader* r, const char* name, const char* why) {
+  r->refusal = why;
+  LogMessage("Erreur( CSoundManager \\ WaveFileInfo ) : %s : %s\n", why, name);
+  CloseReaderFile(r);
+  return 0;
+}
+
+}  // namespace
+
+namespace soundlib {
+
+WaveFileReader* NewWaveReader(CSoundManager* manager) {
+  auto* r = new (std::nothrow) WaveFileReader();
+  if (r) r->manager = manager;
+  return r;
+}
+
+void DeleteWaveReader(void* reader) {
+  auto* r = static_cast<WaveFileReader*>(reader);
+  if (!r) return;
+  CloseReaderFile(r);
+  delete r;
+}
+
+int WaveFileInfo(const char* name, uint32_t* dataBytes, uint32_t* samplesPerSec,
+                 uint32_t* bitsPerSample, uint32_t* channels, void* reader) {
+  auto* r = static_cast<WaveFileReader*>(reader);
+  if (!r || !name) return 0;
+  CloseReaderFile(r);
+  if (r->firstOpen) {
+    r->archive = g_bigFile.load();
+    r->firstOpen = false;
+    r->file = host::mmioOpen(name, nullptr, host::MMIO_READ);
+  } else {
+    // A reopen reads from the archive of the first open, whatever is current now.
+    CMaybeLock lock(r->manager ? r->manager->IoLock() : nullptr);
+    CBigFile* previous = g_bigFile.exchange(r->archive);
+    r->file = host::mmioOpen(name, nullptr, host::MMIO_READ);
+    g_bigFile.store(previous);
+  }
+  r->refusal = nullptr;
+  r->formatBytes = 0;
+  if (!r->file) {
+    r->refusal = "fichier introuvable";
+    return 0;
+  }
+
+  r->riff = host::MMCKINFO();
+  r->riff.fccType = host::mmioFOURCC('W', 'A', 'V', 'E');
+  if (host::mmioDescend(r->file, &r->riff, nullptr, host::MMIO_FINDRIFF) != 0)
+    return RefuseWave(r, name, "pas un fichier RIFF WAVE");
+  r->chunk = host::MMCKINFO();
+  r->chunk.ckid = host::mmioFOURCC('f', 'm', 't', ' ');
+  if (host::mmioDescend(r->file, &r->chunk, &r->riff, host::MMIO_FINDCHUNK) != 0)
+    return RefuseWave(r, name, "bloc \"fmt \" absent");
+  // 16 to 20 bytes: PCM with at most an extra-size word and two bytes; anything else unread.
+  if (r->chunk.cksize < 16 || r->chunk.cksize > sizeof r->format)
+    return RefuseWave(r, name, "taille du bloc \"fmt \" refusee");
+  r->formatBytes = r->chunk.cksize;
+  if (host::mmioRead(r->file, r->format, int32_t(r->formatBytes)) != int32_t(r->formatBytes))
+    return RefuseWave(r, name, "bloc \"fmt \" tronque");
+  if (host::mmioAscend(r->file, &r->chunk, 0) != 0)
+    return RefuseWave(r, name, "bloc \"fmt \" tronque");
+  r->chunk = host::MMCKINFO();
+  r->chunk.ckid = host::mmioFOURCC('d', 'a', 't', 'a');
+  if (host::mmioDescend(r->file, &r->chunk, &r->riff, host::MMIO_FINDCHUNK) != 0)
+    return RefuseWave(r, name, "bloc \"data\" absent");
+  // The data cannot go past the end of the file.
+  const int32_t at = host::mmioSeek(r->file, 0, host::MMIO_SEEK_CUR);
+  const int32_t end = host::mmioSeek(r->file, 0, host::MMIO_SEEK_END);
+  if (at < 0 || end < at || host::mmioSeek(r->file, at, host::MMIO_SEEK_SET) != at)
+    return RefuseWave(r, name, "fichier illisible");
+  r->dataBytes = std::min<uint32_t>(r->chunk.cksize, uint32_t(end - at));
+  if (r->dataBytes == 0) return RefuseWave(r, name, "bloc \"data\" vide");
+  if (r->dataBytes < r->chunk.cksize)
+    LogMessage(
+        "Erreur( CSoundManager \\ WaveFileInfo ) : bloc \"data\" plus long que le "
+        "fichier, %u octets gardes : %s\n",
+        r->dataBytes, name);
+  if (dataBytes) *dataBytes = r->dataBytes;
+  if (samplesPerSec) *samplesPerSec = Le32(r->format + 4);
+  if (bitsPerSample) *bitsPerSample = Le16(r->format + 14);
+  if (channels) *channels = Le16(r->format + 2);
+  return 1;
+}
+
+uint16_t WaveFileFormatTag(void* reader) {
+  auto* r = static_cast<WaveFileReader*>(reader);
+  return r && r->formatBytes ? Le16(r->format) : 0;
+}
+
+const char* WaveFileRefusal(void* reader) {
+  auto* r = static_cast<WaveFileReader*>(reader);
+  return r ? r->refusal : nullptr;
+}
+
+int WaveFileRead(void* destination, uint32_t bytes, void* reader) {
+  auto* r = static_cast<WaveFileReader*>(reader);
+  if (!r || !r->file || bytes > INT32_MAX) return 0;
+  return host::mmioRead(r->file, destination, int32_t(bytes)) == int32_t(bytes) ? 1 : 0;
+}
+
+int32_t WaveFileSeek(int32_t offset, int origin, void* reader) {
+  auto* r = static_cast<WaveFileReader*>(reader);
+  if (!r || !r->file) return -1;
+  int32_t whence;
+  switch (origin) {
+    case kSeekStart:
+      whence = host::MMIO_SEEK_SET;
+      break;
+    case kSeekCurrent:
+      whence = host::MMIO_SEEK_CUR;
+      break;
+    case kSeekEnd:
+      whence = host::MMIO_SEEK_END;
+      break;
+    default:
+      return -1;
+  }
+  return host::mmioSeek(r->file, offset, whence);
+}
+
+int WaveFileClose(void* reader) {
+  auto* r = static_cast<WaveFileReader*>(reader);
+  if (r) CloseReaderFile(r);
+  return 1;
+}
+
+}  // namespace soundlib
+
+int CSoundManager::LoadSoundFile(const char* name, SoundData* sound, uint32_t loadFlags) {
+  if (!CheckOpen()) return 0;
+  if (!name) return Fail(SM_ERR_ARGUMENT, 1);
+  if (!sound) return Fail(SM_ERR_ARGUMENT, 2);
+  soundlib::WaveFileReader* reader = soundlib::NewWaveReader(this);
+  if (!reader) return Fail(SM_ERR_ALLOC, 0);
+  std::string archiveName = MakeBigFileName(name);
+  if (!LoadSound(archiveName.c_str(), sound, &soundlib::WaveFileInfo, &soundlib::WaveFileRead,
+                 &soundlib::WaveFileClose, reader, loadFlags)) {
+    soundlib::DeleteWaveReader(reader);
+    return 0;
+  }
+  sound->loadFlags |= kLoadOwnsReader;
+  return 1;
+}
+
+int CSoundManager::OpenStreamFileCommon(const char* name, Sound3DParams* params, uint32_t flags,
+                                        SoundStream** stream) {
+  ClearError();
+  if (!name) return Fail(SM_ERR_ARGUMENT, 1);
+  soundlib::WaveFileReader* reader = soundlib::NewWaveReader(this);
+  if (!reader) return Fail(SM_ERR_ALLOC, 0);
+  std::string archiveName = MakeBigFileName(name);
+  const int opened = params
+                         ? OpenStream3D(archiveName.c_str(), params, flags, stream,
+                                        &soundlib::WaveFileInfo, &soundlib::WaveFileRead,
+                                        &soundlib::WaveFileSeek, &soundlib::WaveFileClose, reader)
+                         : OpenStream(archiveName.c_str(), flags, stream, &soundlib::WaveFileInfo,
+                                      &soundlib::WaveFileRead, &soundlib::WaveFileSeek,
+                                      &soundlib::WaveFileClose, reader);
+  if (!opened) {
+    soundlib::DeleteWaveReader(reader);
+    return 0;
+  }
+  (*stream)->flags |= kStreamOwnsReader;
+  return 1;
+}
+
+int CSoundManager::OpenStreamFile(const char* name, uint32_t flags, SoundStream** stream) {
+  return OpenStreamFileCommon(name, nullptr, flags, stream);
+}
+
+int CSoundManager::OpenStream3DFile(const char* name, Sound3DParams* params, uint32_t flags,
+                                    SoundStream** stream) {
+  ClearError();
+  if (!params || params->tag != kSound3DParamsTag) return Fail(SM_ERR_ARGUMENT, 2);
+  return OpenStreamFileCommon(name, params, flags, stream);
+}
+
+int CSoundManager::OpenStreamFileNotify(const SoundStreamNotify* notify, const char* name,
+                                        uint32_t flags, SoundStream** stream) {
+  ClearError();
+  if (!notify) return Fail(SM_ERR_ARGUMENT, 1);
+  if (!OpenStreamFile(name, flags, stream)) return 0;
+  (*stream)->notify = *notify;
+  return 1;
+}
+
+int CSoundManager::OpenStream3DFileNotify(const SoundStreamNotify* notify, const char* name,
+                                          Sound3DParams* params, uint32_t flags,
+                                          SoundStream** stream) {
+  ClearError();
+  if (!notify) return Fail(SM_ERR_ARGUMENT, 1);
+  if (!OpenStream3DFile(name, params, flags, stream)) return 0;
+  (*stream)->notify = *notify;
+  return 1;
+}
+
+int CSoundManager::SetBigFile(CBigFile* archive) {
+  soundlib::CMaybeLock lock(IoLock());
+  g_bigFile.store(archive);
+  return 1;
+}
+
+CBigFile* CSoundManager::CurrentBigFile() { return g_bigFile.load(); }
+
+std::string CSoundManager::MakeBigFileName(const char* name) {
+  soundlib::CMaybeLock lock(IoLock());
+  if (!name) return std::string();
+  if (!g_bigFile.load()) return name;
+  SplitName s = Split(name);
+  std::string ext = s.ext.empty() ? std::string() : s.ext.substr(1);
+  return s.drive + s.dir + s.file + ".VBFM+" + ext;
+}
+
+int CSoundManager::InstallBigFileIOProc() {
+  if (m_ioProcInstalled) return 1;
+  if (!host::mmioInstallIOProc(kBigFileCode, &BigFileIOProc, host::MMIO_INSTALLPROC))
+    return Fail(SM_ERR_IO_PROC, 1);
+  m_ioProcInstalled = true;
+  return 1;
+}
+
+int CSoundManager::RemoveBigFileIOProc() {
+  if (!m_ioProcInstalled) return Fail(SM_ERR_IO_PROC, 0);
+  m_ioProcInstalled = false;
+  if (!host::mmioInstallIOProc(kBigFileCode, &BigFileIOProc, host::MMIO_REMOVEPROC))
+    return Fail(SM_ERR_IO_PROC, 0);
+  return 1;
+}

@@ -1,0 +1,99 @@
+// soundtool: the information of WAV files, and playing one through the library to SDL's disk
+// audio driver, where the file it writes holds the tone at the volume asked for.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "authoring/WavWriter.h"
+#include "support/TempDir.h"
+
+namespace {
+
+struct ToolRun {
+  int status;
+  std::string output;
+};
+
+ToolRun Soundtool(const std::string& arguments, const std::string& environment = "") {
+  const char* bin = std::getenv("ENGINE_BIN_DIR");
+  if (!bin) return {-1, "ENGINE_BIN_DIR not set"};
+  std::string command = environment + " " + bin + "/soundtool " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return {-1, "popen"};
+  std::string out;
+  char chunk[256];
+  while (size_t n = fread(chunk, 1, sizeof chunk, pipe)) out.append(chunk, n);
+  int status = pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+TEST(Soundtool, InfoPrintsTheFormatAndRefusesDamagedFiles) {
+  testsupport::TempDir dir;
+  authoring::WavFixture wav;
+  wav.channels = 2;
+  wav.samplesPerSec = 44100;
+  wav.pcm = authoring::SineS16(44100, 2, 22050, 440, 0.5);
+  ToolRun r = Soundtool("info " + dir.Write("t.wav", authoring::BuildWav(wav)).string());
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output,
+            "format: PCM (1)\nchannels: 2\nrate: 44100 Hz\nbits: 16\nframes: 22050\n"
+            "duration: 0.500 s\n");
+  std::string damaged = authoring::BuildWav(wav).substr(0, 30);
+  r = Soundtool("info " + dir.Write("d.wav", damaged).string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("not a readable WAV file"), std::string::npos) << r.output;
+  r = Soundtool("info " + (dir.Path() / "none.wav").string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(Soundtool("info").status, 2);
+}
+
+// RMS of the left channel from the first to the last sample above the noise floor.
+double ToneRms(const std::string& raw, size_t* frames) {
+  std::vector<int16_t> samples(raw.size() / 2);
+  std::memcpy(samples.data(), raw.data(), samples.size() * 2);
+  size_t first = 0, last = 0;
+  bool seen = false;
+  for (size_t i = 0; i < samples.size(); i += 2) {
+    if (std::abs(samples[i]) > 200) {
+      if (!seen) first = i;
+      last = i;
+      seen = true;
+    }
+  }
+  if (!seen) return 0;
+  double sum = 0;
+  for (size_t i = first; i <= last; i += 2) sum += double(samples[i]) * samples[i];
+  *frames = (last - first) / 2 + 1;
+  return std::sqrt(sum / double(*frames));
+}
+
+TEST(Soundtool, PlayGoesThroughTheDiskDriverAtTheVolumeAsked) {
+  testsupport::TempDir dir;
+  authoring::WavFixture wav;
+  wav.pcm = authoring::SineS16(22050, 1, 11025, 441, 0.5);  // half a second
+  std::string path = dir.Write("tone.wav", authoring::BuildWav(wav)).string();
+  double rms[2];
+  for (int i = 0; i < 2; ++i) {
+    const int volume = i == 0 ? 100 : 50;
+    std::string raw = (dir.Path() / ("out" + std::to_string(volume) + ".raw")).string();
+    ToolRun r = Soundtool("play " + path + " --volume " + std::to_string(volume),
+                          "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + raw);
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::ifstream in(raw, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t frames = 0;
+    rms[i] = ToneRms(bytes, &frames);
+    EXPECT_NEAR(double(frames), 24000, 100);  // half a second at the device's 48 kHz
+  }
+  EXPECT_NEAR(rms[0], 0.5 * 32767 / std::sqrt(2.0), 100);
+  EXPECT_NEAR(20 * std::log10(rms[1] / rms[0]), -6.02, 0.05);
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// soundtool: WAV files through the sound library.
+//   soundtool info FILE.wav               format, channels, rate, bits, frames and duration
+//   soundtool play FILE.wav [--volume N]  plays it (volume 0..100) and returns at its end
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "host/Clock.h"
+#include "host/MemoryDisplay.h"
+#include "sound/library/SoundInternal.h"
+#include "sound/library/SoundManager.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: soundtool info FILE.wav\n"
+               "       soundtool play FILE.wav [--volume N]\n");
+  return 2;
+}
+
+int Info(const char* path) {
+  CSoundManager manager;
+  soundlib::WaveFileReader* reader = soundlib::NewWaveReader(&manager);
+  uint32_t bytes = 0, rate = 0, bits = 0, channels = 0;
+  const bool ok = soundlib::WaveFileInfo(path, &bytes, &rate, &bits, &channels, reader) != 0;
+  const uint16_t tag = soundlib::WaveFileFormatTag(reader);
+  std::string refusal = ok ? "" : soundlib::WaveFileRefusal(reader);
+  soundlib::DeleteWaveReader(reader);
+  if (!ok) {
+    std::fprintf(stderr, "soundtool: %s: not a readable WAV file (%s)\n", path, refusal.c_str());
+    return 1;
+  }
+  const uint32_t frame = bits / 8 * channels;
+  if (frame == 0 || rate == 0) {
+    std::fprintf(stderr, "soundtool: %s: damaged format (%u channels, %u bits, %u Hz)\n", path,
+                 channels, bits, rate);
+    return 1;
+  }
+  const uint32_t frames = bytes / frame;
+  std::printf("format: %s (%u)\n", tag == 1 ? "PCM" : "not PCM", tag);
+  std::printf("channels: %u\n", channels);
+  std::printf("rate: %u Hz\n", rate);
+  std::printf("bits: %u\n", bits);
+  std::printf("frames: %u\n", frames);
+  std::printf("duration: %.3f s\n", double(frames) / double(rate));
+  return 0;
+}
+
+int Play(const char* path, int volume) {
+  CSoundManager manager;
+  host::CMemoryDisplay window;  // DirectSound wants a window; this program has none
+  if (!manager.Initialize(kSoundLibraryVersion, false) ||
+      !manager.Open(&window, manager.GetDevice(0), kSoundOpen2D)) {
+    std::fprintf(stderr, "soundtool: %s\n", manager.GetErrorText().c_str());
+    return 1;
+  }
+  manager.SetPlayParams(0, volume, 0, 0);
+  SoundStream* stream = nullptr;
+  if (!manager.OpenStreamFile(path, kStreamDefaults, &stream)) {
+    std::fprintf(stderr, "soundtool: %s: %s\n", path, manager.GetErrorText().c_str());
+    return 1;
+  }
+  while (manager.IsStreamPlaying(stream)) host::Sleep(10);
+  host::Sleep(100);  // what the device still holds
+  manager.CloseStream(stream);
+  manager.Close();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return Usage();
+  const std::string command = argv[1];
+  if (command == "info" && argc == 3) return Info(argv[2]);
+  if (command == "play") {
+    int volume = 100;
+    if (argc == 5 && std::strcmp(argv[3], "--volume") == 0) {
+      char* end = nullptr;
+      long v = std::strtol(argv[4], &end, 10);
+      if (*end || v < 0 || v > 100) return Usage();
+      volume = int(v);
+    } else if (argc != 3) {
+      return Usage();
+    }
+    return Play(argv[2], volume);
+  }
+  return Usage();
+}
