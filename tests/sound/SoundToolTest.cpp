@@ -13,25 +13,15 @@
 
 #include "authoring/WavWriter.h"
 #include "support/TempDir.h"
+#include "support/ToolRun.h"
 
 namespace {
 
-struct ToolRun {
-  int status;
-  std::string output;
-};
+using testsupport::ToolRun;
 
+// environment: variables ("NAME=VALUE ...") for the tool's run.
 ToolRun Soundtool(const std::string& arguments, const std::string& environment = "") {
-  const char* bin = std::getenv("ENGINE_BIN_DIR");
-  if (!bin) return {-1, "ENGINE_BIN_DIR not set"};
-  std::string command = environment + " " + bin + "/soundtool " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return {-1, "popen"};
-  std::string out;
-  char chunk[256];
-  while (size_t n = fread(chunk, 1, sizeof chunk, pipe)) out.append(chunk, n);
-  int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+  return testsupport::RunTool("soundtool", arguments, environment);
 }
 
 TEST(Soundtool, InfoPrintsTheFormatAndRefusesDamagedFiles) {
