@@ -7,6 +7,11 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "host/FontFiles.h"
 
 namespace host {
 
@@ -77,6 +82,42 @@ CellMetrics WindowsCellMetrics(FT_Face face) {
     m.descent = m.units * 0.2;
   }
   return m;
+}
+
+std::string UserFontFolder() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data && data[0] == '/') return std::string(data) + "/fonts";
+  const char* home = std::getenv("HOME");
+  return std::string(home && home[0] ? home : "/tmp") + "/.local/share/fonts";
+}
+
+bool InstallFontFile(const std::string& file, std::string& installed) {
+  namespace fs = std::filesystem;
+  installed.clear();
+  std::error_code error;
+  const fs::path destination = fs::path(UserFontFolder()) / fs::path(file).filename();
+  if (!fs::is_regular_file(file, error)) return false;
+  fs::create_directories(destination.parent_path(), error);
+  if (!fs::equivalent(file, destination, error)) {
+    fs::copy_file(file, destination, fs::copy_options::overwrite_existing, error);
+    if (error) return false;
+  }
+  if (!FcInit() ||
+      !FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(destination.c_str())))
+    return false;
+  installed = destination.string();
+  return true;
+}
+
+bool UninstallFontFile(const std::string& file) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path destination = fs::path(UserFontFolder()) / fs::path(file).filename();
+  const bool removed = fs::remove(destination, error);
+  // Fontconfig reads its folders again: the removed file is no longer found.
+  FcConfigAppFontClear(nullptr);
+  FcInitReinitialize();
+  return removed;
 }
 
 }  // namespace host
