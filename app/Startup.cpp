@@ -2,7 +2,6 @@
 #include "Startup.h"
 
 #include <cstdio>
-#include <iterator>
 
 #include "core/Core.h"
 #include "core/save/SaveManager.h"
@@ -12,7 +11,7 @@
 #include "platform/Application.h"
 #include "platform/DebugLog.h"
 #include "platform/Quit.h"
-#include "ui/FontManager.h"
+#include "ui/GameFonts.h"
 #include "ui/Interface.h"
 
 namespace Vorngen {
@@ -23,12 +22,6 @@ constexpr int kDesignHeight = 768;
 constexpr uint32_t kSettleMs = 1000;
 constexpr int kStartupFailureStatus = 1;
 constexpr const char* kGameName = "Ombra";
-// The game's fonts, index 0 to 9: bold Arial by cell height.
-constexpr FontDescription kFonts[] = {
-    {"Arial", 16, 700, 0}, {"Arial", 20, 700, 0}, {"Arial", 30, 700, 0}, {"Arial", 12, 700, 0},
-    {"Arial", 14, 700, 0}, {"Arial", 25, 700, 0}, {"Arial", 37, 700, 0}, {"Arial", 15, 700, 0},
-    {"Arial", 20, 700, 0}, {"Arial", 16, 700, 0},
-};
 
 // Set while the program's static objects are constructed: no global string of its own.
 std::string& ExeFolder() {
@@ -78,8 +71,8 @@ bool CreateEngine(const std::string& exeFolder) {
   params.mainInterface = new CInterface(kDesignWidth, kDesignHeight);
   params.saveManager = new CSaveManager();
   params.stringFile = "Txt\\QZ8.bin";
-  params.fontCount = static_cast<int>(std::size(kFonts));
-  params.fonts = kFonts;
+  params.fontCount = kGameFontCount;
+  params.fonts = kGameFonts;
   return CCore::GetInstance()->Create(params);
 }
 

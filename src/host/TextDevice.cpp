@@ -188,6 +188,7 @@ struct CTextFont::Impl {
   std::string family;
   TextMetrics metrics;
   std::vector<CodeInfo> codes;  // by character code, filled by blocks of 256
+  std::vector<AbcWidth> abcTable;
   std::vector<bool> blockReady;
   std::unordered_map<uint32_t, CodeInfo> byGlyph;
   std::unordered_map<uint32_t, Glyph> bitmaps;
@@ -255,6 +256,15 @@ int CTextFont::CodePage() const { return m_impl->codePage; }
 bool CTextFont::DoubleByte() const { return m_impl->doubleByte; }
 const std::string& CTextFont::Family() const { return m_impl->family; }
 AbcWidth CTextFont::Abc(unsigned code) { return m_impl->Info(code).abc; }
+
+const std::vector<AbcWidth>& CTextFont::AbcTable() {
+  Impl& f = *m_impl;
+  if (f.abcTable.empty()) {
+    f.abcTable.resize(f.codes.size());
+    for (unsigned code = 0; code < f.codes.size(); ++code) f.abcTable[code] = f.Info(code).abc;
+  }
+  return f.abcTable;
+}
 unsigned CTextFont::GlyphIndex(unsigned code) { return m_impl->Info(code).glyph; }
 
 unsigned CTextFont::CodeAt(const char* text, int pos, int end, int& length) const {
@@ -314,6 +324,10 @@ bool CTextDevice::GetCharAbcWidths(unsigned first, unsigned last, AbcWidth* widt
   if (!m_font || !widths || last < first) return false;
   for (unsigned code = first; code <= last; ++code) widths[code - first] = m_font->Abc(code);
   return true;
+}
+
+const std::vector<AbcWidth>* CTextDevice::GetAbcTable() const {
+  return m_font ? &m_font->AbcTable() : nullptr;
 }
 
 void CTextDevice::TextRuns(const char* text, int length, const int* advances) const {

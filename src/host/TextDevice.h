@@ -90,6 +90,8 @@ class CTextFont {
   const std::string& Family() const;  // the family fontconfig chose
 
   AbcWidth Abc(unsigned code);
+  // The widths of every code (256, or 65536 for a double-byte code page), made once per font.
+  const std::vector<AbcWidth>& AbcTable();
   unsigned GlyphIndex(unsigned code);
   // Code of the character at text[pos] (bytes [pos, end)), with its byte length.
   unsigned CodeAt(const char* text, int pos, int end, int& length) const;
@@ -155,6 +157,8 @@ class CTextDevice {
   // Each of these fails (false, 0) without a selected font.
   bool GetTextMetrics(TextMetrics& metrics) const;
   bool GetCharAbcWidths(unsigned first, unsigned last, AbcWidth* widths) const;
+  // The selected font's whole table (see CTextFont::AbcTable); null without a font.
+  const std::vector<AbcWidth>* GetAbcTable() const;
   bool GetTextExtent(const char* text, int length, int& cx, int& cy) const;
   uint32_t GetFontLanguageInfo() const;
   bool GetCharacterPlacement(const char* text, int length, CharacterPlacement& result) const;

@@ -9,18 +9,13 @@
 #include "display/DirectDrawSurface.h"
 #include "display/DisplayFixture.h"
 #include "ui/FontManager.h"
+#include "ui/GameFonts.h"
 #include "ui/RectList.h"
 
 namespace uitest {
 namespace {
 
 using namespace Vorngen;
-
-const FontDescription kGameFonts[] = {
-    {"Arial", 16, 700, 0}, {"Arial", 20, 700, 0}, {"Arial", 30, 700, 0}, {"Arial", 12, 700, 0},
-    {"Arial", 14, 700, 0}, {"Arial", 25, 700, 0}, {"Arial", 37, 700, 0}, {"Arial", 15, 700, 0},
-    {"Arial", 20, 700, 0}, {"Arial", 16, 700, 0},
-};
 
 class FontManagerTest : public displaytest::DisplayTest {
  protected:

@@ -52,20 +52,17 @@ class AbcPlacement : public TextGlyphPlacement {
  public:
   using TextGlyphPlacement::TextGlyphPlacement;
 
+  // The table is the font's own (65536 codes for a double-byte code page, else 256), made
+  // once per font by the device: switching fonts copies nothing.
   int Prepare(HDC dc) override {
-    const size_t size = m_context->doubleByte ? 0x10000 : 0x100;
-    if (m_table.size() != size) m_table.assign(size, host::AbcWidth());
-    for (size_t block = 0; block < size; block += 256) {
-      if (!Device(dc).GetCharAbcWidths(static_cast<unsigned>(block),
-                                       static_cast<unsigned>(block + 255), &m_table[block]))
-        return 0;
-    }
-    return 1;
+    m_table = Device(dc).GetAbcTable();
+    return m_table ? 1 : 0;
   }
 
   int ComputeWidths(HDC, const char* text, int length, int extra, bool rightToLeft,
                     int* widths) override {
-    if (m_table.empty()) return 0;
+    if (!m_table) return 0;
+    const std::vector<host::AbcWidth>& table = *m_table;
     const char* end = text + length;
     int first = -1, last = -1;
     host::AbcWidth firstAbc, lastAbc;
@@ -73,7 +70,7 @@ class AbcPlacement : public TextGlyphPlacement {
       int size = m_context->CharLength(p, end);
       unsigned code = static_cast<unsigned char>(p[0]);
       if (size == 2) code = (code << 8) | static_cast<unsigned char>(p[1]);
-      const host::AbcWidth abc = code < m_table.size() ? m_table[code] : host::AbcWidth();
+      const host::AbcWidth abc = code < table.size() ? table[code] : host::AbcWidth();
       const int slot = static_cast<int>(p - text) + size - 1;
       if (size == 2) widths[slot - 1] = 0;
       widths[slot] = abc.Advance();
@@ -121,10 +118,10 @@ class AbcPlacement : public TextGlyphPlacement {
     return 1;
   }
 
-  size_t TableSize() const override { return m_table.size(); }
+  size_t TableSize() const override { return m_table ? m_table->size() : 0; }
 
  private:
-  std::vector<host::AbcWidth> m_table;
+  const std::vector<host::AbcWidth>* m_table = nullptr;
   std::vector<int> m_widths;
 };
 
