@@ -273,8 +273,8 @@ TEST_F(CoreStartup, StartupFailuresNameTheFileAndTheReasonAndEndNonZero) {
        },
        config, "lecture impossible (Is a directory)"},
       {"config binary",
-       [&] { dir.Write("bin/config.ini", std::string("\177ELF\2\1\1\0\0LOG=1", 14)); }, config,
-       "fichier binaire, texte attendu"},
+       [&] { dir.Write("bin/config.ini", std::string("\177ELF\2\1\1\0\0LOG=1", 14)); },
+       config, "fichier binaire, texte attendu"},
       {"install list missing", [&] { fs::remove(list); }, list, "fichier introuvable"},
       {"install list empty", [&] { dir.Write("datas/CMN/CMN/INS/Install.ins", ""); }, list,
        "fichier vide"},
@@ -296,9 +296,8 @@ TEST_F(CoreStartup, StartupFailuresNameTheFileAndTheReasonAndEndNonZero) {
     if (c.file == config) {  // no option could turn the log on: the line is all there is
       EXPECT_EQ(game.Errors(), "ombra: " + text + "\n") << c.name;
     } else {  // the log is on (also on stderr): the step's message, then the file that failed
-      const std::string logged =
-          "Erreur création file manager !\nErreur( CCore \\ Create ) : " + c.file + " : " +
-          c.reason + ".\n";
+      const std::string logged = "Erreur création file manager !\nErreur( CCore \\ Create ) : " +
+                                 c.file + " : " + c.reason + ".\n";
       EXPECT_TRUE(InOrder(Log(), {logged})) << c.name << "\n" << Log();
       EXPECT_EQ(Log().find("gestionnaire de string"), std::string::npos) << c.name;
       EXPECT_TRUE(InOrder(game.Errors(), {logged, "ombra: " + text + "\n"})) << c.name;
