@@ -85,6 +85,22 @@ TEST_F(FontManagerTest, FontsByIndexAndRefusals) {
   EXPECT_FALSE(fonts.DrawText(surface.get(), "a", 0, &white, 0, 0, 50, 50, 0, 0, false));
 }
 
+TEST_F(FontManagerTest, FontsMadeAgainAfterDeletionDrawTheSame) {
+  const CColor white(0xFFFFFFFF);
+  ASSERT_TRUE(fonts.DrawText(surface.get(), "Texte", 2, &white, 0, 0, 300, 100, 0, 0, false));
+  const std::vector<uint32_t> before = Pixels();
+  // The text manager keeps nothing of the deleted fonts (a new font may take an old address).
+  for (int i = 0; i < 3; ++i) {
+    fonts.DeleteFonts();
+    EXPECT_EQ(fonts.GetTextManager().fontContext.font, nullptr);
+    EXPECT_EQ(fonts.GetTextManager().fontContext.placement, nullptr);
+    ASSERT_TRUE(fonts.Create(kGameFontCount, kGameFonts, 0));
+    ClearPixels();
+    ASSERT_TRUE(fonts.DrawText(surface.get(), "Texte", 2, &white, 0, 0, 300, 100, 0, 0, false));
+    EXPECT_TRUE(Pixels() == before);
+  }
+}
+
 TEST_F(FontManagerTest, NaturalSizeOfALine) {
   CRectList lines;
   ASSERT_GT(fonts.LayoutLines(320, surface.get(), "Une ligne", 0, 0, 0, false, &lines), 0);

@@ -126,6 +126,15 @@ TEST_F(TextManagerTest, HorizontalJustification) {
   manager.justifyLastLine = true;
   ASSERT_TRUE(Run(text, left, 0, right, 300));
   EXPECT_EQ(lines.back().rect.right, right - margin);
+  // Right to left (the Arabic behaviour): natural and a paragraph's last line are right-aligned.
+  manager.justifyLastLine = false;
+  UseFont(16, host::kAnsiCharset, 7);
+  ASSERT_TRUE(Run(text, left, 0, right, 300));
+  EXPECT_EQ(lines.back().rect.right, right - margin);
+  EXPECT_GT(lines.back().rect.left, left + margin);
+  manager.justifyH = kJustifyNatural;
+  ASSERT_TRUE(Run(text, left, 0, right, 300));
+  for (const LineRect& line : lines) EXPECT_EQ(line.rect.right, right - margin);
 }
 
 TEST_F(TextManagerTest, LineAdvanceWithSpacingAndGap) {

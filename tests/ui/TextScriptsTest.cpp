@@ -132,6 +132,31 @@ TEST_F(TextScriptsTest, ExtraWidthIsSpreadInSinglePrecisionShares) {
   EXPECT_EQ(widths[1], w.Advance() - std::min(w.c, 0));
 }
 
+TEST_F(TextScriptsTest, PlainPlacementMeasuresRangesByExtents) {
+  // Hebrew behaviour outside Windows NT: plain text extents.
+  SetTextLibraryIsNT(false);
+  UseFont(16, host::kAnsiCharset, 6);
+  SetTextLibraryIsNT(true);
+  TextGlyphPlacement& plain = *manager.fontContext.placement;
+  EXPECT_EQ(plain.TableSize(), 0u);
+  host::CTextDevice& d = surface.dc.text;
+  int all = 0, part = 0, cy = 0;
+  d.GetTextExtent("a b c", 5, all, cy);
+  d.GetTextExtent("a b", 3, part, cy);
+  int out[2] = {0, 0};
+  plain.Measure(&surface.dc, "a b c", 5, out, 0, 0, -1);
+  EXPECT_EQ(out[0], all);
+  EXPECT_EQ(out[1], 16);
+  // "a b" holds one of the two break characters: half the extra.
+  plain.Measure(&surface.dc, "a b c", 5, out, 10, 0, 3);
+  EXPECT_EQ(out[0], part + 5);
+  plain.Measure(&surface.dc, "a b c", 5, out, 10, 2, 3);
+  int upToEnd = 0, upToB = 0;
+  d.GetTextExtent("a b c", 5, upToEnd, cy);
+  d.GetTextExtent("a ", 2, upToB, cy);
+  EXPECT_EQ(out[0], upToEnd - upToB + 5);
+}
+
 TEST_F(TextScriptsTest, NoSpaceScriptsDropBreakCharactersAndDoNotJustify) {
   UseFont(16, host::kAnsiCharset, 8);
   manager.justifyH = kJustifyFull;
