@@ -11,6 +11,7 @@
 #include "platform/Application.h"
 #include "platform/DebugLog.h"
 #include "platform/Quit.h"
+#include "ui/GameFonts.h"
 #include "ui/Interface.h"
 
 namespace Vorngen {
@@ -70,6 +71,8 @@ bool CreateEngine(const std::string& exeFolder) {
   params.mainInterface = new CInterface(kDesignWidth, kDesignHeight);
   params.saveManager = new CSaveManager();
   params.stringFile = "Txt\\QZ8.bin";
+  params.fontCount = kGameFontCount;
+  params.fonts = kGameFonts;
   return CCore::GetInstance()->Create(params);
 }
 

@@ -83,7 +83,10 @@ CCore::CCore(const std::string& exeFolder)
       m_textureFormat2(std::make_unique<CPixelFormat>()),
       m_window(std::make_unique<CDirectDrawWindow>()),
       m_frameTask(std::make_unique<CTask>()),
-      m_fontManager(std::make_unique<CFontManager>()),
+      m_fontManager(std::make_unique<CFontManager>([this](int& width, int& height) {
+        width = m_gameWidth;
+        height = m_gameHeight;
+      })),
       m_scriptManager(std::make_unique<CScriptManager>()),
       m_dataBase(std::make_unique<CDataBase>()),
       m_stringManager(std::make_unique<CStringManager>()),

@@ -312,6 +312,9 @@ HRESULT IDirectDrawSurface4::GetDC(HDC* dc) {
   m_dc.height = m_height;
   m_dc.pitchBytes = m_pitch;
   m_dc.format = m_format;
+  m_dc.text.Reset({m_memory, m_width, m_height, m_pitch,
+                   static_cast<int>(m_format.dwFlags & DDPF_RGB ? m_format.dwRGBBitCount : 0),
+                   m_format.dwRBitMask, m_format.dwGBitMask, m_format.dwBBitMask});
   m_dcOut = true;
   ++m_lockCount;
   *dc = &m_dc;

@@ -8,6 +8,7 @@
 
 #include "host/DirectXResults.h"
 #include "host/Display.h"
+#include "host/TextDevice.h"
 
 using DWORD = uint32_t;
 using LONG = int32_t;
@@ -206,13 +207,14 @@ struct PALETTEENTRY {
 };
 
 // What a surface's device context gives the text drawing code: the surface's pixels, held
-// locked until the context is released.
+// locked until the context is released, and a text device on them, fresh at each GetDC.
 struct CSurfaceDC {
   uint8_t* pixels = nullptr;
   int width = 0;
   int height = 0;
   int pitchBytes = 0;
   DDPIXELFORMAT format;
+  host::CTextDevice text;
 };
 using HDC = CSurfaceDC*;
 

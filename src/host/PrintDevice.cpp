@@ -5,10 +5,6 @@
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_TRUETYPE_TABLES_H
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,20 +14,12 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "host/FontMatch.h"
 #include "host/Jpeg.h"
 #include "host/TextEncoding.h"
 
 namespace host {
 namespace {
-
-FT_Library FreeTypeLibrary() {
-  static FT_Library library = [] {
-    FT_Library l = nullptr;
-    if (FT_Init_FreeType(&l) != 0) l = nullptr;
-    return l;
-  }();
-  return library;
-}
 
 const cairo_user_data_key_t kFaceKey = {};
 
@@ -122,51 +110,22 @@ CPrintFont::CPrintFont(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 CPrintFont::~CPrintFont() = default;
 
 std::unique_ptr<CPrintFont> CPrintFont::Create(const char* face, int height, int weight) {
-  FT_Library library = FreeTypeLibrary();
-  if (!library || !face || height <= 0 || !FcInit()) return nullptr;
-
-  FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face));
-  FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(std::clamp(weight, 1, 1000)));
-  FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  FcPatternDestroy(pattern);
-  if (!match) return nullptr;
-  FcChar8* file = nullptr;
-  FcChar8* family = nullptr;
-  int index = 0;
+  if (!face || height <= 0) return nullptr;
+  FontRequest request;
+  request.face = face;
+  request.weight = weight;
+  MatchedFont match;
+  if (!MatchFont(request, match)) return nullptr;
   auto impl = std::make_unique<Impl>();
-  if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-    impl->file = reinterpret_cast<const char*>(file);
-  }
-  if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch) {
-    impl->family = reinterpret_cast<const char*>(family);
-  }
-  FcPatternGetInteger(match, FC_INDEX, 0, &index);
-  FcPatternDestroy(match);
-  if (impl->file.empty()) return nullptr;
-
-  FT_Face ftFace = nullptr;
-  if (FT_New_Face(library, impl->file.c_str(), index, &ftFace) != 0) return nullptr;
+  impl->file = match.file;
+  impl->family = match.family;
+  FT_Face ftFace = OpenFace(match);
+  if (!ftFace) return nullptr;
   // The cell height is the Windows ascent plus descent, as the engine's text code counts it.
-  double units = ftFace->units_per_EM > 0 ? ftFace->units_per_EM : 1000;
-  double ascent = ftFace->ascender;
-  double descent = -ftFace->descender;
-  auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ftFace, FT_SFNT_OS2));
-  if (os2 && os2->usWinAscent + os2->usWinDescent > 0) {
-    ascent = os2->usWinAscent;
-    descent = os2->usWinDescent;
-  }
-  if (ascent + descent <= 0) {
-    ascent = units * 0.8;
-    descent = units * 0.2;
-  }
+  CellMetrics cell = WindowsCellMetrics(ftFace);
   impl->height = height;
-  impl->emSize = height * units / (ascent + descent);
-  impl->ascent = height * ascent / (ascent + descent);
+  impl->emSize = height * cell.units / cell.Cell();
+  impl->ascent = height * cell.ascent / cell.Cell();
 
   impl->face = cairo_ft_font_face_create_for_ft_face(ftFace, FT_LOAD_NO_HINTING);
   if (cairo_font_face_set_user_data(impl->face, &kFaceKey, ftFace, ReleaseFace) !=

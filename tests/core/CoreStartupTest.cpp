@@ -24,6 +24,7 @@
 #include "support/ChildProcess.h"
 #include "support/FakeClock.h"
 #include "support/TempDir.h"
+#include "ui/FontManager.h"
 
 namespace {
 
@@ -182,6 +183,23 @@ TEST_F(CoreStartup, RunsFramesAndShutsDownInOrder) {
                             "Menu, sauvegardes et curseurs détruits", "Gestionnaires détruits",
                             "Interfaces détruites", "Son et monde 3D détruits", "Moteur détruit"}));
   EXPECT_EQ(log.find("Erreur"), std::string::npos) << log;
+}
+
+TEST_F(CoreStartup, MakesTheTenGameFontsInTheLanguagesCharacterSet) {
+  const int heights[] = {16, 20, 30, 12, 14, 25, 37, 15, 20, 16};
+  for (auto [language, codePage] : {std::pair{"FR", 1252}, std::pair{"JP", 932}}) {
+    SCOPED_TRACE(language);
+    WriteConfig({{"LOC", language}});
+    ASSERT_TRUE(CreateEngine(exe));
+    CFontManager& fonts = CCore::GetInstance()->GetFontManager();
+    ASSERT_EQ(fonts.GetFontCount(), 10);
+    for (uint8_t i = 0; i < 10; ++i) {
+      EXPECT_EQ(fonts.GetFont(i)->Metrics().height, heights[i]) << int{i};
+      EXPECT_EQ(fonts.GetFont(i)->Metrics().weight, 700);
+      EXPECT_EQ(fonts.GetFont(i)->CodePage(), codePage);
+    }
+    DestroyEngine();
+  }
 }
 
 TEST_F(CoreStartup, FlipsToSkipHoldBackPresentation) {

@@ -1,0 +1,186 @@
+// textrender: lays a text out with one of the game's fonts and draws it, as the interface
+// screens do, into a TGA picture; prints the line rectangles.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "display/DirectDrawSurface.h"
+#include "display/DirectX.h"
+#include "host/Display.h"
+#include "host/MemoryDisplay.h"
+#include "image/TgaReader.h"
+#include "ui/FontManager.h"
+#include "ui/GameFonts.h"
+#include "ui/RectList.h"
+
+using namespace Vorngen;
+
+// Fontconfig keeps its caches to the end of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace {
+
+constexpr int kMaxSide = 4096;
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: textrender [options] OUT.tga (TEXT | --file FILE)\n"
+               "  --font N        game font 0..9 (default 0)\n"
+               "  --width PIXELS  line width (default 400)\n"
+               "  --charset N     character set of the fonts and the text (0; 128 Shift-JIS,\n"
+               "                  204 Cyrillic, 238 Central European)\n"
+               "  --justify H     0 left, 1 right, 2 centre, 3 justified, 4 natural (default)\n"
+               "  --colour HEX    text colour 0xAARRGGBB (default 0xFFFFFFFF)\n"
+               "  --bits 16|32    surface depth (default 32)\n"
+               "  --file FILE     the text's bytes from a file ('\\r\\n' ends a paragraph)\n"
+               "In TEXT, \\n stands for a paragraph break.\n");
+  return 2;
+}
+
+bool ParseInt(const char* text, int& value, int base = 10) {
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(text, &end, base);
+  if (errno || !end || *end || end == text || v < -0x7FFFFFFFL || v > 0x7FFFFFFFL) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+// "\n" in a command-line text becomes a paragraph break.
+std::string Unescape(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+      out += "\r\n";
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+bool SelectDisplayDriver() {
+  for (auto it = CDirectDraw::DriverBegin(); it != CDirectDraw::DriverEnd(); ++it) {
+    if (it->name == "display") {
+      CDirectDraw::Driver(*it);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int font = 0, width = 400, charset = 0, justify = kJustifyNatural, bits = 32;
+  uint32_t colour = 0xFFFFFFFF;
+  std::string out, text, file;
+  bool haveText = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](int& target, int base = 10) {
+      return i + 1 < argc && ParseInt(argv[++i], target, base);
+    };
+    if (a == "--help" || a == "-h") {
+      Usage();
+      return 0;
+    } else if (a == "--font") {
+      if (!value(font) || font < 0 || font >= kGameFontCount) return Usage();
+    } else if (a == "--width") {
+      if (!value(width) || width < 1 || width > kMaxSide) return Usage();
+    } else if (a == "--charset") {
+      if (!value(charset) || charset < 0 || charset > 255) return Usage();
+    } else if (a == "--justify") {
+      if (!value(justify) || justify < 0 || justify > 4) return Usage();
+    } else if (a == "--bits") {
+      if (!value(bits) || (bits != 16 && bits != 32)) return Usage();
+    } else if (a == "--colour") {
+      if (i + 1 >= argc) return Usage();
+      char* end = nullptr;
+      unsigned long c = std::strtoul(argv[++i], &end, 16);
+      if (!end || *end || c > 0xFFFFFFFFul) return Usage();
+      colour = static_cast<uint32_t>(c);
+    } else if (a == "--file") {
+      if (i + 1 >= argc) return Usage();
+      file = argv[++i];
+    } else if (!a.empty() && a[0] == '-') {
+      return Usage();
+    } else if (out.empty()) {
+      out = a;
+    } else if (!haveText) {
+      text = Unescape(a);
+      haveText = true;
+    } else {
+      return Usage();
+    }
+  }
+  if (out.empty() || haveText == !file.empty()) return Usage();
+  if (!file.empty()) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "textrender: cannot open %s\n", file.c_str());
+      return 1;
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    text = bytes.str();
+    if (text.find('\0') != std::string::npos) text.resize(text.find('\0'));
+  }
+
+  host::SetDisplay(std::make_unique<host::CMemoryDisplay>());
+  if (!SelectDisplayDriver()) {
+    std::fprintf(stderr, "textrender: no display driver\n");
+    return 1;
+  }
+  CFontManager fonts([](int& w, int& h) { w = h = kMaxSide; });
+  if (!fonts.Create(kGameFontCount, kGameFonts, charset)) {
+    std::fprintf(stderr, "textrender: the fonts cannot be made (is fonts-liberation installed?)\n");
+    return 1;
+  }
+  const uint8_t index = static_cast<uint8_t>(font);
+  int status = 0;
+  {
+    CDirectDrawSurface probe(1, 1, CPixelFormat(kFormatX8R8G8B8), 2);
+    CRectList lines;
+    const int height =
+        fonts.LayoutLines(width, &probe, text.c_str(), index, justify, 0, false, &lines);
+    const int pictureHeight = std::clamp(height + 2, 1, kMaxSide);
+    std::printf("font %d (%s, %d) lines %d height %d\n", font,
+                fonts.GetFont(index)->Family().c_str(), kGameFonts[font].height, fonts.lineCount,
+                height);
+    for (unsigned i = 0; i < lines.GetCount(); ++i) {
+      RECT r;
+      int offset = 0;
+      lines.GetRect(i, &r);
+      lines.GetValue(i, &offset);
+      std::printf("line %u: %d,%d %dx%d at byte %d\n", i, r.left, r.top, r.right - r.left,
+                  r.bottom - r.top, offset);
+    }
+    CDirectDrawSurface surface(width, pictureHeight,
+                               CPixelFormat(bits == 16 ? kFormatR5G6B5 : kFormatX8R8G8B8), 2);
+    Clear(surface, CColor(0xFF000000));
+    const CColor textColour(colour);
+    fonts.DrawText(&surface, text.c_str(), index, &textColour, 0, 0, width, pictureHeight, justify,
+                   0, false);
+    std::ofstream file(out, std::ios::binary);
+    surface.LockWithFlags(CImage::kLockRead, 0);
+    const bool written = file && TgaReader::WriteTga(file, surface);
+    surface.flags &= CImage::kUnlockMask;
+    surface.Unlock();
+    if (!written || !file.flush()) {
+      std::fprintf(stderr, "textrender: cannot write %s\n", out.c_str());
+      status = 1;
+    }
+  }
+  fonts.DeleteFonts();
+  ReleaseDirectXObjects();
+  return status;
+}
