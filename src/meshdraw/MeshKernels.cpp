@@ -112,7 +112,28 @@ bool CMeshRenderer::RunKernelStages(CCamera& camera, CFrame& frame, CRenderMesh&
   const bool cameraSpace = flags & kDrawCameraSpace;
   if (path == MeshPath::Sse && !cameraSpace && !KernelMeshUsable(mesh, true))
     path = MeshPath::Plain;
+  if (path == MeshPath::P6 && !cameraSpace && !KernelMeshUsable(mesh, false))
+    path = MeshPath::Plain;
   m_KernelPath = uint32_t(path);
+  if (path == MeshPath::P6 && !cameraSpace) {
+    ResetKernelStateP6();
+    CullAndTransformP6(camera, frame, mesh, flags);
+    if (Rejected()) return true;
+    ++m_VisibleMeshCount;
+    if (m_CodeOr == 0) flags |= kDrawUnclipped;
+    StartTimer(kTimerFaces);
+    if (!(flags & kDrawSkipFaces)) {
+      if (flags & kDrawUnclipped)
+        ClassifyFacesUnclippedP6(camera, frame, mesh);
+      else
+        ClassifyFacesP6(camera, frame, mesh);
+    }
+    StopTimer(kTimerFaces);
+    StartTimer(kTimerProjection);
+    if (!(flags & kDrawSkipProjection)) ProjectPerspectiveP6(camera, mesh);
+    StopTimer(kTimerProjection);
+    return true;
+  }
   if (path != MeshPath::Sse || cameraSpace) {
     m_KernelPath = uint32_t(MeshPath::Plain);
     return false;

@@ -206,6 +206,16 @@ class CMeshRenderer {
   void TransformProjectBlocksSSE(CCamera& camera, CFrame& frame, const CRenderMesh& mesh);
   void ViewBlocksToVerticesSSE(const CRenderMesh& mesh);
   void ScreenBlocksToVerticesSSE(const CRenderMesh& mesh);
+  void CullAndTransformP6(CCamera& camera, CFrame& frame, const CRenderMesh& mesh,
+                          DrawFlags& flags);
+  // Returns the AND of the codes in the low byte and their OR in the next.
+  uint32_t TransformClipVerticesP6(CCamera& camera, CFrame& frame, const CRenderMesh& mesh,
+                                   size_t first, size_t count);
+  void TransformProjectVerticesP6(CCamera& camera, CFrame& frame, const CRenderMesh& mesh);
+  bool IsBoundsOccludedP6(CCamera& camera, const CRenderMesh& mesh);
+  void ClassifyFacesP6(CCamera& camera, CFrame& frame, const CRenderMesh& mesh);
+  void ClassifyFacesUnclippedP6(CCamera& camera, CFrame& frame, const CRenderMesh& mesh);
+  void ProjectPerspectiveP6(CCamera& camera, const CRenderMesh& mesh);
   uint32_t m_KernelPath = 0;  // the MeshPath of the current mesh
 
   // Lights and lighting.
@@ -283,6 +293,8 @@ class CMeshRenderer {
   void ClassifyCameraSpace(CCamera& camera, const CRenderMesh& mesh);
   template <bool Clipped>
   void ClassifyFaceBlocksSSE(CCamera& camera, CFrame& frame, const CRenderMesh& mesh);
+  template <bool Clipped>
+  void ClassifyFacePlanesP6(CCamera& camera, CFrame& frame, const CRenderMesh& mesh);
   template <bool Clipped>
   void CompleteFace(size_t face, bool backFacing, const uint16_t* corners);
   template <Kind K>

@@ -164,6 +164,39 @@ TEST(SsePathTest, SeededMeshesAgreeWithThePlainStages) {
   for (const Scene& s : kScenes) ExpectAgrees(kCpuSse, 1.5f / 4096.0f, s);
 }
 
+TEST(P6PathTest, SeededMeshesAgreeWithThePlainStages) {
+  for (const Scene& s : kScenes) ExpectAgrees(kCpuCmov, 1.0f / (1 << 20), s);
+}
+
+TEST(P6PathTest, ClipCodesTestEveryPlaneOnItsOwn) {
+  CCamera camera = ScreenCamera();
+  const float r = camera.RightSlope();
+  const float nan = std::nanf("");
+  struct Case {
+    const char* what;
+    C3DVector p;
+    uint32_t code;
+  };
+  const Case cases[] = {
+      {"on the near plane", C3DVector(0, 0, 1), 0x00},
+      {"on the far plane", C3DVector(0, 0, 1000), 0x00},
+      {"on the right plane", C3DVector(2 * r, 0, 2), 0x00},
+      {"behind the eye", C3DVector(0, 0, -1), 0x1F},
+      {"not a number", C3DVector(nan, nan, nan), 0x2C},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CRenderMesh mesh;
+    Build(Triangles({c.p, C3DVector(0, 0, 5), C3DVector(1, 0, 5)}, {0, 1, 2}), mesh);
+    CFrame frame;
+    CMeshRenderer renderer(2048, 2048, 4);
+    ResetKernelStateP6();
+    const uint32_t codes = renderer.TransformClipVerticesP6(camera, frame, mesh, 0, 1);
+    EXPECT_EQ(renderer.m_VertexCodes[0], c.code);
+    EXPECT_EQ(codes, c.code | (c.code << 8));
+  }
+}
+
 TEST(SsePathTest, ClipCodesTestEveryPlaneOnItsOwn) {
   CCamera camera = ScreenCamera();
   const float r = camera.RightSlope(), b = camera.BottomSlope();
