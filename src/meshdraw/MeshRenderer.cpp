@@ -21,14 +21,6 @@ void InitBitExpandTable() {
 namespace {
 
 constexpr uint32_t kCapacityStep = 2048;
-enum class Path { Plain, P6, K3D, Sse };
-
-Path SelectPath() {
-  if (CpuFeatureFlags & kCpuSse) return Path::Sse;
-  if (CpuFeatureFlags & kCpu3DNow) return Path::K3D;
-  if (CpuFeatureFlags & kCpuCmov) return Path::P6;
-  return Path::Plain;
-}
 
 template <class T>
 void Refill(AlignedArray<T>& a, size_t n, const T& fill) {
@@ -172,11 +164,8 @@ void CMeshRenderer::RunProjection(CCamera& camera, const CRenderMesh& mesh, Draw
 const uint8_t* CMeshRenderer::BeginMesh(CCamera& camera, CFrame& frame, CRenderMesh& mesh,
                                         DrawFlags flags) {
   EnsureCapacity(mesh);
-  // Only the plain stages exist: every path runs them in the caller's rounding mode, so the
-  // results do not depend on the processor.
-  if (SelectPath() != Path::Plain) KernelStateWord = 0;
   ++m_MeshCount;
-  if (flags & kDrawTransform) {
+  if ((flags & kDrawTransform) && !RunKernelStages(camera, frame, mesh, flags)) {
     if (flags & kDrawTwoFrames)
       TransformTwoFrames(camera, frame, mesh);
     else
@@ -198,8 +187,7 @@ const uint8_t* CMeshRenderer::BeginMesh(CCamera& camera, CFrame& frame, CRenderM
 const uint8_t* CMeshRenderer::BeginMeshFrames(CCamera& camera, const std::vector<CFrame*>& frames,
                                               CRenderMesh& mesh, DrawFlags flags) {
   EnsureCapacity(mesh);
-  if (SelectPath() != Path::Plain) KernelStateWord = 0;
-  if (flags & kDrawTransform) {
+  if ((flags & kDrawTransform) && !RunKernelFrameStages(camera, frames, mesh, flags)) {
     TransformFrameList(camera, frames, mesh);
     if (!Rejected()) {
       if (m_CodeOr == 0) flags |= kDrawUnclipped;

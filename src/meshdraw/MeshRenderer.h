@@ -187,6 +187,37 @@ class CMeshRenderer {
   void ProjectParallel(CCamera& camera, const CRenderMesh& mesh);
   void ProjectCentral(CCamera& camera, const CRenderMesh& mesh);
 
+  // Processor-specific stages (TransformSse.cpp, TransformP6.cpp, Transform3DNow.cpp,
+  // TransformSseCamera.cpp), chosen per mesh by RunKernelStages (MeshKernels.cpp). It returns
+  // false when the plain stages are to run instead.
+  bool RunKernelStages(CCamera& camera, CFrame& frame, CRenderMesh& mesh, DrawFlags& flags);
+  bool RunKernelFrameStages(CCamera& camera, const std::vector<CFrame*>& frames,
+                            CRenderMesh& mesh, DrawFlags& flags);
+  // Camera-space vertex normals of the path the current mesh took.
+  void RebuildVertexNormalsForPath(const CRenderMesh& mesh);
+  uint32_t TestBoxSSE(CCamera& camera, CFrame& frame, const CRenderMesh& mesh);
+  void CullAndTransformSSE(CCamera& camera, CFrame& frame, const CRenderMesh& mesh,
+                           DrawFlags& flags);
+  bool IsBoundsOccludedSSE(CCamera& camera, const CRenderMesh& mesh);
+  void ClassifyFacesSSE(CCamera& camera, CFrame& frame, const CRenderMesh& mesh);
+  void ClassifyFacesUnclippedSSE(CCamera& camera, CFrame& frame, const CRenderMesh& mesh);
+  void ProjectPerspectiveSSE(CCamera& camera, const CRenderMesh& mesh);
+  void TransformClipBlocksSSE(CCamera& camera, CFrame& frame, const CRenderMesh& mesh);
+  void TransformProjectBlocksSSE(CCamera& camera, CFrame& frame, const CRenderMesh& mesh);
+  void ViewBlocksToVerticesSSE(const CRenderMesh& mesh);
+  void ScreenBlocksToVerticesSSE(const CRenderMesh& mesh);
+  void CullAndTransformP6(CCamera& camera, CFrame& frame, const CRenderMesh& mesh,
+                          DrawFlags& flags);
+  // Returns the AND of the codes in the low byte and their OR in the next.
+  uint32_t TransformClipVerticesP6(CCamera& camera, CFrame& frame, const CRenderMesh& mesh,
+                                   size_t first, size_t count);
+  void TransformProjectVerticesP6(CCamera& camera, CFrame& frame, const CRenderMesh& mesh);
+  bool IsBoundsOccludedP6(CCamera& camera, const CRenderMesh& mesh);
+  void ClassifyFacesP6(CCamera& camera, CFrame& frame, const CRenderMesh& mesh);
+  void ClassifyFacesUnclippedP6(CCamera& camera, CFrame& frame, const CRenderMesh& mesh);
+  void ProjectPerspectiveP6(CCamera& camera, const CRenderMesh& mesh);
+  uint32_t m_KernelPath = 0;  // the MeshPath of the current mesh
+
   // Lights and lighting.
   void AddLight(C3DLight* light);
   void RemoveLight(C3DLight* light);
@@ -260,6 +291,10 @@ class CMeshRenderer {
   void ClassifyObjectSpace(CCamera& camera, CFrame& frame, const CRenderMesh& mesh);
   template <bool Parallel, bool Clipped>
   void ClassifyCameraSpace(CCamera& camera, const CRenderMesh& mesh);
+  template <bool Clipped>
+  void ClassifyFaceBlocksSSE(CCamera& camera, CFrame& frame, const CRenderMesh& mesh);
+  template <bool Clipped>
+  void ClassifyFacePlanesP6(CCamera& camera, CFrame& frame, const CRenderMesh& mesh);
   template <bool Clipped>
   void CompleteFace(size_t face, bool backFacing, const uint16_t* corners);
   template <Kind K>

@@ -5,6 +5,7 @@
 
 #include "meshdraw/MeshFixtures.h"
 #include "meshdraw/MeshRenderer.h"
+#include "platform/CpuInfo.h"
 #include "support/LogCapture.h"
 
 using namespace meshtest;
@@ -21,8 +22,16 @@ CRenderMesh Counts(uint32_t vertices, uint32_t faces, uint32_t wedges) {
   return m;
 }
 
+// The plain stages, whatever the processor.
+struct PlainStages {
+  PlainStages() : saved(CpuFeatureFlags) { CpuFeatureFlags = 0; }
+  ~PlainStages() { CpuFeatureFlags = saved; }
+  uint32_t saved;
+};
+
 struct RendererFixture : ::testing::Test {
   RendererFixture() : renderer(2048, 2048, 16), camera(ScreenCamera()) {}
+  PlainStages plain;
   CMeshRenderer renderer;
   CCamera camera;
   CFrame frame;

@@ -1,0 +1,118 @@
+// Pieces shared by the processor-specific transform paths of the mesh renderer: path choice,
+// the software stand-ins for the processors' reciprocal estimates, the scoped SSE control word,
+// the cached object-to-camera transform and the box test.
+#pragma once
+
+#include <xmmintrin.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "meshdraw/MeshRenderer.h"
+
+namespace Vorngen {
+
+// Chosen per mesh from CpuFeatureFlags: SSE, then 3DNow!, then CMOV.
+enum class MeshPath { Plain, P6, K3D, Sse };
+MeshPath SelectMeshPath();
+
+// Estimates of 1/x and 1/sqrt(x): the exact single-precision value with its mantissa cut to
+// `bits` bits (truncation toward zero), so the relative error stays below 2^-bits and the
+// result is the same on every processor. A zero (or, for the square root, a negative or zero)
+// argument gives 0, like the plain path's table functions for a zero length, so no infinity
+// reaches codes or colours.
+inline float CutMantissa(float v, int bits) {
+  uint32_t u;
+  std::memcpy(&u, &v, 4);
+  u &= ~((1u << (23 - bits)) - 1u);
+  std::memcpy(&v, &u, 4);
+  return v;
+}
+inline float EstimateRecip(float x, int bits) {
+  return x == 0.0f ? 0.0f : CutMantissa(1.0f / x, bits);
+}
+inline float EstimateRsqrt(float x, int bits) {
+  return x > 0.0f ? CutMantissa(1.0f / __builtin_sqrtf(x), bits) : 0.0f;
+}
+// SSE rcpss/rsqrtss stand-ins (12 bits, within 1.5 x 2^-12).
+inline float SseRecip(float x) { return EstimateRecip(x, 12); }
+inline float SseRsqrt(float x) { return EstimateRsqrt(x, 12); }
+// 3DNow! PFRCP (14 bits) and PFRSQRT (15 bits) stand-ins.
+inline float K3DRecip(float x) { return EstimateRecip(x, 14); }
+inline float K3DRsqrt(float x) { return EstimateRsqrt(x, 15); }
+
+// SSE control: exceptions masked, rounding toward zero, no flush-to-zero.
+constexpr uint32_t kKernelSseControl = 0x7F80;
+
+// Loads an SSE control word and gives the caller's back when it goes.
+class ScopedSseControl {
+ public:
+  explicit ScopedSseControl(uint32_t word) : m_saved(_mm_getcsr()) { _mm_setcsr(word); }
+  ~ScopedSseControl() { _mm_setcsr(m_saved); }
+  ScopedSseControl(const ScopedSseControl&) = delete;
+  ScopedSseControl& operator=(const ScopedSseControl&) = delete;
+
+ private:
+  uint32_t m_saved;
+};
+
+// KernelStateWord bits.
+constexpr uint32_t kKernelTransformCached = 0x1;
+constexpr uint32_t kKernelBoxCached = 0x2;
+
+// Object-to-camera transform of the current mesh (p' = M p + t) and its camera-space box.
+struct KernelTransform {
+  float m[3][3] = {};
+  float t[3] = {};
+  float k = 1.0f;        // mesh scale over camera scale
+  CQuaternion q;         // relative rotation
+  float box[3][4] = {};  // x, y, z rows: centre, a1, a2, a3
+};
+
+// Builds the transform from the frames (brought up to date first); recip gives 1 / camera
+// scale. A zero or undefined camera scale counts as 1, as the plain box and sphere tests take it.
+void BuildKernelTransform(CFrame& camera, CFrame& mesh, float (*recip)(float), KernelTransform& t);
+// Transforms the mesh's box rows into the cache (translation on the centre lane only).
+void TransformKernelBox(KernelTransform& t, const CRenderMesh& mesh);
+// The box test of the processor paths: touching the near plane from outside gives 0x10,
+// touching it from inside nothing, touching a side plane from outside nothing.
+uint32_t TestKernelBox(const CCamera& camera, const KernelTransform& t);
+
+extern KernelTransform SseTransformCache;
+extern KernelTransform TransformCacheP6;
+extern KernelTransform TransformCache3DNow;
+
+// Per-mesh resets: clear KernelStateWord (the SSE control word is loaded by the caller's guard).
+void ResetKernelStateSSE();
+void ResetKernelStateP6();
+void ResetKernelState3DNow();
+
+// The box occlusion test of the SSE paths on the camera-space box of t; true = hidden.
+bool ProjectedBoxOccludedSSE(CCamera& camera, const KernelTransform& t, COcclusionMap* map);
+
+// Whether a mesh has the entries the terminator-driven loops stop at, and the blocks the SSE
+// kernels read, all matching its counts; a mesh lacking them is drawn by the plain stages.
+bool KernelMeshUsable(const CRenderMesh& mesh, bool blocks);
+
+// The codes of a face being completed by a processor path: front faces with clipping get the
+// OR of their codes after marking.
+template <bool Clipped>
+inline void CompleteKernelFace(uint8_t* codes, uint8_t& flag, bool back, const uint16_t* corners) {
+  flag = kFaceCulled;
+  if (back) return;
+  uint8_t& a = codes[corners[0]];
+  uint8_t& b = codes[corners[1]];
+  uint8_t& c = codes[corners[2]];
+  if (!Clipped) {
+    flag = 0;
+    a = b = c = kVertexUsed;
+    return;
+  }
+  if ((a & b & c) & kRejectCode) return;
+  a |= kVertexUsed;
+  b |= kVertexUsed;
+  c |= kVertexUsed;
+  flag = a | b | c;
+}
+
+}  // namespace Vorngen

@@ -1,0 +1,290 @@
+// SSE path of the mesh pipeline: eight vertices per step from the mesh's position blocks, clip
+// codes through BitExpandTable, face planes four at a time, projection of whole blocks, then
+// the blocks holding used vertices widened in place to the ordinary vertex layout. Written
+// lane by lane in C++; run under the SSE control word 0x7F80 (rounding toward zero) with the
+// 12-bit reciprocal estimate of MeshKernels.h.
+#include <cassert>
+#include <cstring>
+
+#include "meshdraw/MeshKernels.h"
+#include "meshdraw/OcclusionMap.h"
+
+namespace Vorngen {
+
+KernelTransform SseTransformCache;
+
+namespace {
+
+// Bit `plane` of each of the eight code bytes from an eight-lane mask.
+uint64_t ExpandMask(unsigned mask, int plane) {
+  uint64_t bytes;
+  std::memcpy(&bytes, BitExpandTable[mask & 0xFF], 8);
+  return bytes << plane;
+}
+
+bool BlockMarked(const uint8_t* codes, size_t block) {
+  uint32_t four;
+  std::memcpy(&four, codes + 4 * block, 4);
+  return four & 0x80808080u;
+}
+
+float* Floats(void* p) { return static_cast<float*>(p); }
+
+}  // namespace
+
+void ResetKernelStateSSE() {
+  KernelStateWord = 0;
+  if (BitExpandTable[255][7] != 1) InitBitExpandTable();
+}
+
+uint32_t CMeshRenderer::TestBoxSSE(CCamera& camera, CFrame& frame, const CRenderMesh& mesh) {
+  if (!(KernelStateWord & kKernelBoxCached)) {
+    BuildKernelTransform(camera.Frame(), frame, SseRecip, SseTransformCache);
+    TransformKernelBox(SseTransformCache, mesh);
+  }
+  return TestKernelBox(camera, SseTransformCache);
+}
+
+void CMeshRenderer::CullAndTransformSSE(CCamera& camera, CFrame& frame, const CRenderMesh& mesh,
+                                        DrawFlags& flags) {
+  m_CodeOr = kRejectCode;
+  if (flags & (kDrawTransform | kDrawBoxTest)) {
+    StartTimer(kTimerBoxTest);
+    m_CodeOr = TestBoxSSE(camera, frame, mesh);
+    StopTimer(kTimerBoxTest);
+  }
+  if (m_CodeOr & kClipOutside) {
+    m_CodeAnd = kRejectCode;
+    return;
+  }
+  if (m_OcclusionMap && (flags & kDrawOcclusion)) {
+    StartTimer(kTimerOcclusion);
+    if (!(KernelStateWord & kKernelBoxCached)) TestBoxSSE(camera, frame, mesh);
+    const bool hidden = IsBoundsOccludedSSE(camera, mesh);
+    StopTimer(kTimerOcclusion);
+    if (hidden) {
+      m_CodeAnd = kRejectCode;
+      return;
+    }
+  }
+  StartTimer(kTimerTransform);
+  if (m_CodeOr) {
+    TransformClipBlocksSSE(camera, frame, mesh);
+  } else {
+    flags |= kDrawSkipProjection;
+    m_CodeAnd = 0;
+    std::memset(m_VertexCodes.data(), 0, 8 * ((size_t(mesh.vertexCount) + 7) / 8));
+    ClassifyFacesUnclippedSSE(camera, frame, mesh);
+    flags |= kDrawSkipFaces;
+    TransformProjectBlocksSSE(camera, frame, mesh);
+    ScreenBlocksToVerticesSSE(mesh);
+  }
+  StopTimer(kTimerTransform);
+}
+
+void CMeshRenderer::TransformClipBlocksSSE(CCamera& camera, CFrame& frame,
+                                           const CRenderMesh& mesh) {
+  if (!(KernelStateWord & kKernelTransformCached))
+    BuildKernelTransform(camera.Frame(), frame, SseRecip, SseTransformCache);
+  const KernelTransform& t = SseTransformCache;
+  const float left = camera.LeftSlope(), right = camera.RightSlope();
+  const float top = camera.TopSlope(), bottom = camera.BottomSlope();
+  const float nearZ = camera.Near(), farZ = camera.Far();
+  const size_t steps = (size_t(mesh.vertexCount) + 7) / 8;
+  // Eight code bytes and two view blocks per step.
+  assert(m_VertexCapacity % 2048 == 0 && 8 * steps <= m_VertexCapacity);
+  float* view = Floats(m_ViewVertices.data());
+  uint8_t* codes = m_VertexCodes.data();
+  uint32_t codeAnd = 0xFF, codeOr = 0;
+  for (size_t s = 0; s < steps; ++s) {
+    unsigned masks[6] = {};
+    for (size_t half = 0; half < 2; ++half) {
+      const size_t block = 2 * s + half;
+      const float* p = mesh.vertexBlocks[block].v;
+      float* out = view + 12 * block;
+      for (int lane = 0; lane < 4; ++lane) {
+        const float x = p[lane], y = p[4 + lane], z = p[8 + lane];
+        float o[3];
+        for (int r = 0; r < 3; ++r)
+          o[r] = ((t.m[r][0] * x + t.m[r][1] * y) + t.m[r][2] * z) + t.t[r];
+        out[lane] = o[0];
+        out[4 + lane] = o[1];
+        out[8 + lane] = o[2];
+        const unsigned bit = 1u << (4 * half + lane);
+        if (!(nearZ <= o[2])) masks[4] |= bit;
+        if (farZ < o[2]) masks[5] |= bit;
+        if (!(left * o[2] <= o[0])) masks[0] |= bit;
+        if (!(top * o[2] <= o[1])) masks[1] |= bit;
+        if (right * o[2] < o[0]) masks[2] |= bit;
+        if (bottom * o[2] < o[1]) masks[3] |= bit;
+      }
+    }
+    uint64_t eight = 0;
+    for (int plane = 0; plane < 6; ++plane) eight |= ExpandMask(masks[plane], plane);
+    std::memcpy(codes + 8 * s, &eight, 8);
+    for (int b = 0; b < 8; ++b) {
+      codeAnd &= codes[8 * s + b];
+      codeOr |= codes[8 * s + b];
+    }
+  }
+  m_CodeAnd = codeAnd;
+  m_CodeOr = codeOr;
+}
+
+void CMeshRenderer::TransformProjectBlocksSSE(CCamera& camera, CFrame& frame,
+                                              const CRenderMesh& mesh) {
+  if (!(KernelStateWord & kKernelTransformCached))
+    BuildKernelTransform(camera.Frame(), frame, SseRecip, SseTransformCache);
+  KernelTransform& t = SseTransformCache;
+  const float sx = camera.ScaleX(), sy = camera.ScaleY();
+  for (int j = 0; j < 3; ++j) {
+    t.m[0][j] *= sx;
+    t.m[1][j] *= sy;
+  }
+  t.t[0] *= sx;
+  t.t[1] *= sy;
+  const float cx = camera.CenterX(), cy = camera.CenterY();
+  const float a = camera.DepthA(), b = camera.DepthB();
+  const size_t blocks = 2 * ((size_t(mesh.vertexCount) + 7) / 8);
+  assert(4 * blocks <= m_VertexCapacity);
+  float* screen = Floats(m_ScreenVertices.data());
+  for (size_t k = 0; k < blocks; ++k) {
+    const float* p = mesh.vertexBlocks[k].v;
+    float* out = screen + 16 * k;
+    for (int lane = 0; lane < 4; ++lane) {
+      const float x = p[lane], y = p[4 + lane], z = p[8 + lane];
+      const float zc = ((t.m[2][0] * x + t.m[2][1] * y) + t.m[2][2] * z) + t.t[2];
+      const float w = SseRecip(zc);
+      out[lane] = ((((t.m[0][0] * x + t.m[0][1] * y) + t.m[0][2] * z) + t.t[0]) * w) + cx;
+      out[4 + lane] = ((((t.m[1][0] * x + t.m[1][1] * y) + t.m[1][2] * z) + t.t[1]) * w) + cy;
+      out[8 + lane] = a - b * w;
+      out[12 + lane] = w;
+    }
+  }
+}
+
+bool CMeshRenderer::IsBoundsOccludedSSE(CCamera& camera, const CRenderMesh&) {
+  return ProjectedBoxOccludedSSE(camera, SseTransformCache, m_OcclusionMap);
+}
+
+bool ProjectedBoxOccludedSSE(CCamera& camera, const KernelTransform& t, COcclusionMap* map) {
+  float minX = 3.4028235e38f, minY = 3.4028235e38f;
+  float maxX = -3.4028235e38f, maxY = -3.4028235e38f, maxW = -3.4028235e38f;
+  for (int corner = 0; corner < 8; ++corner) {
+    float p[3];
+    for (int r = 0; r < 3; ++r) {
+      const float* row = t.box[r];
+      p[r] = ((row[0] + ((corner & 1) ? row[1] : -row[1])) + ((corner & 2) ? row[2] : -row[2])) +
+             ((corner & 4) ? row[3] : -row[3]);
+    }
+    if (!(camera.Near() < p[2])) return false;
+    const float w = SseRecip(p[2]);
+    const float px = p[0] * w, py = p[1] * w;
+    minX = px < minX ? px : minX;
+    maxX = px > maxX ? px : maxX;
+    minY = py < minY ? py : minY;
+    maxY = py > maxY ? py : maxY;
+    maxW = w > maxW ? w : maxW;
+  }
+  const float x0 = camera.ScaleX() * minX + camera.CenterX();
+  const float x1 = camera.ScaleX() * maxX + camera.CenterX();
+  const float y0 = camera.ScaleY() * minY + camera.CenterY();
+  const float y1 = camera.ScaleY() * maxY + camera.CenterY();
+  const CIntRect& vp = camera.Viewport();
+  if (!(x0 <= float(vp.right) && float(vp.left) < x1 && y0 <= float(vp.bottom) &&
+        float(vp.top) < y1))
+    return false;
+  return map && map->IsRectVisibleSSE(x0, y0, x1, y1, maxW) == 0;
+}
+
+template <bool Clipped>
+void CMeshRenderer::ClassifyFaceBlocksSSE(CCamera& camera, CFrame& frame, const CRenderMesh& mesh) {
+  CFrame& cameraFrame = camera.Frame();
+  frame.UpdateWorld();
+  cameraFrame.UpdateWorld();
+  m_EyeObject = frame.WorldToLocal(cameraFrame.WorldPosition());
+  const C3DVector e = m_EyeObject;
+  const size_t blocks = (size_t(mesh.faceCount) + 3) / 4;
+  assert(m_FaceCapacity % 2048 == 0 && 4 * blocks <= m_FaceCapacity);
+  uint8_t* codes = m_VertexCodes.data();
+  for (size_t k = 0; k < blocks; ++k) {
+    const float* p = mesh.faceBlocks[k].v;
+    for (int lane = 0; lane < 4; ++lane) {
+      const size_t f = 4 * k + lane;
+      const float dot = (p[lane] * e.x + p[4 + lane] * e.y) + p[8 + lane] * e.z;
+      const bool front = p[12 + lane] < dot;  // filler lanes carry the largest d
+      uint8_t& flag = m_FaceFlags[f];
+      if (!front || f >= mesh.faceCount) {
+        flag = kFaceCulled;
+        continue;
+      }
+      CompleteKernelFace<Clipped>(codes, flag, false, &mesh.faceIndices[3 * f]);
+    }
+  }
+}
+
+void CMeshRenderer::ClassifyFacesSSE(CCamera& c, CFrame& f, const CRenderMesh& m) {
+  ClassifyFaceBlocksSSE<true>(c, f, m);
+}
+void CMeshRenderer::ClassifyFacesUnclippedSSE(CCamera& c, CFrame& f, const CRenderMesh& m) {
+  ClassifyFaceBlocksSSE<false>(c, f, m);
+}
+
+void CMeshRenderer::ProjectPerspectiveSSE(CCamera& camera, const CRenderMesh& mesh) {
+  const float sx = camera.ScaleX(), sy = camera.ScaleY();
+  const float cx = camera.CenterX(), cy = camera.CenterY();
+  const float a = camera.DepthA(), b = camera.DepthB();
+  const size_t blocks = (size_t(mesh.vertexCount) + 3) / 4;
+  const uint8_t* codes = m_VertexCodes.data();
+  const float* view = Floats(m_ViewVertices.data());
+  float* screen = Floats(m_ScreenVertices.data());
+  for (size_t k = 0; k < blocks; ++k) {
+    if (!BlockMarked(codes, k)) continue;
+    const float* v = view + 12 * k;
+    float* out = screen + 16 * k;
+    for (int lane = 0; lane < 4; ++lane) {
+      const float w = SseRecip(v[8 + lane]);
+      out[lane] = ((v[lane] * sx) * w) + cx;
+      out[4 + lane] = ((v[4 + lane] * sy) * w) + cy;
+      out[8 + lane] = a - b * w;
+      out[12 + lane] = w;
+    }
+  }
+  ViewBlocksToVerticesSSE(mesh);
+  ScreenBlocksToVerticesSSE(mesh);
+}
+
+void CMeshRenderer::ViewBlocksToVerticesSSE(const CRenderMesh& mesh) {
+  const size_t blocks = (size_t(mesh.vertexCount) + 3) / 4;
+  float* view = Floats(m_ViewVertices.data());
+  for (size_t k = blocks; k-- > 0;) {
+    if (!BlockMarked(m_VertexCodes.data(), k)) continue;
+    float in[12];
+    std::memcpy(in, view + 12 * k, sizeof in);
+    for (int lane = 0; lane < 4; ++lane) {
+      C3DVector4& out = m_ViewVertices[4 * k + lane];
+      out.x = in[lane];
+      out.y = in[4 + lane];
+      out.z = in[8 + lane];
+    }
+  }
+}
+
+void CMeshRenderer::ScreenBlocksToVerticesSSE(const CRenderMesh& mesh) {
+  const size_t blocks = (size_t(mesh.vertexCount) + 3) / 4;
+  float* screen = Floats(m_ScreenVertices.data());
+  for (size_t k = blocks; k-- > 0;) {
+    if (!BlockMarked(m_VertexCodes.data(), k)) continue;
+    float in[16];
+    std::memcpy(in, screen + 16 * k, sizeof in);
+    for (int lane = 0; lane < 4; ++lane) {
+      CScreenVertex& out = m_ScreenVertices[4 * k + lane];
+      out.x = in[lane];
+      out.y = in[4 + lane];
+      out.z = in[8 + lane];
+      out.rhw = in[12 + lane];
+    }
+  }
+}
+
+}  // namespace Vorngen

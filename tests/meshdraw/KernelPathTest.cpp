@@ -1,0 +1,342 @@
+// The processor-specific mesh paths against the plain stages: seeded meshes through BeginMesh
+// on both, agreeing within the differences each path is allowed; the paths' boundary rules;
+// empty and one-element meshes; the scoped control word.
+#include <gtest/gtest.h>
+#include <xmmintrin.h>
+
+#include <cmath>
+#include <random>
+
+#include "meshdraw/MeshFixtures.h"
+#include "meshdraw/MeshKernels.h"
+#include "meshdraw/MeshRenderer.h"
+#include "platform/CpuInfo.h"
+#include "support/LogCapture.h"
+
+using namespace meshtest;
+
+namespace {
+
+constexpr DrawFlags kPipeline = kDrawTransform | kDrawBoxTest;
+
+// Forces a feature word for the life of the guard.
+struct ForcedCpu {
+  explicit ForcedCpu(uint32_t f) : saved(CpuFeatureFlags) { CpuFeatureFlags = f; }
+  ~ForcedCpu() { CpuFeatureFlags = saved; }
+  uint32_t saved;
+};
+
+DbMesh RandomMesh(uint32_t seed, size_t vertices, size_t faces, float size) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> coord(-size, size);
+  std::uniform_int_distribution<int> index(0, int(vertices) - 1);
+  std::vector<C3DVector> v(vertices);
+  for (C3DVector& p : v) p = C3DVector(coord(rng), coord(rng), coord(rng));
+  std::vector<uint16_t> corners;
+  while (corners.size() < 3 * faces) {
+    const uint16_t a = uint16_t(index(rng)), b = uint16_t(index(rng)), c = uint16_t(index(rng));
+    if (a == b || b == c || a == c) continue;
+    corners.insert(corners.end(), {a, b, c});
+  }
+  return Triangles(v, corners);
+}
+
+struct Scene {
+  const char* name;
+  uint32_t seed;
+  size_t vertices, faces;
+  float size;
+  C3DVector position;
+  float angle, scale;
+};
+
+const Scene kScenes[] = {
+    {"all inside", 1, 37, 50, 3.0f, C3DVector(0, 0, 60), 0.3f, 1.0f},
+    {"crossing near", 2, 61, 90, 4.0f, C3DVector(0.5f, 0, 1.5f), 0.7f, 1.0f},
+    {"crossing far", 3, 29, 40, 30.0f, C3DVector(0, 0, 995), 1.1f, 2.0f},
+    {"crossing the sides", 4, 100, 150, 40.0f, C3DVector(30, -20, 60), 2.0f, 1.5f},
+    {"wholly outside", 5, 16, 20, 2.0f, C3DVector(5000, 0, 60), 0.0f, 1.0f},
+    {"round the eye", 6, 64, 120, 8.0f, C3DVector(0, 0, 0), 0.4f, 1.0f},
+    {"one block", 7, 5, 3, 1.0f, C3DVector(0, 0, 20), 0.2f, 0.75f},
+};
+
+struct Result {
+  std::vector<C3DVector4> view;
+  std::vector<CScreenVertex> screen;
+  std::vector<uint8_t> codes, faces;
+  uint32_t codeOr = 0, codeAnd = 0;
+  DrawFlags flags = 0;
+};
+
+Result Draw(uint32_t features, CCamera& camera, CFrame& frame, CRenderMesh& mesh, DrawFlags flags) {
+  ForcedCpu cpu(features);
+  CMeshRenderer r(2048, 2048, 4);
+  for (auto& v : r.m_ViewVertices) v = C3DVector4{-7.0f, -7.0f, -7.0f, 0.0f};
+  Result out;
+  r.BeginMesh(camera, frame, mesh, flags);
+  out.codeOr = r.m_CodeOr;
+  out.codeAnd = r.m_CodeAnd;
+  out.view.assign(r.m_ViewVertices.begin(), r.m_ViewVertices.begin() + mesh.vertexCount);
+  out.screen.assign(r.m_ScreenVertices.begin(), r.m_ScreenVertices.begin() + mesh.vertexCount);
+  out.codes.assign(r.m_VertexCodes.begin(), r.m_VertexCodes.begin() + mesh.vertexCount);
+  out.faces.assign(r.m_FaceFlags.begin(), r.m_FaceFlags.begin() + mesh.faceCount);
+  return out;
+}
+
+bool Near(float a, float b, float scale, float rel) {
+  return std::fabs(a - b) <= rel * (std::fabs(scale) + 1.0f);
+}
+
+// Distance of a camera-space point from the nearest plane that could flip a code under
+// rounding, relative to its size.
+bool NearAPlane(const CCamera& c, const C3DVector4& v) {
+  const float e = 1e-3f * (std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z) + 1.0f);
+  return std::fabs(v.z - c.Near()) < e || std::fabs(v.z - c.Far()) < e ||
+         std::fabs(v.x - v.z * c.LeftSlope()) < e || std::fabs(v.x - v.z * c.RightSlope()) < e ||
+         std::fabs(v.y - v.z * c.TopSlope()) < e || std::fabs(v.y - v.z * c.BottomSlope()) < e;
+}
+
+// The plain and the path's results of one scene, within the path's stated differences: view
+// and screen vertices within the reciprocal's error, codes equal for every vertex in front of
+// the eye and off the planes, the same used vertices, face bytes equal but for bit 0x80.
+void ExpectAgrees(uint32_t features, float rel, const Scene& s) {
+  SCOPED_TRACE(s.name);
+  CCamera camera = ScreenCamera();
+  CRenderMesh mesh;
+  Build(RandomMesh(s.seed, s.vertices, s.faces, s.size), mesh);
+  CFrame frame(CFrame::Root(), s.position, CQuaternion(C3DVector(0.3f, 1, 0.2f), s.angle), s.scale);
+  const Result plain = Draw(0, camera, frame, mesh, kPipeline);
+  const Result path = Draw(features, camera, frame, mesh, kPipeline);
+  ASSERT_EQ(plain.codeAnd & kRejectCode ? 1 : 0, path.codeAnd & kRejectCode ? 1 : 0);
+  if (plain.codeAnd & kRejectCode) return;
+  const bool inside = plain.codeOr == 0;
+  EXPECT_EQ(inside, path.codeOr == 0);
+  // A face with a vertex behind the eye or on a plane may be culled on one side only: the
+  // paths give such vertices more plane bits.
+  std::vector<bool> faceTie(mesh.faceCount), vertexTie(mesh.vertexCount);
+  for (size_t f = 0; f < mesh.faceCount; ++f) {
+    for (int k = 0; k < 3; ++k) {
+      const C3DVector4& v = plain.view[mesh.faceIndices[3 * f + k]];
+      faceTie[f] = faceTie[f] || (!inside && (v.z <= 0.0f || NearAPlane(camera, v)));
+    }
+    if (faceTie[f])
+      for (int k = 0; k < 3; ++k) vertexTie[mesh.faceIndices[3 * f + k]] = true;
+  }
+  for (size_t i = 0; i < mesh.vertexCount; ++i) {
+    SCOPED_TRACE(i);
+    const C3DVector4& pv = plain.view[i];
+    const float size = std::fabs(pv.x) + std::fabs(pv.y) + std::fabs(pv.z);
+    if (!inside && (plain.codes[i] & path.codes[i] & kVertexUsed)) {
+      EXPECT_TRUE(Near(path.view[i].x, pv.x, size, rel));
+      EXPECT_TRUE(Near(path.view[i].y, pv.y, size, rel));
+      EXPECT_TRUE(Near(path.view[i].z, pv.z, size, rel));
+    }
+    if (pv.z > 0.0f && !NearAPlane(camera, pv)) {
+      if (!inside) {
+        EXPECT_EQ(plain.codes[i] & 0x3F, path.codes[i] & 0x3F);
+      }
+    }
+    if (!vertexTie[i]) {
+      EXPECT_EQ(plain.codes[i] & kVertexUsed, path.codes[i] & kVertexUsed);
+    }
+    if ((plain.codes[i] & 0x90) == kVertexUsed && (path.codes[i] & 0x90) == kVertexUsed) {
+      const CScreenVertex &a = plain.screen[i], &b = path.screen[i];
+      const float screenSize =
+          std::fabs(a.x - camera.CenterX()) + std::fabs(a.y - camera.CenterY());
+      EXPECT_TRUE(Near(b.x, a.x, screenSize, 4 * rel)) << a.x << " " << b.x;
+      EXPECT_TRUE(Near(b.y, a.y, screenSize, 4 * rel)) << a.y << " " << b.y;
+      EXPECT_TRUE(Near(b.rhw, a.rhw, a.rhw, 2 * rel));
+      EXPECT_TRUE(Near(b.z, a.z, std::fabs(camera.DepthA()) + std::fabs(camera.DepthB()), 4 * rel));
+    }
+  }
+  for (size_t f = 0; f < mesh.faceCount; ++f) {
+    if (faceTie[f]) continue;
+    EXPECT_EQ(plain.faces[f] & 0x7F, path.faces[f] & 0x7F) << "face " << f;
+    if (!(path.faces[f] & kFaceCulled)) {
+      EXPECT_NE(inside ? 0x80 : path.faces[f] & 0x80, 0);
+    }
+  }
+}
+
+}  // namespace
+
+TEST(SsePathTest, SeededMeshesAgreeWithThePlainStages) {
+  for (const Scene& s : kScenes) ExpectAgrees(kCpuSse, 1.5f / 4096.0f, s);
+}
+
+TEST(P6PathTest, SeededMeshesAgreeWithThePlainStages) {
+  for (const Scene& s : kScenes) ExpectAgrees(kCpuCmov, 1.0f / (1 << 20), s);
+}
+
+TEST(P6PathTest, ClipCodesTestEveryPlaneOnItsOwn) {
+  CCamera camera = ScreenCamera();
+  const float r = camera.RightSlope();
+  const float nan = std::nanf("");
+  struct Case {
+    const char* what;
+    C3DVector p;
+    uint32_t code;
+  };
+  const Case cases[] = {
+      {"on the near plane", C3DVector(0, 0, 1), 0x00},
+      {"on the far plane", C3DVector(0, 0, 1000), 0x00},
+      {"on the right plane", C3DVector(2 * r, 0, 2), 0x00},
+      {"behind the eye", C3DVector(0, 0, -1), 0x1F},
+      {"not a number", C3DVector(nan, nan, nan), 0x2C},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CRenderMesh mesh;
+    Build(Triangles({c.p, C3DVector(0, 0, 5), C3DVector(1, 0, 5)}, {0, 1, 2}), mesh);
+    CFrame frame;
+    CMeshRenderer renderer(2048, 2048, 4);
+    ResetKernelStateP6();
+    const uint32_t codes = renderer.TransformClipVerticesP6(camera, frame, mesh, 0, 1);
+    EXPECT_EQ(renderer.m_VertexCodes[0], c.code);
+    EXPECT_EQ(codes, c.code | (c.code << 8));
+  }
+}
+
+TEST(SsePathTest, ClipCodesTestEveryPlaneOnItsOwn) {
+  CCamera camera = ScreenCamera();
+  const float r = camera.RightSlope(), b = camera.BottomSlope();
+  const float nan = std::nanf("");
+  struct Case {
+    const char* what;
+    C3DVector p;
+    uint8_t sse, plain;
+  };
+  const Case cases[] = {
+      {"on the near plane", C3DVector(0, 0, 1), 0x00, 0x00},
+      {"on the far plane", C3DVector(0, 0, 1000), 0x00, 0x00},
+      {"on the right plane", C3DVector(2 * r, 0, 2), 0x00, 0x00},
+      {"on the bottom plane", C3DVector(0, 2 * b, 2), 0x00, 0x00},
+      {"behind the eye", C3DVector(0, 0, -1), 0x1F, 0x13},
+      {"not a number", C3DVector(nan, nan, nan), 0x13, 0x00},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CRenderMesh mesh;
+    Build(Triangles({c.p, C3DVector(0, 0, 5), C3DVector(1, 0, 5), C3DVector(0, 1, 5)}, {1, 2, 3}),
+          mesh);
+    CFrame frame;
+    ForcedCpu cpu(kCpuSse);
+    CMeshRenderer renderer(2048, 2048, 4);
+    ScopedSseControl control(kKernelSseControl);
+    ResetKernelStateSSE();
+    renderer.TransformClipBlocksSSE(camera, frame, mesh);
+    EXPECT_EQ(renderer.m_VertexCodes[0], c.sse);
+    // Filler lanes repeat vertex 3, whose code is 0.
+    EXPECT_EQ(renderer.m_CodeOr, c.sse);
+    CMeshRenderer plain(2048, 2048, 4);
+    plain.CullAndTransform(camera, frame, mesh, kDrawTransform);
+    if (c.p.x == c.p.x) {
+      EXPECT_EQ(plain.m_VertexCodes[0], c.plain);
+    }
+  }
+}
+
+TEST(SsePathTest, BoxTouchingAPlaneTakesThePathsRule) {
+  CCamera camera = ScreenCamera();
+  struct Case {
+    const char* what;
+    float z;  // centre of a unit cube (half-extent 1)
+    uint32_t sse;
+  };
+  const Case cases[] = {
+      {"outside the near plane, touching it", 0.0f, kClipNear},
+      {"inside the near plane, touching it", 2.0f, 0},
+      {"beyond the far plane, touching it", 1001.0f, kClipFar},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CRenderMesh mesh;
+    Build(Triangles({C3DVector(-1, -1, -1), C3DVector(1, 1, 1), C3DVector(1, -1, 1)}, {0, 1, 2}),
+          mesh);
+    CFrame frame(CFrame::Root(), C3DVector(0, 0, c.z), CQuaternion(), 1.0f);
+    ForcedCpu cpu(kCpuSse);
+    CMeshRenderer renderer(2048, 2048, 4);
+    ResetKernelStateSSE();
+    EXPECT_EQ(renderer.TestBoxSSE(camera, frame, mesh) & 0x70, c.sse);  // the sides are crossed
+  }
+}
+
+TEST(SsePathTest, MeshInsideEveryPlaneIsProjectedInTheBoundsStage) {
+  CCamera camera = ScreenCamera();
+  CRenderMesh mesh;
+  Build(RandomMesh(11, 13, 20, 2.0f), mesh);
+  CFrame frame(CFrame::Root(), C3DVector(0, 0, 40), CQuaternion(), 1.0f);
+  ForcedCpu cpu(kCpuSse);
+  CMeshRenderer renderer(2048, 2048, 4);
+  for (auto& v : renderer.m_ViewVertices) v = C3DVector4{-7.0f, -7.0f, -7.0f, 0.0f};
+  renderer.BeginMesh(camera, frame, mesh, kPipeline);
+  EXPECT_EQ(renderer.m_CodeOr, 0u);
+  EXPECT_EQ(renderer.m_ProjectedVertexCount, 0u);
+  for (size_t f = 0; f < mesh.faceCount; ++f)
+    EXPECT_TRUE(renderer.m_FaceFlags[f] == 0 || renderer.m_FaceFlags[f] == kFaceCulled);
+  for (size_t i = 0; i < mesh.vertexCount; ++i) EXPECT_EQ(renderer.m_ViewVertices[i].x, -7.0f);
+}
+
+TEST(KernelPathTest, ControlWordIsTheCallersAfterEveryMesh) {
+  CCamera camera = ScreenCamera();
+  CRenderMesh mesh;
+  Build(RandomMesh(12, 20, 30, 4.0f), mesh);
+  CFrame frame(CFrame::Root(), C3DVector(0, 0, 2), CQuaternion(), 1.0f);
+  for (uint32_t features : {kCpuSse, kCpu3DNow, kCpuCmov}) {
+    ForcedCpu cpu(features);
+    CMeshRenderer renderer(2048, 2048, 4);
+    const uint32_t before = _mm_getcsr();
+    renderer.BeginMesh(camera, frame, mesh, kPipeline | kDrawOcclusion);
+    EXPECT_EQ(_mm_getcsr(), before);
+  }
+}
+
+TEST(KernelPathTest, SmallMeshesReadNothingOutsideTheirArrays) {
+  CCamera camera = ScreenCamera();
+  const std::vector<C3DVector> one = {C3DVector(0, 0, 5)};
+  const std::vector<C3DVector> three = {C3DVector(0, 0, 5), C3DVector(1, 0, 5), C3DVector(0, 1, 5)};
+  struct Case {
+    const char* what;
+    DbMesh mesh;
+  };
+  const Case cases[] = {
+      {"no vertex", Triangles({}, {})},
+      {"one vertex, no face", Triangles(one, {})},
+      {"one face", Triangles(three, {0, 2, 1})},
+  };
+  for (uint32_t features : {kCpuSse, kCpu3DNow, kCpuCmov}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      CRenderMesh mesh;
+      Build(c.mesh, mesh);
+      for (DrawFlags extra : {DrawFlags(0), DrawFlags(kDrawCameraSpace)}) {
+        for (float z : {5.0f, 0.5f}) {
+          CFrame frame(CFrame::Root(), C3DVector(0, 0, z - 5), CQuaternion(), 1.0f);
+          ForcedCpu cpu(features);
+          CMeshRenderer renderer(2048, 2048, 4);
+          renderer.BeginMesh(camera, frame, mesh, kPipeline | extra);
+          if (mesh.vertexCount == 0) {
+            EXPECT_TRUE(renderer.Rejected());
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(KernelPathTest, MeshWithoutItsTerminatorsTakesThePlainStages) {
+  CCamera camera = ScreenCamera();
+  CRenderMesh mesh;
+  Build(RandomMesh(13, 10, 8, 1.0f), mesh);
+  mesh.faceIndices[3 * mesh.faceCount] = 0;  // a hand-built mesh without the 0xFFFF entry
+  mesh.vertexBlocks.clear();
+  CFrame frame(CFrame::Root(), C3DVector(0, 0, 1.2f), CQuaternion(), 1.0f);
+  const Result plain = Draw(0, camera, frame, mesh, kPipeline);
+  for (uint32_t features : {kCpuSse, kCpu3DNow, kCpuCmov}) {
+    SCOPED_TRACE(features);
+    testsupport::LogCapture log;
+    const Result path = Draw(features, camera, frame, mesh, kPipeline);
+    EXPECT_EQ(path.codes, plain.codes);
+    EXPECT_EQ(path.faces, plain.faces);
+  }
+}
