@@ -70,6 +70,7 @@ bool IsUserTag(lua_State* L, int tag) {
 int DispatchArith(lua_State* L) {
   const char* event = lua_tostring(L, lua_upvalueindex(1));
   bool unary = std::strcmp(event, "unm") == 0;
+  if (event[0] == 'p') UnwrapPowOperands(L);
   PushMethod(L, Tag(L, 1), event);
   if (lua_isnil(L, -1) && !unary) {
     lua_pop(L, 1);
@@ -160,12 +161,6 @@ int GlobalSet(lua_State* L) {
   return 0;
 }
 
-void PushDispatcher(lua_State* L, const char* field) {
-  PushRegistryTable(L, &kDispatchKey);
-  lua_getfield(L, -1, field);
-  lua_replace(L, -2);
-}
-
 // Sets the metatable fields of a tag made by newtag from its methods.
 void UpdateMetatable(lua_State* L, int tag) {
   PushRegistryTable(L, &kMetasKey);
@@ -181,7 +176,7 @@ void UpdateMetatable(lua_State* L, int tag) {
     }
     lua_pushstring(L, f.field);
     if (present)
-      PushDispatcher(L, f.field);
+      PushTagDispatcher(L, f.field);
     else
       lua_pushnil(L);
     lua_rawset(L, mt);
@@ -355,11 +350,19 @@ void SetTagMethod(lua_State* L, int tag, const char* event) {
   lua_pushstring(L, event);
   lua_pushvalue(L, value);
   lua_rawset(L, -3);
+  bool ownPow = lua_tocfunction(L, value) == DefaultPow;
   lua_settop(L, value - 1);
+  if (tag == kTagNumber && std::strcmp(event, "pow") == 0) SetPowMode(L, ownPow);
   if (tag >= kFirstUserTag)
     UpdateMetatable(L, tag);
   else if (tag == kTagNil)
     UpdateGlobalsMetatable(L);
+}
+
+void PushTagDispatcher(lua_State* L, const char* field) {
+  PushRegistryTable(L, &kDispatchKey);
+  lua_getfield(L, -1, field);
+  lua_replace(L, -2);
 }
 
 void OpenTags(lua_State* L) {
@@ -390,6 +393,10 @@ void OpenTags(lua_State* L) {
     lua_rawset(L, -3);
   }
   lua_pop(L, 1);
+  // 4.0 calls a tag method directly: its dispatcher does not show in call hooks.
+  for (lua_CFunction f : {DispatchArith, DispatchIndex, DispatchNewIndex, DispatchCall, DispatchGc,
+                          GlobalGet, GlobalSet})
+    HideFromCallHook(L, f);
   SetGlobalFunctions(L, kTags);
 }
 

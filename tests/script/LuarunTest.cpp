@@ -27,7 +27,7 @@ TEST(Luarun, RunsFilesInOrderAndPrintsWhatTheyPrint) {
   auto second = dir.Write("second.lua",
                           "local n = 2\n"
                           "f = function() return %n * 21 end\n"
-                          "print(greeting, f(), getn({1, 2, n = 5}))\n");
+                          "print(greeting, f(), getn({1, 2; n = 5}))\n");
   RunResult r = RunLuarun(first.string() + " " + second.string());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.output, "hello\t42\t5\n");
