@@ -254,16 +254,23 @@ int GetN(lua_State* L, int index) {
   return n;
 }
 
-void StashLibrary(lua_State* L, const char* table) {
-  lua_pushlightuserdata(L, const_cast<char*>(&kStashKey));
+void PushRegistry(lua_State* L, const char* key) {
+  lua_pushlightuserdata(L, const_cast<char*>(key));
   lua_rawget(L, LUA_REGISTRYINDEX);
-  if (!lua_istable(L, -1)) {
-    lua_pop(L, 1);
-    lua_newtable(L);
-    lua_pushlightuserdata(L, const_cast<char*>(&kStashKey));
-    lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
-  }
+}
+
+void PushRegistryTable(lua_State* L, const char* key) {
+  PushRegistry(L, key);
+  if (lua_istable(L, -1)) return;
+  lua_pop(L, 1);
+  lua_newtable(L);
+  lua_pushlightuserdata(L, const_cast<char*>(key));
+  lua_pushvalue(L, -2);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+void StashLibrary(lua_State* L, const char* table) {
+  PushRegistryTable(L, &kStashKey);
   lua_getfield(L, LUA_GLOBALSINDEX, table);
   lua_setfield(L, -2, table);
   lua_pop(L, 1);
@@ -272,8 +279,7 @@ void StashLibrary(lua_State* L, const char* table) {
 }
 
 void PushLibraryFunction(lua_State* L, const char* table, const char* name) {
-  lua_pushlightuserdata(L, const_cast<char*>(&kStashKey));
-  lua_rawget(L, LUA_REGISTRYINDEX);
+  PushRegistry(L, &kStashKey);
   lua_getfield(L, -1, table);
   lua_getfield(L, -1, name);
   lua_replace(L, -3);

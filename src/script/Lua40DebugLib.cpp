@@ -35,11 +35,6 @@ struct CallHookState {
   int eventRecord = 0;  // and its record
 };
 
-void PushRegistry(lua_State* L, const char* key) {
-  lua_pushlightuserdata(L, const_cast<char*>(key));
-  lua_rawget(L, LUA_REGISTRYINDEX);
-}
-
 bool PushHook(lua_State* L, const char* key) {
   PushRegistry(L, key);
   if (lua_isfunction(L, -1)) return true;
@@ -356,14 +351,7 @@ int SetLocal(lua_State* L) {
 }  // namespace
 
 void HideFromCallHook(lua_State* L, lua_CFunction f) {
-  PushRegistry(L, &kHiddenKey);
-  if (!lua_istable(L, -1)) {
-    lua_pop(L, 1);
-    lua_newtable(L);
-    lua_pushlightuserdata(L, const_cast<char*>(&kHiddenKey));
-    lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
-  }
+  PushRegistryTable(L, &kHiddenKey);
   lua_pushlightuserdata(L, reinterpret_cast<void*>(f));
   lua_pushboolean(L, 1);
   lua_rawset(L, -3);
@@ -391,9 +379,8 @@ void OpenDebug(lua_State* L) {
   lua_pushlightuserdata(L, const_cast<char*>(&kStateKey));
   new (lua_newuserdata(L, sizeof(CallHookState))) CallHookState;
   lua_rawset(L, LUA_REGISTRYINDEX);
-  lua_pushlightuserdata(L, const_cast<char*>(&kRecordsKey));
-  lua_newtable(L);
-  lua_rawset(L, LUA_REGISTRYINDEX);
+  PushRegistryTable(L, &kRecordsKey);
+  lua_pop(L, 1);
   OpenHooks(L);
   const luaL_Reg own[] = {{"getinfo", GetInfo},         {"getlocal", GetLocal},
                           {"setlocal", SetLocal},       {"setcallhook", SetCallHook},

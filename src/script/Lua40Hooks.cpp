@@ -22,8 +22,7 @@ struct HookSlot {
 };
 
 HookSlot* Slot(lua_State* L) {
-  lua_pushlightuserdata(L, const_cast<char*>(&kSlotKey));
-  lua_rawget(L, LUA_REGISTRYINDEX);
+  PushRegistry(L, &kSlotKey);
   auto* slot = static_cast<HookSlot*>(lua_touserdata(L, -1));
   lua_pop(L, 1);
   if (slot) return slot;

@@ -30,6 +30,11 @@ void OpenString(lua_State* L);
 void OpenMath(lua_State* L);
 void OpenDebug(lua_State* L);
 
+// The registry's value under a light-userdata key (the address of a constant of the file that owns
+// it); for PushRegistryTable a table, made and stored there when there is none yet.
+void PushRegistry(lua_State* L, const char* key);
+void PushRegistryTable(lua_State* L, const char* key);
+
 // Registers functions as globals.
 void SetGlobalFunctions(lua_State* L, const luaL_Reg* functions);
 

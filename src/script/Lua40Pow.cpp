@@ -19,11 +19,6 @@ const char kSentinelKey = 0;  // registry: the mode while the number tag has ano
 const char kWrapperKey = 0;   // registry: the wrappers' metatable
 const char kModeKey = 0;      // registry: the table kept in the global __pow40g
 
-void PushRegistry(lua_State* L, const char* key) {
-  lua_pushlightuserdata(L, const_cast<char*>(key));
-  lua_rawget(L, LUA_REGISTRYINDEX);
-}
-
 // Replaces the value at index by a wrapper holding it.
 void Wrap(lua_State* L, int index) {
   lua_createtable(L, 1, 0);

@@ -33,11 +33,6 @@ const MetaField kFields[] = {
     {"__gc", {"gc", nullptr}},          {"__call", {"function", nullptr}},
 };
 
-void PushRegistryTable(lua_State* L, const char* key) {
-  lua_pushlightuserdata(L, const_cast<char*>(key));
-  lua_rawget(L, LUA_REGISTRYINDEX);
-}
-
 bool IsEvent(const char* name) {
   for (const char* e : kEvents)
     if (std::strcmp(e, name) == 0) return true;
@@ -319,7 +314,7 @@ int Tag(lua_State* L, int index) {
 }
 
 int NewTag(lua_State* L) {
-  PushRegistryTable(L, &kLastTagKey);
+  PushRegistry(L, &kLastTagKey);
   int tag = 0;
   Lua40NumberToInteger(lua_tonumber(L, -1), &tag);
   ++tag;

@@ -90,10 +90,7 @@ TEST(Lua40Debug, GetinfoGivesLua40Fields) {
   std::string longName(60, 'n');
   auto shortPath = dir.Write("s.lua", "i = getinfo(1, 'S')");
   auto longPath = dir.Write(longName + ".lua", "i = getinfo(1, 'S')");
-  const struct {
-    std::string code;
-    std::string x;
-  } cases[] = {
+  scripttest::ExpectGlobalX({
       {"i = getinfo(1) x = i.source .. '|' .. i.short_src .. '|' .. i.what .. '|' .. "
        "i.linedefined .. '|' .. tostring(i.lastlinedefined) .. tostring(i.activelines)",
        "=test|test|main|0|nilnil"},
@@ -116,31 +113,18 @@ TEST(Lua40Debug, GetinfoGivesLua40Fields) {
        "file `..." + longPath.string().substr(longPath.string().size() - 47) + "'"},
       {"x = tostring(getinfo(50))", "nil"},
       {"x = call(getinfo, {1, 'L'}, 'x') or 'refused'", "refused"},
-  };
-  for (const auto& c : cases) {
-    Lua40State lua;
-    EXPECT_EQ(lua.Run(c.code), 0) << c.code << " " << (lua.Errors().empty() ? "" : lua.Errors()[0]);
-    EXPECT_EQ(lua.Global("x"), c.x) << c.code;
-  }
+  });
 }
 
 // The rewrite's own local (the "^" mode) is not one of 4.0's locals.
 TEST(Lua40Debug, LocalsAreThoseOfTheSource) {
-  const struct {
-    const char* code;
-    const char* x;
-  } cases[] = {
+  scripttest::ExpectGlobalX({
       {"function f(a) local b = a^2 local n1, v1 = getlocal(1, 1) local n2, v2 = getlocal(1, 2) "
        "return n1 .. v1 .. n2 .. v2 .. tostring(getlocal(1, 7)) end x = f(3)",
        "a3b9nil"},
       {"local q = 2^2 n, v = getlocal(1, 1) x = n .. v", "q4"},
       {"function f() local b = 2^2 return setlocal(1, 1, 7) .. b end x = f()", "b7"},
-  };
-  for (const auto& c : cases) {
-    Lua40State lua;
-    EXPECT_EQ(lua.Run(c.code), 0) << c.code << " " << (lua.Errors().empty() ? "" : lua.Errors()[0]);
-    EXPECT_EQ(lua.Global("x"), c.x) << c.code;
-  }
+  });
 }
 
 TEST(Lua40Debug, LineHookSkipsTheRewritesWrappers) {
@@ -156,17 +140,12 @@ TEST(Lua40Debug, LineHookSkipsTheRewritesWrappers) {
 int g_hostLines = 0;
 void CountLines(lua_State*, lua_Debug*) { ++g_hostLines; }
 
-int RequestQuitNow(lua_State*) {
-  RequestQuit(130);
-  return 0;
-}
-
 // 5.1 has one hook per state: the quit interrupt, the script's hooks and the host's share it.
 TEST(Lua40Debug, QuitInterruptScriptHooksAndHostHookShareTheHook) {
   ResetQuitForTest();
   Lua40State lua;
   Vorngen::SetLua40InterruptState(lua.L);
-  lua_register(lua.L, "quit", &RequestQuitNow);
+  lua_register(lua.L, "quit", &scripttest::RequestQuitFromScript);
   g_hostLines = 0;
   Vorngen::SetLua40HostHook(lua.L, &CountLines, LUA_MASKLINE);
   ASSERT_EQ(lua.Run("calls = 0\n"

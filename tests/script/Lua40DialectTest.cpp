@@ -99,10 +99,7 @@ TEST(Lua40Dialect, FixtureScriptRunsAsLua40) {
 }
 
 TEST(Lua40Dialect, StringsCommentsAndOrdinaryNamesAreRewrittenOnlyWhereCode) {
-  const struct {
-    const char* code;
-    const char* x;
-  } cases[] = {
+  scripttest::ExpectGlobalX({
       {"x = \"for k, v in t do %y end\"", "for k, v in t do %y end"},
       {"x = [[a [[nested]] b]]", "a [[nested]] b"},
       {"x = [[\nkept]]", "\nkept"},
@@ -114,12 +111,7 @@ TEST(Lua40Dialect, StringsCommentsAndOrdinaryNamesAreRewrittenOnlyWhereCode) {
       {"t = {} t.false = 2 x = t[\"false\"]", "2"},
       {"x = 'it\\'s'", "it's"},
       {"x = \"a\rb\"", "a\rb"},
-  };
-  for (const auto& c : cases) {
-    Lua40State lua;
-    EXPECT_EQ(lua.Run(c.code), 0) << c.code;
-    EXPECT_EQ(lua.Global("x"), c.x) << c.code;
-  }
+  });
 }
 
 TEST(Lua40Dialect, RewriteKeepsLineNumbers) {
@@ -142,10 +134,7 @@ TEST(Lua40Dialect, RewriteKeepsLineNumbers) {
 
 // "^" always goes through a "pow" tag method in 4.0: the number tag's, then the operands' tags.
 TEST(Lua40Dialect, PowGoesThroughTheTagMethods) {
-  const struct {
-    const char* code;
-    const char* x;
-  } cases[] = {
+  scripttest::ExpectGlobalX({
       {"x = 2^3^2 .. ' ' .. (2^3)^2 .. ' ' .. -2^2 .. ' ' .. 2^-1 .. ' ' .. 2*3^2 .. ' ' .. -2^-2 "
        ".. ' ' .. '3'^2",
        "512 64 -4 0.5 18 -0.25 9"},
@@ -169,9 +158,8 @@ TEST(Lua40Dialect, PowGoesThroughTheTagMethods) {
       {"n = 0 settagmethod(tag(1), 'pow', function() n = n + 1 end) a, b = 2, 3 "
        "y = 2^2 z = a^b w = (a)^b x = n .. tostring(y)",
        "3nil"},
-      {"old = settagmethod(tag(1), 'pow', function() return 0 end) settagmethod(tag(1), 'pow', "
-       "old) "
-       "x = 2^10 .. tostring(gettagmethod(tag(1), 'pow') == old)",
+      {"old = settagmethod(tag(1), 'pow', function() return 0 end) "
+       "settagmethod(tag(1), 'pow', old) x = 2^10 .. tostring(gettagmethod(tag(1), 'pow') == old)",
        "10241"},
       // setfallback as 4.0's compatibility module defines it over the tag methods
       {"function setfallback(name, f) if name == 'arith' then "
@@ -187,29 +175,18 @@ TEST(Lua40Dialect, PowGoesThroughTheTagMethods) {
       {"settagmethod(tag(nil), 'pow', function(a, b) return 'nil' .. b end) x = undefined^2",
        "nil2"},
       {"local n = 3 f = function() return %n^2 .. 2^%n end x = f()", "98"},
-  };
-  for (const auto& c : cases) {
-    Lua40State lua;
-    EXPECT_EQ(lua.Run(c.code), 0) << c.code << " " << (lua.Errors().empty() ? "" : lua.Errors()[0]);
-    EXPECT_EQ(lua.Global("x"), c.x) << c.code;
-  }
+  });
   // The number's own method comes first, whatever the other operand.
-  for (const char* code : {"x = 2^{}",
-                           "t = newtag() settagmethod(t, 'pow', print) "
-                           "x = 2^settag({}, t)"}) {
-    Lua40State lua;
-    EXPECT_NE(lua.Run(code), 0) << code;
-    ASSERT_EQ(lua.Errors().size(), 1u) << code;
-    EXPECT_NE(lua.Errors()[0].find("bad argument #2"), std::string::npos) << lua.Errors()[0];
-  }
+  scripttest::ExpectErrorStart({
+      {"x = 2^{}", "bad argument #2 to '?' (number expected, got table)"},
+      {"t = newtag() settagmethod(t, 'pow', print) x = 2^settag({}, t)",
+       "bad argument #2 to '?' (number expected, got table)"},
+  });
 }
 
 // 4.0 reads "(" at the start of a line as a call of the expression that ends the line before.
 TEST(Lua40Dialect, ParenthesisOnTheNextLineCallsAs4_0Reads) {
-  const struct {
-    const char* code;
-    const char* x;
-  } cases[] = {
+  scripttest::ExpectGlobalX({
       {"function concat(a, b) return a .. b end\nx = concat\n('a', 'b')", "ab"},
       {"t = {v = 5} function t:get(d) return self.v + d end\n"
        "x = t:get -- a comment\n\n(1) .. t.get\n(t, 2)",
@@ -218,26 +195,12 @@ TEST(Lua40Dialect, ParenthesisOnTheNextLineCallsAs4_0Reads) {
       {"function f() x = 'called' end\nlocal y, z\n(f)()", "called"},
       {"x = {}\n(function() x = 'second' end)()", "second"},
       {"s = 'a'\n(function() x = s end)()", "a"},
-  };
-  for (const auto& c : cases) {
-    Lua40State lua;
-    EXPECT_EQ(lua.Run(c.code), 0) << c.code << " " << (lua.Errors().empty() ? "" : lua.Errors()[0]);
-    EXPECT_EQ(lua.Global("x"), c.x) << c.code;
-  }
-  const struct {
-    const char* code;
-    const char* where;
-  } errors[] = {
+  });
+  scripttest::ExpectErrorStart({
       {"x = nothing\n(1)\n", "test:2: attempt to call global 'nothing'"},
       {"f = function() end\nx = f\n(1)\nerror_here()", "test:4:"},
       {"f = function() end\nx = f\n(\n1 .. {})", "test:4:"},
-  };
-  for (const auto& e : errors) {
-    Lua40State lua;
-    EXPECT_NE(lua.Run(e.code), 0) << e.code;
-    ASSERT_EQ(lua.Errors().size(), 1u) << e.code;
-    EXPECT_EQ(lua.Errors()[0].find(e.where), 0u) << lua.Errors()[0];
-  }
+  });
   // The debugger's lines: the call stops on the line of its arguments, as in 4.0.
   Lua40State lua;
   ASSERT_EQ(lua.Run("lines = ''\n"
@@ -252,10 +215,7 @@ TEST(Lua40Dialect, ParenthesisOnTheNextLineCallsAs4_0Reads) {
 
 // A 4.0 constructor has at most a list part and a part of named fields, separated by ";".
 TEST(Lua40Dialect, TableConstructorsFollowLua40Syntax) {
-  const struct {
-    const char* code;
-    const char* x;
-  } accepted[] = {
+  scripttest::ExpectGlobalX({
       {"t = {1, 2; n = 5} x = getn(t) .. t[2]", "52"},
       {"t = {n = 5; 1, 2} x = getn(t) .. t[2]", "52"},
       {"t = {;} x = getn(t)", "0"},
@@ -265,16 +225,8 @@ TEST(Lua40Dialect, TableConstructorsFollowLua40Syntax) {
       {"t = {a = {1, 2}, [3] = 'c', b = {x = 1; 2}} x = t.a[2] .. t[3] .. t.b[1]", "2c2"},
       {"y = 1 t = {y == 1, 2} x = getn(t)", "2"},
       {"t = {true = 1, false = 2} x = t['true'] .. t['false']", "12"},
-  };
-  for (const auto& c : accepted) {
-    Lua40State lua;
-    EXPECT_EQ(lua.Run(c.code), 0) << c.code << " " << (lua.Errors().empty() ? "" : lua.Errors()[0]);
-    EXPECT_EQ(lua.Global("x"), c.x) << c.code;
-  }
-  const struct {
-    const char* code;
-    const char* message;
-  } refused[] = {
+  });
+  scripttest::ExpectErrorStart({
       {"t = {x = 1, 2}", "test:1: <name> or `[' expected near '2'"},
       {"t = {[1] = 1, 'a'}", "test:1: <name> or `[' expected near ''a''"},
       {"t = {1, x = 2}", "test:1: `}' expected near '='"},
@@ -283,13 +235,7 @@ TEST(Lua40Dialect, TableConstructorsFollowLua40Syntax) {
       {"t = {1; 2}", "test:1: invalid constructor syntax near '}'"},
       {"t = {x = 1; y = 2}", "test:1: invalid constructor syntax near '}'"},
       {"t = {1; x = 1; 2}", "test:1: `}' expected near ';'"},
-  };
-  for (const auto& r : refused) {
-    Lua40State lua;
-    EXPECT_EQ(lua.Run(r.code), LUA_ERRSYNTAX) << r.code;
-    ASSERT_EQ(lua.Errors().size(), 1u) << r.code;
-    EXPECT_EQ(lua.Errors()[0], r.message);
-  }
+  });
   Lua40State lua;
   EXPECT_EQ(lua.Run("a, b = dostring('t = {x = 1, 2}') x = b"), 0);
   EXPECT_EQ(lua.Global("x"), "syntax error");
@@ -326,10 +272,7 @@ TEST(Lua40Dialect, UpvaluesInStatementsMethodsAndNestedFunctions) {
 }
 
 TEST(Lua40Dialect, BaseLibraryFollowsLua40) {
-  const struct {
-    const char* code;
-    const char* x;
-  } cases[] = {
+  scripttest::ExpectGlobalX({
       {"t = {5, 3, 9} sort(t, function(a, b) return a > b end) x = t[1]..t[2]..t[3]", "953"},
       {"t = {1, 2, 3} x = tremove(t) .. t.n", "32"},
       {"t = {1, 2, 3} x = tremove(t, 1) .. t[1] .. t.n", "122"},
@@ -351,19 +294,11 @@ TEST(Lua40Dialect, BaseLibraryFollowsLua40) {
       {"x = format('%d-%s', 3.7, 'a') .. strsub('hello', 2, -2) .. strupper('q')", "3-aellQ"},
       {"randomseed(1) r = random(6) x = (r >= 1 and r <= 6) and 1", "1"},
       {"x = getinfo(1, 'l').currentline", "1"},
-  };
-  for (const auto& c : cases) {
-    Lua40State lua;
-    EXPECT_EQ(lua.Run(c.code), 0) << c.code << " " << (lua.Errors().empty() ? "" : lua.Errors()[0]);
-    EXPECT_EQ(lua.Global("x"), c.x) << c.code;
-  }
+  });
 }
 
 TEST(Lua40Dialect, IntegerArgumentsAreTruncatedAndCheckedAgainstTheirRange) {
-  const struct {
-    const char* code;
-    const char* x;
-  } accepted[] = {
+  scripttest::ExpectGlobalX({
       {"x = strsub('hello', 1 < 2, 2.9) .. strrep('ab', 2.5) .. strchar(65.9)", "heababA"},
       {"x = format('%d|%x|%c|%5.1f', 2^40, -1, 66.5, 1.25)",
        "1099511627776|ffffffffffffffff|B|  1.2"},
@@ -371,12 +306,7 @@ TEST(Lua40Dialect, IntegerArgumentsAreTruncatedAndCheckedAgainstTheirRange) {
       {"r = random(-2^31, 2^31 - 1) x = (r >= -2^31 and r <= 2^31 - 1 and floor(r) == r) and 1",
        "1"},
       {"t = {n = 2^31 - 2} tinsert(t, 2^31 - 2, 'v') x = t[2^31 - 2] .. t.n", "v2147483647"},
-  };
-  for (const auto& c : accepted) {
-    Lua40State lua;
-    EXPECT_EQ(lua.Run(c.code), 0) << c.code << " " << (lua.Errors().empty() ? "" : lua.Errors()[0]);
-    EXPECT_EQ(lua.Global("x"), c.x) << c.code;
-  }
+  });
 
   const char* refused[] = {
       "x = getn({[1e300] = 1})",
@@ -429,16 +359,11 @@ TEST(Lua40Dialect, ErrorsReachErrorMessageOnceAndWithoutPosition) {
   EXPECT_TRUE(handled.Errors().empty());
 }
 
-int RequestQuitLikeASignal(lua_State*) {
-  RequestQuit(130);
-  return 0;
-}
-
 TEST(Lua40Dialect, ExitAndQuitRequestsStopTheScriptWithoutAnErrorMessage) {
   ResetQuitForTest();
   Lua40State lua;
   Vorngen::SetLua40InterruptState(lua.L);
-  lua_register(lua.L, "signal", &RequestQuitLikeASignal);
+  lua_register(lua.L, "signal", &scripttest::RequestQuitFromScript);
   // exit does not end the process: call's trap catches its error, the next instruction stops.
   EXPECT_NE(lua.Run("before = 1\ncall(function() exit(7) end, {}, 'x')\nafter = 1\n"), 0);
   EXPECT_TRUE(IsQuitRequested());
@@ -459,10 +384,7 @@ TEST(Lua40Dialect, ExitAndQuitRequestsStopTheScriptWithoutAnErrorMessage) {
 }
 
 TEST(Lua40Dialect, TagMethodsMapOntoMetatables) {
-  const struct {
-    const char* code;
-    const char* x;
-  } cases[] = {
+  scripttest::ExpectGlobalX({
       {"t = newtag() settagmethod(t, 'unm', function(a, b, e) return tostring(b) .. e end) "
        "x = -settag({}, t)",
        "nilunm"},
@@ -496,12 +418,7 @@ TEST(Lua40Dialect, TagMethodsMapOntoMetatables) {
        "x = (settagmethod(t, 'gc', nil) == f) and tag(settag({}, t)) - t",
        "0"},
       {"x = gettagmethod(tag(1), 'pow')(2, 10)", "1024"},
-  };
-  for (const auto& c : cases) {
-    Lua40State lua;
-    EXPECT_EQ(lua.Run(c.code), 0) << c.code << " " << (lua.Errors().empty() ? "" : lua.Errors()[0]);
-    EXPECT_EQ(lua.Global("x"), c.x) << c.code;
-  }
+  });
 }
 
 TEST(Lua40Dialect, PrecompiledChunksAreRefused) {
