@@ -122,6 +122,10 @@ TEST(Lua40Dialect, RewriteKeepsLineNumbers) {
       "end\n"
       "for k, v in {1}\n"
       "do end\n"
+      "y = 2^\n"
+      "3 t = {1,; n = 1}\n"
+      "z = f\n"
+      "(1)\n"
       "error_here()\n";
   std::string out = Vorngen::RewriteLua40Source(code);
   auto lines = [](const std::string& s) { return std::count(s.begin(), s.end(), '\n'); };
@@ -129,7 +133,7 @@ TEST(Lua40Dialect, RewriteKeepsLineNumbers) {
   Lua40State lua;
   EXPECT_NE(lua.Run(code), 0);
   ASSERT_FALSE(lua.Errors().empty());
-  EXPECT_NE(lua.Errors().front().find("test:8:"), std::string::npos) << lua.Errors().front();
+  EXPECT_NE(lua.Errors().front().find("test:12:"), std::string::npos) << lua.Errors().front();
 }
 
 // "^" always goes through a "pow" tag method in 4.0: the number tag's, then the operands' tags.
