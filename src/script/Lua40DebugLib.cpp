@@ -8,7 +8,8 @@
 // getinfo describes the function at both events as 4.0 does (current line -1). Records of calls
 // left by an error are dropped at the next event. The hook's call and return events stay on while
 // records are left, and calls that 4.0 does not make (the rewrite's helpers, the dispatchers
-// between an operator and its tag method, the "for" traversal) are not reported.
+// between an operator and its tag method, the "for" traversal) are not reported; their C
+// functions do not count as levels either.
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -113,19 +114,36 @@ void SettleRecordsAt(lua_State* L, int R, CallHookState* st, int ci, bool moved)
   }
 }
 
-bool IsHiddenCall(lua_State* L, lua_Debug* ar) {
-  lua_getinfo(L, "nf", ar);
+// Whether the function on top of the stack (popped) is one of the layer's own C functions.
+bool PopHiddenFunction(lua_State* L) {
   lua_CFunction c = lua_tocfunction(L, -1);
   lua_pop(L, 1);
-  if (ar->name && std::strcmp(ar->name, "(for generator)") == 0) return true;
-  if (c) {
-    PushRegistry(L, &kHiddenKey);
-    lua_pushlightuserdata(L, reinterpret_cast<void*>(c));
-    lua_rawget(L, -2);
-    bool hidden = lua_toboolean(L, -1);
-    lua_pop(L, 2);
-    return hidden;
+  if (!c) return false;
+  PushRegistry(L, &kHiddenKey);
+  lua_pushlightuserdata(L, reinterpret_cast<void*>(c));
+  lua_rawget(L, -2);
+  bool hidden = lua_toboolean(L, -1);
+  lua_pop(L, 2);
+  return hidden;
+}
+
+// 4.0's activation record at level: 5.1's, without the layer's own C functions between.
+bool GetStack(lua_State* L, int level, lua_Debug* ar) {
+  for (int at = 0; lua_getstack(L, at, ar); ++at) {
+    if (at > 0 && lua_getinfo(L, "f", ar) && PopHiddenFunction(L)) continue;
+    if (level-- == 0) return true;
   }
+  return false;
+}
+
+bool IsHiddenCall(lua_State* L, lua_Debug* ar) {
+  lua_getinfo(L, "nf", ar);
+  if (ar->name && std::strcmp(ar->name, "(for generator)") == 0) {
+    lua_pop(L, 1);
+    return true;
+  }
+  if (lua_iscfunction(L, -1)) return PopHiddenFunction(L);
+  lua_pop(L, 1);
   const char* first = lua_getlocal(L, ar, 1);  // "%name" copies: the parameters of a wrapper
   if (first) lua_pop(L, 1);
   return StartsWith(first, kLua40UpvaluePrefix);
@@ -253,7 +271,7 @@ int GetInfo(lua_State* L) {
   lua_settop(L, 2);
   lua_Debug ar;
   if (IsLua40Number(L, 1)) {
-    if (!lua_getstack(L, CheckInt(L, 1), &ar)) {
+    if (!GetStack(L, CheckInt(L, 1), &ar)) {
       lua_pushnil(L);
       return 1;
     }
@@ -322,7 +340,7 @@ int LocalIndex(lua_State* L, lua_Debug* ar, int n) {
 
 int GetLocal(lua_State* L) {
   lua_Debug ar;
-  if (!lua_getstack(L, CheckInt(L, 1), &ar)) return luaL_argerror(L, 1, "level out of range");
+  if (!GetStack(L, CheckInt(L, 1), &ar)) return luaL_argerror(L, 1, "level out of range");
   int i = LocalIndex(L, &ar, CheckInt(L, 2));
   const char* name = i ? lua_getlocal(L, &ar, i) : nullptr;
   if (!name) {
@@ -336,7 +354,7 @@ int GetLocal(lua_State* L) {
 
 int SetLocal(lua_State* L) {
   lua_Debug ar;
-  if (!lua_getstack(L, CheckInt(L, 1), &ar)) return luaL_argerror(L, 1, "level out of range");
+  if (!GetStack(L, CheckInt(L, 1), &ar)) return luaL_argerror(L, 1, "level out of range");
   int i = LocalIndex(L, &ar, CheckInt(L, 2));
   luaL_checkany(L, 3);
   lua_settop(L, 3);

@@ -112,6 +112,13 @@ TEST(Lua40Debug, GetinfoGivesLua40Fields) {
       {"dofile('" + longPath.string() + "') x = i.short_src",
        "file `..." + longPath.string().substr(longPath.string().size() - 47) + "'"},
       {"x = tostring(getinfo(50))", "nil"},
+      // levels as 4.0 counts them: a tag method and gsub call the function themselves
+      {"t = newtag() settagmethod(t, 'add', function() return getinfo(2, 'n').name end) "
+       "function adder() return settag({}, t) + 1 end x = adder()",
+       "adder"},
+      {"function f() return gsub('a', 'a', function() g = getinfo(2, 'n').name end) end "
+       "f() x = g",
+       "gsub"},
       {"x = call(getinfo, {1, 'L'}, 'x') or 'refused'", "refused"},
   });
 }
