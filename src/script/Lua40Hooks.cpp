@@ -70,8 +70,7 @@ void OpenHooks(lua_State* L) { Slot(L); }
 void Lua40Hook(lua_State* L, lua_Debug* ar) {
   if (lua_gethookmask(L) & LUA_MASKCOUNT) {
     // While the state is to be stopped, the next instruction raises and nothing else runs.
-    if (ar->event == LUA_HOOKCOUNT) StopForQuit(L);  // returns when no longer to be stopped
-    if (InterruptRequested(L)) return;
+    if (StopForQuit(L, ar->event)) return;
     UpdateHook(L);
     if (ar->event == LUA_HOOKCOUNT) return;
   }

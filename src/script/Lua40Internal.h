@@ -116,8 +116,9 @@ void Reraise(lua_State* L);
 int RaiseQuit(lua_State* L);
 // Whether L is the state a pending quit request stops.
 bool InterruptRequested(lua_State* L);
-// Raises the quit error (logged once per request) when InterruptRequested; returns otherwise.
-void StopForQuit(lua_State* L);
+// The shared hook's event while its count mask is set: true while L is to be stopped, when a
+// count event raises the quit error (logged once a request); false once that is over.
+bool StopForQuit(lua_State* L, int event);
 
 // The state's shared hook (Lua40Hooks.cpp): the hook function installed, the script hooks' mask
 // (call, return, line), the mask's update from what every user wants, and the slot's creation.

@@ -36,11 +36,12 @@ namespace lua40 {
 
 bool InterruptRequested(lua_State* L) { return L == g_state.load() && ShouldInterruptScripts(); }
 
-void StopForQuit(lua_State* L) {
+bool StopForQuit(lua_State* L, int event) {
   if (!InterruptRequested(L)) {  // the shutdown has begun: scripts run normally again
     g_told = false;
-    return;
+    return false;
   }
+  if (event != LUA_HOOKCOUNT) return true;
   if (!g_told) {
     g_told = true;
     luaL_where(L, 0);
@@ -49,6 +50,7 @@ void StopForQuit(lua_State* L) {
     lua_pop(L, 1);
   }
   RaiseQuit(L);
+  return true;
 }
 
 int RaiseQuit(lua_State* L) {
