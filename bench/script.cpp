@@ -1,9 +1,19 @@
 // Script dispatch: one Update handler call, and a flush of 100 queued action notifications.
+// "^" in a loop under the 4.0 dialect (through its rewrite), beside plain Lua 5.1 running the
+// same source.
 // bench-libs: script
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <string>
 
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+
+#include "script/Lua40.h"
 #include "script/ScriptManager.h"
 
 namespace {
@@ -59,5 +69,55 @@ void BM_FlushHundredNotifications(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 100);
 }
 BENCHMARK(BM_FlushHundredNotifications);
+
+constexpr int kPowSteps = 10000;
+const char kPowLiteral[] = "local x, y = 1.5, 0\nfor i = 1, 10000 do y = x^2 end\nreturn y";
+const char kPowVariable[] = "local x, e, y = 1.5, 2, 0\nfor i = 1, 10000 do y = x^e end\nreturn y";
+
+// One loaded chunk, run once an iteration.
+class CPowLoop {
+ public:
+  CPowLoop(const char* code, bool dialect) : m_L(luaL_newstate()) {
+    if (dialect) {
+      Vorngen::OpenLua40Libraries(m_L);
+      m_loaded = Vorngen::LoadLua40Buffer(m_L, code, std::strlen(code), "=bench") == 0;
+    } else {
+      luaL_openlibs(m_L);
+      m_loaded = luaL_loadbuffer(m_L, code, std::strlen(code), "=bench") == 0;
+    }
+    m_chunk = luaL_ref(m_L, LUA_REGISTRYINDEX);
+  }
+  ~CPowLoop() { lua_close(m_L); }
+  CPowLoop(const CPowLoop&) = delete;
+  CPowLoop& operator=(const CPowLoop&) = delete;
+
+  void Run(benchmark::State& state) {
+    if (!m_loaded) {
+      state.SkipWithError("the chunk does not load");
+      return;
+    }
+    for (auto _ : state) {
+      lua_rawgeti(m_L, LUA_REGISTRYINDEX, m_chunk);
+      lua_call(m_L, 0, 1);
+      benchmark::DoNotOptimize(lua_tonumber(m_L, -1));
+      lua_pop(m_L, 1);
+    }
+    state.SetItemsProcessed(state.iterations() * kPowSteps);
+  }
+
+ private:
+  lua_State* m_L;
+  bool m_loaded = false;
+  int m_chunk = LUA_NOREF;
+};
+
+void BM_PowLiteralLua51(benchmark::State& state) { CPowLoop(kPowLiteral, false).Run(state); }
+void BM_PowLiteralDialect(benchmark::State& state) { CPowLoop(kPowLiteral, true).Run(state); }
+void BM_PowVariableLua51(benchmark::State& state) { CPowLoop(kPowVariable, false).Run(state); }
+void BM_PowVariableDialect(benchmark::State& state) { CPowLoop(kPowVariable, true).Run(state); }
+BENCHMARK(BM_PowLiteralLua51);
+BENCHMARK(BM_PowLiteralDialect);
+BENCHMARK(BM_PowVariableLua51);
+BENCHMARK(BM_PowVariableDialect);
 
 }  // namespace

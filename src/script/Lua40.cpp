@@ -1,6 +1,7 @@
 // The dialect's loaders, protected calls, error reporting and boundary values.
 #include "script/Lua40.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -47,6 +48,24 @@ void PushHandler(lua_State* L) {
 
 bool IsPrecompiled(const char* data, size_t size) { return size > 0 && data[0] == '\x1b'; }
 
+// The chunk's name as 5.1 writes it before a line number.
+std::string ChunkId(const char* source) {
+  constexpr size_t kSize = 80;  // the parser's buffer
+  std::string_view s(source);
+  if (s.substr(0, 1) == "=") return std::string(s.substr(1, kSize - 1));
+  if (s.substr(0, 1) == "@") {
+    s.remove_prefix(1);
+    constexpr size_t kRoom = kSize - sizeof(" '...' ");
+    if (s.size() <= kRoom) return std::string(s);
+    return "..." + std::string(s.substr(s.size() - kRoom));
+  }
+  constexpr size_t kRoom = kSize - sizeof(" [string \"...\"] ");
+  size_t len = std::min(s.find_first_of("\n\r"), s.size());
+  if (len > kRoom) len = kRoom;
+  std::string first(s.substr(0, len));
+  return "[string \"" + first + (len < s.size() ? "...\"]" : "\"]");
+}
+
 int RefusePrecompiled(lua_State* L, const char* data, size_t size, const char* chunkName) {
   const char* name = chunkName ? chunkName : "?";
   if (*name == '@' || *name == '=') ++name;
@@ -65,10 +84,21 @@ int RefusePrecompiled(lua_State* L, const char* data, size_t size, const char* c
 int LoadLua40Buffer(lua_State* L, const char* data, size_t size, const char* chunkName) {
   if (!data) size = 0;
   if (IsPrecompiled(data, size)) return RefusePrecompiled(L, data, size, chunkName);
+  const char* name = chunkName ? chunkName : "=?";
   int status;
+  char only40[256] = "";  // an error that only 4.0 sees; the parser's come first
   {
-    std::string text = RewriteLua40Source(std::string_view(data ? data : "", size));
-    status = luaL_loadbuffer(L, text.data(), text.size(), chunkName ? chunkName : "=?");
+    Lua40SyntaxError error;
+    std::string text = RewriteLua40Source(std::string_view(data ? data : "", size), &error);
+    status = luaL_loadbuffer(L, text.data(), text.size(), name);
+    if (status == 0 && error.line != 0)
+      std::snprintf(only40, sizeof only40, "%s:%d: %s", ChunkId(name).c_str(), error.line,
+                    error.message.c_str());
+  }
+  if (only40[0] != '\0') {
+    lua_pop(L, 1);
+    lua_pushstring(L, only40);
+    status = LUA_ERRSYNTAX;
   }
   if (status != 0) ReportLua40Error(L, -1);
   return status;
@@ -169,6 +199,7 @@ bool ResultAsLua40Number(lua_State* L, int index, double* number) {
 }
 
 void OpenLua40Libraries(lua_State* L) {
+  lua40::HideFromCallHook(L, MessageHandler);
   lua40::OpenBase(L);
   lua40::OpenTags(L);
   lua40::OpenIo(L);
@@ -223,16 +254,23 @@ int GetN(lua_State* L, int index) {
   return n;
 }
 
-void StashLibrary(lua_State* L, const char* table) {
-  lua_pushlightuserdata(L, const_cast<char*>(&kStashKey));
+void PushRegistry(lua_State* L, const char* key) {
+  lua_pushlightuserdata(L, const_cast<char*>(key));
   lua_rawget(L, LUA_REGISTRYINDEX);
-  if (!lua_istable(L, -1)) {
-    lua_pop(L, 1);
-    lua_newtable(L);
-    lua_pushlightuserdata(L, const_cast<char*>(&kStashKey));
-    lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
-  }
+}
+
+void PushRegistryTable(lua_State* L, const char* key) {
+  PushRegistry(L, key);
+  if (lua_istable(L, -1)) return;
+  lua_pop(L, 1);
+  lua_newtable(L);
+  lua_pushlightuserdata(L, const_cast<char*>(key));
+  lua_pushvalue(L, -2);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+void StashLibrary(lua_State* L, const char* table) {
+  PushRegistryTable(L, &kStashKey);
   lua_getfield(L, LUA_GLOBALSINDEX, table);
   lua_setfield(L, -2, table);
   lua_pop(L, 1);
@@ -241,8 +279,7 @@ void StashLibrary(lua_State* L, const char* table) {
 }
 
 void PushLibraryFunction(lua_State* L, const char* table, const char* name) {
-  lua_pushlightuserdata(L, const_cast<char*>(&kStashKey));
-  lua_rawget(L, LUA_REGISTRYINDEX);
+  PushRegistry(L, &kStashKey);
   lua_getfield(L, -1, table);
   lua_getfield(L, -1, name);
   lua_replace(L, -3);

@@ -8,6 +8,8 @@
 #include <type_traits>
 
 struct lua_State;
+struct lua_Debug;
+using lua_Hook = void (*)(lua_State*, lua_Debug*);
 
 namespace Vorngen {
 
@@ -46,6 +48,11 @@ int LogLua40ErrorMessage(lua_State* L);
 // script that never returns cannot keep the program from quitting. Null for none.
 void SetLua40InterruptState(lua_State* L);
 lua_State* GetLua40InterruptState();
+
+// The state's one 5.1 hook is shared by the quit interrupt, the script's call and line hooks and
+// one host hook (the debugger's): the host sets its hook here, never with lua_sethook. mask holds
+// LUA_MASKCALL, LUA_MASKRET and LUA_MASKLINE; a null hook removes it.
+void SetLua40HostHook(lua_State* L, lua_Hook hook, int mask);
 
 // Values at the engine boundary: a comparison result counts as a number (true 1), nil and false
 // count as 0 where a number or a flag is expected.

@@ -93,21 +93,6 @@ int SetGlobal(lua_State* L) {
   return 0;
 }
 
-int RawGetGlobal(lua_State* L) {
-  luaL_checkstring(L, 1);
-  lua_settop(L, 1);
-  lua_rawget(L, LUA_GLOBALSINDEX);
-  return 1;
-}
-
-int RawSetGlobal(lua_State* L) {
-  luaL_checkstring(L, 1);
-  luaL_checkany(L, 2);
-  lua_settop(L, 2);
-  lua_rawset(L, LUA_GLOBALSINDEX);
-  return 0;
-}
-
 int RawGet(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
   luaL_checkany(L, 2);
@@ -129,13 +114,6 @@ int Next(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
   lua_settop(L, 2);
   if (lua_next(L, 1)) return 2;
-  lua_pushnil(L);
-  return 1;
-}
-
-int NextVar(lua_State* L) {
-  lua_settop(L, 1);
-  if (lua_next(L, LUA_GLOBALSINDEX)) return 2;
   lua_pushnil(L);
   return 1;
 }
@@ -175,11 +153,6 @@ int ForEachI(lua_State* L) {
     lua_pop(L, 1);
   }
   return 0;
-}
-
-int ForEachVar(lua_State* L) {
-  luaL_checktype(L, 1, LUA_TFUNCTION);
-  return CallForEachPair(L, LUA_GLOBALSINDEX, 1);
 }
 
 int GetNFunction(lua_State* L) {
@@ -475,39 +448,29 @@ int ToNumber(lua_State* L) {
   return 1;
 }
 
+// The functions that 4.0 marks deprecated: a call stops the script, as 4.0's library does.
+const char* const kDeprecated[] = {"foreachvar", "nextvar", "rawgetglobal", "rawsetglobal"};
+
+int Deprecated(lua_State* L) {
+  lua_pushfstring(L, "function `%s' is deprecated", lua_tostring(L, lua_upvalueindex(1)));
+  return lua_error(L);
+}
+
 const luaL_Reg kBase[] = {
-    {"call", Call},
-    {"dostring", DoString},
-    {"dofile", DoFile},
-    {"getglobal", GetGlobal},
-    {"setglobal", SetGlobal},
-    {"rawgetglobal", RawGetGlobal},
-    {"rawsetglobal", RawSetGlobal},
-    {"rawget", RawGet},
-    {"rawset", RawSet},
-    {"rawgettable", RawGet},
-    {"rawsettable", RawSet},
-    {"next", Next},
-    {"nextvar", NextVar},
-    {"foreach", ForEach},
-    {"foreachi", ForEachI},
-    {"foreachvar", ForEachVar},
-    {"getn", GetNFunction},
-    {"tinsert", TInsert},
-    {"tremove", TRemove},
-    {"sort", Sort},
-    {"_ALERT", Alert},
-    {"_ERRORMESSAGE", ErrorMessage},
-    {"error", Error},
-    {"globals", Globals},
-    {"gcinfo", GcInfo},
-    {"collectgarbage", CollectGarbage},
-    {"assert", Assert},
-    {"print", Print},
-    {"type", Type},
-    {"tostring", ToString},
-    {"tonumber", ToNumber},
-    {nullptr, nullptr},
+    {"call", Call},           {"dostring", DoString},
+    {"dofile", DoFile},       {"getglobal", GetGlobal},
+    {"setglobal", SetGlobal}, {"rawget", RawGet},
+    {"rawset", RawSet},       {"rawgettable", RawGet},
+    {"rawsettable", RawSet},  {"next", Next},
+    {"foreach", ForEach},     {"foreachi", ForEachI},
+    {"getn", GetNFunction},   {"tinsert", TInsert},
+    {"tremove", TRemove},     {"sort", Sort},
+    {"_ALERT", Alert},        {"_ERRORMESSAGE", ErrorMessage},
+    {"error", Error},         {"globals", Globals},
+    {"gcinfo", GcInfo},       {"collectgarbage", CollectGarbage},
+    {"assert", Assert},       {"print", Print},
+    {"type", Type},           {"tostring", ToString},
+    {"tonumber", ToNumber},   {nullptr, nullptr},
 };
 
 }  // namespace
@@ -547,6 +510,11 @@ void PushToString(lua_State* L, int index) {
 
 void OpenBase(lua_State* L) {
   SetGlobalFunctions(L, kBase);
+  for (const char* name : kDeprecated) {
+    lua_pushstring(L, name);
+    lua_pushcclosure(L, Deprecated, 1);
+    lua_setfield(L, LUA_GLOBALSINDEX, name);
+  }
   lua_pushstring(L, "Lua 4.0");
   lua_setfield(L, LUA_GLOBALSINDEX, "_VERSION");
 }

@@ -30,6 +30,11 @@ void OpenString(lua_State* L);
 void OpenMath(lua_State* L);
 void OpenDebug(lua_State* L);
 
+// The registry's value under a light-userdata key (the address of a constant of the file that owns
+// it); for PushRegistryTable a table, made and stored there when there is none yet.
+void PushRegistry(lua_State* L, const char* key);
+void PushRegistryTable(lua_State* L, const char* key);
+
 // Registers functions as globals.
 void SetGlobalFunctions(lua_State* L, const luaL_Reg* functions);
 
@@ -80,6 +85,21 @@ int NewTag(lua_State* L);
 // Sets the method of tag for event to the value on top of the stack (popped).
 void SetTagMethod(lua_State* L, int tag, const char* event);
 
+// The shared dispatcher that a tag's metatable holds in field (such as "__pow").
+void PushTagDispatcher(lua_State* L, const char* field);
+
+// "^" (Lua40Pow.cpp). The number tag's own "pow" method; the rewritten operands' mode, set when
+// the number tag's method changes (own: the method is DefaultPow); the operands of a "pow"
+// dispatch taken out of their wrappers.
+int DefaultPow(lua_State* L);
+void OpenPow(lua_State* L);
+void SetPowMode(lua_State* L, bool own);
+void UnwrapPowOperands(lua_State* L);
+
+// A C function of the layer that 4.0 has no counterpart for (a dispatcher between an operator and
+// its tag method, a rewrite's helper): call hooks do not report its calls.
+void HideFromCallHook(lua_State* L, lua_CFunction f);
+
 // Runs a function of the library from C (the 5.1 ones kept privately), under no protection.
 void PushLibraryFunction(lua_State* L, const char* table, const char* name);
 // The C function of a kept 5.1 library routine, for a 4.0 function that calls it directly on
@@ -94,6 +114,20 @@ void Reraise(lua_State* L);
 
 // Raises the error of a quit request (see SetLua40InterruptState).
 int RaiseQuit(lua_State* L);
+// Whether L is the state a pending quit request stops.
+bool InterruptRequested(lua_State* L);
+// The shared hook's event while its count mask is set: true while L is to be stopped, when a
+// count event raises the quit error (logged once a request); false once that is over.
+bool StopForQuit(lua_State* L, int event);
+
+// The state's shared hook (Lua40Hooks.cpp): the hook function installed, the script hooks' mask
+// (call, return, line), the mask's update from what every user wants, and the slot's creation.
+void Lua40Hook(lua_State* L, lua_Debug* ar);
+void SetScriptHookMask(lua_State* L, int mask);
+void UpdateHook(lua_State* L);
+void OpenHooks(lua_State* L);
+// An event for the script hooks (Lua40DebugLib.cpp).
+void ScriptHookEvent(lua_State* L, lua_Debug* ar);
 
 // Pushes the 4.0 tostring of the value at index (numbers with 16 digits).
 void PushToString(lua_State* L, int index);

@@ -1,4 +1,5 @@
-// The 4.0 math library: trigonometry in degrees, the C runtime's random numbers, "pow" for "^".
+// The 4.0 math library: trigonometry in degrees, the C runtime's random numbers, "pow" for "^"
+// (Lua40Pow.cpp).
 #include <cmath>
 
 #include "host/Random.h"
@@ -90,8 +91,6 @@ int RandomSeed(lua_State* L) {
   return 0;
 }
 
-int Pow(lua_State* L) { return PushNumber(L, std::pow(CheckNumber(L, 1), CheckNumber(L, 2))); }
-
 const luaL_Reg kMath[] = {
     {"abs", Abs},
     {"sin", Sin},
@@ -125,7 +124,8 @@ void OpenMath(lua_State* L) {
   SetGlobalFunctions(L, kMath);
   lua_pushnumber(L, kPi);
   lua_setfield(L, LUA_GLOBALSINDEX, "PI");
-  lua_pushcfunction(L, Pow);
+  OpenPow(L);
+  lua_pushcfunction(L, DefaultPow);
   SetTagMethod(L, kTagNumber, "pow");
 }
 

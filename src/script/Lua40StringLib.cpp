@@ -120,6 +120,7 @@ void OpenString(lua_State* L) {
   lua_pushcfunction(L, luaopen_string);
   lua_call(L, 0, 0);
   StashLibrary(L, "string");
+  HideFromCallHook(L, GsubReplacement);  // 4.0's gsub calls the replacement function itself
   g_find = LibraryRoutine(L, "string", "find");
   g_gsub = LibraryRoutine(L, "string", "gsub");
   g_sub = LibraryRoutine(L, "string", "sub");

@@ -33,11 +33,6 @@ const MetaField kFields[] = {
     {"__gc", {"gc", nullptr}},          {"__call", {"function", nullptr}},
 };
 
-void PushRegistryTable(lua_State* L, const char* key) {
-  lua_pushlightuserdata(L, const_cast<char*>(key));
-  lua_rawget(L, LUA_REGISTRYINDEX);
-}
-
 bool IsEvent(const char* name) {
   for (const char* e : kEvents)
     if (std::strcmp(e, name) == 0) return true;
@@ -70,6 +65,7 @@ bool IsUserTag(lua_State* L, int tag) {
 int DispatchArith(lua_State* L) {
   const char* event = lua_tostring(L, lua_upvalueindex(1));
   bool unary = std::strcmp(event, "unm") == 0;
+  if (event[0] == 'p') UnwrapPowOperands(L);
   PushMethod(L, Tag(L, 1), event);
   if (lua_isnil(L, -1) && !unary) {
     lua_pop(L, 1);
@@ -160,12 +156,6 @@ int GlobalSet(lua_State* L) {
   return 0;
 }
 
-void PushDispatcher(lua_State* L, const char* field) {
-  PushRegistryTable(L, &kDispatchKey);
-  lua_getfield(L, -1, field);
-  lua_replace(L, -2);
-}
-
 // Sets the metatable fields of a tag made by newtag from its methods.
 void UpdateMetatable(lua_State* L, int tag) {
   PushRegistryTable(L, &kMetasKey);
@@ -181,7 +171,7 @@ void UpdateMetatable(lua_State* L, int tag) {
     }
     lua_pushstring(L, f.field);
     if (present)
-      PushDispatcher(L, f.field);
+      PushTagDispatcher(L, f.field);
     else
       lua_pushnil(L);
     lua_rawset(L, mt);
@@ -324,7 +314,7 @@ int Tag(lua_State* L, int index) {
 }
 
 int NewTag(lua_State* L) {
-  PushRegistryTable(L, &kLastTagKey);
+  PushRegistry(L, &kLastTagKey);
   int tag = 0;
   Lua40NumberToInteger(lua_tonumber(L, -1), &tag);
   ++tag;
@@ -355,11 +345,19 @@ void SetTagMethod(lua_State* L, int tag, const char* event) {
   lua_pushstring(L, event);
   lua_pushvalue(L, value);
   lua_rawset(L, -3);
+  bool ownPow = lua_tocfunction(L, value) == DefaultPow;
   lua_settop(L, value - 1);
+  if (tag == kTagNumber && std::strcmp(event, "pow") == 0) SetPowMode(L, ownPow);
   if (tag >= kFirstUserTag)
     UpdateMetatable(L, tag);
   else if (tag == kTagNil)
     UpdateGlobalsMetatable(L);
+}
+
+void PushTagDispatcher(lua_State* L, const char* field) {
+  PushRegistryTable(L, &kDispatchKey);
+  lua_getfield(L, -1, field);
+  lua_replace(L, -2);
 }
 
 void OpenTags(lua_State* L) {
@@ -390,6 +388,10 @@ void OpenTags(lua_State* L) {
     lua_rawset(L, -3);
   }
   lua_pop(L, 1);
+  // 4.0 calls a tag method directly: its dispatcher does not show in call hooks.
+  for (lua_CFunction f : {DispatchArith, DispatchIndex, DispatchNewIndex, DispatchCall, DispatchGc,
+                          GlobalGet, GlobalSet})
+    HideFromCallHook(L, f);
   SetGlobalFunctions(L, kTags);
 }
 

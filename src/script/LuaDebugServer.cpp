@@ -76,7 +76,7 @@ void CLuaDebugServer::Connect(lua_State* L) {
 
 void CLuaDebugServer::Disconnect() {
   if (m_L) {
-    lua_sethook(m_L, nullptr, 0, 0);
+    SetLua40HostHook(m_L, nullptr, 0);
     lua_pushlightuserdata(m_L, const_cast<char*>(&kServerKey));
     lua_pushnil(m_L);
     lua_rawset(m_L, LUA_REGISTRYINDEX);
@@ -208,14 +208,14 @@ void CLuaDebugServer::SetCurrentFile(const char* path) {
   lua_pushlightuserdata(m_L, const_cast<char*>(&kServerKey));
   lua_pushlightuserdata(m_L, this);
   lua_rawset(m_L, LUA_REGISTRYINDEX);
-  lua_sethook(m_L, &CLuaDebugServer::Hook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKLINE, 0);
+  SetLua40HostHook(m_L, &CLuaDebugServer::Hook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKLINE);
   std::string full = FullPath(path);
   SendAndWait(kDebugToClientFile, static_cast<uint32_t>(full.size() + 1), full.c_str());
 }
 
 void CLuaDebugServer::ClearHooks() {
   if (!m_connected) return;
-  lua_sethook(m_L, nullptr, 0, 0);
+  SetLua40HostHook(m_L, nullptr, 0);
   m_calls.clear();  // frames left by an error never report their return
 }
 

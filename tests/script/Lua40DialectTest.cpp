@@ -99,10 +99,7 @@ TEST(Lua40Dialect, FixtureScriptRunsAsLua40) {
 }
 
 TEST(Lua40Dialect, StringsCommentsAndOrdinaryNamesAreRewrittenOnlyWhereCode) {
-  const struct {
-    const char* code;
-    const char* x;
-  } cases[] = {
+  scripttest::ExpectGlobalX({
       {"x = \"for k, v in t do %y end\"", "for k, v in t do %y end"},
       {"x = [[a [[nested]] b]]", "a [[nested]] b"},
       {"x = [[\nkept]]", "\nkept"},
@@ -114,12 +111,7 @@ TEST(Lua40Dialect, StringsCommentsAndOrdinaryNamesAreRewrittenOnlyWhereCode) {
       {"t = {} t.false = 2 x = t[\"false\"]", "2"},
       {"x = 'it\\'s'", "it's"},
       {"x = \"a\rb\"", "a\rb"},
-  };
-  for (const auto& c : cases) {
-    Lua40State lua;
-    EXPECT_EQ(lua.Run(c.code), 0) << c.code;
-    EXPECT_EQ(lua.Global("x"), c.x) << c.code;
-  }
+  });
 }
 
 TEST(Lua40Dialect, RewriteKeepsLineNumbers) {
@@ -130,6 +122,10 @@ TEST(Lua40Dialect, RewriteKeepsLineNumbers) {
       "end\n"
       "for k, v in {1}\n"
       "do end\n"
+      "y = 2^\n"
+      "3 t = {1,; n = 1}\n"
+      "z = f\n"
+      "(1)\n"
       "error_here()\n";
   std::string out = Vorngen::RewriteLua40Source(code);
   auto lines = [](const std::string& s) { return std::count(s.begin(), s.end(), '\n'); };
@@ -137,7 +133,128 @@ TEST(Lua40Dialect, RewriteKeepsLineNumbers) {
   Lua40State lua;
   EXPECT_NE(lua.Run(code), 0);
   ASSERT_FALSE(lua.Errors().empty());
-  EXPECT_NE(lua.Errors().front().find("test:8:"), std::string::npos) << lua.Errors().front();
+  EXPECT_NE(lua.Errors().front().find("test:12:"), std::string::npos) << lua.Errors().front();
+}
+
+// "^" always goes through a "pow" tag method in 4.0: the number tag's, then the operands' tags.
+TEST(Lua40Dialect, PowGoesThroughTheTagMethods) {
+  scripttest::ExpectGlobalX({
+      {"x = 2^3^2 .. ' ' .. (2^3)^2 .. ' ' .. -2^2 .. ' ' .. 2^-1 .. ' ' .. 2*3^2 .. ' ' .. -2^-2 "
+       ".. ' ' .. '3'^2",
+       "512 64 -4 0.5 18 -0.25 9"},
+      {"settagmethod(tag(1), 'pow', function(a, b, e) return '(' .. a .. e .. b .. ')' end) "
+       "x = 2^3^2",
+       "(2pow(3pow2))"},
+      {"settagmethod(tag(1), 'pow', function(a, b) return a * 10 + b end) "
+       "x = -2^3 * 2 .. ',' .. 2 * 3^4 .. ',' .. 2^3 + 1",
+       "-46,68,24"},
+      {"a, b = 2, 3 settagmethod(tag(1), 'pow', function(x, y) return x .. ':' .. y end) "
+       "x = a^b .. ' ' .. '4'^a .. ' ' .. (a)^(b)",
+       "2:3 4:2 2:3"},
+      // functions made before the change, and one running while it happens
+      {"function sq(v) return v^2 end\n"
+       "function g() local before = 2^2\n"
+       "  settagmethod(tag(1), 'pow', function(a, b) return a * 10 + b end)\n"
+       "  return before .. ',' .. 2^2 .. ',' .. sq(3) end\n"
+       "x = sq(3) .. ',' .. g()",
+       "9,4,22,32"},
+      {"a = 2^10 settagmethod(tag(1), 'pow', function() return 'm' end) x = a .. 2^10", "1024m"},
+      {"n = 0 settagmethod(tag(1), 'pow', function() n = n + 1 end) a, b = 2, 3 "
+       "y = 2^2 z = a^b w = (a)^b x = n .. tostring(y)",
+       "3nil"},
+      {"old = settagmethod(tag(1), 'pow', function() return 0 end) "
+       "settagmethod(tag(1), 'pow', old) x = 2^10 .. tostring(gettagmethod(tag(1), 'pow') == old)",
+       "10241"},
+      // setfallback as 4.0's compatibility module defines it over the tag methods
+      {"function setfallback(name, f) if name == 'arith' then "
+       "return settagmethod(tag(0), 'pow', f) end end "
+       "setfallback('arith', function(a, b, e) return e .. a .. b end) x = 2^10",
+       "pow210"},
+      {"t = newtag() settagmethod(t, 'pow', function(a, b, e) return 'T' .. e end) "
+       "o = settag({}, t) x = o^2 .. (o^o)",
+       "TpowTpow"},
+      {"t = newtag() settagmethod(t, 'pow', function() return 'T' end) "
+       "settagmethod(tag(1), 'pow', function() return 'N' end) o = settag({}, t) x = o^2 .. 2^o",
+       "TN"},
+      {"settagmethod(tag(nil), 'pow', function(a, b) return 'nil' .. b end) x = undefined^2",
+       "nil2"},
+      {"local n = 3 f = function() return %n^2 .. 2^%n end x = f()", "98"},
+  });
+  // The number's own method comes first, whatever the other operand.
+  scripttest::ExpectErrorStart({
+      {"x = 2^{}", "bad argument #2 to '?' (number expected, got table)"},
+      {"t = newtag() settagmethod(t, 'pow', print) x = 2^settag({}, t)",
+       "bad argument #2 to '?' (number expected, got table)"},
+  });
+}
+
+// 4.0 reads "(" at the start of a line as a call of the expression that ends the line before.
+TEST(Lua40Dialect, ParenthesisOnTheNextLineCallsAs4_0Reads) {
+  scripttest::ExpectGlobalX({
+      {"function concat(a, b) return a .. b end\nx = concat\n('a', 'b')", "ab"},
+      {"t = {v = 5} function t:get(d) return self.v + d end\n"
+       "x = t:get -- a comment\n\n(1) .. t.get\n(t, 2)",
+       "67"},
+      {"function f() return function(v) return v * 2 end end\nx = f()\n(4) + f\n()\n(1)", "10"},
+      {"function f() x = 'called' end\nlocal y, z\n(f)()", "called"},
+      {"x = {}\n(function() x = 'second' end)()", "second"},
+      {"s = 'a'\n(function() x = s end)()", "a"},
+  });
+  scripttest::ExpectErrorStart({
+      {"x = nothing\n(1)\n", "test:2: attempt to call global 'nothing'"},
+      {"f = function() end\nx = f\n(1)\nerror_here()", "test:4:"},
+      {"f = function() end\nx = f\n(\n1 .. {})", "test:4:"},
+  });
+  // The debugger's lines: the call stops on the line of its arguments, as in 4.0.
+  Lua40State lua;
+  ASSERT_EQ(lua.Run("lines = ''\n"
+                    "setlinehook(function(l) lines = lines .. l .. ' ' end)\n"
+                    "t = {f = function(v) return v end}\n"
+                    "x = t.f\n"
+                    "(1)\n"
+                    "setlinehook(nil)"),
+            0);
+  EXPECT_EQ(lua.Global("lines"), "3 4 5 3 6 ");
+}
+
+// A 4.0 constructor has at most a list part and a part of named fields, separated by ";".
+TEST(Lua40Dialect, TableConstructorsFollowLua40Syntax) {
+  scripttest::ExpectGlobalX({
+      {"t = {1, 2; n = 5} x = getn(t) .. t[2]", "52"},
+      {"t = {n = 5; 1, 2} x = getn(t) .. t[2]", "52"},
+      {"t = {;} x = getn(t)", "0"},
+      {"t = {'a', 'b',} x = getn(t)", "2"},
+      {"t = {type = 'list'; 'a', 'b'} x = t.type .. getn(t)", "list2"},
+      {"function f(i) return i end t = {f(0), f(1), f(2),; n = 3,} x = t.n .. t[3]", "32"},
+      {"t = {a = {1, 2}, [3] = 'c', b = {x = 1; 2}} x = t.a[2] .. t[3] .. t.b[1]", "2c2"},
+      {"y = 1 t = {y == 1, 2} x = getn(t)", "2"},
+      {"t = {true = 1, false = 2} x = t['true'] .. t['false']", "12"},
+  });
+  scripttest::ExpectErrorStart({
+      {"t = {x = 1, 2}", "test:1: <name> or `[' expected near '2'"},
+      {"t = {[1] = 1, 'a'}", "test:1: <name> or `[' expected near ''a''"},
+      {"t = {1, x = 2}", "test:1: `}' expected near '='"},
+      {"t = {1,\n x = 2}", "test:2: `}' expected (to close `{' at line 1) near '='"},
+      {"t = {1, [2] = 2}", "test:1: <expression> expected near '['"},
+      {"t = {1; 2}", "test:1: invalid constructor syntax near '}'"},
+      {"t = {x = 1; y = 2}", "test:1: invalid constructor syntax near '}'"},
+      {"t = {1; x = 1; 2}", "test:1: `}' expected near ';'"},
+  });
+  Lua40State lua;
+  EXPECT_EQ(lua.Run("a, b = dostring('t = {x = 1, 2}') x = b"), 0);
+  EXPECT_EQ(lua.Global("x"), "syntax error");
+}
+
+TEST(Lua40Dialect, DeprecatedFunctionsStopTheScript) {
+  for (const char* name : {"foreachvar", "nextvar", "rawgetglobal", "rawsetglobal"}) {
+    Lua40State lua;
+    std::string code = std::string("before = 1 ") + name + "('g', print) after = 1";
+    EXPECT_NE(lua.Run(code), 0) << name;
+    ASSERT_EQ(lua.Errors().size(), 1u) << name;
+    EXPECT_EQ(lua.Errors()[0], std::string("function `") + name + "' is deprecated");
+    EXPECT_EQ(lua.Global("before"), "1");
+    EXPECT_EQ(lua.Global("after"), "nil");
+  }
 }
 
 TEST(Lua40Dialect, UpvaluesInStatementsMethodsAndNestedFunctions) {
@@ -159,16 +276,14 @@ TEST(Lua40Dialect, UpvaluesInStatementsMethodsAndNestedFunctions) {
 }
 
 TEST(Lua40Dialect, BaseLibraryFollowsLua40) {
-  const struct {
-    const char* code;
-    const char* x;
-  } cases[] = {
+  scripttest::ExpectGlobalX({
       {"t = {5, 3, 9} sort(t, function(a, b) return a > b end) x = t[1]..t[2]..t[3]", "953"},
       {"t = {1, 2, 3} x = tremove(t) .. t.n", "32"},
       {"t = {1, 2, 3} x = tremove(t, 1) .. t[1] .. t.n", "122"},
       {"x = foreach({a = 1}, function(k, v) return k .. v end)", "a1"},
-      {"n = 0 foreachi({4, 5, n = 2}, function(i, v) n = n + v end) x = n", "9"},
-      {"gv = 7 x = foreachvar(function(k, v) if k == 'gv' then return k .. v end end)", "gv7"},
+      {"n = 0 foreachi({4, 5; n = 2}, function(i, v) n = n + v end) x = n", "9"},
+      {"gv = 7 x = foreach(globals(), function(k, v) if k == 'gv' then return k .. v end end)",
+       "gv7"},
       {"x = call(function(a, b) return a + b end, {2, 3})", "5"},
       {"x = call(function() error('no') end, {}, 'x')", "nil"},
       {"a, b = dostring('return 1, 2') x = a + b", "3"},
@@ -178,24 +293,16 @@ TEST(Lua40Dialect, BaseLibraryFollowsLua40) {
       {"x = tostring(1/3)", "0.3333333333333333"},
       {"x = type(1 < 2) .. type(2 < 1)", "numbernil"},
       {"x = tonumber('0x10', 16) .. tonumber('  12  ')", "1612"},
-      {"setglobal('g', 4) x = getglobal('g') + rawgetglobal('g')", "8"},
+      {"setglobal('g', 4) x = getglobal('g') + rawget(globals(), 'g')", "8"},
       {"x = mod(7, 3) .. strbyte('A') .. strlen('abc') .. strrep('ab', 2)", "1653abab"},
       {"x = format('%d-%s', 3.7, 'a') .. strsub('hello', 2, -2) .. strupper('q')", "3-aellQ"},
       {"randomseed(1) r = random(6) x = (r >= 1 and r <= 6) and 1", "1"},
       {"x = getinfo(1, 'l').currentline", "1"},
-  };
-  for (const auto& c : cases) {
-    Lua40State lua;
-    EXPECT_EQ(lua.Run(c.code), 0) << c.code << " " << (lua.Errors().empty() ? "" : lua.Errors()[0]);
-    EXPECT_EQ(lua.Global("x"), c.x) << c.code;
-  }
+  });
 }
 
 TEST(Lua40Dialect, IntegerArgumentsAreTruncatedAndCheckedAgainstTheirRange) {
-  const struct {
-    const char* code;
-    const char* x;
-  } accepted[] = {
+  scripttest::ExpectGlobalX({
       {"x = strsub('hello', 1 < 2, 2.9) .. strrep('ab', 2.5) .. strchar(65.9)", "heababA"},
       {"x = format('%d|%x|%c|%5.1f', 2^40, -1, 66.5, 1.25)",
        "1099511627776|ffffffffffffffff|B|  1.2"},
@@ -203,12 +310,7 @@ TEST(Lua40Dialect, IntegerArgumentsAreTruncatedAndCheckedAgainstTheirRange) {
       {"r = random(-2^31, 2^31 - 1) x = (r >= -2^31 and r <= 2^31 - 1 and floor(r) == r) and 1",
        "1"},
       {"t = {n = 2^31 - 2} tinsert(t, 2^31 - 2, 'v') x = t[2^31 - 2] .. t.n", "v2147483647"},
-  };
-  for (const auto& c : accepted) {
-    Lua40State lua;
-    EXPECT_EQ(lua.Run(c.code), 0) << c.code << " " << (lua.Errors().empty() ? "" : lua.Errors()[0]);
-    EXPECT_EQ(lua.Global("x"), c.x) << c.code;
-  }
+  });
 
   const char* refused[] = {
       "x = getn({[1e300] = 1})",
@@ -261,16 +363,11 @@ TEST(Lua40Dialect, ErrorsReachErrorMessageOnceAndWithoutPosition) {
   EXPECT_TRUE(handled.Errors().empty());
 }
 
-int RequestQuitLikeASignal(lua_State*) {
-  RequestQuit(130);
-  return 0;
-}
-
 TEST(Lua40Dialect, ExitAndQuitRequestsStopTheScriptWithoutAnErrorMessage) {
   ResetQuitForTest();
   Lua40State lua;
   Vorngen::SetLua40InterruptState(lua.L);
-  lua_register(lua.L, "signal", &RequestQuitLikeASignal);
+  lua_register(lua.L, "signal", &scripttest::RequestQuitFromScript);
   // exit does not end the process: call's trap catches its error, the next instruction stops.
   EXPECT_NE(lua.Run("before = 1\ncall(function() exit(7) end, {}, 'x')\nafter = 1\n"), 0);
   EXPECT_TRUE(IsQuitRequested());
@@ -291,10 +388,7 @@ TEST(Lua40Dialect, ExitAndQuitRequestsStopTheScriptWithoutAnErrorMessage) {
 }
 
 TEST(Lua40Dialect, TagMethodsMapOntoMetatables) {
-  const struct {
-    const char* code;
-    const char* x;
-  } cases[] = {
+  scripttest::ExpectGlobalX({
       {"t = newtag() settagmethod(t, 'unm', function(a, b, e) return tostring(b) .. e end) "
        "x = -settag({}, t)",
        "nilunm"},
@@ -317,7 +411,8 @@ TEST(Lua40Dialect, TagMethodsMapOntoMetatables) {
       {"settagmethod(tag(nil), 'getglobal', function(name, v) return name .. '?' end) "
        "x = undefined_thing",
        "undefined_thing?"},
-      {"settagmethod(tag(nil), 'setglobal', function(n, old, new) rawsetglobal(n, new + 1) end) "
+      {"settagmethod(tag(nil), 'setglobal', function(n, old, new) rawset(globals(), n, new + 1) "
+       "end) "
        "fresh = 1 settagmethod(tag(nil), 'setglobal', nil) x = fresh",
        "2"},
       {"a = newtag() b = newtag() settagmethod(a, 'add', function() return 3 end) "
@@ -327,12 +422,7 @@ TEST(Lua40Dialect, TagMethodsMapOntoMetatables) {
        "x = (settagmethod(t, 'gc', nil) == f) and tag(settag({}, t)) - t",
        "0"},
       {"x = gettagmethod(tag(1), 'pow')(2, 10)", "1024"},
-  };
-  for (const auto& c : cases) {
-    Lua40State lua;
-    EXPECT_EQ(lua.Run(c.code), 0) << c.code << " " << (lua.Errors().empty() ? "" : lua.Errors()[0]);
-    EXPECT_EQ(lua.Global("x"), c.x) << c.code;
-  }
+  });
 }
 
 TEST(Lua40Dialect, PrecompiledChunksAreRefused) {

@@ -1,5 +1,8 @@
-// Test helper: a Lua state with the 4.0 library whose error messages are collected.
+// Test helper: a Lua state with the 4.0 library whose error messages are collected, and a table
+// runner of chunks checked by the global x they leave.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -9,6 +12,7 @@ extern "C" {
 #include <lua.h>
 }
 
+#include "platform/Quit.h"
 #include "script/Lua40.h"
 
 namespace scripttest {
@@ -51,5 +55,41 @@ class Lua40State {
   }
   std::vector<std::string> m_errors;
 };
+
+// A chunk and the text (the 4.0 tostring) that the global x holds once it has run.
+struct GlobalX {
+  std::string code;
+  std::string x;
+};
+
+// Runs each chunk in a fresh state: it must succeed and leave x as given.
+inline void ExpectGlobalX(const std::vector<GlobalX>& cases) {
+  for (const auto& c : cases) {
+    Lua40State lua;
+    EXPECT_EQ(lua.Run(c.code), 0) << c.code << " " << (lua.Errors().empty() ? "" : lua.Errors()[0]);
+    EXPECT_EQ(lua.Global("x"), c.x) << c.code;
+  }
+}
+
+// A chunk and the start of the one error message it must stop with.
+struct ErrorStart {
+  std::string code;
+  std::string message;
+};
+
+inline void ExpectErrorStart(const std::vector<ErrorStart>& cases) {
+  for (const auto& c : cases) {
+    Lua40State lua;
+    EXPECT_NE(lua.Run(c.code), 0) << c.code;
+    ASSERT_EQ(lua.Errors().size(), 1u) << c.code;
+    EXPECT_EQ(lua.Errors()[0].compare(0, c.message.size(), c.message), 0) << lua.Errors()[0];
+  }
+}
+
+// A script function that asks for a quit as a signal's handler would.
+inline int RequestQuitFromScript(lua_State*) {
+  RequestQuit(130);
+  return 0;
+}
 
 }  // namespace scripttest

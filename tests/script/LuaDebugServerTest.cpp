@@ -294,8 +294,8 @@ TEST(LuaDebugServer, AClientThatNeverAnswersIsWaitedForTwoSeconds) {
     void Close() override {}
     testsupport::FakeClock& clock;
   };
+  scripttest::Lua40State lua;  // outlives the server, which unhooks it when destroyed
   CLuaDebugServer server(std::make_unique<Silent>(clock));
-  scripttest::Lua40State lua;
   uint32_t start = host::TimeGetTime();
   server.Connect(lua.L);
   uint32_t waited = host::TimeGetTime() - start;

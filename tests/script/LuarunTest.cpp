@@ -27,10 +27,45 @@ TEST(Luarun, RunsFilesInOrderAndPrintsWhatTheyPrint) {
   auto second = dir.Write("second.lua",
                           "local n = 2\n"
                           "f = function() return %n * 21 end\n"
-                          "print(greeting, f(), getn({1, 2, n = 5}))\n");
+                          "print(greeting, f(), getn({1, 2; n = 5}))\n");
   RunResult r = RunLuarun(first.string() + " " + second.string());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.output, "hello\t42\t5\n");
+}
+
+TEST(Luarun, PrintsWhatLua40Prints) {
+  testsupport::TempDir dir;
+  auto path = dir.Write("mends.lua",
+                        "function hook(e) local i = getinfo(2, 'Snl') "
+                        "print(e, i.name, i.short_src, i.currentline) end\n"
+                        "function sq(v) return v^2 end\n"
+                        "print(sq\n(3), 2^3^2)\n"
+                        "settagmethod(tag(1), 'pow', function(a, b, e) return a .. e .. b end)\n"
+                        "setcallhook(hook)\n"
+                        "x = sq(4)\n"
+                        "setcallhook(nil)\n"
+                        "print(x)\n");
+  std::string name = path.string();
+  std::string file =
+      name.size() > 47 ? "file `..." + name.substr(name.size() - 47) + "'" : "file `" + name + "'";
+  RunResult r = RunLuarun(name);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output,
+            "9\t512\n"
+            "call\tsq\t" +
+                file +
+                "\t-1\n"
+                "call\tnil\t" +
+                file +
+                "\t-1\n"
+                "return\tnil\t" +
+                file +
+                "\t-1\n"
+                "return\tsq\t" +
+                file +
+                "\t-1\n"
+                "call\tsetcallhook\tC\t-1\n"
+                "4pow2\n");
 }
 
 TEST(Luarun, ExitsNonZeroOnErrors) {
