@@ -30,9 +30,17 @@ bool OpenHeader(CGameFileSource& file, const char* path, uint8_t* header, uint32
   return true;
 }
 
-// The bytes the data of `pcmBytes` needs after the header.
-size_t DataBytes(uint32_t pcmBytes, int channels) {
-  return ApcDataSize(static_cast<int32_t>(pcmBytes / (2 * channels)), channels == 2);
+// The bytes the data of `pcmBytes` needs after the header, when the file holds them; else
+// logged.
+bool DataInFile(CGameFileSource& file, const char* path, uint32_t pcmBytes, int channels,
+                size_t& data) {
+  data = ApcDataSize(static_cast<int32_t>(pcmBytes / (2 * channels)), channels == 2);
+  const int fileSize = file.GetSize();
+  if (fileSize >= static_cast<int>(kApcHeaderSize) &&
+      static_cast<size_t>(fileSize) - kApcHeaderSize >= data)
+    return true;
+  LogSoundFileError("ApcOpen", path, "donnees plus courtes que l'en-tete ne l'annonce");
+  return false;
 }
 
 bool OutputsValid(uint32_t* a, uint32_t* b, uint32_t* c, uint32_t* d) { return a && b && c && d; }
@@ -51,11 +59,8 @@ int ApcSampleOpen(const char* path, uint32_t* pcmBytes, uint32_t* rate, uint32_t
     return 0;
   }
   // Only the data the header announces is read: the file must hold it.
-  const size_t data = DataBytes(*pcmBytes, s->channels);
-  const int fileSize = s->file.GetSize();
-  if (fileSize < static_cast<int>(kApcHeaderSize) ||
-      static_cast<size_t>(fileSize) - kApcHeaderSize < data) {
-    LogSoundFileError("ApcOpen", path, "donnees plus courtes que l'en-tete ne l'annonce");
+  size_t data = 0;
+  if (!DataInFile(s->file, path, *pcmBytes, s->channels, data)) {
     s->file.Close();
     return 0;
   }
@@ -103,10 +108,8 @@ int ApcStreamOpen(const char* path, uint32_t* pcmBytes, uint32_t* rate, uint32_t
     s->file.Close();
     return 0;
   }
-  const int fileSize = s->file.GetSize();
-  if (fileSize < static_cast<int>(kApcHeaderSize) ||
-      static_cast<size_t>(fileSize) - kApcHeaderSize < DataBytes(*pcmBytes, s->channels)) {
-    LogSoundFileError("ApcOpen", path, "donnees plus courtes que l'en-tete ne l'annonce");
+  size_t data = 0;
+  if (!DataInFile(s->file, path, *pcmBytes, s->channels, data)) {
     s->file.Close();
     return 0;
   }
@@ -147,10 +150,7 @@ int ApcStreamRead(void* buffer, uint32_t count, void* state) {
 
 int ApcStreamSeek(int offset, int origin, void* state) {
   auto* s = static_cast<ApcStreamState*>(state);
-  if (!s) return 0;
-  const int from = origin == 1 ? 0 : origin == 2 ? 1 : origin == 4 ? 2 : -1;
-  if (from < 0 || !s->file.Seek(offset, from)) return -1;
-  return s->file.Tell();
+  return s ? SeekReaderSource(s->file, offset, origin) : 0;
 }
 
 int ApcStreamClose(void* state) {

@@ -7,6 +7,7 @@
 #include "platform/DebugLog.h"
 #include "sound/ApcReader.h"
 #include "sound/OggReader.h"
+#include "sound/SoundSource.h"
 #include "sound/WavReader.h"
 
 namespace Vorngen {
@@ -80,6 +81,12 @@ int ResolveSoundFile(CFileManager& files, std::string& name) {
   }
   name = OggFallbackName(name);
   return kReaderOgg;
+}
+
+int SeekReaderSource(ISoundSource& source, int offset, int origin) {
+  const int from = origin == 1 ? 0 : origin == 2 ? 1 : origin == 4 ? 2 : -1;
+  if (from < 0 || !source.Seek(offset, from)) return -1;
+  return source.Tell();
 }
 
 void LogSoundFileError(const char* reader, const char* path, const char* why) {

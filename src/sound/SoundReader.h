@@ -49,6 +49,11 @@ std::string OggFallbackName(const std::string& name);
 // fallback. kReaderNone for an unknown extension.
 int ResolveSoundFile(CFileManager& files, std::string& name);
 
+class ISoundSource;
+// The reader seek: origin 1 from the start, 2 from the current position, 4 from the end; the
+// new position, -1 for another origin or a failed seek.
+int SeekReaderSource(ISoundSource& source, int offset, int origin);
+
 // Logs a damaged sound file: "Erreur( <reader> ) : <path> : <why>".
 void LogSoundFileError(const char* reader, const char* path, const char* why);
 

@@ -118,10 +118,7 @@ int WavRead(void* buffer, uint32_t count, void* state) {
 
 int WavSeek(int offset, int origin, void* state) {
   WavReaderState* s = State(state);
-  if (!s) return 0;
-  const int from = origin == 1 ? 0 : origin == 2 ? 1 : origin == 4 ? 2 : -1;
-  if (from < 0 || !s->file.Seek(offset, from)) return -1;
-  return s->file.Tell();
+  return s ? SeekReaderSource(s->file, offset, origin) : 0;
 }
 
 int WavClose(void* state) {

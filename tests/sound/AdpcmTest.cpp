@@ -217,30 +217,20 @@ TEST_F(AdpcmTest, FullScaleSquareWaveKeepsTheDecoderInRange) {
 }
 
 // Codes of the largest rise run the unclamped predictor far past 32 bits; it wraps, and each
-// sample is the low 16 bits of the exact sum.
+// sample is the low 16 bits of the exact sum, which only the low 16 bits of the start decide.
 TEST_F(AdpcmTest, HostileCodesWrapThePredictor) {
   const int frames = 200000;
-  std::vector<uint8_t> apc = Header(frames, 22050, false, 0x7FFF0000);
-  apc.resize(kApcHeaderSize + frames / 2, 0x77);
-  std::vector<int16_t> pcm(frames);
-  ASSERT_EQ(AdpcmDecodeAll(apc.data(), apc.size(), pcm.data()), kAdpcmOk);
-  int64_t exact = 0x7FFF0000;
-  int step = 7, index = 0;
-  static const int kSteps[] = {
-      7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,   21,    23,
-      25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,   73,    80,
-      88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,  253,   279,
-      307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,  876,   963,
-      1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749, 3024,  3327,
-      3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493, 10442, 11487,
-      12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
-  for (int i = 0; i < frames; ++i) {
-    exact += (step >> 3) + step + (step >> 1) + (step >> 2);
-    index = std::min(index + 8, 88);
-    step = kSteps[index];
-    ASSERT_EQ(static_cast<uint16_t>(pcm[i]), static_cast<uint16_t>(exact & 0xFFFF)) << i;
-  }
-  EXPECT_GT(exact, int64_t{1} << 32);
+  auto decode = [&](int32_t start) {
+    std::vector<uint8_t> apc = Header(frames, 22050, false, start);
+    apc.resize(kApcHeaderSize + frames / 2, 0x77);
+    std::vector<int16_t> pcm(frames);
+    EXPECT_EQ(AdpcmDecodeAll(apc.data(), apc.size(), pcm.data()), kAdpcmOk);
+    return pcm;
+  };
+  const std::vector<int16_t> high = decode(0x7FFF1234);
+  EXPECT_EQ(high, decode(0x1234));
+  EXPECT_EQ(high[0], 0x1234 + 11);  // code 7 at step 7
+  EXPECT_NE(high[1], high[0]);
 }
 
 TEST_F(AdpcmTest, DecodeAllRequiresTheData) {

@@ -3,8 +3,12 @@
 // entries of an archive, read through the file manager.
 #pragma once
 
+#include <stdlib.h>
+
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,7 +17,6 @@
 #include "authoring/InstallListWriter.h"
 #include "core/files/FileManager.h"
 #include "host/Paths.h"
-#include "support/TempDir.h"
 
 namespace soundtest {
 
@@ -94,6 +97,32 @@ inline double SnrDb(const std::vector<int16_t>& original, const std::vector<int1
 
 inline bool RefuseDisc(int, void*) { return false; }
 
+// A fresh temporary folder, removed with its contents at the end (the benchmarks have no
+// test support library).
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ombra-snd-XXXXXX").string();
+    if (mkdtemp(pattern.data())) m_path = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& Path() const { return m_path; }
+  void Write(const std::string& relative, const std::string& bytes) const {
+    const std::filesystem::path path = m_path / relative;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+
+ private:
+  std::filesystem::path m_path;
+};
+
 // Game files under a temporary root: loose ones on the hard disk, archived ones in the
 // installed "cmn_cmn.bf" of disc 1. Mount writes the archive and the install list.
 class SoundFileTree {
@@ -119,10 +148,6 @@ class SoundFileTree {
     }
     list.AddFile(name, archived ? 0 : 255, archived);
   }
-  // Rewrites a loose file that was added before.
-  void Replace(const std::string& name, const std::string& bytes) const {
-    dir.Write("root/cmn/Cmn/" + Slashes(name), bytes);
-  }
   bool Mount() {
     if (archivedCount) {
       dir.Write("root/cd1/cmn_cmn.bf", archive.Build());
@@ -132,7 +157,7 @@ class SoundFileTree {
     return files.ReadInstallList("INS\\Install.ins");
   }
 
-  testsupport::TempDir dir;
+  TempFolder dir;
   CFileManager files;
 
  private:
