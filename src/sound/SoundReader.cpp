@@ -1,0 +1,96 @@
+// The reader callback sets by type, the playable formats, and the choice of a reader by name.
+#include "sound/SoundReader.h"
+
+#include <cctype>
+
+#include "core/files/FileManager.h"
+#include "platform/DebugLog.h"
+#include "sound/ApcReader.h"
+#include "sound/OggReader.h"
+#include "sound/SoundSource.h"
+#include "sound/WavReader.h"
+
+namespace Vorngen {
+
+namespace {
+
+const SoundReaderSet kSampleSets[] = {
+    {&WavOpen, &WavRead, nullptr, &WavClose},
+    {&ApcSampleOpen, &ApcSampleRead, nullptr, &ApcSampleClose},
+    {&OggOpen, &OggRead, nullptr, &OggClose},
+};
+const SoundReaderSet kStreamSets[] = {
+    {&WavOpen, &WavRead, &WavSeek, &WavClose},
+    {&ApcStreamOpen, &ApcStreamRead, &ApcStreamSeek, &ApcStreamClose},
+    {&OggOpen, &OggRead, &OggSeek, &OggClose},
+};
+
+// The file part of a data name (after the last '\', '/' or drive colon).
+size_t FilePartStart(const std::string& name) {
+  const size_t cut = name.find_last_of("\\/:");
+  return cut == std::string::npos ? 0 : cut + 1;
+}
+
+bool EqualNoCase(const std::string& a, const char* b) {
+  size_t i = 0;
+  for (; i < a.size() && b[i]; ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != b[i]) return false;
+  return i == a.size() && !b[i];
+}
+
+}  // namespace
+
+const SoundReaderSet* SampleReaders(int type) {
+  return type >= kReaderWav && type <= kReaderOgg ? &kSampleSets[type - 1] : nullptr;
+}
+
+const SoundReaderSet* StreamReaders(int type) {
+  return type >= kReaderWav && type <= kReaderOgg ? &kStreamSets[type - 1] : nullptr;
+}
+
+bool IsPlayableFormat(uint32_t channels, uint32_t bits, uint32_t rate) {
+  return (channels == 1 || channels == 2) && (bits == 8 || bits == 16) && rate > 0;
+}
+
+int ReaderTypeFromName(const char* name) {
+  if (!name) return kReaderNone;
+  const std::string text(name);
+  const size_t dot = text.rfind('.');
+  if (dot == std::string::npos || dot < FilePartStart(text)) return kReaderNone;
+  const std::string extension = text.substr(dot);
+  if (EqualNoCase(extension, ".wav")) return kReaderWav;
+  if (EqualNoCase(extension, ".apc")) return kReaderApc;
+  if (EqualNoCase(extension, ".ogg")) return kReaderOgg;
+  return kReaderNone;
+}
+
+std::string OggFallbackName(const std::string& name) {
+  const size_t start = FilePartStart(name);
+  const size_t dot = name.rfind('.');
+  const size_t end = dot == std::string::npos || dot < start ? name.size() : dot;
+  return "ogg\\" + name.substr(start, end - start) + ".ogg";
+}
+
+int ResolveSoundFile(CFileManager& files, std::string& name) {
+  const int type = ReaderTypeFromName(name.c_str());
+  if (type != kReaderWav) return type;
+  FileHandle handle = 0;
+  if (files.Open(handle, name.c_str(), "rb")) {
+    files.Close(handle);
+    return kReaderWav;
+  }
+  name = OggFallbackName(name);
+  return kReaderOgg;
+}
+
+int SeekReaderSource(ISoundSource& source, int offset, int origin) {
+  const int from = origin == 1 ? 0 : origin == 2 ? 1 : origin == 4 ? 2 : -1;
+  if (from < 0 || !source.Seek(offset, from)) return -1;
+  return source.Tell();
+}
+
+void LogSoundFileError(const char* reader, const char* path, const char* why) {
+  LogMessage("Erreur( %s ) : %s : %s\n", reader, path ? path : "", why);
+}
+
+}  // namespace Vorngen

@@ -1,0 +1,60 @@
+// The reader callback sets the sound library calls for PCM (open, read, seek, close, each with
+// the reader state last), the formats they accept, and the choice of a reader by file name.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "sound/Adpcm.h"
+
+class CFileManager;
+
+namespace Vorngen {
+
+enum SoundReaderType { kReaderNone = 0, kReaderWav = 1, kReaderApc = 2, kReaderOgg = 3 };
+
+// No reader reports more PCM than this (a damaged size is refused, not allocated).
+constexpr uint32_t kSoundMaxPcmBytes = static_cast<uint32_t>(kApcMaxPcmBytes);
+
+// Opens the source and leaves it at its first PCM byte; non-zero on success.
+using SoundReaderOpen = int (*)(const char* path, uint32_t* pcmBytes, uint32_t* rate,
+                                uint32_t* bits, uint32_t* channels, void* state);
+// Non-zero when exactly `count` PCM bytes were delivered.
+using SoundReaderRead = int (*)(void* buffer, uint32_t count, void* state);
+// Origin 1 from the start, 2 from the current position, 4 from the end; the new position or -1.
+using SoundReaderSeek = int (*)(int offset, int origin, void* state);
+using SoundReaderClose = int (*)(void* state);
+
+struct SoundReaderSet {
+  SoundReaderOpen open;
+  SoundReaderRead read;
+  SoundReaderSeek seek;  // null in the sample sets
+  SoundReaderClose close;
+};
+
+// The sets by reader type; null for kReaderNone and unknown types. The state handed with them
+// is a WavReaderState, ApcSampleState / ApcStreamState or OggReaderState (with its file
+// manager set).
+const SoundReaderSet* SampleReaders(int type);
+const SoundReaderSet* StreamReaders(int type);
+
+// PCM the engine plays: 1 or 2 channels of 8 or 16 bits at a rate above 0.
+bool IsPlayableFormat(uint32_t channels, uint32_t bits, uint32_t rate);
+
+// The type from the extension of the file part (".wav", ".apc", ".ogg", any letter case).
+int ReaderTypeFromName(const char* name);
+// "ogg\<base name>.ogg": folder and drive dropped, so wav\voix\a12.wav gives ogg\a12.ogg.
+std::string OggFallbackName(const std::string& name);
+// The reader type of a sound file; a WAV that does not open is replaced in `name` by its Ogg
+// fallback. kReaderNone for an unknown extension.
+int ResolveSoundFile(CFileManager& files, std::string& name);
+
+class ISoundSource;
+// The reader seek: origin 1 from the start, 2 from the current position, 4 from the end; the
+// new position, -1 for another origin or a failed seek.
+int SeekReaderSource(ISoundSource& source, int offset, int origin);
+
+// Logs a damaged sound file: "Erreur( <reader> ) : <path> : <why>".
+void LogSoundFileError(const char* reader, const char* path, const char* why);
+
+}  // namespace Vorngen

@@ -1,0 +1,104 @@
+// Tests of apctool: a tone through encode and decode, and what info prints of WAV, APC and
+// Ogg Vorbis files.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "SoundFixtures.h"
+#include "authoring/ApcWriter.h"
+#include "authoring/OggWriter.h"
+#include "sound/Adpcm.h"
+#include "sound/SoundSource.h"
+#include "sound/WavReader.h"
+#include "support/TempDir.h"
+#include "support/ToolRun.h"
+
+using namespace Vorngen;
+
+namespace {
+
+testsupport::ToolRun Apctool(const std::string& arguments) {
+  return testsupport::RunTool("apctool", arguments);
+}
+
+bool Has(const std::string& text, const std::string& line) {
+  return text.find(line) != std::string::npos;
+}
+
+TEST(ApctoolTest, HalfScaleSineKeepsThirtyDecibelsThroughEncodeAndDecode) {
+  testsupport::TempDir dir;
+  const std::vector<int16_t> sine = soundtest::Sine(22050, 1, 22050, 440, 0.5);
+  soundtest::WavSpec spec;
+  spec.data = soundtest::PcmBytes(sine);
+  const std::string in = dir.Write("tone.wav", soundtest::BuildWav(spec)).string();
+  const std::string apc = (dir.Path() / "tone.apc").string();
+  const std::string out = (dir.Path() / "back.wav").string();
+  ASSERT_EQ(Apctool("encode " + in + " " + apc).status, 0);
+  ASSERT_EQ(Apctool("decode " + apc + " " + out).status, 0);
+  EXPECT_EQ(dir.Read("tone.apc").size(), 32u + 11025u);
+  const std::string back = dir.Read("back.wav");
+  CMemorySource source(back.data(), back.size());
+  WavInfo info;
+  ASSERT_TRUE(ReadWavHeader(source, info, "back.wav"));
+  EXPECT_EQ(info.format.rate, 22050u);
+  EXPECT_EQ(info.format.channels, 1u);
+  ASSERT_EQ(info.dataSize, sine.size() * 2);
+  std::vector<int16_t> decoded(sine.size());
+  std::memcpy(decoded.data(), back.data() + info.dataStart, info.dataSize);
+  EXPECT_GE(soundtest::SnrDb(sine, decoded), 30.0);
+}
+
+TEST(ApctoolTest, InfoTellsFormatFramesAndDuration) {
+  testsupport::TempDir dir;
+  soundtest::WavSpec wav;
+  wav.bits = 8;
+  wav.rate = 11025;
+  wav.data = std::string(11025, '\x80');
+  const std::vector<uint8_t> apc =
+      authoring::BuildApc(soundtest::Sine(22050, 2, 22050, 440, 0.5), 2, 22050);
+  struct Case {
+    const char* file;
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"a.wav",
+       soundtest::BuildWav(wav),
+       {"format WAV\n", "channels 1\n", "bits 8\n", "frames 11025\n", "duration 1.000 s\n"}},
+      {"b.apc",
+       std::string(apc.begin(), apc.end()),
+       {"format APC\n", "channels 2\n", "rate 22050\n", "frames 22050\n", "duration 1.000 s\n"}},
+      {"c.ogg",
+       authoring::BuildOgg(soundtest::Sine(44100, 2, 44100, 440, 0.5), 2, 44100),
+       {"format Ogg Vorbis\n", "channels 2\n", "rate 44100\n", "frames 44100\n",
+        "duration 1.000 s\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const testsupport::ToolRun run = Apctool("info " + dir.Write(c.file, c.bytes).string());
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (const std::string& line : c.lines) EXPECT_TRUE(Has(run.output, line)) << run.output;
+  }
+}
+
+TEST(ApctoolTest, DamagedFilesAndBadArgumentsFail) {
+  testsupport::TempDir dir;
+  const std::vector<uint8_t> apc =
+      authoring::BuildApc(soundtest::Sine(1000, 1, 22050, 440, 0.5), 1, 22050);
+  const std::string cut = dir.Write("cut.apc", std::string(apc.begin(), apc.end() - 10)).string();
+  const std::string text = dir.Write("t.wav", "RIFF....WAVEnothing").string();
+  testsupport::ToolRun run = Apctool("info " + cut);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(Has(run.output, "shorter than the header announces")) << run.output;
+  run = Apctool("decode " + cut + " " + (dir.Path() / "x.wav").string());
+  EXPECT_EQ(run.status, 1);
+  run = Apctool("encode " + text + " " + (dir.Path() / "x.apc").string());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(Has(run.output, "is not a 16-bit WAV file")) << run.output;
+  EXPECT_EQ(Apctool("info " + (dir.Path() / "none").string()).status, 1);
+  EXPECT_EQ(Apctool("frobnicate").status, 2);
+}
+
+}  // namespace

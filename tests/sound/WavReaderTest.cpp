@@ -1,0 +1,181 @@
+// Tests of the WAV reader: loose and archived files, the "fmt " record of any length, the
+// formats it refuses, a data size beyond the file, and its seek origins.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "SoundFixtures.h"
+#include "sound/WavReader.h"
+#include "support/LogCapture.h"
+
+using namespace Vorngen;
+using soundtest::BuildWav;
+using soundtest::WavSpec;
+
+namespace {
+
+struct Opened {
+  int result = 0;
+  uint32_t bytes = 0, rate = 0, bits = 0, channels = 0;
+};
+
+Opened Open(WavReaderState& s, const char* name) {
+  Opened o;
+  o.result = WavOpen(name, &o.bytes, &o.rate, &o.bits, &o.channels, &s);
+  return o;
+}
+
+class WavReaderTest : public ::testing::TestWithParam<bool> {
+ protected:
+  // Adds the file loose or archived as the parameter says, and mounts the tree.
+  void Mount(const std::vector<std::pair<std::string, std::string>>& named) {
+    for (const auto& [name, bytes] : named) tree.Add(name, bytes, GetParam());
+    ASSERT_TRUE(tree.Mount());
+    state.files = &tree.files;
+  }
+  soundtest::SoundFileTree tree;
+  WavReaderState state;
+};
+
+TEST_P(WavReaderTest, ReadsTheDataAfterOtherChunks) {
+  WavSpec w;
+  w.channels = 2;
+  w.rate = 22050;
+  w.between = {{"LIST", "INFOabcde"}, {"fact", "1234"}};  // an odd chunk and its pad byte
+  w.data = soundtest::PcmBytes(soundtest::Sine(300, 2, 22050, 440, 0.5));
+  Mount({{"wav\\door.wav", BuildWav(w)}});
+  const Opened o = Open(state, "WAV\\DOOR.WAV");
+  ASSERT_EQ(o.result, 1);
+  EXPECT_EQ(o.bytes, 1200u);
+  EXPECT_EQ(o.rate, 22050u);
+  EXPECT_EQ(o.bits, 16u);
+  EXPECT_EQ(o.channels, 2u);
+  const int start = WavSeek(0, 2, &state);
+  EXPECT_EQ(start, 12 + 24 + 18 + 12 + 8);
+  std::string data(1200, '\0');
+  ASSERT_EQ(WavRead(data.data(), 1200, &state), 1);
+  EXPECT_EQ(data, w.data);
+  EXPECT_EQ(WavRead(data.data(), 1, &state), 0);  // past the end: not exactly one byte
+  EXPECT_EQ(WavSeek(start, 1, &state), start);
+  EXPECT_EQ(WavSeek(-4, 4, &state), start + 1196);
+  EXPECT_EQ(WavSeek(0, 3, &state), -1);
+  EXPECT_EQ(WavSeek(0, 0, &state), -1);
+  EXPECT_EQ(WavClose(&state), 1);
+  EXPECT_EQ(WavRead(data.data(), 4, &state), 0);
+}
+
+// The format tag is not examined; the "fmt " chunk is read up to 24 bytes and the rest
+// skipped (a 40-byte extensible record once overran the 24-byte format buffer).
+TEST_P(WavReaderTest, AcceptsAnyTagAndFormatChunksOf16BytesOrMore) {
+  struct Case {
+    const char* name;
+    uint16_t tag;
+    uint32_t formatSize;
+  };
+  const Case cases[] = {
+      {"a.wav", 1, 16}, {"b.wav", 0x55, 18}, {"c.wav", 0xFFFE, 40}, {"d.wav", 2, 17}};
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const Case& c : cases) {
+    WavSpec w;
+    w.tag = c.tag;
+    w.bits = 8;
+    w.rate = 11025;
+    w.formatSize = c.formatSize;
+    w.data = "\x80\x81\x82\x7F";
+    files.push_back({c.name, BuildWav(w)});
+  }
+  Mount(files);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WavReaderState s;
+    s.files = &tree.files;
+    const Opened o = Open(s, c.name);
+    ASSERT_EQ(o.result, 1);
+    EXPECT_EQ(o.bits, 8u);
+    EXPECT_EQ(o.channels, 1u);
+    EXPECT_EQ(o.rate, 11025u);
+    EXPECT_EQ(o.bytes, 4u);
+    EXPECT_EQ(s.info.format.tag, c.tag);
+    char data[4];
+    ASSERT_EQ(WavRead(data, 4, &s), 1);
+    EXPECT_EQ(std::string(data, 4), "\x80\x81\x82\x7F");
+    WavClose(&s);
+  }
+}
+
+TEST_P(WavReaderTest, RefusesDamagedFilesAndFormatsItCannotPlay) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* log;
+  };
+  auto spec = [](auto change) {
+    WavSpec w;
+    w.data = "abcd";
+    change(w);
+    return BuildWav(w);
+  };
+  std::string notWave = spec([](WavSpec&) {});
+  notWave.replace(8, 4, "AVI ");
+  std::string shortFormat = spec([](WavSpec&) {});
+  shortFormat.resize(30);  // inside the "fmt " record
+  const Case cases[] = {
+      {"empty.wav", spec([](WavSpec& w) { w.data.clear(); }), "chunk \"data\" vide"},
+      {"nodata.wav", spec([](WavSpec& w) { w.omitData = true; }), "chunk \"data\" introuvable"},
+      {"fmt14.wav", spec([](WavSpec& w) { w.formatSize = 14; }), "trop court"},
+      {"cut.wav", shortFormat, "trop court"},
+      {"avi.wav", notWave, "pas un fichier RIFF WAVE"},
+      {"tiny.wav", "RIFF", "pas un fichier RIFF WAVE"},
+      {"mono0.wav", spec([](WavSpec& w) { w.channels = 0; }), "format non lisible"},
+      {"three.wav", spec([](WavSpec& w) { w.channels = 3; }), "format non lisible"},
+      {"bits24.wav", spec([](WavSpec& w) { w.bits = 24; }), "format non lisible"},
+      {"bits0.wav", spec([](WavSpec& w) { w.bits = 0; }), "format non lisible"},
+      {"rate0.wav", spec([](WavSpec& w) { w.rate = 0; }), "format non lisible"},
+  };
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const Case& c : cases) files.push_back({c.name, c.bytes});
+  Mount(files);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::LogCapture log;
+    WavReaderState s;
+    s.files = &tree.files;
+    EXPECT_EQ(Open(s, c.name).result, 0);
+    EXPECT_TRUE(log.Contains(std::string("Erreur( WavOpen ) : ") + c.name)) << log.Text();
+    EXPECT_TRUE(log.Contains(c.log)) << log.Text();
+    EXPECT_FALSE(s.file.IsOpen());
+  }
+  EXPECT_EQ(Open(state, "missing.wav").result, 0);
+  uint32_t x;
+  EXPECT_EQ(WavOpen("empty.wav", &x, &x, &x, &x, nullptr), 0);
+  EXPECT_EQ(WavRead(&x, 4, nullptr), 0);
+  EXPECT_EQ(WavSeek(0, 1, nullptr), 0);
+  EXPECT_EQ(WavClose(nullptr), 0);
+}
+
+// A data size beyond the file (a truncated file, or a size never written) is bounded by the
+// bytes the file holds.
+TEST_P(WavReaderTest, DataSizeIsBoundedByTheFile) {
+  auto spec = [](int64_t declared) {
+    WavSpec w;
+    w.data = std::string(100, 'x');
+    w.declaredData = declared;
+    return BuildWav(w);
+  };
+  Mount({{"long.wav", spec(1000000)}, {"huge.wav", spec(0xFFFFFFFF)}});
+  for (const char* name : {"long.wav", "huge.wav"}) {
+    SCOPED_TRACE(name);
+    WavReaderState s;
+    s.files = &tree.files;
+    const Opened o = Open(s, name);
+    ASSERT_EQ(o.result, 1);
+    EXPECT_EQ(o.bytes, 100u);
+    WavClose(&s);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(LooseAndArchived, WavReaderTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Archived" : "Loose"; });
+
+}  // namespace
