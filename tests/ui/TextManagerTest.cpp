@@ -35,14 +35,23 @@ TEST_F(TextManagerTest, ParagraphsEndAtCarriageReturnLineFeedOnly) {
 TEST_F(TextManagerTest, EmptyTextFailsWithItsError) {
   EXPECT_FALSE(Run("", 0, 0, 400, 300));
   EXPECT_EQ(manager.errorCode, kTextErrorNoText);
-  EXPECT_STREQ(manager.GetErrorText(),
-               "VornText Manager Error -7425\tNo text is defined to be displayed.");
+  EXPECT_EQ(manager.GetErrorText(),
+            "VornText Manager Error -7425\tNo text is defined to be displayed.");
+  // Each text is the caller's own: a later one does not overwrite it.
+  TextManager other;
+  other.errorCode = kTextErrorRange;
+  const auto first = manager.GetErrorText();
+  const auto second = other.GetErrorText();
+  EXPECT_EQ(std::string(first),
+            "VornText Manager Error -7425\tNo text is defined to be displayed.");
+  EXPECT_EQ(std::string(second),
+            "VornText Manager Error -7440\tProblem with cap computing. Contact DT.");
   manager.text = nullptr;
   manager.textLength = 4;
   EXPECT_FALSE(manager.Run(&surface.dc, &list, nullptr));
   EXPECT_EQ(list.GetCount(), 0u);
   manager.errorCode = -1;
-  EXPECT_STREQ(manager.GetErrorText(), "VornText Manager Error   -1\tUndefined error.");
+  EXPECT_EQ(manager.GetErrorText(), "VornText Manager Error   -1\tUndefined error.");
   ASSERT_TRUE(Run("x", 0, 0, 400, 300));
   EXPECT_EQ(manager.errorCode, 0) << "every run clears the error";
 }
