@@ -1,12 +1,17 @@
 // Interface text: laying a paragraph out and drawing it through the font manager, beside the
 // text device's bare extent and drawing of the same bytes; the cost of switching fonts in a
-// double-byte code page (the ABC table of 65536 codes is filled again at each change).
+// double-byte code page; and a 20-line justified paragraph laid out and drawn each frame on a
+// 1024x768 screen at 16 and 32 bits as a share of a 60 Hz frame (layout alone, warm and cold
+// glyph caches), beside a copy of the frame.
 // bench-libs: uitext display image host platform
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "display/DirectDrawSurface.h"
 #include "display/DirectX.h"
@@ -27,11 +32,20 @@ const char* kParagraph =
     "passait sous le battant, et l'on entendait, tres loin, comme le bruit d'une horloge.\r\n"
     "Il fallait descendre.";
 
-struct Bench {
-  Bench() {
+// One memory display and its driver for every surface of the program.
+void InstallDisplay() {
+  static const bool installed = [] {
     host::SetDisplay(std::make_unique<host::CMemoryDisplay>());
     for (auto it = CDirectDraw::DriverBegin(); it != CDirectDraw::DriverEnd(); ++it)
       if (it->name == "display") CDirectDraw::Driver(*it);
+    return true;
+  }();
+  (void)installed;
+}
+
+struct Bench {
+  Bench() {
+    InstallDisplay();
     surface = std::make_unique<CDirectDrawSurface>(640, 480, CPixelFormat(kFormatX8R8G8B8), 2);
   }
   std::unique_ptr<CDirectDrawSurface> surface;
@@ -107,5 +121,128 @@ void BM_DrawTextSwitchingJapaneseFonts(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DrawTextSwitchingJapaneseFonts);
+
+// ---- a justified paragraph per frame on 1024x768 ----
+
+constexpr int kScreenWidth = 1024, kScreenHeight = 768;
+constexpr int kParagraphWidth = 900, kParagraphLines = 20;
+constexpr double kFrameSeconds = 1.0 / 60;
+
+const char* const kWords[] = {
+    "Au",      "fond",     "du",        "jardin,", "derriere",  "le",      "vieux",     "puits,",
+    "une",     "porte",    "basse",     "donnait", "sur",       "un",      "escalier",  "de",
+    "pierre.", "Personne", "ne",        "se",      "souvenait", "l'avoir", "vue",       "ouverte :",
+    "les",     "cles",     "avaient",   "disparu", "avec",      "dernier", "jardinier", "et",
+    "la",      "mousse",   "recouvert", "serrure."};
+
+struct Frame {
+  explicit Frame(int bits) {
+    InstallDisplay();
+    surface = std::make_unique<CDirectDrawSurface>(
+        kScreenWidth, kScreenHeight, CPixelFormat(bits == 16 ? kFormatR5G6B5 : kFormatX8R8G8B8), 2);
+    fonts.Create(kGameFontCount, kGameFonts, 0);
+    // Words are added while the paragraph holds no more than 20 lines at the first font.
+    for (size_t i = 0;; ++i) {
+      const std::string longer =
+          paragraph + (paragraph.empty() ? "" : " ") + kWords[i % std::size(kWords)];
+      fonts.LayoutLines(kParagraphWidth, surface.get(), longer.c_str(), 0, kJustifyFull, 0, false,
+                        nullptr);
+      if (fonts.lineCount > kParagraphLines) break;
+      paragraph = longer;
+    }
+    fonts.LayoutLines(kParagraphWidth, surface.get(), paragraph.c_str(), 0, kJustifyFull, 0, false,
+                      nullptr);
+    lineCount = fonts.lineCount;
+  }
+  // Lays the paragraph out into its lines and draws it, as a text item does each frame.
+  void LayOutAndDraw() {
+    lines.Clear();
+    fonts.LayoutLines(kParagraphWidth, surface.get(), paragraph.c_str(), 0, kJustifyFull, 0, false,
+                      &lines);
+    const CColor white(0xFFFFFFFF);
+    fonts.lineList = &lines;
+    fonts.DrawText(surface.get(), paragraph.c_str(), 0, &white, 60, 200, kParagraphWidth, 400,
+                   kJustifyFull, 0, false);
+    fonts.lineList = nullptr;
+  }
+
+  std::unique_ptr<CDirectDrawSurface> surface;
+  CFontManager fonts{[](int& w, int& h) { w = kScreenWidth, h = kScreenHeight; }};
+  std::string paragraph;
+  int lineCount = 0;
+  CRectList lines;
+};
+
+Frame& SharedFrame(int bits) {
+  static Frame frame16(16), frame32(32);
+  return bits == 16 ? frame16 : frame32;
+}
+
+// Times body (the frame's work) in every iteration, before (not timed) running setup, and
+// reports the average as a percentage of a 60 Hz frame.
+template <class Body, class Setup>
+void PerFrame(benchmark::State& state, Body body, Setup setup) {
+  std::chrono::steady_clock::duration spent{};
+  for (auto _ : state) {
+    state.PauseTiming();
+    setup();
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    body();
+    spent += std::chrono::steady_clock::now() - start;
+  }
+  const double seconds = std::chrono::duration<double>(spent).count();
+  state.counters["frame_percent"] = 100.0 * seconds / double(state.iterations()) / kFrameSeconds;
+}
+template <class Body>
+void PerFrame(benchmark::State& state, Body body) {
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) body();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  state.counters["frame_percent"] = 100.0 * seconds / double(state.iterations()) / kFrameSeconds;
+}
+
+void BM_JustifiedParagraphFrame(benchmark::State& state) {
+  Frame& f = SharedFrame(static_cast<int>(state.range(0)));
+  if (f.lineCount != kParagraphLines) state.SkipWithError("the paragraph is not 20 lines");
+  PerFrame(state, [&] { f.LayOutAndDraw(); });
+}
+BENCHMARK(BM_JustifiedParagraphFrame)->Arg(16)->Arg(32)->UseRealTime();
+
+void BM_JustifiedParagraphLayoutOnly(benchmark::State& state) {
+  Frame& f = SharedFrame(static_cast<int>(state.range(0)));
+  PerFrame(state, [&] {
+    f.lines.Clear();
+    f.fonts.LayoutLines(kParagraphWidth, f.surface.get(), f.paragraph.c_str(), 0, kJustifyFull, 0,
+                        false, &f.lines);
+  });
+}
+BENCHMARK(BM_JustifiedParagraphLayoutOnly)->Arg(32)->UseRealTime();
+
+// Each frame with fonts made just before it (not timed): every glyph is rendered and the width
+// table made again.
+void BM_JustifiedParagraphColdGlyphCache(benchmark::State& state) {
+  Frame& f = SharedFrame(static_cast<int>(state.range(0)));
+  PerFrame(
+      state, [&] { f.LayOutAndDraw(); },
+      [&] {
+        f.fonts.DeleteFonts();
+        f.fonts.Create(kGameFontCount, kGameFonts, 0);
+      });
+}
+BENCHMARK(BM_JustifiedParagraphColdGlyphCache)->Arg(16)->Arg(32)->UseRealTime();
+
+// Reference: one copy of the whole 1024x768 frame at that depth.
+void BM_FrameCopyReference(benchmark::State& state) {
+  const size_t bytes = size_t{kScreenWidth} * kScreenHeight * (state.range(0) / 8);
+  std::vector<uint8_t> from(bytes, 1), to(bytes);
+  PerFrame(state, [&] {
+    std::memcpy(to.data(), from.data(), bytes);
+    benchmark::ClobberMemory();
+  });
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_FrameCopyReference)->Arg(16)->Arg(32)->UseRealTime();
 
 }  // namespace

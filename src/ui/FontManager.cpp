@@ -136,7 +136,7 @@ bool CFontManager::ComputeTextRect(int rect[4], CDirectDrawSurface* surface, con
   int characters = 0;
   const std::string_view whole(text, tm.textLength);
   for (size_t p = 0; p < whole.size(); p += host::CharLength(codePage, whole, p)) ++characters;
-  zones.Add(text, characters, 0);
+  zones.Add(text, characters, 0, text + tm.textLength);
   tm.drawing = false;
   RunOn(surface, font, relock, true, nullptr, &zones);
   tm.drawing = true;
@@ -208,7 +208,7 @@ bool CFontManager::ComputeZoneRects(int rect[4], CDirectDrawSurface* surface, co
   TextZoneList list(codePage);
   for (const TextZone& zone : zones) {
     if (!zone.text || zone.text < text || zone.text > text + length ||
-        !list.Add(zone.text, zone.length, zone.value))
+        !list.Add(zone.text, zone.length, zone.value, text + length))
       return false;
   }
   TextManager& tm = m_textManager;

@@ -35,14 +35,23 @@ TEST_F(TextManagerTest, ParagraphsEndAtCarriageReturnLineFeedOnly) {
 TEST_F(TextManagerTest, EmptyTextFailsWithItsError) {
   EXPECT_FALSE(Run("", 0, 0, 400, 300));
   EXPECT_EQ(manager.errorCode, kTextErrorNoText);
-  EXPECT_STREQ(manager.GetErrorText(),
-               "VornText Manager Error -7425\tNo text is defined to be displayed.");
+  EXPECT_EQ(manager.GetErrorText(),
+            "VornText Manager Error -7425\tNo text is defined to be displayed.");
+  // Each text is the caller's own: a later one does not overwrite it.
+  TextManager other;
+  other.errorCode = kTextErrorRange;
+  const auto first = manager.GetErrorText();
+  const auto second = other.GetErrorText();
+  EXPECT_EQ(std::string(first),
+            "VornText Manager Error -7425\tNo text is defined to be displayed.");
+  EXPECT_EQ(std::string(second),
+            "VornText Manager Error -7440\tProblem with cap computing. Contact DT.");
   manager.text = nullptr;
   manager.textLength = 4;
   EXPECT_FALSE(manager.Run(&surface.dc, &list, nullptr));
   EXPECT_EQ(list.GetCount(), 0u);
   manager.errorCode = -1;
-  EXPECT_STREQ(manager.GetErrorText(), "VornText Manager Error   -1\tUndefined error.");
+  EXPECT_EQ(manager.GetErrorText(), "VornText Manager Error   -1\tUndefined error.");
   ASSERT_TRUE(Run("x", 0, 0, 400, 300));
   EXPECT_EQ(manager.errorCode, 0) << "every run clears the error";
 }
@@ -90,6 +99,89 @@ TEST_F(TextManagerTest, WordsLongerThanTheLineAreCutAfterWhatFits) {
   ASSERT_TRUE(Run("abcdefghijklmnop qr", 0, 0, width, 300));
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(LineText(0), "abcdefghijklmnop ");
+}
+
+// Every character advances the same width, whatever the font: line breaking by numbers.
+class FixedAdvance : public TextGlyphPlacement {
+ public:
+  FixedAdvance(const TextFontContext* context, int advance)
+      : TextGlyphPlacement(context), m_advance(advance) {}
+  int Prepare(HDC) override { return 1; }
+  int ComputeWidths(HDC, const char* text, int length, int extra, bool, int* widths) override {
+    const char* end = text + length;
+    for (const char* p = text; p < end; p = m_context->Next(p, end)) {
+      const int size = m_context->CharLength(p, end);
+      widths[p - text] = 0;
+      widths[p - text + size - 1] = m_advance;
+    }
+    SpreadExtra(text, length, extra, widths, nullptr);
+    return 1;
+  }
+  int Measure(HDC dc, const char* text, int length, int out[2], int extra, int firstByte,
+              int count) override {
+    std::vector<int> widths(static_cast<size_t>(length) + 1, 0);
+    ComputeWidths(dc, text, length, extra, false, widths.data());
+    const char* end = text + length;
+    int sum = 0;
+    const char* p = text + firstByte;
+    for (int i = 0; (count < 0 || i < count) && p < end; ++i) {
+      const int size = m_context->CharLength(p, end);
+      sum += widths[p - text + size - 1];
+      p += size;
+    }
+    out[0] = sum;
+    out[1] = m_context->lineHeight;
+    return 1;
+  }
+  int Draw(HDC, const char*, int, const int[2], bool, int) override { return 1; }
+
+ private:
+  int m_advance;
+};
+
+TEST_F(TextManagerTest, LineBreakingWithFixedAdvances) {
+  manager.fontContext.placement = std::make_unique<FixedAdvance>(&manager.fontContext, 10);
+  manager.fontContext.lineHeight = 16;
+  struct Case {
+    const char* text;
+    int width;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"aaa bbb ccc", 75, {"aaa bbb ", "ccc"}},
+      {"aaa bbb ccc", 70, {"aaa bbb ", "ccc"}},  // a line may end exactly at the margin
+      {"aaa bb !", 75, {"aaa ", "bb !"}},        // no break before "!", "?" or ":"
+      {"aa bb ?", 65, {"aa ", "bb ?"}},
+      {"abcdefghij", 35, {"abc", "def", "ghi", "j"}},  // long words split after what fits
+      {"ab cdefgh", 35, {"ab ", "cde", "fgh"}},
+      {"abc", 1, {"a", "b", "c"}},  // narrower than any character: one a line, and it ends
+      {"ab", 0, {"a", "b"}},
+      {"ab\r\n\r\ncd", 100, {"ab\r\n", "\r\n", "cd"}},  // an empty paragraph is a line
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.width);
+    ASSERT_TRUE(Run(c.text, 0, 0, c.width, 300));
+    ASSERT_EQ(lines.size(), c.lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(LineText(i), c.lines[i]) << i;
+      EXPECT_EQ(lines[i].rect.top, static_cast<int>(i) * 16) << i;
+    }
+  }
+
+  // Justified: the extra width goes to the break characters, so each line but the paragraph's
+  // last ends exactly at the right margin.
+  manager.justifyH = kJustifyFull;
+  manager.leftMargin = 3;
+  manager.rightMargin = 4;
+  ASSERT_TRUE(Run("aa bb cc dd ee ff gg", 10, 0, 10 + 3 + 95 + 4, 300));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(LineText(0), "aa bb cc ");
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(lines[i].rect.left, 13) << i;
+    EXPECT_EQ(lines[i].rect.right, 13 + 95) << i;
+  }
+  EXPECT_EQ(lines[2].rect.right - lines[2].rect.left, 20) << "the last line is not stretched";
 }
 
 TEST_F(TextManagerTest, HorizontalJustification) {

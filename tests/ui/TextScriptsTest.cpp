@@ -204,5 +204,19 @@ TEST_F(TextScriptsTest, ZonesCollectOneRectanglePerLine) {
   EXPECT_EQ(rects[2].count, 3);
 }
 
+TEST_F(TextScriptsTest, ZoneRangesStopAtTheEndOfTheText) {
+  // A Shift-JIS text without a terminator that ends in a lead byte: the ranges are read to
+  // its end, the lone lead byte as one character.
+  const std::vector<char> bytes = {'a', '\x93', '\xfa', '\x93'};
+  const char* end = bytes.data() + bytes.size();
+  TextZoneList zones(932);
+  ASSERT_TRUE(zones.Add(bytes.data(), 2, 1, end));  // "a" and the kanji
+  EXPECT_FALSE(zones.Add(bytes.data() + 1, 1, 2, end)) << "the kanji is taken";
+  ASSERT_TRUE(zones.Add(bytes.data() + 3, 9, 3, end));
+  EXPECT_EQ(zones.Zones()[1].last, bytes.data() + 3);
+  EXPECT_FALSE(zones.Add(bytes.data() + 3, 1, 4, end));
+  EXPECT_FALSE(zones.Add(end, 1, 4, bytes.data())) << "an end before the start";
+}
+
 }  // namespace
 }  // namespace uitest

@@ -1,5 +1,5 @@
-// textrender: lays a text out with one of the game's fonts and draws it, as the interface
-// screens do, into a TGA picture; prints the line rectangles.
+// textrender: lays a text out with one of the game's fonts (or each of the ten in turn) and
+// draws it, as the interface screens do, into a PNG picture; prints the line rectangles.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -10,12 +10,15 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "display/DirectDrawSurface.h"
 #include "display/DirectX.h"
 #include "host/Display.h"
 #include "host/MemoryDisplay.h"
-#include "image/TgaReader.h"
+#include "host/Png.h"
+#include "image/ImageCopy.h"
+#include "image/MipImage.h"
 #include "ui/FontManager.h"
 #include "ui/GameFonts.h"
 #include "ui/RectList.h"
@@ -31,8 +34,9 @@ constexpr int kMaxSide = 4096;
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: textrender [options] OUT.tga (TEXT | --file FILE)\n"
+               "usage: textrender [options] OUT.png (TEXT | --file FILE)\n"
                "  --font N        game font 0..9 (default 0)\n"
+               "  --all           the text in each of the ten fonts, one under the other\n"
                "  --width PIXELS  line width (default 400)\n"
                "  --charset N     character set of the fonts and the text (0; 128 Shift-JIS,\n"
                "                  204 Cyrillic, 238 Central European)\n"
@@ -83,7 +87,7 @@ int main(int argc, char** argv) {
   int font = 0, width = 400, charset = 0, justify = kJustifyNatural, bits = 32;
   uint32_t colour = 0xFFFFFFFF;
   std::string out, text, file;
-  bool haveText = false;
+  bool haveText = false, all = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&](int& target, int base = 10) {
@@ -94,6 +98,8 @@ int main(int argc, char** argv) {
       return 0;
     } else if (a == "--font") {
       if (!value(font) || font < 0 || font >= kGameFontCount) return Usage();
+    } else if (a == "--all") {
+      all = true;
     } else if (a == "--width") {
       if (!value(width) || width < 1 || width > kMaxSide) return Usage();
     } else if (a == "--charset") {
@@ -145,37 +151,55 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "textrender: the fonts cannot be made (is fonts-liberation installed?)\n");
     return 1;
   }
-  const uint8_t index = static_cast<uint8_t>(font);
+  const int firstFont = all ? 0 : font, lastFont = all ? kGameFontCount - 1 : font;
   int status = 0;
   {
+    // Each font's block: its lines as laid out from the block's top, two pixels of room below.
+    std::vector<int> tops;
+    int pictureHeight = 0;
     CDirectDrawSurface probe(1, 1, CPixelFormat(kFormatX8R8G8B8), 2);
-    CRectList lines;
-    const int height =
-        fonts.LayoutLines(width, &probe, text.c_str(), index, justify, 0, false, &lines);
-    const int pictureHeight = std::clamp(height + 2, 1, kMaxSide);
-    std::printf("font %d (%s, %d) lines %d height %d\n", font,
-                fonts.GetFont(index)->Family().c_str(), kGameFonts[font].height, fonts.lineCount,
-                height);
-    for (unsigned i = 0; i < lines.GetCount(); ++i) {
-      RECT r;
-      int offset = 0;
-      lines.GetRect(i, &r);
-      lines.GetValue(i, &offset);
-      std::printf("line %u: %d,%d %dx%d at byte %d\n", i, r.left, r.top, r.right - r.left,
-                  r.bottom - r.top, offset);
+    for (int f = firstFont; f <= lastFont; ++f) {
+      const uint8_t index = static_cast<uint8_t>(f);
+      CRectList lines;
+      const int height =
+          fonts.LayoutLines(width, &probe, text.c_str(), index, justify, 0, false, &lines);
+      tops.push_back(pictureHeight);
+      std::printf("font %d (%s, %d) lines %d height %d\n", f,
+                  fonts.GetFont(index)->Family().c_str(), kGameFonts[f].height, fonts.lineCount,
+                  height);
+      for (unsigned i = 0; i < lines.GetCount(); ++i) {
+        RECT r;
+        int offset = 0;
+        lines.GetRect(i, &r);
+        lines.GetValue(i, &offset);
+        std::printf("line %u: %d,%d %dx%d at byte %d\n", i, r.left, pictureHeight + r.top,
+                    r.right - r.left, r.bottom - r.top, offset);
+      }
+      pictureHeight = std::min(pictureHeight + std::max(height, 0) + 2, kMaxSide);
     }
+    pictureHeight = std::max(pictureHeight, 1);
     CDirectDrawSurface surface(width, pictureHeight,
                                CPixelFormat(bits == 16 ? kFormatR5G6B5 : kFormatX8R8G8B8), 2);
     Clear(surface, CColor(0xFF000000));
     const CColor textColour(colour);
-    fonts.DrawText(&surface, text.c_str(), index, &textColour, 0, 0, width, pictureHeight, justify,
-                   0, false);
-    std::ofstream file(out, std::ios::binary);
-    surface.LockWithFlags(CImage::kLockRead, 0);
-    const bool written = file && TgaReader::WriteTga(file, surface);
-    surface.flags &= CImage::kUnlockMask;
-    surface.Unlock();
-    if (!written || !file.flush()) {
+    for (int f = firstFont; f <= lastFont; ++f) {
+      const int top = tops[f - firstFont];
+      const int next = f < lastFont ? tops[f - firstFont + 1] : pictureHeight;
+      fonts.DrawText(&surface, text.c_str(), static_cast<uint8_t>(f), &textColour, 0, top, width,
+                     next - top, justify, 0, false);
+    }
+    // The picture as 32-bit pixels, whatever the surface's depth.
+    CMipImage picture(width, pictureHeight, CPixelFormat(kFormatX8R8G8B8));
+    bool written = picture.pixels != nullptr;
+    if (written) {
+      CopyImage(picture, surface);
+      picture.Lock(0);
+      written = host::WritePng(out, reinterpret_cast<const uint32_t*>(picture.pixels), width,
+                               pictureHeight, static_cast<int>(picture.RowStride()));
+      picture.Unlock();
+      picture.Destroy();
+    }
+    if (!written) {
       std::fprintf(stderr, "textrender: cannot write %s\n", out.c_str());
       status = 1;
     }

@@ -2,6 +2,8 @@
 // properties, the special characters and the script objects.
 #include "ui/text/TextFontContext.h"
 
+#include <string_view>
+
 #include "host/TextEncoding.h"
 #include "ui/text/TextGlyphPlacement.h"
 #include "ui/text/TextWordBreak.h"
@@ -87,9 +89,8 @@ std::unique_ptr<host::CTextFont> TextFontContext::CreateFont() const {
 
 int TextFontContext::CharLength(const char* p, const char* end) const {
   if (p >= end) return 0;
-  if (doubleByte && p + 1 < end && host::IsLeadByte(codePage, static_cast<unsigned char>(*p)))
-    return 2;
-  return 1;
+  if (!doubleByte) return 1;
+  return static_cast<int>(host::CharLength(codePage, std::string_view(p, end - p), 0));
 }
 
 const char* TextFontContext::Next(const char* p, const char* end) const {

@@ -56,29 +56,27 @@ bool TextManager::Fail(int code, int detail) {
   return false;
 }
 
-const char* TextManager::GetErrorText() const {
-  static char buffer[256];
+std::string TextManager::GetErrorText() const {
   char prefix[64];
   std::snprintf(prefix, sizeof prefix, "VornText Manager Error %4d\t", errorCode);
-  const char* format = "%sUndefined error.";
+  const char* text = "Undefined error.";
   switch (errorCode) {
     case kTextErrorNoText:
-      format = "%sNo text is defined to be displayed.";
+      text = "No text is defined to be displayed.";
       break;
     case kTextErrorFragment:
-      format = "%sProblem with hline adding. Contact DT";
+      text = "Problem with hline adding. Contact DT";
       break;
     case kTextErrorRange:
-      format = "%sProblem with cap computing. Contact DT.";
+      text = "Problem with cap computing. Contact DT.";
       break;
     case kTextErrorMeasure:
-      format = "%sProblem with line size computaing. Contact DT.";
+      text = "Problem with line size computaing. Contact DT.";
       break;
     default:
       break;
   }
-  std::snprintf(buffer, sizeof buffer, format, prefix);
-  return buffer;
+  return std::string(prefix) + text;
 }
 
 bool TextManager::CheckVersion(int headerVersion) {

@@ -55,7 +55,8 @@ class TextManager {
   // version cannot be read.
   bool CheckVersion(int headerVersion);
   bool Run(HDC dc, CRectList* lines, TextZoneList* zones);
-  const char* GetErrorText() const;
+  // "VornText Manager Error %4d\t" and the text of the current error code.
+  std::string GetErrorText() const;
   int NextTabStop(int x) const;
   // Selects the font into the device and chooses its script behaviour; returns the previous
   // font of the device.

@@ -1,20 +1,21 @@
 // Ranges of a text (zones) and the rectangles a run of the text manager collects for them.
 #include "ui/text/TextZoneList.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "host/TextEncoding.h"
 
 namespace Vorngen {
 
-bool TextZoneList::Add(const char* start, int count, int value) {
-  if (!start || count < 0) return false;
-  // The last character of the range, read no further than a zero byte.
+bool TextZoneList::Add(const char* start, int count, int value, const char* end) {
+  if (!start || count < 0 || (end && end < start)) return false;
+  // The last character of the range, read no further than the end or a zero byte.
+  const std::string_view rest(start, end ? strnlen(start, end - start) : std::strlen(start));
   const char* last = nullptr;
-  const char* p = start;
-  for (int i = 0; i < count && *p; ++i) {
-    last = p;
-    p += (host::IsLeadByte(m_codePage, static_cast<unsigned char>(*p)) && p[1]) ? 2 : 1;
+  for (size_t p = 0, i = 0; i < static_cast<size_t>(count) && p < rest.size(); ++i) {
+    last = start + p;
+    p += host::CharLength(m_codePage, rest, p);
   }
   if (last) {
     for (const Zone& z : m_zones) {

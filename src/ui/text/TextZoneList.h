@@ -25,8 +25,8 @@ class TextZoneList {
 
   explicit TextZoneList(int codePage = 1252) : m_codePage(codePage) {}
   // Refuses a negative count and a range that meets a registered one. The range is read up
-  // to a zero byte at most.
-  bool Add(const char* start, int count, int value);
+  // to end (the end of the text; null for none) or a zero byte, whichever comes first.
+  bool Add(const char* start, int count, int value, const char* end = nullptr);
   void ClearRects();
   void Clear();
   const std::vector<Zone>& Zones() const { return m_zones; }
