@@ -1,46 +1,33 @@
 // meshtool: the info lines of a cube and its wireframe picture, pinned by a hash of the pixels.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "authoring/DbFileWriter.h"
 #include "authoring/MeshFixtures.h"
+#include "host/Png.h"
 #include "support/TempDir.h"
 
 namespace {
 
-uint32_t U32(const std::string& s, size_t at) {
-  return uint32_t(uint8_t(s[at])) << 24 | uint32_t(uint8_t(s[at + 1])) << 16 |
-         uint32_t(uint8_t(s[at + 2])) << 8 | uint32_t(uint8_t(s[at + 3]));
-}
-
-// The unfiltered scanlines of a PNG whose chunks check out; empty otherwise.
-std::string Scanlines(const std::string& png, uint32_t& width, uint32_t& height) {
-  if (png.compare(0, 8, std::string("\x89PNG\r\n\x1a\n", 8)) != 0) return {};
-  std::string idat;
-  for (size_t at = 8; at + 12 <= png.size();) {
-    const uint32_t length = U32(png, at);
-    const std::string type = png.substr(at + 4, 4);
-    const std::string data = png.substr(at + 8, length);
-    const uint32_t crc =
-        uint32_t(crc32(0, reinterpret_cast<const Bytef*>(png.data() + at + 4), length + 4));
-    if (crc != U32(png, at + 8 + length)) return {};
-    if (type == "IHDR") {
-      width = U32(data, 0);
-      height = U32(data, 4);
+// The picture's rows as unfiltered PNG scanlines (a zero filter byte, then R, G, B per pixel);
+// empty when the file cannot be read.
+std::string Scanlines(const std::string& path, int& width, int& height) {
+  std::vector<uint32_t> pixels;
+  if (!host::ReadPng(path, pixels, width, height)) return {};
+  std::string raw;
+  for (int y = 0; y < height; ++y) {
+    raw.push_back('\0');
+    for (int x = 0; x < width; ++x) {
+      const uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
+      raw.push_back(char(p >> 16));
+      raw.push_back(char(p >> 8));
+      raw.push_back(char(p));
     }
-    if (type == "IDAT") idat += data;
-    at += 12 + length;
   }
-  std::string raw(size_t(height) * (1 + 3 * size_t(width)), '\0');
-  uLongf size = uLongf(raw.size());
-  if (uncompress(reinterpret_cast<Bytef*>(raw.data()), &size,
-                 reinterpret_cast<const Bytef*>(idat.data()), uLong(idat.size())) != Z_OK ||
-      size != raw.size())
-    return {};
   return raw;
 }
 
@@ -76,14 +63,11 @@ TEST(MeshToolTest, InfoAndWireframeOfACube) {
 
   const auto png = dir.Path() / "cube.png";
   RunMeshTool("wire " + db.string() + " " + png.string());
-  std::ifstream in(png, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  uint32_t width = 0, height = 0;
-  const std::string raw = Scanlines(bytes.str(), width, height);
+  int width = 0, height = 0;
+  const std::string raw = Scanlines(png.string(), width, height);
   ASSERT_FALSE(raw.empty());
-  EXPECT_EQ(width, 640u);
-  EXPECT_EQ(height, 480u);
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(height, 480);
   size_t white = 0;
   for (unsigned char c : raw) white += c == 0xFF;
   EXPECT_GT(white, 3000u);  // nine visible edges and the diagonals of three faces

@@ -9,7 +9,7 @@
 #include <map>
 #include <memory>
 
-#include "PngWriter.h"
+#include "host/Png.h"
 #include "image/Draw.h"
 #include "image/MipImage.h"
 #include "meshdraw/WireFrame.h"
@@ -133,11 +133,11 @@ int Wire(const DbScene& scene, const char* outPath) {
   for (const auto& [key, mesh] : meshes)
     if (mesh) DrawMeshWireFull(&image, camera, frame, *mesh, CColor(0xFFFFFFFFu));
   image.Lock(0);
-  const std::string png =
-      meshtool::EncodePng(reinterpret_cast<const uint32_t*>(image.pixels), kWidth, kHeight);
+  const bool written = host::WritePng(outPath, reinterpret_cast<const uint32_t*>(image.pixels),
+                                      static_cast<int>(kWidth), static_cast<int>(kHeight),
+                                      static_cast<int>(image.RowStride()));
   image.Unlock();
-  std::ofstream out(outPath, std::ios::binary);
-  if (png.empty() || !out.write(png.data(), std::streamsize(png.size()))) {
+  if (!written) {
     std::fprintf(stderr, "meshtool: cannot write %s\n", outPath);
     return 1;
   }
