@@ -1,7 +1,7 @@
 // Frame-step overhead of the engine core with the null subsystems: an idle frame over a current
 // level, and a frame that runs a level load and change (which ends it early); and the share of
 // a processor that the scheduler loop takes on an idle screen, against polling.
-// bench-libs: core
+// bench-libs: core world
 #include "core/Core.h"
 
 #include <benchmark/benchmark.h>
@@ -32,10 +32,14 @@ struct BenchFolder {
 class BenchLevel : public CLevel {
  public:
   BenchLevel() : CLevel("bench", "bench.lvl") {}
-  CDecor* GetCurDecor() override { return &m_decor; }
+  CDecor* GetCurDecorPtr() override { return &m_decor; }
 
  private:
-  CDecor m_decor{"decor"};
+  // A decor without scenes, whose update has nothing to do.
+  struct Decor : CDecor {
+    Decor() { Init(nullptr, "decor"); }
+    void Update(int32_t) override {}
+  } m_decor;
 };
 
 class BenchCore : public CCore {

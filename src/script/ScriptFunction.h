@@ -17,6 +17,9 @@ class CScriptFunction {
   // Returns the previous source.
   static ScriptManagerSource SetScriptManagerSource(ScriptManagerSource source);
 
+  // Stores the current level file, level, decor and scene names and the panorama view in the
+  // script globals.
+  static void SaveWarpState() {}
   // Queues the load and activation of the level saved in the script globals.
   static void RestaureWarpState() {}
   // Applies the saved view orientation to the current panorama scene.

@@ -67,6 +67,22 @@ int CFileManager::Read(FileHandle handle, void* buffer, int count) {
   return -1;
 }
 
+bool CFileManager::ReadString(FileHandle handle, std::string& out) {
+  int32_t length = 0;
+  if (Read(handle, &length, 4) != 4) return false;
+  if (length < 1) {
+    out.clear();
+    return true;
+  }
+  const int at = Tell(handle);
+  const int size = GetSize(handle);
+  if (at < 0 || size < at || length > size - at) return false;
+  std::string bytes(static_cast<size_t>(length), '\0');
+  if (Read(handle, bytes.data(), length) != length) return false;
+  out = std::move(bytes);
+  return true;
+}
+
 int CFileManager::Write(FileHandle handle, const void* buffer, int count) {
   if (count <= 0) return 0;
   CScopedLock lock(m_lock);

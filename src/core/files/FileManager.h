@@ -127,6 +127,9 @@ class CFileManager {
   int GetSize(FileHandle handle);
   // Bytes read, 0 at the end, -1 for an unknown or closed handle or a failed read.
   int Read(FileHandle handle, void* buffer, int count);
+  // A length-prefixed string: an int32 length n, then n bytes; a length below 1 is the empty
+  // string. False when the length runs past the end of the file or a read comes up short.
+  bool ReadString(FileHandle handle, std::string& out);
   // Bytes written, 0 for archive entries, -1 for an unknown or closed handle.
   int Write(FileHandle handle, const void* buffer, int count);
   bool PutChar(FileHandle handle, int character);
