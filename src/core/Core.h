@@ -160,9 +160,9 @@ class CCore : public IFileManagerOwner, public IScriptHost {
   virtual std::string GetMediaPromptText(int /*disc*/) { return std::string(); }
   virtual std::string GetMediaPromptCaption() { return std::string(); }
   virtual int FindMediaDrive(int /*disc*/) { return 0; }
-  virtual bool LoadLevel(const char* file);
-  virtual void SetCurLevel(const char* level, const char* decor, const char* scene,
-                           const char* view);
+  bool LoadLevel(const char* file) override;
+  void SetCurLevel(const char* level, const char* decor, const char* scene,
+                   const char* view) override;
   virtual void SetPendingLevel(const char* decor, const char* scene, const char* view);
   virtual bool RunModule(CScriptedObject* module);
   virtual CScriptedObject* CreateModule(const char* /*name*/) { return nullptr; }

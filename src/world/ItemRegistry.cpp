@@ -52,14 +52,15 @@ bool CItem::Create(FileHandle file, ItemRecord* record, bool* resumable) {
   }
   record->payloadSize = size;
   // The payload must lie inside the file: its end is where the next record starts.
-  const int left = LevelFile::BytesLeft(file);
   const int start = LevelFile::Files().Tell(file);
-  if (size < 0 || left < 0 || size > left) {
+  const int fileSize = LevelFile::Files().GetSize(file);
+  if (size < 0 || start < 0 || fileSize < start || size > fileSize - start) {
     LogMessage("Erreur( CItem \\ Create ) : Erreur taille item %s invalide (%d) !\n",
                record->name.c_str(), size);
     return false;
   }
   const int end = start + size;
+  int at = start;
   const ItemLoader* entry = FindLoader(record->loaderClass);
   if (!entry) {
     LogMessage("Erreur( CItem \\ Create ) : Erreur loader item %s introuvable !",
@@ -67,7 +68,7 @@ bool CItem::Create(FileHandle file, ItemRecord* record, bool* resumable) {
   } else {
     record->creator = entry->creator;
     const bool read = entry->loader && entry->loader(file, &record->payload);
-    const int at = LevelFile::Files().Tell(file);
+    at = LevelFile::Files().Tell(file);
     if (read && at >= start && at <= end) {
       skipped = false;
     } else {
@@ -78,7 +79,7 @@ bool CItem::Create(FileHandle file, ItemRecord* record, bool* resumable) {
       skipped = true;
     }
   }
-  if (!LevelFile::Files().Seek(file, end, 0)) return false;
+  if (at != end && !LevelFile::Files().Seek(file, end, 0)) return false;
   if (resumable) *resumable = true;
   return entry && !skipped;
 }

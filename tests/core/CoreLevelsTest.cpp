@@ -32,6 +32,26 @@ TEST_F(CoreLevels, UnknownLevelCannotBecomeCurrent) {
   EXPECT_EQ(core->GetCurLevel(), core->Level("A"));
 }
 
+TEST_F(CoreLevels, ScriptsQueueTheLoadAndTheSwitchOfALevel) {
+  CScriptManager& scripts = core->GetScriptManager();
+  ASSERT_EQ(scripts.DoString("r1 = LoadLevel('a.lvl') r2 = LoadLevel(nil) "
+                             "r3 = SetStateLevel('A', 'D', 'S', 'North')"),
+            0);
+  ScriptValue r1, r2, r3;
+  scripts.GetValueWithName("r1", &r1);
+  scripts.GetValueWithName("r2", &r2);
+  scripts.GetValueWithName("r3", &r3);
+  EXPECT_EQ(r1.number, 0.0f);
+  EXPECT_EQ(r2.number, -1.0f);
+  EXPECT_EQ(r3.number, 0.0f);
+  EXPECT_EQ(core->GetQueuedCommandCount(), 2u);
+  Frame();
+  EXPECT_TRUE(Logged("read a.lvl"));
+  EXPECT_TRUE(Logged("decor A D"));
+  EXPECT_TRUE(Logged("scene A S"));
+  EXPECT_TRUE(Logged("level view A North"));
+}
+
 TEST_F(CoreLevels, LevelOfAFailedReadIsDeletedNotFiled) {
   core->failHandingOut = true;
   LogCapture log;
