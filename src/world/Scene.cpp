@@ -156,6 +156,9 @@ void CScene::Activate() {
 }
 
 void CScene::UnActivate() {
+  // Once is enough: a second pass would pop the ambience's registry entries of other owners and
+  // run the script's UnInitialize again (a decor is deactivated, then destroyed).
+  if (!m_active) return;
   for (CSpwItem* sprite : m_sprites) sprite->SaveState(m_decor);
   m_ambience.Stop(m_soundManager);
   if (m_scriptManager) m_scriptManager->UnInitializeScript(m_scriptHandle);

@@ -49,6 +49,7 @@ class CScene : public CScriptedObject {
   // ---- scene operations ----
   virtual bool Create(CDecor* decor, const char* name, const char* scriptFile, float volume);
   virtual void Activate();
+  // Nothing for a scene that is not active.
   virtual void UnActivate();
   virtual bool View(const char* view, bool smooth);
   virtual CFrame* GetCameraFrame();

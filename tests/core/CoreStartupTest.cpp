@@ -195,6 +195,7 @@ TEST_F(CoreStartup, RunsFramesAndShutsDownInOrder) {
                             "Menu, sauvegardes et curseurs détruits", "Gestionnaires détruits",
                             "Interfaces détruites", "Son et monde 3D détruits", "Moteur détruit"}));
   EXPECT_EQ(log.find("Erreur"), std::string::npos) << log;
+  EXPECT_EQ(log.find("LUA ERROR"), std::string::npos) << log;
 }
 
 TEST_F(CoreStartup, FlipsToSkipHoldBackPresentation) {

@@ -102,6 +102,44 @@ TEST_F(SceneTest, ActivationReconcilesSoundsRestoresSpritesStartsAmbiencesThenIn
                  "sounds deleted"});
 }
 
+TEST_F(SceneTest, ActivationReconcilesTheScenesOwnDecorNotTheCurrentOne) {
+  CLevel* current = Enter(LevelOf({Scene("S", {})}));
+  ASSERT_TRUE(current);
+  auto content = LevelOf({Scene("S", {TestItem("A", kItemSpw, 0, "Aa1", {}, {"pas.wav"})})});
+  content.name = "Other";
+  auto other = Load(content);  // not the core's current level
+  ASSERT_TRUE(other && other->SetCurDecor("D"));
+  CDecor* decor = other->GetCurDecorPtr();
+  decor->SpriteStates()["Zz9"] = SpriteState{};
+  decor->LoadedSoundNames()["vieux.wav"] = "vieux.wav";
+  ASSERT_TRUE(other->SetCurScene("S"));
+  EXPECT_TRUE(Has("destroy vieux.wav"));
+  EXPECT_EQ(decor->LoadedSoundNames().count("pas.wav"), 1u);
+  EXPECT_EQ(decor->SpriteStates().count("Zz9"), 0u);
+  EXPECT_TRUE(current->GetCurDecorPtr()->LoadedSoundNames().empty());
+}
+
+TEST_F(SceneTest, LevelDestroyedAfterItsDecorWasDeactivatedLeavesTheNextOnesAmbienceAlone) {
+  SceneContent s = Scene("S", {TestItem("T", kItemText)}, "s");
+  s.ambience = {{"vent.wav"}};
+  auto first = LevelOf({s});
+  first.name = "A";
+  auto second = LevelOf({s});
+  second.name = "B";
+  auto a = Load(first);
+  auto b = Load(second);
+  ASSERT_TRUE(a && b && a->SetCurDecor("D") && a->SetCurScene("S"));
+  a->UnActiveCurDecor();
+  ASSERT_TRUE(b->SetCurDecor("D") && b->SetCurScene("S"));
+  const CSceneAmbience* governing = CAmbienceRegistry::Top("vent.wav");
+  ASSERT_EQ(governing, &b->GetCurScenePtr()->GetAmbience());
+  core->journal.clear();
+  a.reset();  // its scene is not active: destroying it deactivates nothing again
+  EXPECT_EQ(CAmbienceRegistry::Top("vent.wav"), governing);
+  // Only the script's own destruction runs its UnInitialize.
+  EXPECT_EQ(std::count(core->journal.begin(), core->journal.end(), "lua uninit S"), 1);
+}
+
 TEST_F(SceneTest, ActivationWithoutASoundManagerStopsAtOnce) {
   auto level = Load(LevelOf({Scene("S", {TestItem("T", kItemText)})}));
   ASSERT_TRUE(level);

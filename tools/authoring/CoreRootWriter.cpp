@@ -123,6 +123,8 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error) {
   const std::string roomScript =
       "-- The demo's first room: every zone clicked leads on.\n"
       "SALLE = {}\n"
+      "function SALLE.Initialize() end\n"
+      "function SALLE.UnInitialize() end\n"
       "function SALLE.ZoneClicNotify(zone, over, clic) return 1 end\n";
   if (!WriteCommonFile(base, kDemoLevelFile, DemoLevel(), error) ||
       !WriteCommonFile(base, "Db\\phare.db", DemoDecorDb(), error) ||
