@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "authoring/PrintedText.h"
 #include "authoring/StandaloneWorld.h"
 #include "host/DebugOutput.h"
 #include "platform/DebugLog.h"
@@ -28,28 +29,11 @@ namespace {
 
 // ---- printing ----
 
-std::string Quoted(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 32 || c == 127) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", c);
-      out += hex;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
-
 const char* Q(const std::string& text) {
   static std::string held[8];
   static int next = 0;
   std::string& slot = held[next++ % 8];
-  slot = Quoted(text);
+  slot = authoring::QuotedText(text);
   return slot.c_str();
 }
 
