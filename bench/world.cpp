@@ -27,11 +27,9 @@ constexpr const char* kLevelFile = "lvl\\bench.lvl";
 
 // A zone of 20 x 20 pixels at the grid place of its index.
 authoring::ItemContent GridZone(int i) {
-  authoring::ZoneContent zone;
-  zone.name = "Zone" + std::to_string(i);
   const float x = static_cast<float>(i % 10 * 60), y = static_cast<float>(i / 10 * 45);
-  const float corners[4][3] = {{x, y, 0}, {x + 20, y, 0}, {x + 20, y + 20, 0}, {x, y + 20, 0}};
-  std::memcpy(zone.corners, corners, sizeof zone.corners);
+  authoring::ZoneContent zone =
+      authoring::RectangleZone("Zone" + std::to_string(i), x, y, x + 20, y + 20);
   zone.level = "Bench";
   zone.decor = "Decor";
   zone.scene = "Scene0";

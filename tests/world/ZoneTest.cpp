@@ -19,11 +19,7 @@ using authoring::ZoneContent;
 using testsupport::LogCapture;
 
 ZoneContent Zone(const std::string& name, float left, float top, float right, float bottom) {
-  ZoneContent zone;
-  zone.name = name;
-  const float corners[4][3] = {
-      {left, top, 0}, {right, top, 0}, {right, bottom, 0}, {left, bottom, 0}};
-  std::memcpy(zone.corners, corners, sizeof zone.corners);
+  ZoneContent zone = authoring::RectangleZone(name, left, top, right, bottom);
   zone.level = "Phare";
   zone.decor = "Cour";
   zone.scene = "Warp_2";
@@ -197,10 +193,7 @@ TEST_F(ZoneTest, ClickFollowsTheTargetUnlessTheHandlerSaysNo) {
 
 TEST_F(ZoneTest, ZoneWithAViewStartsASceneSequenceTurningToIt) {
   // A panorama scene, current in the core, whose zone lies straight ahead of the camera.
-  ZoneContent stairs;
-  stairs.name = "Escalier";
-  const float corners[4][3] = {{-2, 2, 10}, {2, 2, 10}, {2, -2, 10}, {-2, -2, 10}};
-  std::memcpy(stairs.corners, corners, sizeof stairs.corners);
+  ZoneContent stairs = authoring::RectangleZone("Escalier", -2, 2, 2, -2, 10);
   stairs.decor = "Cour";
   stairs.scene = "Warp_2";
   stairs.viewFlag = 1;

@@ -43,12 +43,7 @@ bool WriteCommonFile(const fs::path& base, const std::string& name, const std::s
 // A zone over a screen rectangle of the 640 x 480 game screen, leading to a scene of the decor.
 ItemContent DemoZone(const std::string& name, float left, float top, float right, float bottom,
                      const std::string& scene) {
-  ZoneContent zone;
-  zone.name = name;
-  const float corners[4][3] = {
-      {left, top, 0}, {right, top, 0}, {right, bottom, 0}, {left, bottom, 0}};
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 3; ++j) zone.corners[i][j] = corners[i][j];
+  ZoneContent zone = RectangleZone(name, left, top, right, bottom);
   zone.level = "Demo";
   zone.decor = "Phare";
   zone.scene = scene;

@@ -79,6 +79,16 @@ std::string WriteLevelFile(const LevelContent& level) {
   return out;
 }
 
+ZoneContent RectangleZone(const std::string& name, float left, float top, float right, float bottom,
+                          float z) {
+  ZoneContent zone;
+  zone.name = name;
+  const float corners[4][3] = {
+      {left, top, z}, {right, top, z}, {right, bottom, z}, {left, bottom, z}};
+  std::memcpy(zone.corners, corners, sizeof zone.corners);
+  return zone;
+}
+
 ItemContent ItemContent::Warp(const std::string& name, const std::string& panoramaFile) {
   ItemContent item{name, "CWarpItem", "", std::nullopt};
   String(item.payload, name);
@@ -164,17 +174,11 @@ ItemContent ItemContent::Spw(const SpwContent& sprite) {
 LevelContent SampleLevel() {
   const float north[4] = {0, 0, 0, 1}, east[4] = {0, 0.7071068f, 0, 0.7071068f};
   const float centre[3] = {0, 0, 0};
-  ZoneContent door;
-  door.name = "Porte";
-  const float doorCorners[4][3] = {{-2, 2, 10}, {2, 2, 10}, {2, -2, 10}, {-2, -2, 10}};
-  std::memcpy(door.corners, doorCorners, sizeof door.corners);
+  ZoneContent door = RectangleZone("Porte", -2, 2, 2, -2, 10);
   door.level = "Phare";
   door.decor = "Cour";
   door.scene = "Warp_2";
-  ZoneContent stairs;
-  stairs.name = "Escalier";
-  const float stairsCorners[4][3] = {{100, 100, 0}, {300, 100, 0}, {300, 400, 0}, {100, 400, 0}};
-  std::memcpy(stairs.corners, stairsCorners, sizeof stairs.corners);
+  ZoneContent stairs = RectangleZone("Escalier", 100, 100, 300, 400);
   stairs.level = "Phare";
   stairs.decor = "Cour";
   stairs.scene = "Warp_1";

@@ -30,6 +30,11 @@ struct ZoneContent {
   std::string video;
 };
 
+// A zone whose corners run left-top, right-top, right-bottom, left-bottom in the plane at depth z:
+// screen pixels over a fixed view (z 0), or a quadrilateral facing a panorama's camera.
+ZoneContent RectangleZone(const std::string& name, float left, float top, float right, float bottom,
+                          float z = 0.0f);
+
 struct SpwSoundSetContent {
   int32_t volume = 100;
   int32_t pitch = 0;
