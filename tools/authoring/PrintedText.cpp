@@ -22,6 +22,11 @@ std::string EscapedText(const std::string& text) {
   return out;
 }
 
-std::string QuotedText(const std::string& text) { return "\"" + EscapedText(text) + "\""; }
+std::string QuotedText(const std::string& text) {
+  std::string out(1, '"');
+  out += EscapedText(text);
+  out += '"';
+  return out;
+}
 
 }  // namespace authoring
