@@ -13,6 +13,7 @@
 #include "platform/Quit.h"
 #include "ui/GameFonts.h"
 #include "ui/Interface.h"
+#include "world/WorldLink.h"
 
 namespace Vorngen {
 
@@ -64,6 +65,7 @@ void OnException(const std::exception& e) { LogMessage("%s", e.what()); }
 
 bool CreateEngine(const std::string& exeFolder) {
   host::Sleep(kSettleMs);
+  InstallWorldLink();
   CCore::SetInstance(new CCore(exeFolder));
   const std::string dataRoot = host::JoinPath(exeFolder, "../../Datas/");
   CoreCreateParams params;

@@ -1,7 +1,7 @@
 // Frame-step overhead of the engine core with the null subsystems: an idle frame over a current
 // level, and a frame that runs a level load and change (which ends it early); and the share of
 // a processor that the scheduler loop takes on an idle screen, against polling.
-// bench-libs: core
+// bench-libs: core world
 #include "core/Core.h"
 
 #include <benchmark/benchmark.h>
@@ -10,55 +10,14 @@
 #include <filesystem>
 #include <string>
 
+#include "IdleCore.h"
 #include "platform/Task.h"
-#include "ui/Interface.h"
-#include "world/Decor.h"
-#include "world/Level.h"
 
 namespace {
 
 using namespace Vorngen;
-
-// An empty folder for the core's configuration, removed at the end.
-struct BenchFolder {
-  BenchFolder() : path(std::filesystem::temp_directory_path() / "vorngen_bench_core") {
-    std::filesystem::create_directories(path);
-  }
-  ~BenchFolder() { std::filesystem::remove_all(path); }
-  std::string Path() const { return path.string(); }
-  std::filesystem::path path;
-};
-
-class BenchLevel : public CLevel {
- public:
-  BenchLevel() : CLevel("bench", "bench.lvl") {}
-  CDecor* GetCurDecor() override { return &m_decor; }
-
- private:
-  CDecor m_decor{"decor"};
-};
-
-class BenchCore : public CCore {
- public:
-  explicit BenchCore(const std::string& folder) : CCore(folder) {
-    m_appActive = true;
-    m_levels["bench"] = new BenchLevel();
-    m_curLevel = m_levels.find("bench");
-    m_curLevelValid = true;
-    m_curInterface = m_mainInterface = new CInterface(1024, 768);
-    AllocTabCursor();
-    // Presentation is not part of the step being measured.
-    m_flipsToSkip = 1 << 30;
-  }
-  using CCore::RunFrame;
-
- protected:
-  bool ReadLevel(const char*, std::string& name, CLevel*& level) override {
-    name = "bench";
-    level = new BenchLevel();
-    return true;
-  }
-};
+using benchcore::BenchCore;
+using benchcore::BenchFolder;
 
 void BM_IdleFrameStep(benchmark::State& state) {
   BenchFolder dir;

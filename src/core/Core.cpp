@@ -244,7 +244,7 @@ const char* CCore::GetCurDecorName() {
     LogMessage("Erreur( CCore \\ GetCurDecorName ) : Erreur curlevel invalide !\n");
     return nullptr;
   }
-  CDecor* decor = m_curLevel->second->GetCurDecor();
+  CDecor* decor = m_curLevel->second->GetCurDecorPtr();
   return decor ? decor->GetName().c_str() : nullptr;
 }
 
@@ -253,23 +253,28 @@ const char* CCore::GetCurSceneName() {
     LogMessage("Erreur( CCore \\ GetCurSceneName ) : Erreur curlevel invalide !\n");
     return nullptr;
   }
-  CDecor* decor = m_curLevel->second->GetCurDecor();
-  CScene* scene = decor ? decor->GetCurScene() : nullptr;
+  CDecor* decor = m_curLevel->second->GetCurDecorPtr();
+  CScene* scene = decor ? decor->PeekCurScene() : nullptr;
   return scene ? scene->GetName().c_str() : nullptr;
 }
 
 CDecor* CCore::GetCurDecorPtr() {
   CLevel* level = GetCurLevel();
-  return level ? level->GetCurDecor() : nullptr;
+  return level ? level->GetCurDecorPtr() : nullptr;
 }
 
 CScene* CCore::GetCurScenePtr() {
   CDecor* decor = GetCurDecorPtr();
   if (!decor) return nullptr;
-  CScene* scene = decor->GetCurScene();
+  CScene* scene = decor->PeekCurScene();
   if (!scene)
     LogMessage("Erreur( CDecor \\ GetCurScenePtr ) : Erreur iterateur de scene invalide !\n");
   return scene;
+}
+
+CScene* CCore::PeekCurScene() {
+  CDecor* decor = GetCurDecorPtr();
+  return decor ? decor->PeekCurScene() : nullptr;
 }
 
 }  // namespace Vorngen

@@ -13,6 +13,8 @@
 #include "core/CoreCommand.h"
 #include "core/files/FileManager.h"
 #include "core/PauseState.h"
+#include "render3d/3DVector.h"
+#include "render3d/Quaternion.h"
 #include "script/ScriptManager.h"
 
 class CTask;
@@ -158,9 +160,9 @@ class CCore : public IFileManagerOwner, public IScriptHost {
   virtual std::string GetMediaPromptText(int /*disc*/) { return std::string(); }
   virtual std::string GetMediaPromptCaption() { return std::string(); }
   virtual int FindMediaDrive(int /*disc*/) { return 0; }
-  virtual bool LoadLevel(const char* file);
-  virtual void SetCurLevel(const char* level, const char* decor, const char* scene,
-                           const char* view);
+  bool LoadLevel(const char* file) override;
+  void SetCurLevel(const char* level, const char* decor, const char* scene,
+                   const char* view) override;
   virtual void SetPendingLevel(const char* decor, const char* scene, const char* view);
   virtual bool RunModule(CScriptedObject* module);
   virtual CScriptedObject* CreateModule(const char* /*name*/) { return nullptr; }
@@ -207,7 +209,7 @@ class CCore : public IFileManagerOwner, public IScriptHost {
   // ---- levels and scene changes ----
   bool SetCurLevelByName(const char* name);
   void DestroyLevels();
-  void SetCurCamera(const float orientation[4], const float position[3], int mode);
+  void SetCurCamera(const CQuaternion& orientation, const C3DVector& position, float fov);
   bool SetCameraView(const char* view, bool smooth);
   bool SetPendingDecor(const char* name);
   bool SetPendingScene(const char* name);
@@ -321,6 +323,20 @@ class CCore : public IFileManagerOwner, public IScriptHost {
   int GetFrameTime() const { return m_frameTime; }
   float GetFramesPerSecond() const { return m_fps; }
 
+  // ---- focus and mouse buttons of the frame, shared with the items ----
+  // The focus an item claimed in this frame ("ZCN" + zone, "SPW" + sprite; "" none), that of
+  // the previous frame, and the request to send the last focus its leave notification.
+  std::string FocusName;
+  std::string LastFocusName;
+  bool FocusResetRequest = false;
+  // Set by the game at start-up: dragged cells then keep their own cursor over sprites.
+  bool GameDragCursor = false;
+  // Left, right and middle buttons: held in this frame (an item that uses a click clears its
+  // button) and held in the previous frame, latched from the input state at each frame start.
+  bool ButtonDown[3] = {false, false, false};
+  bool ButtonDownBefore[3] = {false, false, false};
+  void LatchButtons();
+
   // ---- members reached by the other subsystems ----
   uint16_t GetGameWidth() const { return m_gameWidth; }
   uint16_t GetGameHeight() const { return m_gameHeight; }
@@ -406,6 +422,8 @@ class CCore : public IFileManagerOwner, public IScriptHost {
   void DeleteModule(CScriptedObject* module);
   void ClearQueue();
   bool HasCurLevel() const;
+  // The current scene or null, without a log.
+  CScene* PeekCurScene();
   void InstallLogFlagReader();
   void InitTextures();
   void DestroyTextures();
@@ -492,9 +510,9 @@ class CCore : public IFileManagerOwner, public IScriptHost {
   std::string m_pendingDecor, m_pendingScene, m_pendingView;
   bool m_pendingCamera = false;
   bool m_restoreOrientation = false;
-  float m_cameraOrientation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-  float m_cameraPosition[3] = {0.0f, 0.0f, 0.0f};
-  int m_cameraMode = 0;
+  CQuaternion m_cameraOrientation;
+  C3DVector m_cameraPosition{0.0f, 0.0f, 0.0f};
+  float m_cameraFov = 0.0f;
   std::string m_installPath;
   std::string m_language;
   std::string m_configPath;
@@ -509,7 +527,7 @@ class CCore : public IFileManagerOwner, public IScriptHost {
   C3DWorld* m_3dWorld = nullptr;
   float m_cursorX = 0.0f;
   float m_cursorY = 0.0f;
-  bool m_interactionFlags[3] = {false, false, false};
+  bool m_buttonsHeld[3] = {false, false, false};  // as the input state gave them last frame
   CLevel* m_levelToDeactivate = nullptr;
   CItem* m_carriedItem = nullptr;
   float m_carriedDx = 0.0f;

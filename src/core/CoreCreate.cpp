@@ -11,6 +11,7 @@
 #include "core/save/SaveManager.h"
 #include "core/files/StringManager.h"
 #include "core/Texture.h"
+#include "core/WorldLink.h"
 #include "core/screen/Transition.h"
 #include "host/Clock.h"
 #include "host/CodePage.h"
@@ -41,7 +42,6 @@
 #include "ui/SprItem.h"
 #include "video/VideoItem.h"
 #include "world/Decor.h"
-#include "world/ItemLoaders.h"
 #include "world/Level.h"
 #include "world/Scene.h"
 #include "world/SprLib.h"
@@ -105,11 +105,16 @@ bool CCore::InitialisalizeLoader() {
     bool (*registerLoader)();
     const char* name;
   };
-  const Loader loaders[] = {{&CFixedViewItem::RegisterLoader, "CFixedView"},
+  // The world's loaders through its link; the panorama's directly.
+  static constexpr auto kWorld = [](const char* className) {
+    IWorldLink* link = GetWorldLink();
+    return !link || link->RegisterItemLoader(className);
+  };
+  const Loader loaders[] = {{[] { return kWorld("CFixedViewItem"); }, "CFixedView"},
                             {&CWarpItem::RegisterLoader, "CWarpItem"},
-                            {&CSpwItem::RegisterLoader, "CSpwItem"},
-                            {&CZoneItem::RegisterLoader, "CZoneItem"},
-                            {&CViewItem::RegisterLoader, "CViewItem"}};
+                            {[] { return kWorld("CSpwItem"); }, "CSpwItem"},
+                            {[] { return kWorld("CZoneItem"); }, "CZoneItem"},
+                            {[] { return kWorld("CViewItem"); }, "CViewItem"}};
   for (const Loader& loader : loaders) {
     if (!loader.registerLoader()) {
       LogMessage("Erreur( CCore \\ InitialisalizeLoader ) : Erreur initialisation loader %s. !\n",
@@ -401,10 +406,9 @@ void CCore::ReleaseDeviceResources() {
   if (HasCurLevel()) {
     // Only a quick save made by this reset is loaded back afterwards.
     if (m_saveManager) m_quickSaved = m_saveManager->Save(0, nullptr, 0);
-    CDecor* decor = GetCurDecorPtr();
-    CScene* scene = decor ? decor->GetCurScene() : nullptr;
+    CScene* scene = PeekCurScene();
     if (scene && scene->GetKind() == 0) CWarpItem::ReleaseStatics();
-    if (scene) scene->Deactivate();
+    if (scene) scene->UnActivate();
   }
   if (!m_moduleStack.empty() || m_activeModule) {
     if (m_activeModule) m_activeModule->ReleaseResources();
@@ -430,8 +434,7 @@ bool CCore::RestoreDeviceResources() {
   if (m_menu) m_menu->Refresh();
   if (m_saveManager) m_saveManager->RestoreSurfaces();
   if (HasCurLevel()) {
-    CDecor* decor = GetCurDecorPtr();
-    if (CScene* scene = decor ? decor->GetCurScene() : nullptr) scene->Activate();
+    if (CScene* scene = PeekCurScene()) scene->Activate();
     if (m_saveManager && m_quickSaved) m_saveManager->Load(-1, 0);
   }
   m_quickSaved = false;

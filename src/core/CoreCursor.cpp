@@ -142,8 +142,7 @@ int CCore::UpdateCursor() {
   const float width = m_gameWidth, height = m_gameHeight;
   float x = static_cast<float>(InputState.mouseX) / width;
   float y = static_cast<float>(InputState.mouseY) / height;
-  CDecor* decor = GetCurDecorPtr();
-  CScene* scene = decor ? decor->GetCurScene() : nullptr;
+  CScene* scene = PeekCurScene();
   if (m_centeredView && m_centerMouse && scene && scene->IsActive()) {
     x = y = 0.5f;
     CWarpItem::SetCenteredLook(true);

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/Core.h"
+#include "core/WorldLink.h"
 #include "core/files/FileManager.h"
 #include "core/save/InputRecorder.h"
 #include "core/save/SaveManager.h"
@@ -113,7 +114,16 @@ void CCore::FrameStep() {
   RunFrame();
 }
 
+void CCore::LatchButtons() {
+  for (int i = 0; i < 3; ++i) {
+    ButtonDownBefore[i] = m_buttonsHeld[i];
+    m_buttonsHeld[i] = (InputState.buttons >> i & 1u) != 0;
+    ButtonDown[i] = m_buttonsHeld[i];
+  }
+}
+
 void CCore::RunFrame() {
+  LatchButtons();
   if (!m_queueHeld) {
     RunCommandQueue();
     OnFrameBegin();
@@ -225,8 +235,7 @@ bool CCore::PlayVideoCommand(const CCoreCommand& command) {
   }
   ScriptHandle handle = kNoScript;
   if (m_warpStateSaved) {
-    if (CDecor* decor = GetCurDecorPtr())
-      if (CScene* scene = decor->GetCurScene()) handle = scene->GetScriptHandle();
+    if (CScene* scene = PeekCurScene()) handle = scene->GetScriptHandle();
   } else if (m_curInterface) {
     handle = m_curInterface->GetScriptHandle();
   }
@@ -275,7 +284,9 @@ void CCore::StopVideoCommand() {
 }
 
 bool CCore::ReadLevel(const char* file, std::string& name, CLevel*& level) {
-  return CLevel::Load(file, name, level);
+  level = nullptr;
+  IWorldLink* world = GetWorldLink();
+  return world && world->LoadLevel(file, name, level);
 }
 
 CVideoItem* CCore::NewVideoItem() { return new (std::nothrow) CVideoItem(); }
@@ -285,6 +296,7 @@ void CCore::LoadLevelCommand(const CCoreCommand& command) {
   std::string name;
   CLevel* level = nullptr;
   if (!ReadLevel(file.c_str(), name, level) || !level) {
+    delete level;  // a reader that failed keeps nothing
     char text[kMessageBytes];
     std::snprintf(text, sizeof text, "Erreur( CCore \\ LoadLevel ) : Erreur lecture level %s. !",
                   file.c_str());
@@ -411,12 +423,12 @@ int CCore::UpdateLevel() {
     }
     if (!m_transition) {
       int ms = UpdateFrameTime();
-      if (CDecor* decor = level->GetCurDecor()) decor->Update(ms);
+      if (CDecor* decor = level->GetCurDecorPtr()) decor->Update(ms);
       if (m_pendingChange || m_pendingCamera || m_videoPlaying) return 1;
     }
     OnSceneDraw();
-    CDecor* decor = level->GetCurDecor();
-    CScene* scene = decor ? decor->GetCurScene() : nullptr;
+    CDecor* decor = level->GetCurDecorPtr();
+    CScene* scene = decor ? decor->PeekCurScene() : nullptr;
     if (scene && scene->IsActive()) scene->Draw();
     OnSceneDrawn();
     if (m_mask) m_mask->Draw();

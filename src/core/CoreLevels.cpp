@@ -79,10 +79,10 @@ void CCore::SetPendingLevel(const char* decor, const char* scene, const char* vi
   m_pendingView = view ? view : "";
 }
 
-void CCore::SetCurCamera(const float orientation[4], const float position[3], int mode) {
-  for (int i = 0; i < 4; ++i) m_cameraOrientation[i] = orientation[i];
-  for (int i = 0; i < 3; ++i) m_cameraPosition[i] = position[i];
-  m_cameraMode = mode;
+void CCore::SetCurCamera(const CQuaternion& orientation, const C3DVector& position, float fov) {
+  m_cameraOrientation = orientation;
+  m_cameraPosition = position;
+  m_cameraFov = fov;
   m_pendingCamera = true;
 }
 
@@ -134,7 +134,7 @@ int CCore::MainLoop() {
       CScriptFunction::RestaureOrientation();
       m_pendingCamera = false;
       if (CLevel* level = GetCurLevel())
-        level->SetCurCamera(m_cameraOrientation, m_cameraPosition, m_cameraMode);
+        level->SetCurCamera(m_cameraOrientation, m_cameraPosition, m_cameraFov);
       else
         LogMessage("Erreur( CCore \\ MainLoop ) : Erreur pas de level courant.\n");
     } else if (!m_pendingView.empty()) {
@@ -147,7 +147,7 @@ int CCore::MainLoop() {
   if (m_pendingCamera) {
     StartTransition(5);
     if (CLevel* level = GetCurLevel())
-      level->SetCurCamera(m_cameraOrientation, m_cameraPosition, m_cameraMode);
+      level->SetCurCamera(m_cameraOrientation, m_cameraPosition, m_cameraFov);
     else
       LogMessage("Erreur( CCore \\ MainLoop ) : Erreur pas de level courant.\n");
   }
@@ -167,7 +167,7 @@ int CCore::UpdateSceneSequence() {
     case kSequenceWaitTurn: {
       // Without a current scene there is no turn to wait for.
       CScene* scene = GetCurScenePtr();
-      if (!scene || scene->IsViewDone()) m_sequenceState = kSequenceChange;
+      if (!scene || scene->IsViewReached()) m_sequenceState = kSequenceChange;
       break;
     }
     case kSequenceChange:
@@ -193,12 +193,12 @@ int CCore::UpdateSceneSequence() {
 
 void CCore::MoveSceneCamera() {
   CDecor* decor = GetCurDecorPtr();
-  CScene* scene = decor ? decor->GetCurScene() : nullptr;
+  CScene* scene = decor ? decor->PeekCurScene() : nullptr;
   CFrame* root = CFrame::Root();
   if (!scene || !root) return;
-  CFrame* camera = scene->GetCameraFrame(root);
+  CFrame* camera = scene->GetCameraFrame();
   if (!camera) return;
-  CFrame frame = decor->GetCurSceneFrame(scene->GetBackground());
+  CFrame frame = decor->GetCurSceneFrame();
   camera->SetPosition(root, frame.GetPosition(root));
 }
 
@@ -258,7 +258,7 @@ void CCore::RestoreModuleViewMode(CScriptedObject* module) {
 void CCore::DeleteModule(CScriptedObject* module) {
   RestoreModuleViewMode(module);
   delete module;
-  for (bool& flag : m_interactionFlags) flag = false;
+  for (bool& down : ButtonDown) down = false;
 }
 
 void CCore::CloseActiveModule() {

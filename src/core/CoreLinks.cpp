@@ -2,6 +2,7 @@
 #include "core/CoreLinks.h"
 
 #include "core/Core.h"
+#include "core/WorldLink.h"
 #include "core/files/StringManager.h"
 #include "core/print/PrintServices.h"
 #include "core/save/InputRecorder.h"
@@ -111,6 +112,20 @@ bool CCoreSaveServices::ReadGlobalArray(CSaveInput& file, std::function<bool()>&
 std::string CCoreSaveServices::DataRoot() { return m_core.GetFileManager().GetRoot(); }
 
 std::string CCoreSaveServices::InstallPath() { return m_core.GetInstallPath(); }
+
+// ---- the world ----
+
+namespace {
+IWorldLink* g_worldLink = nullptr;
+}  // namespace
+
+IWorldLink* GetWorldLink() { return g_worldLink; }
+
+IWorldLink* SetWorldLink(IWorldLink* link) {
+  IWorldLink* previous = g_worldLink;
+  g_worldLink = link;
+  return previous;
+}
 
 // ---- screen settings, sequence files and the script functions' script manager ----
 

@@ -60,8 +60,7 @@ CItem* CCore::FindItem(const char* name) const {
 
 CItem* CCore::FindAnyItem(const char* name) {
   if (CItem* item = FindItem(name)) return item;
-  CDecor* decor = GetCurDecorPtr();
-  CScene* scene = decor ? decor->GetCurScene() : nullptr;
+  CScene* scene = PeekCurScene();
   return scene ? scene->FindItem(name) : nullptr;
 }
 
@@ -86,16 +85,14 @@ void CCore::ResetIgnoredItems() { m_ignoredNames.clear(); }
 void CCore::AddIgnoredItem(const char* name) {
   if (!name) return;
   m_ignoredNames.insert(name);
-  CDecor* decor = GetCurDecorPtr();
-  CScene* scene = decor ? decor->GetCurScene() : nullptr;
+  CScene* scene = PeekCurScene();
   if (scene && scene->FindItem(name)) m_ignoredNamesChanged = true;
 }
 
 void CCore::RemoveIgnoredItem(const char* name) {
   if (!name) return;
   m_ignoredNames.erase(name);
-  CDecor* decor = GetCurDecorPtr();
-  CScene* scene = decor ? decor->GetCurScene() : nullptr;
+  CScene* scene = PeekCurScene();
   if (scene && !scene->FindItem(name)) m_ignoredNamesChanged = true;
 }
 

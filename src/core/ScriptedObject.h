@@ -36,7 +36,8 @@ class CScriptedObject {
     return false;
   }
   virtual bool PlayAnimSprite(const char* sprite, const char* anim, int start) = 0;
-  virtual bool StopAnimSprite(const char* sprite) = 0;
+  // The sprite's stop result (a frame offset), -1 for an unknown sprite.
+  virtual int StopAnimSprite(const char* sprite) = 0;
   virtual bool PauseAnimSprite(const char* sprite, bool pause) = 0;
 
   void RequestClose() { m_closeRequest = true; }

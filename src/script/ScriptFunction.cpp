@@ -54,6 +54,24 @@ bool WriteGlobal(const char* function, const char* name, Push push) {
 
 }  // namespace
 
+namespace {
+IScriptHost* Host() {
+  CScriptManager* manager = g_source != nullptr ? g_source() : nullptr;
+  return manager != nullptr ? manager->GetHost() : nullptr;
+}
+}  // namespace
+
+int CScriptFunction::LoadLevel(const char* file) {
+  IScriptHost* host = Host();
+  return file != nullptr && host != nullptr && host->LoadLevel(file) ? 0 : -1;
+}
+
+int CScriptFunction::SetStateLevel(const char* level, const char* decor, const char* scene,
+                                   const char* view) {
+  if (IScriptHost* host = Host()) host->SetCurLevel(level, decor, scene, view);
+  return 0;
+}
+
 ScriptManagerSource CScriptFunction::SetScriptManagerSource(ScriptManagerSource source) {
   ScriptManagerSource previous = g_source;
   g_source = source;

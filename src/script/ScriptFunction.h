@@ -17,6 +17,14 @@ class CScriptFunction {
   // Returns the previous source.
   static ScriptManagerSource SetScriptManagerSource(ScriptManagerSource source);
 
+  // LoadLevel: queues the reading of a level file; -1 when refused (or for no file).
+  static int LoadLevel(const char* file);
+  // SetStateLevel: queues the switch to a loaded level, its decor, scene and view; 0.
+  static int SetStateLevel(const char* level, const char* decor, const char* scene,
+                           const char* view);
+  // Stores the current level file, level, decor and scene names and the panorama view in the
+  // script globals.
+  static void SaveWarpState() {}
   // Queues the load and activation of the level saved in the script globals.
   static void RestaureWarpState() {}
   // Applies the saved view orientation to the current panorama scene.

@@ -52,6 +52,11 @@ class IScriptHost {
                              int32_t value) = 0;
   // The link to the debugger client; the default is the local socket.
   virtual std::unique_ptr<ILuaDebugLink> CreateDebugLink();
+  // Queue the reading of a level file and the switch to a loaded level; a host without levels
+  // refuses the first and ignores the second.
+  virtual bool LoadLevel(const char* /*file*/) { return false; }
+  virtual void SetCurLevel(const char* /*level*/, const char* /*decor*/, const char* /*scene*/,
+                           const char* /*view*/) {}
 };
 
 // A global read by name: kind 0 nil, 1 number, 2 string.

@@ -21,7 +21,7 @@ class CInterface : public CScriptedObject {
   void Refresh() override {}
   void Rebuild() override {}
   bool PlayAnimSprite(const char*, const char*, int) override { return false; }
-  bool StopAnimSprite(const char*) override { return false; }
+  int StopAnimSprite(const char*) override { return 0; }
   bool PauseAnimSprite(const char*, bool) override { return false; }
 
   virtual bool PreCreate(const char* /*scriptFile*/) { return true; }
@@ -43,6 +43,10 @@ class CInterface : public CScriptedObject {
     return true;
   }
   virtual void CloseMessageBox() {}
+  // A command by name with an argument text; null when the interface does not know it.
+  virtual const char* OnCommand(const char* /*command*/, const char* /*arguments*/) {
+    return nullptr;
+  }
   // The object list: the first (first = true) or next object's name, null after the last.
   virtual const char* EnumObjectNames(bool /*first*/) { return nullptr; }
   virtual void ClearObjects() {}

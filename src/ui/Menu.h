@@ -20,7 +20,7 @@ class CScreen : public CScriptedObject {
   void Refresh() override {}
   void Rebuild() override {}
   bool PlayAnimSprite(const char*, const char*, int) override { return false; }
-  bool StopAnimSprite(const char*) override { return false; }
+  int StopAnimSprite(const char*) override { return 0; }
   bool PauseAnimSprite(const char*, bool) override { return false; }
 };
 

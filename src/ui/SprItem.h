@@ -17,6 +17,7 @@ struct SprZone {
 
 class CSprItem : public CItem {
  public:
+  CSprItem() : CItem(kItemSprite) {}
   virtual bool Create(const char* name, const char* file, int period, float x, float y,
                       int designWidth, int designHeight, bool /*flag*/, bool /*zoneRect*/) {
     m_name = name ? name : "";

@@ -11,6 +11,8 @@ class CVideoItem : public CItem {
  public:
   enum State { kPlaying = 1, kFinished = 2 };
 
+  CVideoItem() : CItem(kItemVideo) {}
+
   virtual bool Create(const char* name, CDirectDrawWindow* /*window*/, const char* /*movie*/,
                       float /*x*/, float /*y*/, float /*width*/, float /*height*/, int /*a*/,
                       int /*b*/) {

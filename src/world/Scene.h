@@ -1,47 +1,133 @@
-// Scene as the engine core uses it: drawing, view turns, activation around a display reset,
-// item lookup and the camera frame. The world model fills in the rest.
+// Scene: one place of a decor. It owns the item records read from the level file, creates the
+// live items when it is activated and deletes them when it is deactivated, files them by kind,
+// updates and draws them in a fixed order, runs its script and its ambience, and turns the
+// panorama to its views.
 #pragma once
 
+#include <list>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/ScriptedObject.h"
+#include "core/files/FileManager.h"
+#include "render3d/Camera.h"
+#include "render3d/Frame.h"
+#include "world/Item.h"
+#include "world/SceneAmbience.h"
 
 namespace Vorngen {
 
-class CItem;
-class CFrame;
+class CDecor;
+class CSoundManagerEx;
+class CSpwItem;
+class CViewItem;
+struct SpwAnimation;
+
+// Which behaviour a scene's drawing and camera operations have, chosen by its kind.
+enum class SceneTable { Base, Sprite, Panorama };
 
 class CScene : public CScriptedObject {
  public:
-  // Turns to a view; true when the view exists.
-  virtual bool View(const char* /*view*/, bool /*smooth*/) { return false; }
-  // The view turn started by View has completed.
-  virtual bool IsViewDone() const { return true; }
-  // The scene's camera frame, placed relative to the given root frame; null without a camera.
-  virtual CFrame* GetCameraFrame(CFrame* /*root*/) { return nullptr; }
-  virtual void Activate() { m_active = true; }
-  virtual void Deactivate() { m_active = false; }
-  // Item by exact name, or null.
-  virtual CItem* FindItem(const char* /*name*/) { return nullptr; }
+  CScene();
+  // Releases the scene (script, items, records).
+  ~CScene() override;
 
-  const std::string& GetName() const { return m_name; }
-  int GetKind() const { return m_kind; }  // 0: panorama scene
-  bool IsActive() const { return m_active; }
-  CItem* GetBackground() const { return m_background; }
-
-  bool Update(int /*ms*/) override { return true; }
-  void Draw() override {}
-  void Refresh() override {}
+  // ---- scripted-object operations ----
+  bool Update(int ms) override;
+  void Draw() override;
+  // Destroys the script, deletes the items and frees the item records.
+  void Release() override;
+  void Refresh() override;
   void Rebuild() override {}
-  bool PlayAnimSprite(const char*, const char*, int) override { return false; }
-  bool StopAnimSprite(const char*) override { return false; }
-  bool PauseAnimSprite(const char*, bool) override { return false; }
+  bool PlayAnimSpriteNoTimeReset(const char* sprite, const char* animation, int start) override;
+  bool PlayAnimSprite(const char* sprite, const char* animation, int start) override;
+  int StopAnimSprite(const char* sprite) override;
+  bool PauseAnimSprite(const char* sprite, bool pause) override;
+
+  // ---- scene operations ----
+  virtual bool Create(CDecor* decor, const char* name, const char* scriptFile, float volume);
+  virtual void Activate();
+  // Nothing for a scene that is not active.
+  virtual void UnActivate();
+  virtual bool View(const char* view, bool smooth);
+  virtual CFrame* GetCameraFrame();
+  // False while the panorama turns smoothly to a view.
+  virtual bool IsViewReached();
+  virtual void SetCamera(const CQuaternion& orientation, const C3DVector& position, float fov);
+  virtual void GetCameraPosition(C3DVector& position);
+  virtual float GetFov();
+  virtual void GetCameraOrientation(CQuaternion& orientation);
+  void GetCamera(CQuaternion& orientation, C3DVector& position, float& fov);
+
+  // Takes the record; false, logged, for null.
+  bool AddItem(std::unique_ptr<ItemRecord> record);
+  // By exact name: the animated sprites, then the background, then the other items.
+  virtual CItem* FindItem(const char* name);
+  CItem* GetBackgroundItem() const { return m_background; }
+  void SetBackgroundItem(CItem* item) { m_background = item; }
+  // Feeds the game time to the scene's sound manager and ambience.
+  void UpdateSounds();
+  // Creates the items of the records not yet created and deletes those of ignored names.
+  void CreateItems();
+
+  // ---- sprites by key (exact, or its first part only) ----
+  const SpwAnimation* FindSpriteAnim(const char* key, const char* animation);
+  C3DVector GetSpritePosition(const char* key, bool firstPart = false);
+  CFrame GetSpriteFrame(const char* key, bool firstPart = false);
+  void SetSpriteFrame(const char* key, const CFrame& frame, bool firstPart = false);
+
+  void SetTable(SceneTable table) { m_table = table; }
+  SceneTable GetTable() const { return m_table; }
+  void SetKind(int32_t kind) { m_kind = kind; }
+  int32_t GetKind() const { return m_kind; }
+  const std::string& GetName() const { return m_typeName; }
+  bool IsActive() const { return m_active; }
+  CDecor* GetDecor() const { return m_decor; }
+  CSoundManagerEx* GetSoundManager() const { return m_soundManager; }
+  CSceneAmbience& GetAmbience() { return m_ambience; }
+  std::map<std::string, std::string>& SceneSoundNames() { return m_sceneSoundNames; }
+  const std::list<std::unique_ptr<ItemRecord>>& GetRecords() const { return m_records; }
+  const std::vector<CSpwItem*>& GetSprites() const { return m_sprites; }
+  const std::vector<CItem*>& GetItems() const { return m_items; }
+  const std::map<std::string, CViewItem*>& GetViews() const { return m_views; }
+  int32_t GetLastUpdateTime() const { return m_lastUpdate; }
 
  protected:
-  std::string m_name;
-  int m_kind = 0;
-  bool m_active = false;
+  void ReleaseItems();
+  void DeleteItem(ItemRecord& record);
+  void FileItem(const ItemRecord& record);
+  void SortSprites(CFrame& reference);
+  CSpwItem* FindSprite(const char* name) const;
+  CSpwItem* FindSpriteByKey(const char* key, bool firstPart) const;
+  void DrawPanorama();
+  void DrawSprites();
+  void FollowFocusReset();
+  bool HasPanoramaBackground() const;
+
+  std::list<std::unique_ptr<ItemRecord>> m_records;
+  std::vector<CSpwItem*> m_sprites;
+  std::vector<CItem*> m_items;
+  std::map<std::string, CViewItem*> m_views;
+  std::map<std::string, std::string> m_sceneSoundNames;
+  int32_t m_kind = 0;
+  CDecor* m_decor = nullptr;
   CItem* m_background = nullptr;
+  CCamera* m_decorCamera = nullptr;
+  bool m_decorCameraLooked = false;
+  int32_t m_lastUpdate = -1;
+  bool m_active = false;
+  CSceneAmbience m_ambience;
+  CSoundManagerEx* m_soundManager = nullptr;  // the decor's, while active
+  SceneTable m_table = SceneTable::Base;
+  std::vector<std::pair<float, CSpwItem*>> m_sortKeys;  // reused by every sort
+};
+
+class CSceneLoader {
+ public:
+  // Reads one scene record. On success the caller owns the scene; on failure it is null.
+  static bool Create(FileHandle file, std::string& name, CScene*& scene, CDecor* decor);
 };
 
 }  // namespace Vorngen

@@ -10,6 +10,7 @@ class CColor;
 
 class CTgaItem : public CItem {
  public:
+  CTgaItem() : CItem(kItemTga) {}
   virtual bool Create(const char* name, const char* /*file*/, CDirectDrawWindow* /*window*/,
                       int /*x*/, int /*y*/, const CColor* /*key*/) {
     m_name = name ? name : "";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -36,20 +37,20 @@ using Journal = std::vector<std::string>;
 class FakeScene : public CScene {
  public:
   FakeScene(Journal& journal, std::string name) : m_journal(journal) {
-    m_name = std::move(name);
+    m_typeName = std::move(name);
     m_active = true;
   }
   bool View(const char* view, bool smooth) override {
-    m_journal.push_back("view " + m_name + " " + view + (smooth ? " smooth" : ""));
+    m_journal.push_back("view " + m_typeName + " " + view + (smooth ? " smooth" : ""));
     return true;
   }
-  bool IsViewDone() const override { return viewDone; }
+  bool IsViewReached() override { return viewDone; }
   void Activate() override {
-    m_journal.push_back("activate " + m_name);
+    m_journal.push_back("activate " + m_typeName);
     m_active = true;
   }
-  void Deactivate() override {
-    m_journal.push_back("deactivate " + m_name);
+  void UnActivate() override {
+    m_journal.push_back("deactivate " + m_typeName);
     m_active = false;
   }
   CItem* FindItem(const char* name) override {
@@ -57,8 +58,7 @@ class FakeScene : public CScene {
       if (item->GetName() == name) return item;
     return nullptr;
   }
-  void Draw() override { m_journal.push_back("draw scene " + m_name); }
-  void SetKind(int kind) { m_kind = kind; }
+  void Draw() override { m_journal.push_back("draw scene " + m_typeName); }
   void SetActiveFlag(bool active) { m_active = active; }
 
   bool viewDone = true;
@@ -70,10 +70,12 @@ class FakeScene : public CScene {
 
 class FakeDecor : public CDecor {
  public:
-  FakeDecor(Journal& journal, std::string name) : CDecor(std::move(name)), m_journal(journal) {}
-  void Update(int /*ms*/) override { m_journal.push_back("update decor " + m_name); }
+  FakeDecor(Journal& journal, const std::string& name) : m_journal(journal) {
+    Init(nullptr, name.c_str());
+  }
+  void Update(int32_t /*ms*/) override { m_journal.push_back("update decor " + m_name); }
   void UpdateSounds() override { m_journal.push_back("decor sounds " + m_name); }
-  CScene* GetCurScene() override { return scene; }
+  CScene* PeekCurScene() override { return scene; }
 
   CScene* scene = nullptr;
 
@@ -84,8 +86,8 @@ class FakeDecor : public CDecor {
 // A level with one decor "D" holding one scene "S".
 class FakeLevel : public CLevel {
  public:
-  FakeLevel(Journal& journal, std::string name, std::string file)
-      : CLevel(std::move(name), std::move(file)),
+  FakeLevel(Journal& journal, const std::string& name, const std::string& file)
+      : CLevel(name.c_str(), file.c_str()),
         decor(journal, "D"),
         scene(journal, "S"),
         m_journal(journal) {
@@ -106,15 +108,18 @@ class FakeLevel : public CLevel {
     return true;
   }
   void SaveWarpState() override { m_journal.push_back("save warp " + m_name); }
-  void SetCurCamera(const float*, const float*, int mode) override {
-    m_journal.push_back("camera " + m_name + " " + std::to_string(mode));
+  void SetCurCamera(const CQuaternion&, const C3DVector&, float fov) override {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.7g", fov);
+    m_journal.push_back("camera " + m_name + " " + text);
   }
-  void UnActiveCurDecor() override {
+  bool UnActiveCurDecor() override {
     m_journal.push_back("unactive " + m_name);
     m_hasDecor = false;
+    return true;
   }
   void DestroyDecors() override { m_journal.push_back("destroy decors " + m_name); }
-  CDecor* GetCurDecor() override { return m_hasDecor ? &decor : nullptr; }
+  CDecor* GetCurDecorPtr() override { return m_hasDecor ? &decor : nullptr; }
   void GiveDecor() { m_hasDecor = true; }
 
   FakeDecor decor;
@@ -209,7 +214,7 @@ class FakeModule : public CScriptedObject {
   void Refresh() override { m_journal.push_back("refresh " + m_name); }
   void Rebuild() override {}
   bool PlayAnimSprite(const char*, const char*, int) override { return false; }
-  bool StopAnimSprite(const char*) override { return false; }
+  int StopAnimSprite(const char*) override { return 0; }
   bool PauseAnimSprite(const char*, bool) override { return false; }
 
   bool restoresInterface = true;
@@ -329,7 +334,9 @@ class FakeCursor : public CCursorItem {
 
 class FakeItem : public CItem {
  public:
-  FakeItem(Journal& journal, std::string name) : CItem(std::move(name)), m_journal(journal) {}
+  FakeItem(Journal& journal, std::string name) : CItem(kItemButton), m_journal(journal) {
+    m_name = std::move(name);
+  }
   ~FakeItem() override { m_journal.push_back("delete item " + m_name); }
   void Draw() override { m_journal.push_back("draw " + m_name); }
   void ReleaseSurfaces() override { m_journal.push_back("release " + m_name); }
@@ -392,7 +399,7 @@ class TestCore : public CCore {
     if (it == levelNames.end()) return false;
     name = it->second;
     level = new FakeLevel(journal, name, file);
-    return true;
+    return !failHandingOut;
   }
   CVideoItem* NewVideoItem() override { return new FakeVideo(journal); }
   int FindMediaDrive(int disc) override {
@@ -426,7 +433,9 @@ class TestCore : public CCore {
   void SetInputRecorder(CInputRecorder* recorder) { m_inputRecorder = recorder; }
   void SetMenuUp(bool up) { m_menuUp = up; }
   void SetCreated(bool on) { m_created = on; }
-  void AddLevel(FakeLevel* level) { m_levels[level->GetName()] = level; }
+  void AddLevel(CLevel* level) { m_levels[level->GetName()] = level; }
+  void SetHardware(bool on) { m_hardware = on; }
+  void UnclaimCursor() { m_cursorClaimed = false; }
   FakeLevel* Level(const std::string& name) const {
     return static_cast<FakeLevel*>(FindLevel(name));
   }
@@ -435,8 +444,6 @@ class TestCore : public CCore {
   bool IsCursorReleased() const { return m_cursorReleased; }
   bool IsCursorReturned() const { return m_cursorReturned; }
   CItem* CarriedItem() const { return m_carriedItem; }
-  bool InteractionFlag(int i) const { return m_interactionFlags[i]; }
-  void SetInteractionFlag(int i) { m_interactionFlags[i] = true; }
   void SetVideoFinished() { m_videoFinished = true; }
   size_t CommandIndex() const { return m_commandIndex; }
   FakeTransition* LastTransition() const {
@@ -446,6 +453,7 @@ class TestCore : public CCore {
   Journal journal;
   FakeScriptSource scriptFiles;
   std::map<std::string, std::string> levelNames;  // level file -> level name
+  bool failHandingOut = false;  // the reader fails yet hands out the level it made
   bool tracePhases = false;
   std::string endAt;
   bool makeTransitions = false;

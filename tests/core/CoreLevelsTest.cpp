@@ -32,6 +32,36 @@ TEST_F(CoreLevels, UnknownLevelCannotBecomeCurrent) {
   EXPECT_EQ(core->GetCurLevel(), core->Level("A"));
 }
 
+TEST_F(CoreLevels, ScriptsQueueTheLoadAndTheSwitchOfALevel) {
+  CScriptManager& scripts = core->GetScriptManager();
+  ASSERT_EQ(scripts.DoString("r1 = LoadLevel('a.lvl') r2 = LoadLevel(nil) "
+                             "r3 = SetStateLevel('A', 'D', 'S', 'North')"),
+            0);
+  ScriptValue r1, r2, r3;
+  scripts.GetValueWithName("r1", &r1);
+  scripts.GetValueWithName("r2", &r2);
+  scripts.GetValueWithName("r3", &r3);
+  EXPECT_EQ(r1.number, 0.0f);
+  EXPECT_EQ(r2.number, -1.0f);
+  EXPECT_EQ(r3.number, 0.0f);
+  EXPECT_EQ(core->GetQueuedCommandCount(), 2u);
+  Frame();
+  EXPECT_TRUE(Logged("read a.lvl"));
+  EXPECT_TRUE(Logged("decor A D"));
+  EXPECT_TRUE(Logged("scene A S"));
+  EXPECT_TRUE(Logged("level view A North"));
+}
+
+TEST_F(CoreLevels, LevelOfAFailedReadIsDeletedNotFiled) {
+  core->failHandingOut = true;
+  LogCapture log;
+  core->LoadLevel("a.lvl");
+  Frame();
+  EXPECT_TRUE(log.Contains("Erreur( CCore \\ LoadLevel ) : Erreur lecture level a.lvl. !"));
+  EXPECT_TRUE(Logged("delete A"));
+  EXPECT_EQ(core->GetLevelCount(), 0u);
+}
+
 TEST_F(CoreLevels, ChangeOfLevelDeactivatesThenAppliesThePendingChange) {
   core->LoadLevel("a.lvl");
   core->LoadLevel("b.lvl");
@@ -66,8 +96,7 @@ TEST_F(CoreLevels, PendingViewTurnsWithoutSmoothingBehindATransition) {
 
 TEST_F(CoreLevels, PendingCameraWithoutLevelIsLoggedAndDropped) {
   LogCapture log;
-  const float q[4] = {0, 0, 0, 1}, p[3] = {1, 2, 3};
-  core->SetCurCamera(q, p, 2);
+  core->SetCurCamera(CQuaternion(), C3DVector(1, 2, 3), 1.25f);
   Frame();
   EXPECT_TRUE(log.Contains("Erreur( CCore \\ MainLoop ) : Erreur pas de level courant.\n"));
   EXPECT_TRUE(Logged("start transition 5"));
@@ -79,10 +108,10 @@ TEST_F(CoreLevels, PendingCameraGoesToTheCurrentLevel) {
   core->LoadLevel("a.lvl");
   core->SetCurLevel("A", "D", "S", "");
   Frame();
-  const float q[4] = {0, 0, 0, 1}, p[3] = {1, 2, 3};
-  core->SetCurCamera(q, p, 3);
+  // The third value is a field of view and reaches the level whole.
+  core->SetCurCamera(CQuaternion(), C3DVector(1, 2, 3), 1.25f);
   Frame();
-  EXPECT_TRUE(Logged("camera A 3"));
+  EXPECT_TRUE(Logged("camera A 1.25"));
   // The main loop ended that frame; the next one runs the level again.
   EXPECT_FALSE(Logged("update decor D"));
   Frame();

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "CoreFakes.h"
+#include "display/InputState.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -113,19 +114,20 @@ TEST_F(CoreModules, RunningAModuleResetsCursorAndMenuState) {
   EXPECT_TRUE(core->IsCursorReleased());
 }
 
-TEST_F(CoreModules, ClosingRestoresTheCentredViewAndClearsInteractionFlags) {
+TEST_F(CoreModules, ClosingRestoresTheCentredViewAndClearsTheButtons) {
   core->SetCenterMouseOption(true);
   core->CenterView(true);
   core->RunModule(new FakeModule(core->journal, "A"));
   Frame();
   EXPECT_FALSE(core->IsCenteredView());
-  core->SetInteractionFlag(0);
-  core->SetInteractionFlag(2);
+  // The left and middle buttons are held as the frame that closes the module starts.
+  InputState.buttons = 0b101;
   core->CloseModule();
   Frame();
+  InputState.buttons = 0;
   EXPECT_TRUE(core->IsCenteredView());
-  EXPECT_FALSE(core->InteractionFlag(0));
-  EXPECT_FALSE(core->InteractionFlag(2));
+  EXPECT_FALSE(core->ButtonDown[0]);
+  EXPECT_FALSE(core->ButtonDown[2]);
 }
 
 TEST_F(CoreModules, RootModuleWithoutSetUpIsClosedAtOnce) {

@@ -13,6 +13,8 @@
 #include "authoring/InstallListWriter.h"
 #include "core/Core.h"
 #include "core/files/StringManager.h"
+#include "world/Decor.h"
+#include "world/Scene.h"
 #include "display/DirectDrawWindow.h"
 #include "display/DirectInput.h"
 #include "display/DirectX.h"
@@ -163,10 +165,21 @@ TEST_F(CoreStartup, RunsFramesAndShutsDownInOrder) {
   EXPECT_EQ(major, 1);
   EXPECT_STREQ(core->GetStringManager().GetString(1), "Ombra");
 
+  // The main script asked for the demo level: the first frame reads it and makes it current,
+  // which ends that frame before presentation.
   const int before = display->PresentCount();
   RunPasses(30);
-  EXPECT_EQ(display->PresentCount() - before, 30);
+  EXPECT_EQ(display->PresentCount() - before, 29);
   EXPECT_GT(core->GetFrameTime(), 0);
+  ASSERT_STREQ(core->GetCurLevelName(), "Demo");
+  EXPECT_STREQ(core->GetCurDecorName(), "Phare");
+  EXPECT_STREQ(core->GetCurSceneName(), "Salle");
+  CScene* scene = core->GetCurScenePtr();
+  ASSERT_NE(scene, nullptr);
+  EXPECT_TRUE(scene->IsActive());
+  EXPECT_NE(scene->GetBackgroundItem(), nullptr);
+  EXPECT_NE(scene->FindItem("Porte"), nullptr);
+  EXPECT_EQ(core->GetCurDecorPtr()->GetCameras().size(), 1u);
 
   DestroyEngine();
   EXPECT_EQ(CCore::PeekInstance(), nullptr);
@@ -183,6 +196,7 @@ TEST_F(CoreStartup, RunsFramesAndShutsDownInOrder) {
                             "Menu, sauvegardes et curseurs détruits", "Gestionnaires détruits",
                             "Interfaces détruites", "Son et monde 3D détruits", "Moteur détruit"}));
   EXPECT_EQ(log.find("Erreur"), std::string::npos) << log;
+  EXPECT_EQ(log.find("LUA ERROR"), std::string::npos) << log;
 }
 
 TEST_F(CoreStartup, MakesTheTenGameFontsInTheLanguagesCharacterSet) {

@@ -6,6 +6,7 @@
 
 #include "authoring/DbFileWriter.h"
 #include "authoring/InstallListWriter.h"
+#include "authoring/LevelFileWriter.h"
 #include "authoring/SaveFileWriter.h"
 #include "authoring/StringFileWriter.h"
 
@@ -24,6 +25,70 @@ bool MakeParent(const fs::path& file, std::string* error) {
   fs::create_directories(file.parent_path(), ec);
   return !ec || Fail(error, "cannot create " + file.parent_path().string());
 }
+
+// Writes a file of the common folders below the root.
+bool WriteCommonFile(const fs::path& base, const std::string& name, const std::string& bytes,
+                     std::string* error) {
+  std::string relative = name;
+  for (char& c : relative)
+    if (c == '\\') c = '/';
+  const fs::path path = base / "CMN" / "CMN" / relative;
+  if (!MakeParent(path, error)) return false;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  out.close();
+  return out || Fail(error, "cannot write " + path.string());
+}
+
+// A zone over a screen rectangle of the 640 x 480 game screen, leading to a scene of the decor.
+ItemContent DemoZone(const std::string& name, float left, float top, float right, float bottom,
+                     const std::string& scene) {
+  ZoneContent zone = RectangleZone(name, left, top, right, bottom);
+  zone.level = "Demo";
+  zone.decor = "Phare";
+  zone.scene = scene;
+  return ItemContent::Zone(zone);
+}
+
+std::string DemoLevel() {
+  SceneContent room;
+  room.kind = 2;
+  room.name = "Salle";
+  room.script = "Scp\\Salle.scp";
+  room.items = {ItemContent::FixedView("Fond", "Jpg\\salle.jpg"),
+                DemoZone("Porte", 400, 120, 520, 420, "Escalier"),
+                DemoZone("Fenetre", 80, 100, 240, 220, "Salle")};
+  room.ambience = {{"Snd\\horloge.wav", 60, -40, 0, 50, 4}};
+  SceneContent stairs;
+  stairs.kind = 2;
+  stairs.name = "Escalier";
+  stairs.items = {ItemContent::FixedView("Fond", "Jpg\\escalier.jpg"),
+                  DemoZone("Retour", 0, 400, 640, 480, "Salle")};
+  DecorContent lighthouse;
+  lighthouse.name = "Phare";
+  lighthouse.scenes = {room, stairs};
+  lighthouse.ambience = {{"Snd\\vent.wav", 80, 0, 0, 100, 0}};
+  lighthouse.dbName = "phare";
+  LevelContent level;
+  level.name = "Demo";
+  level.decors = {lighthouse};
+  return WriteLevelFile(level);
+}
+
+// The decor's frames and the camera of its scene "Salle".
+std::string DemoDecorDb() {
+  Vorngen::DbScene db;
+  Vorngen::DbNode node;
+  node.name = "warp001";
+  db.nodes[node.name] = node;
+  Vorngen::DbCamera camera;
+  camera.name = "Salle";
+  camera.fieldOfView = 1.3264502f;
+  camera.nearPlane = 50.0f;
+  camera.farPlane = 50000.0f;
+  db.cameras[camera.name] = camera;
+  return WriteDbFile(db);
+}
 }  // namespace
 
 bool WriteCoreDataRoot(const std::string& root, std::string* error) {
@@ -32,6 +97,8 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error) {
   list.SetGameVersion(1, 0, 0);
   list.AddFile(kMainStringFile, 255, false);
   list.AddFile(kMainScriptFile, 255, false);
+  for (const char* file : {kDemoLevelFile, "Db\\phare.db", "Scp\\Salle.scp"})
+    list.AddFile(file, 255, false);
   const fs::path listPath = base / "CMN" / "CMN" / "INS" / "Install.ins";
   if (!MakeParent(listPath, error)) return false;
   if (!list.Write(listPath.string())) return Fail(error, "cannot write " + listPath.string());
@@ -41,9 +108,23 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error) {
   const fs::path scriptPath = base / "CMN" / "CMN" / "Scp" / "Global.scp";
   if (!MakeParent(scriptPath, error)) return false;
   std::ofstream script(scriptPath, std::ios::binary | std::ios::trunc);
-  script << "-- The game's main script: the table every script file defines.\nGlobal = {}\n";
+  script << "-- The game's main script: the table every script file defines, and the demo\n"
+            "-- level loaded and made current at the first frame.\n"
+            "Global = {}\n"
+            "LoadLevel(\"Lvl\\\\Demo.lvl\")\n"
+            "SetStateLevel(\"Demo\", \"Phare\", \"Salle\", \"\")\n";
   if (!script) return Fail(error, "cannot write " + scriptPath.string());
   script.close();
+  const std::string roomScript =
+      "-- The demo's first room: every zone clicked leads on.\n"
+      "SALLE = {}\n"
+      "function SALLE.Initialize() end\n"
+      "function SALLE.UnInitialize() end\n"
+      "function SALLE.ZoneClicNotify(zone, over, clic) return 1 end\n";
+  if (!WriteCommonFile(base, kDemoLevelFile, DemoLevel(), error) ||
+      !WriteCommonFile(base, "Db\\phare.db", DemoDecorDb(), error) ||
+      !WriteCommonFile(base, "Scp\\Salle.scp", roomScript, error))
+    return false;
 
   CStringFileWriter strings;
   strings.Add(1, "Ombra");

@@ -4,10 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "authoring/PrintedText.h"
 #include "core/save/SaveFile.h"
 #include "core/save/SaveManager.h"
 
 using namespace Vorngen;
+using authoring::EscapedText;
+using authoring::QuotedText;
 
 namespace {
 
@@ -22,31 +25,6 @@ int Usage() {
 int Fail(const char* what) {
   std::fprintf(stderr, "savetool: %s\n", what);
   return 1;
-}
-
-// Quotes, backslashes and control bytes escaped, so that every printed text stays on its line.
-std::string Escaped(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 32 || c == 127) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", c);
-      out += hex;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
-std::string Quoted(const std::string& text) {
-  std::string out(1, '"');
-  out += Escaped(text);
-  out += '"';
-  return out;
 }
 
 bool EndsWith(const std::string& s, const char* suffix) {
@@ -82,7 +60,8 @@ int Dump(const std::string& path, bool thumbnail) {
     return Fail("bad description or date");
   }
   std::printf("signature: SAV\nversion: %u\nrecords: %d\n", version, count);
-  std::printf("description: %s\ndate: %s\n", Quoted(description).c_str(), Quoted(date).c_str());
+  std::printf("description: %s\ndate: %s\n", QuotedText(description).c_str(),
+              QuotedText(date).c_str());
   if (thumbnail) {
     int32_t width = 0, height = 0;
     if (!ReadSaveInt32(in, width) || !ReadSaveInt32(in, height)) return Fail("truncated thumbnail");
@@ -109,24 +88,24 @@ int Dump(const std::string& path, bool thumbnail) {
         if (!ReadSaveText(in, name, "name") || !ReadSaveInt32(in, bits)) return Fail("bad record");
         float f;
         std::memcpy(&f, &bits, sizeof f);
-        std::printf("number %s = %.9g\n", Escaped(name).c_str(), f);
+        std::printf("number %s = %.9g\n", EscapedText(name).c_str(), f);
         break;
       }
       case kSaveRecordString:
         if (!ReadSaveText(in, name, "name") || !ReadSaveText(in, value, "value", 0x7FFFFFFF)) {
           return Fail("bad record");
         }
-        std::printf("string %s = %s\n", Escaped(name).c_str(), Quoted(value).c_str());
+        std::printf("string %s = %s\n", EscapedText(name).c_str(), QuotedText(value).c_str());
         break;
       case kSaveRecordBoolean: {
         uint8_t b = 0;
         if (!ReadSaveText(in, name, "name") || !ReadSaveByte(in, b)) return Fail("bad record");
-        std::printf("boolean %s = %s\n", Escaped(name).c_str(), b == 1 ? "true" : "false");
+        std::printf("boolean %s = %s\n", EscapedText(name).c_str(), b == 1 ? "true" : "false");
         break;
       }
       case kSaveRecordInventory:
         if (!ReadSaveText(in, name, "name")) return Fail("bad record");
-        std::printf("inventory %s\n", Escaped(name).c_str());
+        std::printf("inventory %s\n", EscapedText(name).c_str());
         break;
       default:
         // Script blocks and the game's records have no length of their own.

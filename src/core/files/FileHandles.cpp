@@ -14,6 +14,9 @@
 
 namespace {
 
+// Strings up to this length are read without measuring the bytes left first.
+constexpr int32_t kShortString = 4096;
+
 bool IsRegularFile(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -67,12 +70,31 @@ int CFileManager::Read(FileHandle handle, void* buffer, int count) {
   return -1;
 }
 
+bool CFileManager::ReadString(FileHandle handle, std::string& out) {
+  int32_t length = 0;
+  if (Read(handle, &length, 4) != 4) return false;
+  if (length < 1) {
+    out.clear();
+    return true;
+  }
+  if (length > kShortString) {
+    const int at = Tell(handle);
+    const int size = GetSize(handle);
+    if (at < 0 || size < at || length > size - at) return false;
+  }
+  std::string bytes(static_cast<size_t>(length), '\0');
+  if (Read(handle, bytes.data(), length) != length) return false;
+  out = std::move(bytes);
+  return true;
+}
+
 int CFileManager::Write(FileHandle handle, const void* buffer, int count) {
   if (count <= 0) return 0;
   CScopedLock lock(m_lock);
   OpenFileRecord* record = RecordOf(handle);
   if (!record || record->IsEmpty()) return -1;
   if (!buffer || !record->file) return 0;
+  record->written = true;
   return static_cast<int>(std::fwrite(buffer, 1, static_cast<size_t>(count), record->file));
 }
 
@@ -80,6 +102,7 @@ bool CFileManager::PutChar(FileHandle handle, int character) {
   CScopedLock lock(m_lock);
   OpenFileRecord* record = RecordOf(handle);
   if (!record || !record->file) return false;
+  record->written = true;
   return std::fputc(character, record->file) != EOF;
 }
 
@@ -117,12 +140,15 @@ int CFileManager::GetSize(FileHandle handle) {
   OpenFileRecord* record = RecordOf(handle);
   if (!record) return -1;
   if (record->file) {
+    // Measured without moving the stream, which would throw its read buffer away; written
+    // bytes are flushed first so that they count.
     FILE* f = record->file;
-    const long at = std::ftell(f);
-    if (at < 0 || std::fseek(f, 0, SEEK_END) != 0) return -1;
-    const long size = std::ftell(f);
-    if (std::fseek(f, at, SEEK_SET) != 0 || size < 0 || size > INT_MAX) return -1;
-    return static_cast<int>(size);
+    if (record->size >= 0 && !record->written) return record->size;
+    struct stat info;
+    if ((record->written && std::fflush(f) != 0) || fstat(fileno(f), &info) != 0) return -1;
+    if (info.st_size < 0 || info.st_size > INT_MAX) return -1;
+    if (!record->written) record->size = static_cast<int>(info.st_size);
+    return static_cast<int>(info.st_size);
   }
   return record->archive ? record->archive->GetSize(record->entryHandle) : -1;
 }

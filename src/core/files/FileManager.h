@@ -66,6 +66,8 @@ struct OpenFileRecord {
   std::shared_ptr<CBigFile> archive;
   int entryHandle = -1;
   FILE* file = nullptr;
+  bool written = false;  // bytes were written to the loose file
+  int size = -1;         // the loose file's size once measured, while nothing was written
   bool IsEmpty() const { return !file && !archive; }
 };
 
@@ -127,6 +129,10 @@ class CFileManager {
   int GetSize(FileHandle handle);
   // Bytes read, 0 at the end, -1 for an unknown or closed handle or a failed read.
   int Read(FileHandle handle, void* buffer, int count);
+  // A length-prefixed string: an int32 length n, then n bytes; a length below 1 is the empty
+  // string. False when the length runs past the end of the file or a read comes up short (a
+  // short string is read and checked by its read alone, a long one against the bytes left).
+  bool ReadString(FileHandle handle, std::string& out);
   // Bytes written, 0 for archive entries, -1 for an unknown or closed handle.
   int Write(FileHandle handle, const void* buffer, int count);
   bool PutChar(FileHandle handle, int character);

@@ -381,6 +381,7 @@ TEST_F(FileManagerTest, DevelopmentModeReadsLooseFilesOnlyWithoutAList) {
   ASSERT_TRUE(files.Open(h, "Save\\new.sav", "wb"));  // creating a file
   EXPECT_EQ(files.Write(h, "abc", 3), 3);
   EXPECT_TRUE(files.PutChar(h, 'd'));
+  EXPECT_EQ(files.GetSize(h), 4);  // what the stream still buffers counts
   files.Close(h);
   EXPECT_EQ(dir.Read("root/LOC/FR/MED/Save/new.sav"), "abcd");
 }
@@ -541,6 +542,36 @@ TEST_F(FileStreamTest, HandlesSeekTellAndMeasure) {
     EXPECT_FALSE(files.Seek(h, 0, 0));
     EXPECT_EQ(files.Tell(h), -1);
     EXPECT_EQ(files.GetSize(h), -1);
+    files.Close(h);
+  }
+}
+
+TEST_F(FileStreamTest, LengthPrefixedStringsStayInsideTheFile) {
+  auto lengthOf = [](int32_t n) { return std::string(reinterpret_cast<const char*>(&n), 4); };
+  const std::string text = "Phare";
+  const std::string longText(5000, 'x');
+  const struct {
+    std::string bytes;
+    bool read;
+    std::string text;
+  } cases[] = {{lengthOf(5) + text, true, text},
+               {lengthOf(0) + text, true, ""},
+               {lengthOf(-7), true, ""},
+               {lengthOf(6) + text, false, ""},  // one byte short
+               {lengthOf(5000) + longText, true, longText},
+               {lengthOf(5001) + longText, false, ""},
+               {lengthOf(0x7FFFFFFF) + text, false, ""},
+               {"\x05\0", false, ""}};
+  for (const auto& c : cases) {
+    Root("cmn/Cmn/db/string.bin", c.bytes);
+    ASSERT_TRUE(files.AddFile("Db\\string.bin", 255, false));
+    FileHandle h = 0;
+    ASSERT_TRUE(files.Open(h, "DB\\STRING.BIN", "rb"));
+    std::string out = "before";
+    EXPECT_EQ(files.ReadString(h, out), c.read) << c.bytes.size();
+    if (c.read) {
+      EXPECT_EQ(out, c.text);
+    }
     files.Close(h);
   }
 }

@@ -1,0 +1,22 @@
+// Live-object registry: the engine objects that scripts reach by address (items and scenes), each
+// listed from its construction to its destruction, so that a binding can refuse a pointer to an
+// object that is gone.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Vorngen {
+
+enum class LiveObjectKind : uint8_t { Item, Scene };
+
+class CLiveObjects {
+ public:
+  static void Add(const void* object, LiveObjectKind kind);
+  static void Remove(const void* object);
+  // True while the object is listed under that kind.
+  static bool IsLive(const void* object, LiveObjectKind kind);
+  static size_t Count(LiveObjectKind kind);
+};
+
+}  // namespace Vorngen

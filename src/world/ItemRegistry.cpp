@@ -1,0 +1,109 @@
+// Item loader registry: item records of level files dispatched to the loader of their class, and
+// the items' script events.
+#include <map>
+
+#include "core/Core.h"
+#include "platform/DebugLog.h"
+#include "script/ScriptManager.h"
+#include "world/Item.h"
+#include "world/LevelFile.h"
+
+namespace Vorngen {
+
+namespace {
+std::map<std::string, ItemLoader>& Registry() {
+  static std::map<std::string, ItemLoader> registry;
+  return registry;
+}
+}  // namespace
+
+bool CItem::AddLoader(const char* className, ItemLoaderFn loader, ItemCreatorFn creator,
+                      ItemFreeFn free, int32_t payloadSize) {
+  const std::string name = className ? className : "";
+  if (Registry().count(name)) {
+    LogMessage("Erreur( CItem \\ AddLoader ) : Erreur loader item %s existant !", name.c_str());
+    return false;
+  }
+  Registry()[name] = ItemLoader{loader, creator, free, payloadSize};
+  return true;
+}
+
+const ItemLoader* CItem::FindLoader(const std::string& className) {
+  auto it = Registry().find(className);
+  return it == Registry().end() ? nullptr : &it->second;
+}
+
+size_t CItem::GetLoaderCount() { return Registry().size(); }
+
+void CItem::ClearLoaders() { Registry().clear(); }
+
+bool CItem::Create(FileHandle file, ItemRecord* record, bool* resumable) {
+  bool skipped = false;
+  if (resumable) *resumable = false;
+  if (Registry().empty()) {
+    LogMessage("Erreur( CItem \\ Create ) : Aucun loader de disponible !\n");
+    return false;
+  }
+  int32_t size = 0;
+  if (!record || !LevelFile::String(file, record->name) ||
+      !LevelFile::String(file, record->loaderClass) || !LevelFile::Int32(file, size)) {
+    LogMessage("Erreur( CItem \\ Create ) : Erreur lecture entete item !\n");
+    return false;
+  }
+  record->payloadSize = size;
+  // The payload must lie inside the file: its end is where the next record starts.
+  const int start = LevelFile::Files().Tell(file);
+  const int fileSize = LevelFile::Files().GetSize(file);
+  if (size < 0 || start < 0 || fileSize < start || size > fileSize - start) {
+    LogMessage("Erreur( CItem \\ Create ) : Erreur taille item %s invalide (%d) !\n",
+               record->name.c_str(), size);
+    return false;
+  }
+  const int end = start + size;
+  int at = start;
+  const ItemLoader* entry = FindLoader(record->loaderClass);
+  if (!entry) {
+    LogMessage("Erreur( CItem \\ Create ) : Erreur loader item %s introuvable !",
+               record->loaderClass.c_str());
+  } else {
+    record->creator = entry->creator;
+    const bool read = entry->loader && entry->loader(file, &record->payload);
+    at = LevelFile::Files().Tell(file);
+    if (read && at >= start && at <= end) {
+      skipped = false;
+    } else {
+      LogMessage("Erreur( CItem \\ Create ) : Erreur lecture item %s (%s) !\n",
+                 record->name.c_str(), record->loaderClass.c_str());
+      if (record->payload && entry->free) entry->free(record->payload, nullptr);
+      record->payload = nullptr;
+      skipped = true;
+    }
+  }
+  if (at != end && !LevelFile::Files().Seek(file, end, 0)) return false;
+  if (resumable) *resumable = true;
+  return entry && !skipped;
+}
+
+void CItem::Destroyer(const char* className, void* payload, CScene* scene) {
+  const char* name = className ? className : "";
+  const ItemLoader* entry = FindLoader(name);
+  if (!entry) {
+    LogMessage("Erreur( CItem \\ Destroyer ) : Erreur loader item %s introuvable !", name);
+    return;
+  }
+  if (!entry->free) {
+    LogMessage("Erreur( CItem \\ Destroyer ) : Erreur pointeur destroyer item %s invalide !", name);
+    return;
+  }
+  entry->free(payload, scene);
+}
+
+bool CItem::SendScriptEvent(const char* event, void* data, int32_t value) {
+  if (!m_eventsOn) return false;
+  CCore* core = CCore::PeekInstance();
+  if (!core) return false;
+  core->GetScriptManager().QueueActionNotify(m_scriptHandle, m_name.c_str(), event, data, value);
+  return true;
+}
+
+}  // namespace Vorngen

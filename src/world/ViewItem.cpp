@@ -1,0 +1,45 @@
+// View item and its loader.
+#include "world/ViewItem.h"
+
+#include <new>
+
+#include "world/LevelFile.h"
+
+namespace Vorngen {
+
+bool CViewItem::RegisterLoader() {
+  return CItem::AddLoader("CViewItem", &Loader, &Creator, &FreeRecord, kPayloadSize);
+}
+
+bool CViewItem::Loader(FileHandle file, void** payload) {
+  auto* record = new (std::nothrow) ViewItemRecord();
+  *payload = record;
+  if (!record) return false;
+  CQuaternion& q = record->orientation;
+  return LevelFile::String(file, record->name) && LevelFile::Float(file, q.x) &&
+         LevelFile::Float(file, q.y) && LevelFile::Float(file, q.z) &&
+         LevelFile::Float(file, q.w) && LevelFile::Vector(file, record->position) &&
+         LevelFile::Float(file, record->fov);
+}
+
+CItem* CViewItem::Creator(void* payload, CScene* /*scene*/) {
+  const auto* record = static_cast<const ViewItemRecord*>(payload);
+  if (!record) return nullptr;
+  auto* item = new (std::nothrow) CViewItem();
+  if (item && !item->Create(record->name.c_str(), record)) {
+    delete item;
+    return nullptr;
+  }
+  return item;
+}
+
+void CViewItem::FreeRecord(void* payload, CScene* /*scene*/) {
+  delete static_cast<ViewItemRecord*>(payload);
+}
+
+bool CViewItem::Create(const char* name, const ViewItemRecord* payload) {
+  m_payload = payload;
+  return Setup(name, 0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+}  // namespace Vorngen

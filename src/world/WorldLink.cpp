@@ -1,0 +1,38 @@
+// The world model's side of the engine core's world link.
+#include "world/WorldLink.h"
+
+#include <cstring>
+
+#include "core/WorldLink.h"
+#include "world/ItemLoaders.h"
+#include "world/Level.h"
+
+namespace Vorngen {
+
+namespace {
+class CWorldLink : public IWorldLink {
+ public:
+  bool LoadLevel(const char* file, std::string& name, CLevel*& level) override {
+    return CLevel::Load(file, name, level);
+  }
+  bool RegisterItemLoader(const char* className) override {
+    static const struct {
+      const char* name;
+      bool (*registerLoader)();
+    } kLoaders[] = {{"CFixedViewItem", &CFixedViewItem::RegisterLoader},
+                    {"CSpwItem", &CSpwItem::RegisterLoader},
+                    {"CZoneItem", &CZoneItem::RegisterLoader},
+                    {"CViewItem", &CViewItem::RegisterLoader}};
+    for (const auto& loader : kLoaders)
+      if (className && std::strcmp(className, loader.name) == 0) return loader.registerLoader();
+    return false;
+  }
+};
+}  // namespace
+
+void InstallWorldLink() {
+  static CWorldLink link;
+  SetWorldLink(&link);
+}
+
+}  // namespace Vorngen

@@ -1,0 +1,166 @@
+// Item base: hit rectangle, update times, release, script events, kind names, the loader
+// registry; the item state log and the live-object registry.
+#include <gtest/gtest.h>
+
+#include "WorldFixtures.h"
+#include "script/LiveObjects.h"
+#include "support/LogCapture.h"
+#include "world/ItemStateLog.h"
+
+namespace {
+
+using namespace worldtest;
+using testsupport::LogCapture;
+
+TEST(Item, HitTestIncludesTheEdgesAndNeedsVisibleAndEnabled) {
+  RecordingItem item(kItemButton);
+  item.Setup("b", 0.25f, 0.5f, 0.5f, 0.25f);
+  EXPECT_TRUE(item.HitTest(0.25f, 0.5f));
+  EXPECT_TRUE(item.HitTest(0.75f, 0.75f));
+  EXPECT_FALSE(item.HitTest(0.7500001f, 0.6f));
+  EXPECT_FALSE(item.HitTest(0.5f, 0.4999f));
+  item.SetVisible(false);
+  EXPECT_FALSE(item.HitTest(0.5f, 0.6f));
+  item.SetVisible(true);
+  item.SetEnabled(false);
+  EXPECT_FALSE(item.HitTest(0.5f, 0.6f));
+}
+
+TEST(Item, FirstUpdateAfterConstructionOrReleaseHasNoElapsedTime) {
+  RecordingItem item(kItemText);
+  item.CItem::Update(1000);
+  EXPECT_EQ(item.GetElapsed(), 0);
+  item.CItem::Update(1040);
+  EXPECT_EQ(item.GetElapsed(), 40);
+  item.CItem::Release();
+  EXPECT_EQ(item.GetLastUpdateTime(), -1);
+  item.CItem::Update(5000);
+  EXPECT_EQ(item.GetElapsed(), 0);
+}
+
+TEST(Item, ReleaseZeroesPlacementButKeepsTheRectangleUntilItIsPlacedAgain) {
+  RecordingItem item(kItemText);
+  item.Setup("t", 0.1f, 0.2f, 0.3f, 0.4f);
+  item.CItem::Release();
+  EXPECT_EQ(item.GetX(), 0.0f);
+  EXPECT_EQ(item.GetWidth(), 0.0f);
+  EXPECT_FLOAT_EQ(item.GetRight(), 0.4f);
+  EXPECT_TRUE(item.HitTest(0.3f, 0.5f));
+  item.SetSize(0.1f, 0.1f);
+  EXPECT_FLOAT_EQ(item.GetRight(), 0.1f);
+  EXPECT_FALSE(item.HitTest(0.3f, 0.5f));
+}
+
+TEST(ItemKinds, NamesAndUnknownValues) {
+  const struct {
+    int32_t kind;
+    const char* name;
+  } cases[] = {{0, "Button"},       {4, "Keyboard Receiver"}, {11, "Spw"}, {16, "View"},
+               {18, "Zone"},        {19, "FixedView"},        {20, "3D"},  {21, "Unknown kind"},
+               {-1, "Unknown kind"}};
+  for (const auto& c : cases) EXPECT_STREQ(ItemKindName(c.kind), c.name) << c.kind;
+}
+
+class ItemEvents : public WorldTest {};
+
+TEST_F(ItemEvents, EventsGoToTheQueueOnlyWhileSwitchedOn) {
+  RecordingItem item(kItemButton);
+  item.Setup("b", 0, 0, 0, 0);
+  item.SetScriptHandle(5);
+  EXPECT_FALSE(item.SendScriptEvent("Clic", nullptr, 1));
+  EXPECT_EQ(core->GetScriptManager().QueuedActionNotifies(), 0u);
+  item.SetNotify(true, nullptr);
+  EXPECT_TRUE(item.SendScriptEvent("SetCursor", nullptr, 9));
+  EXPECT_EQ(core->GetScriptManager().QueuedActionNotifies(), 1u);
+  core->GetScriptManager().FlushActionNotifies();
+  EXPECT_TRUE(Has("notify b SetCursor"));
+}
+
+TEST_F(ItemEvents, RegistryKeepsTheFirstLoaderOfANameAndComparesExactly) {
+  LogCapture log;
+  const ItemLoader* first = CItem::FindLoader("CZoneItem");
+  ASSERT_NE(first, nullptr);
+  EXPECT_FALSE(CItem::AddLoader("CZoneItem", nullptr, nullptr, nullptr, 1));
+  EXPECT_TRUE(
+      log.Contains("Erreur( CItem \\ AddLoader ) : Erreur loader item CZoneItem existant !"));
+  EXPECT_EQ(CItem::FindLoader("CZoneItem")->payloadSize, CZoneItem::kPayloadSize);
+  EXPECT_TRUE(CItem::AddLoader("czoneitem", nullptr, nullptr, nullptr, 1));
+  EXPECT_EQ(CItem::FindLoader("czoneitem")->payloadSize, 1);
+}
+
+TEST_F(ItemEvents, DestroyerNamesAMissingClassOrFreeCallback) {
+  LogCapture log;
+  CItem::Destroyer("Nothing", nullptr, nullptr);
+  EXPECT_TRUE(
+      log.Contains("Erreur( CItem \\ Destroyer ) : Erreur loader item Nothing introuvable !"));
+  CItem::AddLoader("NoFree", nullptr, nullptr, nullptr, 0);
+  CItem::Destroyer("NoFree", nullptr, nullptr);
+  EXPECT_TRUE(log.Contains(
+      "Erreur( CItem \\ Destroyer ) : Erreur pointeur destroyer item NoFree invalide !"));
+}
+
+TEST(ItemStateLog, StatesPassesAndFilters) {
+  // Entries outlive their items: these items take addresses no other test uses.
+  alignas(RecordingItem) static unsigned char storage[3][sizeof(RecordingItem)];
+  std::vector<const ItemStateEntry*> before;
+  const int32_t known = CItemStateLog::List(before, kAnyItemState, kAnyItemKind);
+  auto* zone = new (storage[0]) RecordingItem(kItemZone);
+  auto* text = new (storage[1]) RecordingItem(kItemText);
+  zone->Setup("zone", 0, 0, 0, 0);
+  CItemStateLog::NewPass();
+  const int32_t pass = CItemStateLog::GetPass();
+  auto* late = new (storage[2]) RecordingItem(kItemZone);
+
+  std::vector<const ItemStateEntry*> all;
+  EXPECT_EQ(CItemStateLog::List(all, kAnyItemState, kAnyItemKind), known + 3);
+  std::vector<const ItemStateEntry*> since;
+  CItemStateLog::ListSince(since, pass, kItemZone);
+  ASSERT_EQ(since.size(), 1u);
+  EXPECT_EQ(since[0]->item, late);
+
+  // The entry keeps the name of the moment of registration until state 1 refreshes it.
+  EXPECT_TRUE(CItemStateLog::SetState(zone, kItemRefreshed));
+  std::vector<const ItemStateEntry*> touched;
+  CItemStateLog::ListTouched(touched, kAnyItemKind);
+  ASSERT_EQ(touched.size(), 1u);
+  EXPECT_EQ(touched[0]->name, "");
+  EXPECT_TRUE(CItemStateLog::SetState(zone, kItemCreated));
+  EXPECT_EQ(touched[0]->name, "zone");
+  EXPECT_EQ(touched[0]->previousState, kItemRefreshed);
+  EXPECT_EQ(touched[0]->state, kItemCreated);
+  std::vector<const ItemStateEntry*> created;
+  EXPECT_EQ(CItemStateLog::List(created, kItemCreated, kItemZone), 1);
+
+  // A new pass leaves nothing touched until a state is set again.
+  CItemStateLog::NewPass();
+  touched.clear();
+  EXPECT_EQ(CItemStateLog::ListTouched(touched, kAnyItemKind), 0);
+  std::vector<const ItemStateEntry*> untouched, everything;
+  EXPECT_EQ(CItemStateLog::ListUntouched(untouched, kAnyItemKind),
+            CItemStateLog::List(everything, kAnyItemState, kAnyItemKind));
+  int unknown = 0;
+  EXPECT_FALSE(CItemStateLog::SetState(reinterpret_cast<const CItem*>(&unknown), kItemCreated));
+  for (RecordingItem* item : {zone, text, late}) item->~RecordingItem();
+}
+
+TEST(ItemStateLog, StateNames) {
+  EXPECT_STREQ(ItemStateName(1), "Created");
+  EXPECT_STREQ(ItemStateName(6), "Instable");
+  EXPECT_STREQ(ItemStateName(0), "Unknown state");
+  EXPECT_STREQ(ItemStateName(7), "Unknown state");
+}
+
+TEST(LiveObjects, ItemsAndScenesAreLiveFromConstructionToDestruction) {
+  const void* gone;
+  {
+    RecordingItem item(kItemText);
+    CScene scene;
+    EXPECT_TRUE(CLiveObjects::IsLive(&item, LiveObjectKind::Item));
+    EXPECT_TRUE(CLiveObjects::IsLive(&scene, LiveObjectKind::Scene));
+    EXPECT_FALSE(CLiveObjects::IsLive(&scene, LiveObjectKind::Item));
+    gone = &item;
+  }
+  EXPECT_FALSE(CLiveObjects::IsLive(gone, LiveObjectKind::Item));
+}
+
+}  // namespace

@@ -1,0 +1,281 @@
+// Level files into levels, decors and scenes: records skipped by their payload size, damaged and
+// cut files refused whole, counts bounded by the bytes left, duplicate names, scene kinds, the
+// decor's frames and cameras, and decor and scene selection.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "WorldFixtures.h"
+#include "authoring/DbFileWriter.h"
+#include "support/LogCapture.h"
+#include "world/ViewItem.h"
+#include "world/ZoneItem.h"
+
+namespace {
+
+using namespace worldtest;
+using authoring::ItemContent;
+using authoring::LevelContent;
+using authoring::SceneContent;
+using testsupport::LogCapture;
+
+class LevelFile : public WorldTest {
+ protected:
+  LevelFile() { core->scriptFiles.files["scp\\cour1.scp"] = "COUR1 = {}\n"; }
+  // The scene "S" of the decor "D".
+  static CScene* SceneOf(CLevel& level, const char* name = "S") {
+    auto& decors = level.GetDecors();
+    auto decor = decors.find("D");
+    if (decor == decors.end()) return nullptr;
+    auto& scenes = decor->second->GetScenes();
+    auto scene = scenes.find(name);
+    return scene == scenes.end() ? nullptr : scene->second.get();
+  }
+  static std::vector<std::string> RecordNames(const CScene& scene) {
+    std::vector<std::string> names;
+    for (const auto& record : scene.GetRecords()) names.push_back(record->name);
+    return names;
+  }
+  static SceneContent SceneWith(std::vector<ItemContent> items, int32_t kind = 0) {
+    SceneContent scene;
+    scene.kind = kind;
+    scene.name = "S";
+    scene.items = std::move(items);
+    return scene;
+  }
+  static ItemContent View(const std::string& name, float fov) {
+    const float q[4] = {0, 0.5f, 0, 0.8660254f}, p[3] = {1, 2, 3};
+    return ItemContent::View(name, q, p, fov);
+  }
+};
+
+TEST_F(LevelFile, SampleLevelLoadsAndSkipsTheClassesWithoutLoader) {
+  LogCapture log;
+  auto level = Load(authoring::SampleLevel());
+  ASSERT_TRUE(level) << log.Text();
+  EXPECT_EQ(level->GetName(), "Phare");
+  EXPECT_EQ(level->GetFileName(), "lvl\\t.lvl");
+  ASSERT_EQ(level->GetDecors().size(), 1u);
+  const CDecor& yard = *level->GetDecors().at("Cour");
+  EXPECT_EQ(yard.Get3DFileName(), "cour");
+  ASSERT_EQ(yard.GetScenes().size(), 2u);
+  const CScene& square = *yard.GetScenes().at("Warp_1");
+  EXPECT_EQ(square.GetKind(), 0);
+  EXPECT_EQ(square.GetScriptFile(), "scp\\cour1.scp");
+  EXPECT_EQ(square.GetValue(), 80.0f);
+  EXPECT_EQ(square.GetTable(), SceneTable::Panorama);
+  // The panorama and the sprite have no loader here: each costs only its own record.
+  EXPECT_EQ(RecordNames(square), (std::vector<std::string>{"Nord", "Est", "Porte"}));
+  EXPECT_TRUE(
+      log.Contains("Erreur( CItem \\ Create ) : Erreur loader item CWarpItem introuvable !"));
+  EXPECT_TRUE(
+      log.Contains("Erreur( CItem \\ Create ) : Erreur loader item CSpwItem introuvable !"));
+  const auto* view = static_cast<const ViewItemRecord*>(square.GetRecords().front()->payload);
+  EXPECT_EQ(view->name, "Nord");
+  EXPECT_FLOAT_EQ(view->fov, 1.3264502f);
+  EXPECT_EQ(yard.GetScenes().at("Salle")->GetTable(), SceneTable::Sprite);
+  const auto* zone =
+      static_cast<const ZoneRecord*>(yard.GetScenes().at("Salle")->GetRecords().back()->payload);
+  EXPECT_EQ(zone->view, "Nord");
+  EXPECT_EQ(zone->video, "video\\escalier.hnm");
+  EXPECT_EQ(zone->corners[2].y, 400.0f);
+  // Ambient names are kept in lower case.
+  EXPECT_EQ(square.GetRecords().size(), 3u);
+  EXPECT_EQ(const_cast<CScene&>(square).GetAmbience().GetSounds().at(0).name, "snd\\mouettes.wav");
+}
+
+TEST_F(LevelFile, RecordsThatCannotBeUsedAreSkippedAndTheNextIsReadWhole) {
+  ItemContent extra = View("Extra", 0.5f);
+  extra.payload += std::string(8, 'x');  // bytes the loader does not read
+  ItemContent shortView = View("Short", 0.5f);
+  shortView.payload.resize(shortView.payload.size() - 4);  // the loader reads past the payload
+  authoring::ZoneContent zone;
+  zone.name = "Long";
+  ItemContent longZone = ItemContent::Zone(zone);
+  longZone.payload.replace(longZone.payload.size() - 13, 4, std::string("\x10\0\0\0", 4));
+  ItemContent unknown{"Mystery", "CMysteryItem", std::string(20, '\7'), std::nullopt};
+  const struct {
+    ItemContent item;
+    std::vector<std::string> kept;
+  } cases[] = {
+      {unknown, {"Next"}}, {extra, {"Extra", "Next"}}, {shortView, {"Next"}}, {longZone, {"Next"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item.name);
+    auto level = Load(LevelOf({SceneWith({c.item, View("Next", 0.75f)})}));
+    ASSERT_TRUE(level);
+    CScene* scene = SceneOf(*level);
+    ASSERT_TRUE(scene);
+    EXPECT_EQ(RecordNames(*scene), c.kept);
+    const auto* next = static_cast<const ViewItemRecord*>(scene->GetRecords().back()->payload);
+    EXPECT_EQ(next->name, "Next");
+    EXPECT_EQ(next->fov, 0.75f);
+    EXPECT_EQ(next->position.z, 3.0f);
+  }
+}
+
+TEST_F(LevelFile, PayloadSizesOutsideTheFileFailTheLoad) {
+  for (int32_t size : {-4, -1, 1 << 30, std::numeric_limits<int32_t>::max()}) {
+    SCOPED_TRACE(size);
+    ItemContent item = View("V", 1.0f);
+    item.payloadSize = size;
+    LogCapture log;
+    EXPECT_FALSE(Load(LevelOf({SceneWith({item, View("Next", 1.0f)})})));
+    EXPECT_TRUE(log.Contains("Erreur( CItem \\ Create ) : Erreur taille item V invalide"));
+  }
+}
+
+TEST_F(LevelFile, EveryCutOfAFileFailsAndKeepsNothing) {
+  const std::string bytes = authoring::WriteLevelFile(authoring::SampleLevel());
+  ASSERT_TRUE(Load(bytes));
+  for (size_t n = 0; n < bytes.size(); ++n) EXPECT_FALSE(Load(bytes.substr(0, n))) << n;
+}
+
+TEST_F(LevelFile, CountsBeyondTheBytesLeftFailAtOnce) {
+  LevelContent decors = LevelOf({SceneWith({})});
+  decors.decorCount = 100000000;
+  LevelContent scenes = LevelOf({SceneWith({})});
+  scenes.decors[0].sceneCount = -1;
+  LevelContent items = LevelOf({SceneWith({View("V", 1.0f)})});
+  items.decors[0].scenes[0].itemCount = 1 << 28;
+  std::string sounds = authoring::WriteLevelFile(LevelOf({}));
+  // The decor's ambience count is the int32 after the scene count 0.
+  const size_t at = 4 + 1 + 4 + 4 + 1 + 4;
+  sounds.replace(at, 4, std::string("\xff\xff\xff\x7f", 4));
+  for (const std::string& bytes :
+       {authoring::WriteLevelFile(decors), authoring::WriteLevelFile(scenes),
+        authoring::WriteLevelFile(items), sounds}) {
+    LogCapture log;
+    EXPECT_FALSE(Load(bytes));
+    EXPECT_TRUE(log.Contains("Erreur( LevelFile \\ Count ) : nombre de"));
+  }
+}
+
+TEST_F(LevelFile, EmptyLevelAndDuplicateNames) {
+  LevelContent empty;
+  empty.name = "Vide";
+  auto level = Load(empty);
+  ASSERT_TRUE(level);
+  EXPECT_TRUE(level->GetDecors().empty());
+
+  LevelContent twoDecors = LevelOf({SceneWith({})});
+  twoDecors.decors.push_back(twoDecors.decors[0]);
+  EXPECT_FALSE(Load(twoDecors));
+
+  LogCapture log;
+  EXPECT_FALSE(Load(LevelOf({SceneWith({}), SceneWith({})})));
+  EXPECT_TRUE(log.Contains("Erreur( CDecor \\ AddScene ) : Erreur scene S existant !"));
+  EXPECT_TRUE(log.Contains("Erreur( CDecor \\ Create ) : Erreur ajout scene -> decor !\n"));
+}
+
+TEST_F(LevelFile, SceneKindsAndVolumes) {
+  SceneContent one = SceneWith({View("V", 1.0f)}, 1);
+  one.name = "One";
+  one.ambience = {{"ignored.wav"}};  // kind 1 writes no ambience block
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    float volume;
+    float stored;
+  } volumes[] = {{30.0f, 30.0f}, {-5.0f, 0.0f}, {nan, 0.0f}, {0.0f, 0.0f}};
+  for (const auto& v : volumes) {
+    SceneContent after = SceneWith({}, 3);
+    after.volume = v.volume;
+    auto level = Load(LevelOf({one, after}));
+    ASSERT_TRUE(level);
+    EXPECT_EQ(SceneOf(*level, "One")->GetRecords().size(), 1u);
+    EXPECT_TRUE(SceneOf(*level, "One")->GetAmbience().GetSounds().empty());
+    EXPECT_EQ(SceneOf(*level)->GetValue(), v.stored);
+    EXPECT_EQ(SceneOf(*level)->GetTable(), SceneTable::Panorama);
+  }
+}
+
+TEST_F(LevelFile, DecorFramesAreFoundInAnyLetterCaseOfTheCodePage) {
+  DbScene db;
+  auto node = [&db](const std::string& name, float x) {
+    DbNode n;
+    n.name = name;
+    n.position = C3DVector(x, 0, 0);
+    db.nodes[name] = n;
+  };
+  node("warp007", 7);
+  node("warp123", 123);
+  node("WARP003", 3);
+  node("\xC9tage", 9);  // "Étage"
+  DbCamera camera;
+  camera.name = "Salle";
+  camera.fieldOfView = 1.0f;
+  db.cameras["Salle"] = camera;
+  ASSERT_TRUE(files.Add("db\\cour.db", authoring::WriteDbFile(db)));
+  LevelContent content = LevelOf({SceneWith({})});
+  content.decors[0].dbName = "cour";
+  auto level = Load(content);
+  ASSERT_TRUE(level);
+  const CDecor& decor = *level->GetDecors().at("D");
+  const struct {
+    const char* scene;
+    const char* frame;
+    float x;
+  } cases[] = {{"Warp_7", "warp007", 7}, {"Warp_123", "warp123", 123}, {"Warp_3", "warp003", 3}};
+  for (const auto& c : cases) {
+    int n = 0;
+    ASSERT_TRUE(ReadWarpNumber(c.scene, n));
+    EXPECT_EQ(WarpFrameName(n), c.frame);
+    CFrame frame;
+    ASSERT_TRUE(decor.FindFrame(WarpFrameName(n), frame));
+    EXPECT_EQ(frame.GetPosition(CFrame::Root()).x, c.x);
+  }
+  CFrame frame;
+  EXPECT_TRUE(decor.FindFrame("\xE9TAGE", frame));  // "éTAGE"
+  EXPECT_EQ(frame.GetPosition(CFrame::Root()).x, 9.0f);
+  EXPECT_FALSE(decor.FindFrame("warp008", frame));
+  int n = 0;
+  EXPECT_FALSE(ReadWarpNumber("warp_3", n));
+  EXPECT_FALSE(ReadWarpNumber("Warp_", n));
+  ASSERT_EQ(decor.GetCameras().size(), 1u);
+  EXPECT_EQ(const_cast<CDecor&>(decor).FindCamera("Salle")->Viewport().right,
+            core->GetGameWidth() - 1);
+  EXPECT_EQ(const_cast<CDecor&>(decor).FindCamera("salle"), nullptr);
+}
+
+TEST_F(LevelFile, MissingDbLeavesTheDecorWithoutFrames) {
+  LogCapture log;
+  auto level = Load(LevelOf({SceneWith({})}));
+  ASSERT_TRUE(level);
+  EXPECT_TRUE(level->GetDecors().at("D")->GetFrames().empty());
+  EXPECT_TRUE(log.Contains("Erreur( CDecor \\ LoadFrames ) : probleme de chargement de db !\n"));
+}
+
+TEST_F(LevelFile, DecorAndSceneSelection) {
+  SceneContent warp3 = SceneWith({TestItem("Item", kItemText)});
+  warp3.name = "Warp_3";
+  LevelContent content = LevelOf({warp3});
+  content.decors.push_back(content.decors[0]);
+  content.decors[1].name = "E";
+  auto level = Load(content);
+  ASSERT_TRUE(level);
+  ASSERT_TRUE(level->SetCurDecor("D"));
+  EXPECT_TRUE(Has("sounds made"));
+  core->journal.clear();
+  EXPECT_TRUE(level->SetCurDecor("D"));
+  EXPECT_TRUE(core->journal.empty());
+  LogCapture log;
+  EXPECT_FALSE(level->SetCurScene("warp_3"));
+  EXPECT_TRUE(log.Contains("Erreur( CDecor \\ SetCurScene ) : Erreur scene warp_3 inexistant !"));
+  ASSERT_TRUE(level->SetCurScene("Warp_3"));
+  EXPECT_TRUE(Has("create Item"));
+  core->journal.clear();
+  // Selecting the current scene again deletes and re-creates its items.
+  ASSERT_TRUE(level->SetCurScene("Warp_3"));
+  EXPECT_LT(At("delete Item"), At("create Item"));
+  EXPECT_STREQ(level->GetCurSceneName(), "Warp_3");
+  core->journal.clear();
+  ASSERT_TRUE(level->SetCurDecor("E"));
+  EXPECT_LT(At("delete Item"), At("sounds deleted"));
+  EXPECT_STREQ(level->GetCurDecorName(), "E");
+  EXPECT_EQ(level->GetCurSceneName(), nullptr);
+  EXPECT_FALSE(level->SetCurDecor("F"));
+  EXPECT_TRUE(level->UnActiveCurDecor());
+  EXPECT_EQ(level->GetCurDecorPtr(), nullptr);
+}
+
+}  // namespace
