@@ -110,58 +110,53 @@ struct FaceScene : Scene {
   CSoftRenderStates soft;
 };
 
-// Faces/s through the Direct3D-style emitter (argument 1: the tilted, cut grid).
-void BM_FacesD3D(benchmark::State& state) {
-  FaceScene s(state.range(0) != 0);
-  s.UseBatch();
-  for (auto _ : state) s.renderer.EmitFacesD3D(s.camera, s.mesh, s.flags);
-  s.Count(state);
-}
-BENCHMARK(BM_FacesD3D)->Arg(0)->Arg(1);
-
-// Reference: the screen triangles of the faces not culled straight into the batch (those
-// reaching nearer than near left out).
-void BM_FacesStraightIntoBatch(benchmark::State& state) {
-  FaceScene s(state.range(0) != 0);
-  const uint16_t* v = s.mesh.faceIndices.data();
+// Faces/s through an emitter: argument 0 the back end (0 the Direct3D-style batch, 1 the
+// software rasteriser into a 640 x 480 r5g6b5 target, flat), argument 1 the tilted, cut grid.
+void BM_FaceEmitter(benchmark::State& state) {
+  FaceScene s(state.range(1) != 0);
+  const bool soft = state.range(0) != 0;
+  if (soft)
+    s.UseRaster();
+  else
+    s.UseBatch();
   for (auto _ : state) {
-    for (size_t f = 0; f < s.mesh.faceCount; ++f) {
-      if (!s.Whole(f)) continue;
-      s.batch.BeginPolygon(0, 3);
-      for (int k = 0; k < 3; ++k) s.batch.AddVertex(s.renderer.m_ScreenVertices[v[3 * f + k]]);
-    }
-    s.batch.Flush();
+    if (soft)
+      s.renderer.EmitFacesSoft(s.camera, s.mesh, s.flags);
+    else
+      s.renderer.EmitFacesD3D(s.camera, s.mesh, s.flags);
   }
   s.Count(state);
 }
-BENCHMARK(BM_FacesStraightIntoBatch)->Arg(0)->Arg(1);
+BENCHMARK(BM_FaceEmitter)->ArgsProduct({{0, 1}, {0, 1}});
 
-// Faces/s through the software emitter into a 640 x 480 r5g6b5 target, flat.
-void BM_FacesSoft(benchmark::State& state) {
-  FaceScene s(state.range(0) != 0);
-  s.UseRaster();
-  for (auto _ : state) s.renderer.EmitFacesSoft(s.camera, s.mesh, s.flags);
-  s.Count(state);
-}
-BENCHMARK(BM_FacesSoft)->Arg(0)->Arg(1);
-
-// Reference: the same screen triangles pushed straight into the rasteriser's slots and drawn.
-void BM_FacesStraightIntoRasterizer(benchmark::State& state) {
-  FaceScene s(state.range(0) != 0);
+// Reference: the screen triangles of the faces not culled put straight into the batch, or
+// pushed into the rasteriser's slots and drawn flat (faces reaching nearer than near left out).
+void BM_FacesStraight(benchmark::State& state) {
+  FaceScene s(state.range(1) != 0);
+  const bool soft = state.range(0) != 0;
   s.raster.SetColor(CColor(0xFFFFFFFF));
   s.raster.SetState(rsFlat);
   const uint16_t* v = s.mesh.faceIndices.data();
   for (auto _ : state) {
     for (size_t f = 0; f < s.mesh.faceCount; ++f) {
       if (!s.Whole(f)) continue;
-      ResetVertices(s.raster);
-      for (int k = 0; k < 3; ++k) PushVertex(s.raster, s.renderer.m_ScreenVertices[v[3 * f + k]]);
-      DrawTriangle(s.raster);
+      const CScreenVertex* corners[3] = {&s.renderer.m_ScreenVertices[v[3 * f]],
+                                         &s.renderer.m_ScreenVertices[v[3 * f + 1]],
+                                         &s.renderer.m_ScreenVertices[v[3 * f + 2]]};
+      if (soft) {
+        ResetVertices(s.raster);
+        for (const CScreenVertex* c : corners) PushVertex(s.raster, *c);
+        DrawTriangle(s.raster);
+      } else {
+        s.batch.BeginPolygon(0, 3);
+        for (const CScreenVertex* c : corners) s.batch.AddVertex(*c);
+      }
     }
+    s.batch.Flush();
   }
   s.Count(state);
 }
-BENCHMARK(BM_FacesStraightIntoRasterizer)->Arg(0)->Arg(1);
+BENCHMARK(BM_FacesStraight)->ArgsProduct({{0, 1}, {0, 1}});
 
 // Transform with clip codes, face pass, projection and diffuse lighting of every vertex.
 void BM_MeshPipeline(benchmark::State& state) {
