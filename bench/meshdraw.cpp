@@ -1,7 +1,8 @@
 // Mesh renderer: vertices transformed, coded, projected and lit per second on 2k and 20k
 // vertices with 0, 1, 4 and 8 lights, beside a memcpy of the positions and the same work as a
 // Mesa llvmpipe vertex shader (transform feedback, rasteriser discarded); occlusion tests and
-// the mesh builder.
+// the mesh builder; faces/s through the Direct3D-style and software emitters, whole and cut,
+// beside the same triangles put straight into the batch or the rasteriser.
 // bench-libs: meshdraw authoring render3d platform host EGL
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,11 @@
 #include "authoring/MeshFixtures.h"
 #include "meshdraw/MeshRenderer.h"
 #include "meshdraw/OcclusionMap.h"
+#include "meshdraw/RenderStates.h"
+#include "meshdraw/SoftRenderStates.h"
+#include "meshdraw/SoftVertexPush.h"
+#include "meshdraw/VertexBatch.h"
+#include "raster/Rasterizer.h"
 #include "render3d/MeshBuilder.h"
 
 #include "OffscreenGl.h"
@@ -60,6 +66,97 @@ struct Scene {
   CMaterial material;
   std::vector<C3DLight> lights;
 };
+
+// The face emitters' scene: the lit grid once through the pipeline, face on (no face crosses a
+// depth plane) or tilted with the near plane through its middle (clipped), and both back ends.
+struct FaceScene : Scene {
+  FaceScene(bool clipped) : Scene(kSmall, 1), target(640, 480, CPixelFormat(kFormatR5G6B5)) {
+    if (clipped) {  // tilted, with the near plane through its middle
+      frame.SetOrientation(CFrame::Root(), CQuaternion(C3DVector(1, 0, 0), 20.0f));
+      camera.SetNear(1.2f * float(kSmall));
+    }
+    flags = renderer.RunPipeline(camera, frame, mesh, false);
+    for (size_t f = 0; f < mesh.faceCount; ++f) {
+      const uint8_t code = renderer.m_DrawFaceFlags[f];
+      visible += !(code & kFaceCulled);
+      cut += !(code & kFaceCulled) && (code & (kClipNear | kClipFar));
+    }
+    raster.SetProcessorKind(FeaturesForProcessorKind(kProcessorPlainC));
+    raster.SetClipRect(CIntRect(0, 0, 639, 479));
+    raster.SetTarget(&target);
+    raster.BeginFrame();
+    soft.zBuffer = false;
+  }
+  void UseBatch() {
+    renderer.m_Output = &batch;
+    renderer.m_MaterialState = &states;
+  }
+  void UseRaster() {
+    renderer.m_Output = &raster;
+    renderer.m_MaterialState = &soft;
+  }
+  // Faces the references draw: not culled, all corners projected (none nearer than near).
+  bool Whole(size_t f) const { return !(renderer.m_DrawFaceFlags[f] & (kFaceCulled | kClipNear)); }
+  void Count(benchmark::State& state) const {
+    state.SetItemsProcessed(state.iterations() * int64_t(visible));
+    state.counters["cut"] = double(cut);
+  }
+  DrawFlags flags = 0;
+  size_t visible = 0, cut = 0;
+  CVertexBatch batch;  // no device: a flush only empties it
+  CD3DRenderStates states;
+  CMipImage target;
+  Rasterizer raster;
+  CSoftRenderStates soft;
+};
+
+// Faces/s through an emitter: argument 0 the back end (0 the Direct3D-style batch, 1 the
+// software rasteriser into a 640 x 480 r5g6b5 target, flat), argument 1 the tilted, cut grid.
+void BM_FaceEmitter(benchmark::State& state) {
+  FaceScene s(state.range(1) != 0);
+  const bool soft = state.range(0) != 0;
+  if (soft)
+    s.UseRaster();
+  else
+    s.UseBatch();
+  for (auto _ : state) {
+    if (soft)
+      s.renderer.EmitFacesSoft(s.camera, s.mesh, s.flags);
+    else
+      s.renderer.EmitFacesD3D(s.camera, s.mesh, s.flags);
+  }
+  s.Count(state);
+}
+BENCHMARK(BM_FaceEmitter)->ArgsProduct({{0, 1}, {0, 1}});
+
+// Reference: the screen triangles of the faces not culled put straight into the batch, or
+// pushed into the rasteriser's slots and drawn flat (faces reaching nearer than near left out).
+void BM_FacesStraight(benchmark::State& state) {
+  FaceScene s(state.range(1) != 0);
+  const bool soft = state.range(0) != 0;
+  s.raster.SetColor(CColor(0xFFFFFFFF));
+  s.raster.SetState(rsFlat);
+  const uint16_t* v = s.mesh.faceIndices.data();
+  for (auto _ : state) {
+    for (size_t f = 0; f < s.mesh.faceCount; ++f) {
+      if (!s.Whole(f)) continue;
+      const CScreenVertex* corners[3] = {&s.renderer.m_ScreenVertices[v[3 * f]],
+                                         &s.renderer.m_ScreenVertices[v[3 * f + 1]],
+                                         &s.renderer.m_ScreenVertices[v[3 * f + 2]]};
+      if (soft) {
+        ResetVertices(s.raster);
+        for (const CScreenVertex* c : corners) PushVertex(s.raster, *c);
+        DrawTriangle(s.raster);
+      } else {
+        s.batch.BeginPolygon(0, 3);
+        for (const CScreenVertex* c : corners) s.batch.AddVertex(*c);
+      }
+    }
+    s.batch.Flush();
+  }
+  s.Count(state);
+}
+BENCHMARK(BM_FacesStraight)->ArgsProduct({{0, 1}, {0, 1}});
 
 // Transform with clip codes, face pass, projection and diffuse lighting of every vertex.
 void BM_MeshPipeline(benchmark::State& state) {

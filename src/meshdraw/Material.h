@@ -43,8 +43,8 @@ class CMaterial {
   const C3DColor& ConstantColor() const { return m_EmissiveColor; }
 };
 
-// A 0..1 colour as 0xAARRGGBB: each component times 255, truncated; above 255, negative or not
-// a number gives 255.
+// A 0..1 colour as 0xAARRGGBB: each component times 255, truncated; above 255 gives 255,
+// negative or not a number 0.
 uint32_t PackARGB(const C3DColor& c);
 
 // A 0..255 colour as 0xAARRGGBB: each component truncated and held to 0..255 (not a number

@@ -48,6 +48,8 @@ uint32_t NormalSlotCount(const CRenderMesh& mesh) {
 
 CMeshRenderer::CMeshRenderer(uint32_t maxVertices, uint32_t maxFaces, uint32_t maxLights) {
   Reserve(maxVertices, maxFaces, maxVertices, maxLights);
+  m_DeferredVertices.reserve(kCapacityStep);
+  m_DeferredFaces.reserve(kCapacityStep);
   if (CpuFeatureFlags & kCpuSse) InitBitExpandTable();
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "meshdraw/DeferredFace.h"
 #include "meshdraw/Material.h"
 #include "render3d/AlignedArray.h"
 #include "render3d/Camera.h"
@@ -237,6 +238,32 @@ class CMeshRenderer {
   void DrawFacesWireParallel(CCamera& camera, const CRenderMesh& mesh);
   void DrawFacesWireCentral(CCamera& camera, const CRenderMesh& mesh);
 
+  // Face emitters. The variant of the draw key (flags & kDrawKeyMask, FaceKeys.h) walks the
+  // mesh's groups: each face not culled is drawn now through m_Output (the CVertexBatch, with
+  // the CD3DRenderStates in m_MaterialState; or the Rasterizer, with the CSoftRenderStates),
+  // cut first when it crosses the near or far plane, or appended to the deferred lists. The
+  // draw tag is 0 afterwards.
+  void EmitFacesD3D(CCamera& camera, const CRenderMesh& mesh, DrawFlags flags);
+  void EmitFacesSoft(CCamera& camera, const CRenderMesh& mesh, DrawFlags flags);
+  template <uint32_t Key>
+  void DrawFacesD3D(CCamera& camera, const CRenderMesh& mesh);
+  template <uint32_t Key>
+  void DrawFacesSoft(CCamera& camera, const CRenderMesh& mesh);
+  // The current face (the face cursors and m_GenTexCoordsOut, which these do not move): drawn
+  // whole, cut at both planes and drawn, or deferred whole or cut.
+  template <uint32_t Key>
+  void EmitFaceD3D();
+  template <uint32_t Key>
+  void ClipFaceD3D(const CCamera& camera);
+  template <uint32_t Key>
+  void EmitFaceSoft();
+  template <uint32_t Key>
+  void ClipFaceSoft(const CCamera& camera);
+  template <uint32_t Key>
+  void DeferFace(CMaterial* material, uint32_t textureKey);
+  template <uint32_t Key>
+  void ClipDeferredFace(const CCamera& camera, CMaterial* material, uint32_t textureKey);
+
   void StartTimer(MeshTimer t);
   void StopTimer(MeshTimer t);
 
@@ -284,6 +311,22 @@ class CMeshRenderer {
   void* m_MaterialState = nullptr;
   CMaterial* m_MaterialOverride = nullptr;
   CMaterial* const* m_GroupMaterialOverrides = nullptr;
+
+  // Face emission. Other names of these fields: pCurFace, pCurColorFace (the wedge indices),
+  // pCurFaceFlags; materialKey and pFaceMaterialKeys (texture keys); drawTag; deferredFaces
+  // and deferredVertices; and of the arrays they read: pFaceFlags m_DrawFaceFlags,
+  // pCameraVertices m_ViewVertices, pVertexClip m_VertexCodes, pDiffuse/pSpecular
+  // m_DiffuseOut/m_SpecularOut, pGenUV0/pGenUV1 m_GenTexCoordsOut, nFacesVisited/nFacesDrawn
+  // m_FacesSeen/m_FacesDrawn, pRenderStates m_MaterialState.
+  const uint16_t* m_FaceVertexCursor = nullptr;
+  const uint16_t* m_FaceWedgeCursor = nullptr;
+  const uint8_t* m_FaceFlagCursor = nullptr;
+  uint32_t m_TextureKey = 0;                    // of every face when there is no key list
+  const uint32_t* m_FaceTextureKeys = nullptr;  // one per face, or null
+  uint32_t m_DrawTag = 0;                       // copied into every deferred face
+  uint32_t m_FaceClipCode = 0;                  // software faces: flag byte & 0x3F
+  std::vector<CDeferredVertex> m_DeferredVertices;
+  std::vector<CDeferredFace> m_DeferredFaces;
 
  private:
   enum class Kind { Perspective, Parallel, Central };

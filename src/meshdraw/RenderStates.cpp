@@ -11,7 +11,8 @@ namespace {
 
 uint32_t PackComponent01(float v) {
   const float scaled = v * 255.0f;
-  if (!(scaled >= 0.0f) || !(scaled < 256.0f)) return 255;  // negative, too large, NaN
+  if (!(scaled > 0.0f)) return 0;  // negative or NaN
+  if (scaled >= 256.0f) return 255;
   return uint32_t(scaled);
 }
 
@@ -168,6 +169,66 @@ void CD3DRenderStates::ApplyMaterial(CVertexBatch& batch, const CMaterial* m, ui
   Render(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
   Render(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
   AlphaTest(*m);
+}
+
+int CD3DRenderStates::SetMaterial(CVertexBatch& batch, const CMaterial* m, uint32_t, uint32_t) {
+  if (!m) {
+    ApplyMaterial(batch, nullptr);  // the next debug colour
+    return kDrawNow;
+  }
+  const bool defer = (m_Capabilities & kDeferTransparent) != 0;
+  const bool blended = (m->flags & (kMaterialAdditive | kMaterialDarkening)) != 0;
+  if ((m->flags & kMaterialConstantColor) && !blended) {
+    if (defer) return kDefer;
+    ApplyMaterial(batch, m);
+  }
+  if (!m->texture) {
+    batch.m_UseConstantColor = false;
+    Stage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+    Render(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
+    return kDrawNow;
+  }
+  if (MaskWidth(TextureAlphaMask(m->texture)) > 1) {
+    if (defer) return kDefer;
+    ApplyMaterial(batch, m);
+  }
+  if (m_Device) m_Device->SetTexture(0, TextureHandle(m->texture));
+  const DWORD depth = m_DepthTest ? m_DepthEnable : D3DZB_FALSE;
+  if (blended) {
+    if (m->flags & kMaterialConstantColor) {
+      batch.SetConstantColor(PackARGB(m->ConstantColor()));
+      batch.m_UseConstantColor = true;
+      Stage(0, D3DTSS_COLOROP, D3DTOP_MODULATE2X);
+    } else {
+      batch.m_UseConstantColor = false;
+      Stage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    }
+    const bool additive = (m->flags & kMaterialAdditive) != 0;
+    Render(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+    Render(D3DRENDERSTATE_SRCBLEND, additive ? D3DBLEND_ONE : D3DBLEND_ZERO);
+    Render(D3DRENDERSTATE_DESTBLEND, additive ? D3DBLEND_ONE : D3DBLEND_INVSRCCOLOR);
+    Render(D3DRENDERSTATE_ZWRITEENABLE, 0);
+    Render(D3DRENDERSTATE_ZENABLE, depth);
+    return kDrawNow;
+  }
+  Render(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
+  Render(D3DRENDERSTATE_ZWRITEENABLE, m_DepthTest ? 1 : 0);
+  Render(D3DRENDERSTATE_ZENABLE, depth);
+  batch.m_UseConstantColor = false;
+  batch.m_UseConstantAlpha = false;
+  Stage(0, D3DTSS_COLOROP, m_TextureModulate ? D3DTOP_MODULATE : D3DTOP_SELECTARG1);
+  if (m->flags & kMaterialAlphaTest) {
+    batch.m_UseConstantAlpha = true;  // every vertex opaque: the texel alpha decides
+    batch.SetConstantColor(0xFFFFFFFF);
+    Render(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
+    Stage(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    Render(D3DRENDERSTATE_ALPHATESTENABLE, 1);
+    Render(D3DRENDERSTATE_ALPHAREF, 1);
+    Render(D3DRENDERSTATE_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+  } else {
+    Render(D3DRENDERSTATE_ALPHATESTENABLE, 0);
+  }
+  return kDrawNow;
 }
 
 }  // namespace Vorngen

@@ -139,7 +139,9 @@ TEST_F(StatesFixture, NullMaterialsStepTheDebugColourAndUntexturedOnesLeaveTheSw
 
 TEST(ColourPackingTest, ComponentsAreTruncatedAndOutOfRangeValuesSaturate) {
   EXPECT_EQ(PackARGB(C3DColor(1.0f, 1.5f, 0.5f, 0.0f)), 0x00FFFF7Fu);
-  EXPECT_EQ(PackARGB(C3DColor(-0.1f, NAN, 0.0f, 1.0f)), 0xFFFFFF00u);
+  EXPECT_EQ(PackARGB(C3DColor(-0.1f, NAN, 0.0f, 1.0f)), 0xFF000000u);  // negative and NaN: 0
+  EXPECT_EQ(PackARGB(C3DColor(1.0f, 0.5f, 0.0f, 1.0f)), 0xFFFF7F00u);
+  EXPECT_EQ(PackARGB(C3DColor(2.0f, -0.5f, 0.25f, 0.5f)), 0x7FFF003Fu);
   EXPECT_EQ(PackColor255(C3DColor(300.0f, -4.0f, NAN, 127.9f)), 0x7FFF0000u);
   EXPECT_EQ(PackColor255(UnpackColor255(0x80FF2010u)), 0x80FF2010u);
 }
