@@ -270,6 +270,7 @@ uint64_t Fnv1a(const CImage& image) {
 // A lit cube with a checker texture whose front reaches through the near plane, drawn by the
 // software emitters; the hash of the target.
 uint64_t DrawCube(int targetFormat, int textureFormat, uint64_t& litPixels) {
+  PlainStages plain;
   auto context = std::make_unique<SpanContext>();
   Rasterizer raster(*context);
   CMipImage target(640, 480, CPixelFormat(targetFormat));

@@ -7,10 +7,19 @@
 #include <vector>
 
 #include "authoring/MeshFixtures.h"
+#include "platform/CpuInfo.h"
 #include "render3d/Camera.h"
 #include "render3d/MeshBuilder.h"
 
 namespace meshtest {
+
+// Runs the mesh renderer's plain stages for the guard's lifetime (the processor paths differ
+// from them within their stated errors, so pictures pinned by hashes are drawn on the plain one).
+struct PlainStages {
+  PlainStages() : saved(CpuFeatureFlags) { CpuFeatureFlags = 0; }
+  ~PlainStages() { CpuFeatureFlags = saved; }
+  uint32_t saved;
+};
 
 using namespace Vorngen;
 

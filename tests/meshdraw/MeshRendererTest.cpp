@@ -23,11 +23,6 @@ CRenderMesh Counts(uint32_t vertices, uint32_t faces, uint32_t wedges) {
 }
 
 // The plain stages, whatever the processor.
-struct PlainStages {
-  PlainStages() : saved(CpuFeatureFlags) { CpuFeatureFlags = 0; }
-  ~PlainStages() { CpuFeatureFlags = saved; }
-  uint32_t saved;
-};
 
 struct RendererFixture : ::testing::Test {
   RendererFixture() : renderer(2048, 2048, 16), camera(ScreenCamera()) {}
