@@ -46,7 +46,9 @@ TEST_F(Jp6LoaderTest, EveryLayoutHandsOutTheCubeFacesInOrder) {
     EXPECT_EQ(loader.GetHeight(), kSize);
     for (int k = 0; k < kJp6FaceCount; ++k) {
       // The flags the reader makes for an old file carry the cube face bit.
-      if (format == kJp6FormatOld) EXPECT_EQ(loader.GetHeader().entries[k].flags, 64u | 1u << k);
+      if (format == kJp6FormatOld) {
+        EXPECT_EQ(loader.GetHeader().entries[k].flags, 64u | 1u << k);
+      }
       CMipImage face;
       MakeImage(face, kSize, kSize, kFormatR8G8B8);
       ASSERT_TRUE(loader.ReadFace(face)) << k;
