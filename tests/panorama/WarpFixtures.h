@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -19,7 +20,9 @@ using namespace Vorngen;
 
 // Six faces of size x size in a 16-bit (r5g6b5) or 32-bit format, rows of size + 32 pixels as
 // the panorama allocates them. Coded faces hold, instead of the cube's pictures, texels that
-// name themselves: face << 24 | v << 12 | u (32-bit only).
+// name themselves: face + 1 << 24 | v << 12 | u at 32 bits, face + 1 << 12 | v << 6 | u at
+// 16 bits
+// (faces of at most 64 pixels).
 struct CubeFaces {
   CMipImage images[6];
   CImage* table[6] = {};
@@ -29,10 +32,14 @@ struct CubeFaces {
       CMipImage& face = images[k];
       face.Create(size, size, format, size + 32);
       face.Lock(0);
-      if (coded) {
+      if (coded && bits == 16) {
         for (int y = 0; y < size; ++y)
           for (int x = 0; x < size; ++x)
-            reinterpret_cast<uint32_t*>(face.Row(y))[x] = uint32_t(k) << 24 | y << 12 | x;
+            reinterpret_cast<uint16_t*>(face.Row(y))[x] = uint16_t((k + 1) << 12 | y << 6 | x);
+      } else if (coded) {
+        for (int y = 0; y < size; ++y)
+          for (int x = 0; x < size; ++x)
+            reinterpret_cast<uint32_t*>(face.Row(y))[x] = uint32_t(k + 1) << 24 | y << 12 | x;
       } else {
         const std::vector<uint8_t> pixels = authoring::CubeFacePixels(k, size);
         if (bits == 16)
@@ -87,6 +94,21 @@ inline void DrawFrame(uint32_t kind, CubeFaces& faces, CCamera& camera, Screen& 
   WarpRenderer renderer(kind);
   const CIntRect clip(0, 0, int(screen.target.width) - 1, int(screen.target.height) - 1);
   DrawCubeFrame(cube, renderer, camera, faces.table, screen.target, clip);
+}
+
+// Face, column and row of a coded texel; face -1 for a pixel no face wrote.
+struct Texel {
+  int face, u, v;
+};
+inline Texel DecodeTexel(uint32_t pixel, int bits) {
+  if (bits == 16) return {int(pixel >> 12) - 1, int(pixel & 63), int(pixel >> 6 & 63)};
+  return {int(pixel >> 24) - 1, int(pixel & 4095), int(pixel >> 12 & 4095)};
+}
+inline uint32_t PixelAt(const std::vector<uint8_t>& bytes, int index, int bits) {
+  if (bits == 16) return uint32_t(bytes[2 * index]) | uint32_t(bytes[2 * index + 1]) << 8;
+  uint32_t p;
+  std::memcpy(&p, &bytes[4 * size_t(index)], 4);
+  return p;
 }
 
 inline uint64_t Fnv1a(const std::vector<uint8_t>& bytes) {

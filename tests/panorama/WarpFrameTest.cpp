@@ -2,6 +2,7 @@
 // plain one, and random views that must read only inside the faces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <cstdio>
 #include <cstdlib>
@@ -81,6 +82,81 @@ TEST(WarpFrame, FixedViewsMatchStoredHashes) {
       const uint64_t hash = Fnv1a(screen.Bytes());
       EXPECT_EQ(hash, c.hashes[i])
           << c.width << "x" << c.height << " view " << i << std::hex << " 0x" << hash;
+    }
+  }
+}
+
+constexpr uint32_t kFamilies[] = {kWarpPentium, kWarpPentiumMmx, kWarpPentiumII,
+                                  kWarpK63D,    kWarpAthlon,     kWarpPentium4};
+
+// Each family against the plain one: the same face at every pixel but a few on the seams
+// between faces (edge steps and slopes may round differently), at most one texel apart in u
+// and v (late tail end points, 6-bit fractions, 14-bit reciprocals, word wrap), and the last
+// clip row free (the families draw it by the edges that pass it).
+TEST(WarpFrame, EveryFamilyDrawsThePlainImageWithinItsDifferences) {
+  struct Case {
+    int bits, faceSize;
+  } cases[] = {{32, 512}, {16, 64}};
+  for (const Case& c : cases) {
+    CubeFaces faces(c.faceSize, c.bits, true);
+    for (const View& view : kViews) {
+      CCamera camera;
+      SetUpCamera(camera, 640, 480, view.fov, view.yaw, view.pitch, view.roll);
+      Screen plain(640, 480, c.bits);
+      DrawFrame(kWarpPlain, faces, camera, plain);
+      const std::vector<uint8_t> expected = plain.Bytes();
+      for (uint32_t kind : kFamilies) {
+        Screen screen(640, 480, c.bits);
+        DrawFrame(kind, faces, camera, screen);
+        const std::vector<uint8_t> got = screen.Bytes();
+        int seams = 0, worst = 0;
+        for (int y = 0; y < 479; ++y)
+          for (int x = 0; x < 640; ++x) {
+            const Texel a = DecodeTexel(PixelAt(expected, y * 640 + x, c.bits), c.bits);
+            const Texel b = DecodeTexel(PixelAt(got, y * 640 + x, c.bits), c.bits);
+            ASSERT_GE(b.face, 0) << "kind " << kind << " left pixel " << x << "," << y;
+            if (a.face != b.face) {
+              ++seams;
+              continue;
+            }
+            // The word families wrap where a step slips below texel 0 (clamped to the face).
+            auto apart = [&](int p, int q) {
+              const int d = std::abs(p - q);
+              return std::min(d, c.faceSize - d);
+            };
+            worst = std::max({worst, apart(a.u, b.u), apart(a.v, b.v)});
+          }
+        EXPECT_LE(worst, 1) << "kind " << kind << " bits " << c.bits << " seams " << seams;
+        EXPECT_LE(seams, 2 * 480) << "kind " << kind << " bits " << c.bits << " worst " << worst;
+      }
+    }
+  }
+}
+
+// Random views and fields of view, every family, faces down to 16 pixels: every pixel drawn is
+// a texel of a face (the sanitizer checks that no read leaves the face).
+TEST(WarpFrame, RandomViewsReadOnlyInsideTheFaces) {
+  std::mt19937 random(21);
+  std::uniform_real_distribution<float> angle(-3.2f, 3.2f), fov(10.0f, 150.0f);
+  for (int size : {16, 64}) {
+    CubeFaces faces(size, 16, true);
+    CubeFaces faces32(size, 32, true);
+    for (int i = 0; i < 12; ++i) {
+      CCamera camera;
+      SetUpCamera(camera, 320, 240, fov(random), angle(random), angle(random), angle(random));
+      for (uint32_t kind : {uint32_t{kWarpPlain}, kFamilies[0], kFamilies[1], kFamilies[2],
+                            kFamilies[3], kFamilies[4], kFamilies[5]}) {
+        for (int bits : {16, 32}) {
+          Screen screen(320, 240, bits);
+          DrawFrame(kind, bits == 16 ? faces : faces32, camera, screen);
+          const std::vector<uint8_t> got = screen.Bytes();
+          for (int p = 0; p < 320 * 239; ++p) {
+            const Texel t = DecodeTexel(PixelAt(got, p, bits), bits);
+            ASSERT_TRUE(t.face >= 0 && t.face < 6 && t.u < size && t.v < size)
+                << "kind " << kind << " bits " << bits << " pixel " << p;
+          }
+        }
+      }
     }
   }
 }

@@ -158,7 +158,7 @@ void WarpRenderer::SetProcessorFeatures(uint32_t features) {
 
 void WarpRenderer::ApplyClip() {
   CIntRect r = m_requestedClip;
-  const CImage* target = TheSpanContext().pTargetImage;
+  const CImage* target = m_target;
   constexpr int kFar = 1 << 30;
   const int width = target ? static_cast<int>(target->width) : kFar;
   const int height = target ? static_cast<int>(target->height) : kFar;
@@ -201,6 +201,7 @@ void WarpRenderer::SetRegionMask(const DirtyRegionMask& mask) {
 
 void WarpRenderer::SetTarget(CImage* target) {
   SpanContext& c = TheSpanContext();
+  m_target = target;
   c.pTargetImage = target;
   if (!target) {
     m_mode &= ~uint32_t{kWarpTarget};
@@ -235,7 +236,7 @@ void WarpRenderer::SetTarget(CImage* target) {
   ApplyClip();
 }
 
-CImage* WarpRenderer::GetTarget() const { return TheSpanContext().pTargetImage; }
+CImage* WarpRenderer::GetTarget() const { return m_target; }
 
 void WarpRenderer::SetZBuffer(CImage* zBuffer) {
   m_zBuffer = zBuffer;
@@ -316,17 +317,18 @@ void WarpRenderer::SetDepthPlanes(const WarpDepthPlane& plane32, const WarpDepth
   s.depthBias = bias;
 }
 
+void WarpRenderer::PublishImages() {
+  SpanContext& c = TheSpanContext();
+  c.pTargetImage = m_target;
+  c.pTarget = m_target ? m_target->pixels : nullptr;
+  c.nTargetPitch = m_target ? static_cast<int32_t>(m_target->RowStride()) : 0;
+  c.pZBuffer = m_zBuffer ? m_zBuffer->pixels : nullptr;
+  c.nZPitch = m_zBuffer ? static_cast<int32_t>(m_zBuffer->RowStride()) : 0;
+}
+
 void WarpRenderer::BeginFrame(int) {
   m_active = true;
-  SpanContext& c = TheSpanContext();
-  if (CImage* target = c.pTargetImage) {
-    c.nTargetPitch = static_cast<int32_t>(target->RowStride());
-    c.pTarget = target->pixels;
-  }
-  if (m_zBuffer) {
-    c.nZPitch = static_cast<int32_t>(m_zBuffer->RowStride());
-    c.pZBuffer = m_zBuffer->pixels;
-  }
+  PublishImages();
 }
 
 void WarpRenderer::EndFrame() { m_active = false; }
@@ -339,7 +341,7 @@ void WarpRenderer::SelectVariant(uint32_t request) {
     c.pInstaller = this;
     return;
   }
-  const CImage* target = c.pTargetImage;
+  const CImage* target = m_target;
   Choice q{GetProcessorKind(),
            category,
            (request & kWarpBilinear) != 0,
@@ -354,8 +356,9 @@ void WarpRenderer::SelectVariant(uint32_t request) {
 void WarpRenderer::DrawPolygon() {
   SpanContext& c = TheSpanContext();
   if (c.pInstaller != this || !c.pfnTriangle || VertexCount(c) < 3) return;
-  // A target image bound after BeginFrame is taken now.
-  if (c.pTargetImage && c.pTarget != c.pTargetImage->pixels) BeginFrame(0);
+  // The span context is shared with the rasteriser: this renderer's images and clip again.
+  PublishImages();
+  ApplyClip();
   if (!c.pTarget || c.nClipTop >= c.nClipBottomEnd || c.nClipLeft >= c.nClipRightEnd) return;
   c.pfnTriangle(c);
 }

@@ -107,8 +107,10 @@ class WarpRenderer {
 
  private:
   void ApplyClip();
+  void PublishImages();
 
   bool m_active = false;
+  CImage* m_target = nullptr;
   CImage* m_zBuffer = nullptr;
   CImage* m_texture = nullptr;
   CImage* m_depthTexture = nullptr;
