@@ -173,7 +173,9 @@ TEST(WarpRenderer, RegionScanOnlyForTheDepthCategoryOfTheFamilies) {
     r.SetClipRect(CIntRect(0, 0, 7, 7));  // turns region drawing off
     EXPECT_FALSE(r.IsRegionActive());
     r.SelectVariant(0);
-    if (c.scan != &WarpScanC) EXPECT_NE(TheSpanContext().pfnSetup, c.scan) << c.kind;
+    if (c.scan != &WarpScanC) {
+      EXPECT_NE(TheSpanContext().pfnSetup, c.scan) << c.kind;
+    }
   }
 }
 
