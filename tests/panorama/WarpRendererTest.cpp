@@ -267,10 +267,12 @@ TEST(WarpRenderer, FamiliesRestoreTheCallersRoundingMode) {
   }
 }
 
-// One row drawn straight through a span routine: an affine mapping (w = 1) of u from 0 along
-// the row, over a coded 32-bit texture; returns the texel column of each pixel.
-std::vector<int> SpanColumns(uint32_t kind, SpanRoutine span, int count) {
-  CubeFaces faces(1024, 32, true);
+// One row drawn straight through a span routine with an affine mapping (w = 1) over a coded
+// 1024-pixel face: u from u0 texels (at the first pixel's centre less half a step) onward by
+// step texels a pixel, v fixed; returns the texels of the row.
+std::vector<Texel> SpanRow(uint32_t kind, SpanRoutine span, int count, float u0, float step,
+                           float v = 0.0f) {
+  static CubeFaces faces(1024, 32, true);
   Screen screen(1024, 1, 32);
   WarpRenderer r(kind);
   r.SetTarget(&screen.target);
@@ -281,22 +283,21 @@ std::vector<int> SpanColumns(uint32_t kind, SpanRoutine span, int count) {
   r.BeginFrame(0);
   SpanContext& c = TheSpanContext();
   WarpSpanState& s = TheWarpState();
+  const float texel = c.fTexScaleU / 1024.0f;
   WarpEdge edge;
-  edge.x = 0.5f, edge.w = 1.0f, edge.uw = 0.0f, edge.vw = 0.0f;
+  edge.x = 0.5f, edge.w = 1.0f, edge.uw = u0 * texel, edge.vw = v * texel;
   s.spanEdge = &edge;
-  // 0.37 texels a pixel, in the texture's scale.
-  const float step = 0.37f * c.fTexScaleU / 1024.0f;
-  s.dwdx = 0, s.duwdx = step, s.dvwdx = 0;
-  s.dwdx32 = 0, s.duwdx32 = 32 * step, s.dvwdx32 = 0;
+  s.dwdx = 0, s.duwdx = step * texel, s.dvwdx = 0;
+  s.dwdx32 = 0, s.duwdx32 = 32 * step * texel, s.dvwdx32 = 0;
   c.pLineC = c.pTarget;
   c.nSpanStartC = 0;
   c.nSpanEndC = count;
   span(c);
   screen.target.Unlock();
-  std::vector<int> columns;
+  std::vector<Texel> texels;
   const std::vector<uint8_t> row = screen.Bytes();
-  for (int x = 0; x < count; ++x) columns.push_back(DecodeTexel(PixelAt(row, x, 32), 32).u);
-  return columns;
+  for (int x = 0; x < count; ++x) texels.push_back(DecodeTexel(PixelAt(row, x, 32), 32));
+  return texels;
 }
 
 TEST(WarpSpans, TailsEndOnePastOrOnTheLastPixel) {
@@ -304,47 +305,26 @@ TEST(WarpSpans, TailsEndOnePastOrOnTheLastPixel) {
   // which then gets the exactly divided coordinate.
   for (int count : {20, 31, 32, 33, 64, 65, 100}) {
     const int exactLast = static_cast<int>(0.37f * (count - 1) + 0.185f);
-    const std::vector<int> families[] = {SpanColumns(kWarpPentiumII, &WarpSpan32MMX, count),
-                                         SpanColumns(kWarpK63D, &WarpSpan32K63D, count)};
-    for (const std::vector<int>& f : families) EXPECT_NEAR(f.back(), exactLast, 1) << count;
-    const std::vector<int> plain = SpanColumns(kWarpPlain, &WarpSpan32C, count);
+    const std::vector<Texel> families[] = {
+        SpanRow(kWarpPentiumII, &WarpSpan32MMX, count, 0.0f, 0.37f),
+        SpanRow(kWarpK63D, &WarpSpan32K63D, count, 0.0f, 0.37f)};
+    for (const auto& f : families) EXPECT_NEAR(f.back().u, exactLast, 1) << count;
+    const std::vector<Texel> plain = SpanRow(kWarpPlain, &WarpSpan32C, count, 0.0f, 0.37f);
     for (int x = 0; x < count; ++x) {
-      EXPECT_LE(std::abs(plain[x] - families[0][x]), 1) << count << " " << x;
-      EXPECT_LE(std::abs(plain[x] - families[1][x]), 1) << count << " " << x;
+      EXPECT_LE(std::abs(plain[x].u - families[0][x].u), 1) << count << " " << x;
+      EXPECT_LE(std::abs(plain[x].u - families[1][x].u), 1) << count << " " << x;
     }
   }
 }
 
 TEST(WarpSpans, WordFamiliesWrapPastTexel1023) {
-  // u from texel 1000 onward at 2 texels a pixel: the word spans continue at texel 0, the
+  // u from texel 1001.25 onward at 2 texels a pixel: the word spans continue at texel 0, the
   // plain span stays on the last column.
-  CubeFaces faces(1024, 32, true);
-  for (uint32_t kind : {1u, 8u}) {
-    Screen screen(64, 1, 32);
-    WarpRenderer r(kind);
-    r.SetTarget(&screen.target);
-    r.SetClipRect(CIntRect(0, 0, 63, 0));
-    screen.target.Lock(0);
-    faces.images[0].Lock(0);
-    r.SetTexture(&faces.images[0]);
-    r.BeginFrame(0);
-    SpanContext& c = TheSpanContext();
-    WarpSpanState& s = TheWarpState();
-    WarpEdge edge;
-    const float texel = c.fTexScaleU / 1024.0f;
-    edge.x = 0.5f, edge.w = 1.0f, edge.uw = 1000.25f * texel, edge.vw = 5.5f * texel;
-    s.spanEdge = &edge;
-    s.dwdx = 0, s.duwdx = 2 * texel, s.dvwdx = 0;
-    s.dwdx32 = 0, s.duwdx32 = 64 * texel, s.dvwdx32 = 0;
-    c.pLineC = c.pTarget;
-    c.nSpanStartC = 0, c.nSpanEndC = 64;
-    (kind == 1 ? WarpSpan32C : WarpSpan32MMX)(c);
-    screen.target.Unlock();
-    const std::vector<uint8_t> row = screen.Bytes();
-    const Texel at20 = DecodeTexel(PixelAt(row, 20, 32), 32);
-    EXPECT_EQ(at20.v, 5);
-    EXPECT_EQ(at20.u, kind == 1 ? 1023 : 17) << kind;  // 1001.25 + 2 * 20 - 1024
-  }
+  const Texel plain = SpanRow(kWarpPlain, &WarpSpan32C, 64, 1000.25f, 2.0f, 5.5f)[20];
+  const Texel words = SpanRow(kWarpPentiumII, &WarpSpan32MMX, 64, 1000.25f, 2.0f, 5.5f)[20];
+  EXPECT_EQ(plain.u, 1023);
+  EXPECT_EQ(words.u, 17);  // 1001.25 + 2 * 20 - 1024
+  EXPECT_EQ(words.v, 5);
 }
 
 }  // namespace
