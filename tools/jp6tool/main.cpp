@@ -1,0 +1,135 @@
+// jp6tool: builds a chunked JP6 panorama from six JPEG cube faces, and prints what a JP6 file
+// holds (header, entries in file order with the cube face each holds, chunks).
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "authoring/Jp6Writer.h"
+#include "host/Jpeg.h"
+#include "panorama/Jp6Format.h"
+
+using namespace Vorngen;
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: jp6tool make OUT f0.jpg f1.jpg f2.jpg f3.jpg f4.jpg f5.jpg\n"
+               "       jp6tool dump FILE\n");
+  return 2;
+}
+
+bool ReadAll(const char* path, std::vector<uint8_t>& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+uint32_t Get32(const std::vector<uint8_t>& b, size_t at) {
+  return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 |
+         uint32_t{b[at + 3]} << 24;
+}
+
+int Make(const char* out, char** faces) {
+  authoring::Jp6Fixture fixture;
+  int size = 0;
+  for (int k = 0; k < kJp6FaceCount; ++k) {
+    std::vector<uint8_t>& jpeg = fixture.faces[k].jpeg;
+    int w = 0, h = 0;
+    if (!ReadAll(faces[k], jpeg) || !host::ReadJpegHeader(jpeg.data(), jpeg.size(), w, h)) {
+      std::fprintf(stderr, "jp6tool: %s is not a readable JPEG picture\n", faces[k]);
+      return 1;
+    }
+    if (w != h || w < 1 || w > kJp6MaxFaceSize || (k > 0 && w != size)) {
+      std::fprintf(stderr, "jp6tool: %s is %dx%d; faces are squares of one size, 1 to %d\n",
+                   faces[k], w, h, kJp6MaxFaceSize);
+      return 1;
+    }
+    size = w;
+  }
+  const std::string bytes = authoring::BuildJp6(fixture);
+  std::ofstream file(out, std::ios::binary);
+  if (!file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+    std::fprintf(stderr, "jp6tool: cannot write %s\n", out);
+    return 1;
+  }
+  return 0;
+}
+
+int CubeFaceOfEntry(uint32_t format, int slot) {
+  for (int k = 0; k < kJp6FaceCount; ++k)
+    if ((format == kJp6FormatOld ? kJp6OldPositionOfCubeFace[k] : kJp6EntryOfCubeFace[k]) == slot)
+      return k;
+  return -1;
+}
+
+void DumpChunks(const std::vector<uint8_t>& b, uint32_t offset, uint32_t size) {
+  uint64_t at = offset, end = uint64_t{offset} + size;
+  while (at + kJp6ChunkHeaderSize <= end && at + kJp6ChunkHeaderSize <= b.size()) {
+    char tag[5] = {};
+    for (int i = 0; i < 4 && b[at + i]; ++i) tag[i] = static_cast<char>(b[at + i]);
+    const uint32_t length = Get32(b, at + 4);
+    std::printf("    chunk \"%s\" length %u\n", tag, length);
+    if (length < 4) {
+      std::printf("    (damaged: length under 4)\n");
+      return;
+    }
+    at += uint64_t{length} + 4;
+  }
+}
+
+int Dump(const char* path) {
+  std::vector<uint8_t> b;
+  if (!ReadAll(path, b)) {
+    std::fprintf(stderr, "jp6tool: cannot open %s\n", path);
+    return 1;
+  }
+  if (b.size() < 8 || !HasJp6Magic(b.data())) {
+    std::fprintf(stderr, "jp6tool: %s is not a JP6 file\n", path);
+    return 1;
+  }
+  const uint32_t format = Get32(b, 4);
+  std::printf("format 0x%X\n", format);
+  JP6FaceEntry entries[kJp6FaceCount];
+  if (format == kJp6FormatOld) {
+    if (b.size() < static_cast<size_t>(kJp6OldHeaderSize)) {
+      std::fprintf(stderr, "jp6tool: %s: header cut short\n", path);
+      return 1;
+    }
+    std::printf("face size not stored (taken from the first JPEG)\n");
+    for (int i = 0; i < kJp6FaceCount; ++i) {
+      const uint32_t offset = Get32(b, 16 + 4 * i);
+      const uint32_t next =
+          i + 1 < kJp6FaceCount ? Get32(b, 20 + 4 * i) : static_cast<uint32_t>(b.size());
+      entries[i] = {16, offset, next - offset, kJp6OldFlags[i]};
+    }
+  } else {
+    if (b.size() < static_cast<size_t>(kJp6HeaderSize)) {
+      std::fprintf(stderr, "jp6tool: %s: header cut short\n", path);
+      return 1;
+    }
+    const JP6Header h = ParseJp6Header(b.data());
+    std::printf("face size %ux%u\nbits %u\nfaces %u\n", h.faceWidth, h.faceHeight, h.bits,
+                h.faceCount);
+    for (int i = 0; i < kJp6FaceCount; ++i) entries[i] = h.entries[i];
+  }
+  for (int i = 0; i < kJp6FaceCount; ++i) {
+    const JP6FaceEntry& e = entries[i];
+    std::printf("entry %d: cube face %d, offset %u, size %u, flags 0x%X\n", i,
+                CubeFaceOfEntry(format, i), e.offset, e.size, e.flags);
+    if (format == kJp6FormatChunked) DumpChunks(b, e.offset, e.size);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 9 && std::string(argv[1]) == "make") return Make(argv[2], argv + 3);
+  if (argc == 3 && std::string(argv[1]) == "dump") return Dump(argv[2]);
+  return Usage();
+}
