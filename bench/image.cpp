@@ -71,9 +71,10 @@ BENCHMARK(BM_Clear1280x1024x32);
 BENCHMARK(BM_Fill1280x1024x32);
 BENCHMARK(BM_ClearMemcpy1280x1024x32);
 
-// Frame scalers from 640 x 480; argument 0: plain form, 1: SSE2 form.
+// Frame scalers from 640 x 480; argument 0: plain form, 1: SSE2 form, 2: AVX2 form.
 const FrameKernels& Form(const benchmark::State& state) {
-  return state.range(0) ? SimdFrameKernels() : PlainFrameKernels();
+  const FrameKernels* forms[] = {&PlainFrameKernels(), &SimdFrameKernels(), &Avx2FrameKernels()};
+  return *forms[state.range(0)];
 }
 
 template <typename T, typename Fn>
@@ -104,13 +105,13 @@ void BM_ScaleMemcpy800x600x16(benchmark::State& state) { Memcpy(state, 800 * 600
 void BM_ScaleMemcpy1024x768x16(benchmark::State& state) { Memcpy(state, 1024 * 768 * 2); }
 void BM_ScaleMemcpy800x600x32(benchmark::State& state) { Memcpy(state, 800 * 600 * 4); }
 void BM_ScaleMemcpy1024x768x32(benchmark::State& state) { Memcpy(state, 1024 * 768 * 4); }
-BENCHMARK(BM_Scale565To800x600)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scale565To800x600)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScaleMemcpy800x600x16)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Scale565To1024x768)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scale565To1024x768)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScaleMemcpy1024x768x16)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Scale32To800x600)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scale32To800x600)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScaleMemcpy800x600x32)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Scale32To1024x768)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scale32To1024x768)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScaleMemcpy1024x768x32)->Unit(benchmark::kMillisecond);
 
 // Full-screen blends at 1280 x 1024.
@@ -132,9 +133,9 @@ void BM_Blend565At1280x1024(benchmark::State& state) {
 }
 void BM_BlendMemcpy1280x1024x32(benchmark::State& state) { Memcpy(state, 1280 * 1024 * 4); }
 void BM_BlendMemcpy1280x1024x16(benchmark::State& state) { Memcpy(state, 1280 * 1024 * 2); }
-BENCHMARK(BM_Blend32At1280x1024)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Blend32At1280x1024)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlendMemcpy1280x1024x32)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Blend565At1280x1024)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Blend565At1280x1024)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlendMemcpy1280x1024x16)->Unit(benchmark::kMillisecond);
 
 }  // namespace
