@@ -26,6 +26,11 @@ void CFader::PrepareTarget() {
   if (m_target.pitch != 0) Clear(m_target, CColor(0u));
 }
 
+CImage& CFader::PrepareBase() {
+  PrepareTarget();
+  return m_target;
+}
+
 bool CFader::Draw() {
   const bool finishing = DrawBlend();
   if (m_progress >= 1.0f && m_script != kNoScript && g_notifier != nullptr) {

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "core/screen/ScreenSettings.h"
-#include "platform/CpuInfo.h"
 #include "display/DirectDrawWindow.h"
+#include "platform/CpuInfo.h"
 
 namespace Vorngen {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "image/Color.h"
 #include "display/DirectDrawSurface.h"
+#include "image/Color.h"
 
 namespace Vorngen {
 
