@@ -72,28 +72,29 @@ BENCHMARK(BM_ColourFilterFrame)
 // The passes alone, on 1280x1024 pixels in memory.
 void BM_FillPass32(benchmark::State& state) {
   std::vector<uint8_t> pixels(1280 * 1024 * 4, 0x40);
-  const bool simd = state.range(0) != 0;
+  auto* pass = state.range(0) == 0   ? &CScreenFill::FillPass32Plain
+               : state.range(0) == 1 ? &CScreenFill::FillPass32Sse2
+                                     : &CScreenFill::FillPass32Avx2;
   for (auto _ : state) {
-    if (simd) {
-      CScreenFill::FillPass32Sse2(pixels.data(), 8, 4, 2, 1280, 1024, 1280);
-    } else {
-      CScreenFill::FillPass32Plain(pixels.data(), 8, 4, 2, 1280, 1024, 1280);
-    }
+    pass(pixels.data(), 8, 4, 2, 1280, 1024, 1280);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * int64_t{1280 * 1024 * 4});
 }
-BENCHMARK(BM_FillPass32)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillPass32)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_FillPass16(benchmark::State& state) {
   std::vector<uint8_t> pixels(1280 * 1024 * 2, 0x40);
   CScreenFill::BuildTables(kFillLayout565);
+  auto* pass = state.range(0) == 0   ? &CScreenFill::FillPass16Plain
+               : state.range(0) == 1 ? &CScreenFill::FillPass16Sse2
+                                     : &CScreenFill::FillPass16Avx2;
   for (auto _ : state) {
-    CScreenFill::FillPass16(pixels.data(), 8, 4, 2, 1280, 1024, 1280);
+    pass(pixels.data(), 8, 4, 2, 1280, 1024, 1280);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * int64_t{1280 * 1024 * 2});
 }
-BENCHMARK(BM_FillPass16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillPass16)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -35,15 +35,26 @@ class CScreenFill {
   static void BuildTables(int layout);
   static int TablesLayout();
   // Passes over locked pixels; the pitch is in pixels and may exceed the width.
+  // The 16-bit pass goes through the tables; the SSE2 and AVX2 forms add to each channel of the
+  // tables' layout with saturation, which gives the same pixels. Chooses the AVX2 or the SSE2
+  // form when the processor has it and tables of either layout are built.
   static void FillPass16(uint8_t* pixels, int r5, int g5, int b5, uint32_t width, uint32_t height,
                          int pitch);
+  static void FillPass16Plain(uint8_t* pixels, int r5, int g5, int b5, uint32_t width,
+                              uint32_t height, int pitch);
+  static void FillPass16Sse2(uint8_t* pixels, int r5, int g5, int b5, uint32_t width,
+                             uint32_t height, int pitch);
+  static void FillPass16Avx2(uint8_t* pixels, int r5, int g5, int b5, uint32_t width,
+                             uint32_t height, int pitch);
   // Adds r5, g5, b5 times 8 to the red, green and blue bytes with saturation; the fourth byte
-  // stays. Chooses the SSE2 form when the processor has it.
+  // stays. Chooses the AVX2 or the SSE2 form when the processor has it.
   static void FillPass32(uint8_t* pixels, int r5, int g5, int b5, uint32_t width, uint32_t height,
                          int pitch);
   static void FillPass32Plain(uint8_t* pixels, int r5, int g5, int b5, uint32_t width,
                               uint32_t height, int pitch);
   static void FillPass32Sse2(uint8_t* pixels, int r5, int g5, int b5, uint32_t width,
+                             uint32_t height, int pitch);
+  static void FillPass32Avx2(uint8_t* pixels, int r5, int g5, int b5, uint32_t width,
                              uint32_t height, int pitch);
 
   CDirectDrawSurface& WorkSurface() { return m_work; }
