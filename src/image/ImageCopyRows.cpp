@@ -48,19 +48,18 @@ inline void Words16To32(__m128i v, __m128i opaqueHigh, __m128i key, __m128i& lo,
   }
 }
 
-// The low words (blue, green) and high words (red, alpha) of the 32-bit pixels to 16-bit ones.
+// Four 32-bit pixels to 16-bit ones in their 32-bit lanes: the top bits of blue and red placed
+// by one multiply-add of their masked bytes (blue * 1 + red * 2048 or 1024, then >> 3), green
+// shifted, and the top alpha bit.
 template <bool G6, AlphaRule Rule>
-inline __m128i Words32To16(__m128i lo, __m128i hi, __m128i opaque) {
-  const __m128i red = G6 ? _mm_slli_epi16(_mm_and_si128(hi, _mm_set1_epi16(0xF8)), 8)
-                         : _mm_slli_epi16(_mm_and_si128(hi, _mm_set1_epi16(0xF8)), 7);
-  const __m128i green =
-      G6 ? _mm_srli_epi16(_mm_and_si128(lo, _mm_set1_epi16(static_cast<short>(0xFC00))), 5)
-         : _mm_srli_epi16(_mm_and_si128(lo, _mm_set1_epi16(static_cast<short>(0xF800))), 6);
-  const __m128i blue = _mm_and_si128(_mm_srli_epi16(lo, 3), _mm_set1_epi16(0x1F));
-  __m128i out = _mm_or_si128(_mm_or_si128(red, green), blue);
+inline __m128i Lanes32To16(__m128i v) {
+  const __m128i blueRed = _mm_madd_epi16(_mm_and_si128(v, _mm_set1_epi32(0x00F800F8)),
+                                         _mm_set1_epi32(G6 ? 2048 << 16 | 1 : 1024 << 16 | 1));
+  const __m128i green = G6 ? _mm_srli_epi32(_mm_and_si128(v, _mm_set1_epi32(0xFC00)), 5)
+                           : _mm_srli_epi32(_mm_and_si128(v, _mm_set1_epi32(0xF800)), 6);
+  __m128i out = _mm_or_si128(_mm_srli_epi32(blueRed, 3), green);
   if (Rule == AlphaRule::kMapAlpha)
-    out = _mm_or_si128(out, _mm_and_si128(hi, _mm_set1_epi16(static_cast<short>(0x8000))));
-  if (Opaque(Rule)) out = _mm_or_si128(out, opaque);
+    out = _mm_or_si128(out, _mm_and_si128(_mm_srli_epi32(v, 16), _mm_set1_epi32(0x8000)));
   return out;
 }
 
@@ -92,21 +91,23 @@ int Head16To32Sse2(const uint8_t* source, uint8_t* destination, int count, uint3
   return x;
 }
 
+// The 16-bit values of two vectors of 32-bit lanes are packed to words through the signed range
+// of the saturating pack (moved down by 0x8000 and back); the opaque bits, which are clear in
+// them, come with the way back.
 template <bool G6, AlphaRule Rule>
 int Head32To16Sse2(const uint8_t* source, uint8_t* destination, int count, uint32_t key,
                    uint32_t opaque) {
-  const __m128i opaque16 = _mm_set1_epi16(static_cast<short>(opaque));
+  const __m128i half = _mm_set1_epi32(0x8000);
+  const __m128i back = _mm_set1_epi16(static_cast<short>(0x8000 ^ (Opaque(Rule) ? opaque : 0)));
   const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
   const auto* s = reinterpret_cast<const __m128i*>(source);
   auto* d = reinterpret_cast<__m128i*>(destination);
   int x = 0;
   for (; x + 8 <= count; x += 8, s += 2, ++d) {
     const __m128i a = _mm_loadu_si128(s), b = _mm_loadu_si128(s + 1);
-    // Sign-extended words pack back unchanged.
-    const __m128i lo = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16),
-                                       _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
-    const __m128i hi = _mm_packs_epi32(_mm_srai_epi32(a, 16), _mm_srai_epi32(b, 16));
-    __m128i out = Words32To16<G6, Rule>(lo, hi, opaque16);
+    __m128i out = _mm_xor_si128(_mm_packs_epi32(_mm_sub_epi32(Lanes32To16<G6, Rule>(a), half),
+                                                _mm_sub_epi32(Lanes32To16<G6, Rule>(b), half)),
+                                back);
     if (Keyed(Rule)) {
       out = _mm_andnot_si128(_mm_packs_epi32(_mm_cmpeq_epi32(a, keys), _mm_cmpeq_epi32(b, keys)),
                              out);
@@ -137,18 +138,16 @@ __attribute__((target("avx2"))) inline void Words16To32(__m256i v, __m256i opaqu
 }
 
 template <bool G6, AlphaRule Rule>
-__attribute__((target("avx2"))) inline __m256i Words32To16(__m256i lo, __m256i hi, __m256i opaque) {
-  const __m256i red = G6 ? _mm256_slli_epi16(_mm256_and_si256(hi, _mm256_set1_epi16(0xF8)), 8)
-                         : _mm256_slli_epi16(_mm256_and_si256(hi, _mm256_set1_epi16(0xF8)), 7);
-  const __m256i green =
-      G6 ? _mm256_srli_epi16(_mm256_and_si256(lo, _mm256_set1_epi16(static_cast<short>(0xFC00))), 5)
-         : _mm256_srli_epi16(_mm256_and_si256(lo, _mm256_set1_epi16(static_cast<short>(0xF800))),
-                             6);
-  const __m256i blue = _mm256_and_si256(_mm256_srli_epi16(lo, 3), _mm256_set1_epi16(0x1F));
-  __m256i out = _mm256_or_si256(_mm256_or_si256(red, green), blue);
+__attribute__((target("avx2"))) inline __m256i Lanes32To16(__m256i v) {
+  const __m256i blueRed =
+      _mm256_madd_epi16(_mm256_and_si256(v, _mm256_set1_epi32(0x00F800F8)),
+                        _mm256_set1_epi32(G6 ? 2048 << 16 | 1 : 1024 << 16 | 1));
+  const __m256i green = G6 ? _mm256_srli_epi32(_mm256_and_si256(v, _mm256_set1_epi32(0xFC00)), 5)
+                           : _mm256_srli_epi32(_mm256_and_si256(v, _mm256_set1_epi32(0xF800)), 6);
+  __m256i out = _mm256_or_si256(_mm256_srli_epi32(blueRed, 3), green);
   if (Rule == AlphaRule::kMapAlpha)
-    out = _mm256_or_si256(out, _mm256_and_si256(hi, _mm256_set1_epi16(static_cast<short>(0x8000))));
-  if (Opaque(Rule)) out = _mm256_or_si256(out, opaque);
+    out =
+        _mm256_or_si256(out, _mm256_and_si256(_mm256_srli_epi32(v, 16), _mm256_set1_epi32(0x8000)));
   return out;
 }
 
@@ -178,18 +177,20 @@ __attribute__((target("avx2"))) int Head16To32Avx2(const uint8_t* source, uint8_
 template <bool G6, AlphaRule Rule>
 __attribute__((target("avx2"))) int Head32To16Avx2(const uint8_t* source, uint8_t* destination,
                                                    int count, uint32_t key, uint32_t opaque) {
-  const __m256i opaque16 = _mm256_set1_epi16(static_cast<short>(opaque));
+  const __m256i half = _mm256_set1_epi32(0x8000);
+  const __m256i back = _mm256_set1_epi16(static_cast<short>(0x8000 ^ (Opaque(Rule) ? opaque : 0)));
   const __m256i keys = _mm256_set1_epi32(static_cast<int>(key));
   const auto* s = reinterpret_cast<const __m256i*>(source);
   auto* d = reinterpret_cast<__m256i*>(destination);
   int x = 0;
   for (; x + 16 <= count; x += 16, s += 2, ++d) {
     const __m256i a = _mm256_loadu_si256(s), b = _mm256_loadu_si256(s + 1);
-    // The packs work in each half: pixels 0-3, 8-11, 4-7, 12-15, put in order at the end.
-    const __m256i lo = _mm256_packs_epi32(_mm256_srai_epi32(_mm256_slli_epi32(a, 16), 16),
-                                          _mm256_srai_epi32(_mm256_slli_epi32(b, 16), 16));
-    const __m256i hi = _mm256_packs_epi32(_mm256_srai_epi32(a, 16), _mm256_srai_epi32(b, 16));
-    __m256i out = Words32To16<G6, Rule>(lo, hi, opaque16);
+    // Packed as in the SSE2 steps, in each half: pixels 0-3, 8-11, 4-7, 12-15, put in order at
+    // the end.
+    __m256i out =
+        _mm256_xor_si256(_mm256_packs_epi32(_mm256_sub_epi32(Lanes32To16<G6, Rule>(a), half),
+                                            _mm256_sub_epi32(Lanes32To16<G6, Rule>(b), half)),
+                         back);
     if (Keyed(Rule)) {
       out = _mm256_andnot_si256(
           _mm256_packs_epi32(_mm256_cmpeq_epi32(a, keys), _mm256_cmpeq_epi32(b, keys)), out);
