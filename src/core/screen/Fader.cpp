@@ -2,6 +2,7 @@
 #include "core/screen/Fader.h"
 
 #include "display/DirectDrawWindow.h"
+#include "image/Draw.h"
 
 namespace Vorngen {
 
@@ -27,7 +28,15 @@ void CFader::PrepareTarget() {
 }
 
 CImage& CFader::PrepareBase() {
-  PrepareTarget();
+  // The same black as PrepareTarget's, filled row by row: the fill then stays in the cache for
+  // the blend (a DirectDraw fill goes pixel by pixel in 16 bits, a whole-screen memset bypasses
+  // the cache).
+  if (m_target.pitch != 0) {
+    FillRect(
+        m_target,
+        CIntRect(0, 0, static_cast<int>(m_target.width) - 1, static_cast<int>(m_target.height) - 1),
+        CColor(0u));
+  }
   return m_target;
 }
 
