@@ -8,13 +8,15 @@
 #include <random>
 #include <vector>
 
+#include "FormsAndReferences.h"
 #include "image/Draw.h"
 #include "image/FrameKernels.h"
 #include "image/ImageCopy.h"
 #include "image/MipImage.h"
-#include "platform/CpuInfo.h"
 
 using namespace Vorngen;
+using benchsupport::ForcedForm;
+using benchsupport::Memcpy;
 
 namespace {
 
@@ -24,31 +26,6 @@ void RandomFill(CImage& image, uint32_t seed) {
   for (size_t i = 0; i < bytes; ++i) image.pixels[i] = static_cast<uint8_t>(rng());
 }
 
-// memcpy of `bytes` bytes: the reference of every group.
-void Memcpy(benchmark::State& state, size_t bytes) {
-  std::vector<uint8_t> a(bytes, 1), b(bytes, 2);
-  for (auto _ : state) {
-    std::memcpy(b.data(), a.data(), bytes);
-    benchmark::DoNotOptimize(b.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
-}
-
-// The feature word of the form an argument names; the detected word comes back at the end.
-class ForcedForm {
- public:
-  explicit ForcedForm(const benchmark::State& state) : m_detected(CpuFeatureFlags) {
-    const uint32_t sse2 = kCpuFpu | kCpuMmx | kCpuSse | kCpuSse2;
-    const uint32_t words[] = {kCpuFpu, sse2, sse2 | kCpuAvx2};
-    CpuFeatureFlags = words[state.range(0)];
-  }
-  ~ForcedForm() { CpuFeatureFlags = m_detected; }
-
- private:
-  uint32_t m_detected;
-};
-
 // The kernels of the form an argument names.
 const FrameKernels& Form(const benchmark::State& state) {
   const FrameKernels* forms[] = {&PlainFrameKernels(), &SimdFrameKernels(), &Avx2FrameKernels()};
@@ -57,7 +34,7 @@ const FrameKernels& Form(const benchmark::State& state) {
 
 // 565 to 8888 and back at 1024 x 768.
 void Convert(benchmark::State& state, int to, int from) {
-  ForcedForm form(state);
+  ForcedForm form(state.range(0));
   CMipImage source(1024, 768, CPixelFormat(from)), destination(1024, 768, CPixelFormat(to));
   RandomFill(source, 1);
   for (auto _ : state) CopyImage(destination, source);

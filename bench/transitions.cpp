@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "FormsAndReferences.h"
 #include "core/screen/CrossFade.h"
 #include "core/screen/Fader.h"
 #include "core/screen/ScreenCrossFade.h"
@@ -16,9 +17,10 @@
 #include "display/DirectDrawWindow.h"
 #include "display/DirectX.h"
 #include "host/MemoryDisplay.h"
-#include "platform/CpuInfo.h"
 
 using namespace Vorngen;
+using benchsupport::ForcedForm;
+using benchsupport::Memcpy;
 
 namespace {
 
@@ -44,29 +46,6 @@ class Screen {
   std::unique_ptr<host::CHostDisplay> m_previous;
 };
 
-// The feature word of the form the second argument names (0 plain, 1 SSE2, 2 AVX2).
-class ForcedForm {
- public:
-  explicit ForcedForm(int form) : m_detected(CpuFeatureFlags) {
-    const uint32_t sse2 = kCpuFpu | kCpuMmx | kCpuSse | kCpuSse2;
-    const uint32_t words[] = {kCpuFpu, sse2, sse2 | kCpuAvx2};
-    CpuFeatureFlags = words[form];
-  }
-  ~ForcedForm() { CpuFeatureFlags = m_detected; }
-
- private:
-  uint32_t m_detected;
-};
-
-void Memcpy(benchmark::State& state, size_t bytes) {
-  std::vector<uint8_t> a(bytes, 1), b(bytes, 2);
-  for (auto _ : state) {
-    std::memcpy(b.data(), a.data(), bytes);
-    benchmark::DoNotOptimize(b.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
-}
 void BM_FrameMemcpy1280x1024x32(benchmark::State& state) { Memcpy(state, kWidth * kHeight * 4); }
 void BM_FrameMemcpy1280x1024x16(benchmark::State& state) { Memcpy(state, kWidth * kHeight * 2); }
 
@@ -74,7 +53,7 @@ void BM_FrameMemcpy1280x1024x16(benchmark::State& state) { Memcpy(state, kWidth 
 template <typename Transition>
 void TransitionFrame(benchmark::State& state) {
   Screen screen(static_cast<int>(state.range(0)));
-  ForcedForm form(static_cast<int>(state.range(1)));
+  ForcedForm form(state.range(1));
   Transition transition;
   const int32_t duration[] = {1 << 30};
   transition.SetParams(duration, 1);
@@ -106,7 +85,7 @@ BENCHMARK(BM_FrameMemcpy1280x1024x16)->Unit(benchmark::kMicrosecond);
 // The colour filter over a whole frame: the copy out, the pass and the copy back.
 void BM_ColourFilterFrame(benchmark::State& state) {
   Screen screen(static_cast<int>(state.range(0)));
-  ForcedForm form(static_cast<int>(state.range(1)));
+  ForcedForm form(state.range(1));
   CScreenFill fill;
   fill.Create(CColor(0x00402010u));
   for (auto _ : state) {

@@ -183,13 +183,15 @@ struct Avx2Steps {
     }
   }
 
+  struct Rows16 {
+    template <const Ratio& R, bool G6>
+    static void Row(const uint16_t* s, uint16_t* o) {
+      HorizontalRow16<R, G6>(s, o);
+    }
+  };
+
   static void Horizontal16(const Layout16& l, const Ratio& r, const uint16_t* s, uint16_t* o) {
-    const bool g6 = l.greenMask == 0x3F;
-    if (r.taps == k125.taps)
-      return g6 ? HorizontalRow16<k125, true>(s, o) : HorizontalRow16<k125, false>(s, o);
-    if (r.taps == k160x16.taps)
-      return g6 ? HorizontalRow16<k160x16, true>(s, o) : HorizontalRow16<k160x16, false>(s, o);
-    framekernels::Horizontal16(l, r, s, o);
+    Horizontal16By<Rows16>(l, r, s, o);
   }
 
   static int Blend32Head(const uint32_t* s, const uint32_t* b, uint32_t* o, int n, uint32_t f) {

@@ -149,6 +149,18 @@ inline void HorizontalBlock16(const uint16_t* s, uint16_t* o) {
   (std::make_integer_sequence<int, ScalerLanes<R>::kVectors>{});
 }
 
+// The horizontal pass of a 16-bit scaler row: Rows::Row<ratio, green of six bits>(source, out)
+// for the scalers' ratios, the plain pass for any other.
+template <typename Rows>
+void Horizontal16By(const Layout16& l, const Ratio& r, const uint16_t* s, uint16_t* o) {
+  const bool g6 = l.greenMask == 0x3F;
+  if (r.taps == k125.taps)
+    return g6 ? Rows::template Row<k125, true>(s, o) : Rows::template Row<k125, false>(s, o);
+  if (r.taps == k160x16.taps)
+    return g6 ? Rows::template Row<k160x16, true>(s, o) : Rows::template Row<k160x16, false>(s, o);
+  Horizontal16(l, r, s, o);
+}
+
 // The factors of a 16-bit blend: the 16-bit products of 8 and 4 with the factor f and with
 // g = 256 - f.
 struct Blend16Factors {

@@ -106,19 +106,17 @@ struct Sse2Steps {
     }
   }
 
-  template <const Ratio& R, bool G6>
-  static void HorizontalRow16(const uint16_t* s, uint16_t* o) {
-    using L = ScalerLanes<R>;
-    for (int b = 0; b < L::kBlocks; ++b, s += L::kIn, o += L::kOut) HorizontalBlock16<R, G6>(s, o);
-  }
+  struct Rows16 {
+    template <const Ratio& R, bool G6>
+    static void Row(const uint16_t* s, uint16_t* o) {
+      using L = ScalerLanes<R>;
+      for (int b = 0; b < L::kBlocks; ++b, s += L::kIn, o += L::kOut)
+        HorizontalBlock16<R, G6>(s, o);
+    }
+  };
 
   static void Horizontal16(const Layout16& l, const Ratio& r, const uint16_t* s, uint16_t* o) {
-    const bool g6 = l.greenMask == 0x3F;
-    if (r.taps == k125.taps)
-      return g6 ? HorizontalRow16<k125, true>(s, o) : HorizontalRow16<k125, false>(s, o);
-    if (r.taps == k160x16.taps)
-      return g6 ? HorizontalRow16<k160x16, true>(s, o) : HorizontalRow16<k160x16, false>(s, o);
-    framekernels::Horizontal16(l, r, s, o);
+    Horizontal16By<Rows16>(l, r, s, o);
   }
 
   static void MixRow32(const Tap& t, const uint32_t* p, const uint32_t* q, uint32_t* o, int width) {

@@ -329,25 +329,22 @@ TEST_F(TransitionTest, FramesBlendedIntoTheBackBufferMatchTheBlendOfTheCopies) {
     const auto old = picture(bytes), live = picture(bytes), later = picture(bytes);
     const std::vector<uint8_t> black(old.size(), 0);
 
+    // The old screen, then the live frame drawn at the time given.
+    auto frameAt = [&](CTransition& transition, int32_t time) {
+      transition.SetParams(duration, 1);
+      paint(old);
+      transition.Start();
+      paint(live);
+      transition.Update(0);
+      transition.Update(time);
+      transition.Draw();
+      return shown();
+    };
     CCrossFade fade;
-    fade.SetParams(duration, 1);
-    paint(old);
-    fade.Start();
-    paint(live);
-    fade.Update(0);
-    fade.Update(30);
-    fade.Draw();
-    EXPECT_EQ(shown(), blend(live, old, bits, green, CCrossFade::FadeFactor(0.3f))) << id;
-
+    EXPECT_EQ(frameAt(fade, 30), blend(live, old, bits, green, CCrossFade::FadeFactor(0.3f))) << id;
     CFader fader;
-    fader.SetParams(duration, 1);
-    paint(old);
-    fader.Start();
-    paint(live);
-    fader.Update(0);
-    fader.Update(60);
-    fader.Draw();
-    EXPECT_EQ(shown(), blend(black, old, bits, green, CCrossFade::FadeFactor(0.6f))) << id;
+    EXPECT_EQ(frameAt(fader, 60), blend(black, old, bits, green, CCrossFade::FadeFactor(0.6f)))
+        << id;
 
     CScreenCrossFade screen;
     screen.SetParams(duration, 1);
