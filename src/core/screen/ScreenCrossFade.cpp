@@ -43,7 +43,8 @@ bool CScreenCrossFade::Draw() {
       PrepareTarget();
       ++m_captureCount;
     }
-    if (BlendsIntoBackBuffer()) {
+    const bool copies = HasSurfaces() && m_savedScreen.pitch != 0;
+    if (copies && BlendsIntoBackBuffer()) {
       // The old screen stays untouched, so it needs no restoring from the saved screen.
       CImageLockScope lock;
       lock.Add(BackBufferSurface, CImage::kLockWrite);
@@ -53,7 +54,7 @@ bool CScreenCrossFade::Draw() {
                              SnapshotFactor(m_progress))) {
         CopyImage(BackBufferSurface, m_oldScreen);
       }
-    } else if (HasSurfaces() && m_savedScreen.pitch != 0) {
+    } else if (copies) {
       {
         CImageLockScope lock;
         lock.Add(m_target, CImage::kLockReadWrite);
