@@ -1,4 +1,5 @@
-// Screen fill: work surface, the 16-bit tables and the 16- and 32-bit passes.
+// Screen fill: work surface, the 16-bit tables and the 16- and 32-bit passes in their plain, SSE2
+// and AVX2 forms.
 #include "core/screen/ScreenFill.h"
 
 #include <immintrin.h>

@@ -36,8 +36,9 @@ class CScreenFill {
   static int TablesLayout();
   // Passes over locked pixels; the pitch is in pixels and may exceed the width.
   // The 16-bit pass goes through the tables; the SSE2 and AVX2 forms add to each channel of the
-  // tables' layout with saturation, which gives the same pixels. Chooses the AVX2 or the SSE2
-  // form when the processor has it and tables of either layout are built.
+  // tables' layout with saturation, which gives the same pixels (without tables of a 16-bit
+  // layout they run the plain form). Chooses the AVX2 or the SSE2 form when the processor has
+  // it; the AVX2 forms run only on a processor with kCpuAvx2.
   static void FillPass16(uint8_t* pixels, int r5, int g5, int b5, uint32_t width, uint32_t height,
                          int pitch);
   static void FillPass16Plain(uint8_t* pixels, int r5, int g5, int b5, uint32_t width,
