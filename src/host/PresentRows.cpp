@@ -5,6 +5,14 @@
 
 namespace host {
 
+namespace {
+
+bool g_sse2 = true;
+
+}  // namespace
+
+void UseSse2PresentRows(bool use) { g_sse2 = use; }
+
 void Widen565RowPlain(const uint16_t* from, uint32_t* to, int count) {
   for (int i = 0; i < count; ++i) {
     uint32_t v = from[i];
@@ -16,6 +24,7 @@ void Widen565RowPlain(const uint16_t* from, uint32_t* to, int count) {
 // A 5-bit c widens to (c * 33) >> 2 = c << 3 | c >> 2; a 6-bit c, kept at bit 5, to the high
 // word of (c << 5) * (65 << 7), which is (c * 65) >> 4 = c << 2 | c >> 4.
 void Widen565Row(const uint16_t* from, uint32_t* to, int count) {
+  if (!g_sse2) return Widen565RowPlain(from, to, count);
   const __m128i five = _mm_set1_epi16(0x1F), thirtyThree = _mm_set1_epi16(33);
   const __m128i green = _mm_set1_epi16(0x7E0), widenGreen = _mm_set1_epi16(65 << 7);
   int i = 0;

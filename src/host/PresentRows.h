@@ -10,4 +10,8 @@ namespace host {
 void Widen565RowPlain(const uint16_t* from, uint32_t* to, int count);
 void Widen565Row(const uint16_t* from, uint32_t* to, int count);
 
+// Whether Widen565Row takes its SSE2 steps (the default) or the plain form: the display layer
+// sets it from the processor feature word before each present.
+void UseSse2PresentRows(bool use);
+
 }  // namespace host
