@@ -1,7 +1,7 @@
 // Transition and colour-filter benchmarks at 1280x1024, in 32 and 16 bits: whole frames of the
 // three transitions (blended straight into the back buffer) and of the software colour filter,
-// and the fill passes alone in their plain, SSE2 and AVX2 forms, each group beside a memcpy of
-// the frame's bytes.
+// and the fill passes alone in their plain, SSE2 and (16-bit) AVX2 forms, each group beside a
+// memcpy of the frame's bytes.
 // bench-libs: core display image render3d platform host
 #include <benchmark/benchmark.h>
 
@@ -99,7 +99,8 @@ BENCHMARK(BM_ColourFilterFrame)->Apply(FrameArgs);
 // The passes alone, on 1280x1024 pixels in memory.
 using Pass = void (*)(uint8_t*, int, int, int, uint32_t, uint32_t, int);
 
-void FillPass(benchmark::State& state, int bytes, const Pass (&forms)[3]) {
+template <size_t N>
+void FillPass(benchmark::State& state, int bytes, const Pass (&forms)[N]) {
   std::vector<uint8_t> pixels(size_t{kWidth} * kHeight * bytes, 0x40);
   const Pass pass = forms[state.range(0)];
   for (auto _ : state) {
@@ -109,9 +110,7 @@ void FillPass(benchmark::State& state, int bytes, const Pass (&forms)[3]) {
   state.SetBytesProcessed(state.iterations() * int64_t{kWidth} * kHeight * bytes);
 }
 void BM_FillPass32(benchmark::State& state) {
-  FillPass(
-      state, 4,
-      {&CScreenFill::FillPass32Plain, &CScreenFill::FillPass32Sse2, &CScreenFill::FillPass32Avx2});
+  FillPass(state, 4, {&CScreenFill::FillPass32Plain, &CScreenFill::FillPass32Sse2});
 }
 void BM_FillPass16(benchmark::State& state) {
   CScreenFill::BuildTables(kFillLayout565);
@@ -119,7 +118,7 @@ void BM_FillPass16(benchmark::State& state) {
       state, 2,
       {&CScreenFill::FillPass16Plain, &CScreenFill::FillPass16Sse2, &CScreenFill::FillPass16Avx2});
 }
-BENCHMARK(BM_FillPass32)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FillPass32)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameMemcpy1280x1024x32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FillPass16)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameMemcpy1280x1024x16)->Unit(benchmark::kMicrosecond);

@@ -1,5 +1,5 @@
 // Screen fill: work surface, the 16-bit tables and the 16- and 32-bit passes in their plain, SSE2
-// and AVX2 forms.
+// and (16-bit) AVX2 forms.
 #include "core/screen/ScreenFill.h"
 
 #include <immintrin.h>
@@ -212,29 +212,9 @@ void CScreenFill::FillPass32Sse2(uint8_t* pixels, int r5, int g5, int b5, uint32
   }
 }
 
-__attribute__((target("avx2"))) void CScreenFill::FillPass32Avx2(uint8_t* pixels, int r5, int g5,
-                                                                 int b5, uint32_t width,
-                                                                 uint32_t height, int pitch) {
-  const uint32_t pattern = static_cast<uint32_t>(b5 & 31) << 3 |
-                           static_cast<uint32_t>(g5 & 31) << 11 |
-                           static_cast<uint32_t>(r5 & 31) << 19;
-  const __m256i add = _mm256_set1_epi32(static_cast<int>(pattern));
-  for (uint32_t y = 0; y < height; ++y) {
-    uint8_t* row = pixels + static_cast<intptr_t>(y) * pitch * 4;
-    uint32_t x = 0;
-    for (; x + 8 <= width; x += 8) {
-      __m256i* at = reinterpret_cast<__m256i*>(row + x * 4);
-      _mm256_storeu_si256(at, _mm256_adds_epu8(_mm256_loadu_si256(at), add));
-    }
-    if (x < width) FillPass32Sse2(row + x * 4, r5, g5, b5, width - x, 1, pitch);
-  }
-}
-
 void CScreenFill::FillPass32(uint8_t* pixels, int r5, int g5, int b5, uint32_t width,
                              uint32_t height, int pitch) {
-  if ((CpuFeatureFlags & kCpuAvx2) != 0) {
-    FillPass32Avx2(pixels, r5, g5, b5, width, height, pitch);
-  } else if ((CpuFeatureFlags & kCpuSse2) != 0) {
+  if ((CpuFeatureFlags & kCpuSse2) != 0) {
     FillPass32Sse2(pixels, r5, g5, b5, width, height, pitch);
   } else {
     FillPass32Plain(pixels, r5, g5, b5, width, height, pitch);

@@ -48,14 +48,13 @@ class CScreenFill {
   static void FillPass16Avx2(uint8_t* pixels, int r5, int g5, int b5, uint32_t width,
                              uint32_t height, int pitch);
   // Adds r5, g5, b5 times 8 to the red, green and blue bytes with saturation; the fourth byte
-  // stays. Chooses the AVX2 or the SSE2 form when the processor has it.
+  // stays. Chooses the SSE2 form when the processor has it (an AVX2 form gains too little: the
+  // SSE2 one runs at the speed of a copy of the pixels).
   static void FillPass32(uint8_t* pixels, int r5, int g5, int b5, uint32_t width, uint32_t height,
                          int pitch);
   static void FillPass32Plain(uint8_t* pixels, int r5, int g5, int b5, uint32_t width,
                               uint32_t height, int pitch);
   static void FillPass32Sse2(uint8_t* pixels, int r5, int g5, int b5, uint32_t width,
-                             uint32_t height, int pitch);
-  static void FillPass32Avx2(uint8_t* pixels, int r5, int g5, int b5, uint32_t width,
                              uint32_t height, int pitch);
 
   CDirectDrawSurface& WorkSurface() { return m_work; }

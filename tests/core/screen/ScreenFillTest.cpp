@@ -54,10 +54,10 @@ TEST(ScreenFillPasses, ThirtyTwoBitPassAddsTheTopFiveBitsOfEachComponent) {
 
 using Pass = void (*)(uint8_t*, int, int, int, uint32_t, uint32_t, int);
 
-// The SSE2 form, and the AVX2 form where the processor runs it.
+// The SSE2 form, and the AVX2 form (if any) where the processor runs it.
 std::vector<std::pair<const char*, Pass>> FastForms(Pass sse2, Pass avx2) {
   std::vector<std::pair<const char*, Pass>> forms = {{"SSE2", sse2}};
-  if (__builtin_cpu_supports("avx2")) forms.push_back({"AVX2", avx2});
+  if (avx2 && __builtin_cpu_supports("avx2")) forms.push_back({"AVX2", avx2});
   return forms;
 }
 
@@ -71,7 +71,7 @@ TEST(ScreenFillPasses, EveryFormEqualsThePlainOneAndKeepsThePadding) {
   };
   const Kind kinds[] = {
       {"32-bit", 4, 0, &CScreenFill::FillPass32Plain, &CScreenFill::FillPass32,
-       &CScreenFill::FillPass32Sse2, &CScreenFill::FillPass32Avx2},
+       &CScreenFill::FillPass32Sse2, nullptr},
       {"R5G6B5", 2, kFillLayout565, &CScreenFill::FillPass16Plain, &CScreenFill::FillPass16,
        &CScreenFill::FillPass16Sse2, &CScreenFill::FillPass16Avx2},
       {"R5G5B5", 2, kFillLayout555, &CScreenFill::FillPass16Plain, &CScreenFill::FillPass16,
