@@ -1,6 +1,6 @@
 // Screen fill: the 16-bit table arithmetic in both layouts, the 16- and 32-bit passes in their
-// plain, SSE2 and AVX2 forms, pitches larger than the width, and whole frames drawn over the back
-// buffer.
+// plain, SSE2 and (16-bit) AVX2 forms, pitches larger than the width, and whole frames drawn over
+// the back buffer.
 #include <gtest/gtest.h>
 
 #include <cstring>
