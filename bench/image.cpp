@@ -1,5 +1,6 @@
-// Image benchmarks: format conversion, clear and fill, frame scalers and blends, each next to a
-// memcpy of the same bytes so the ratio to the memory bandwidth shows.
+// Image benchmarks: format conversion, clear and fill, frame scalers and blends, each in its
+// plain, SSE2 and AVX2 forms (argument 0, 1, 2) next to a memcpy of the same destination bytes,
+// so the ratio to the memory bandwidth shows.
 // bench-libs: image
 #include <benchmark/benchmark.h>
 
@@ -7,12 +8,15 @@
 #include <random>
 #include <vector>
 
+#include "FormsAndReferences.h"
 #include "image/Draw.h"
 #include "image/FrameKernels.h"
 #include "image/ImageCopy.h"
 #include "image/MipImage.h"
 
 using namespace Vorngen;
+using benchsupport::ForcedForm;
+using benchsupport::Memcpy;
 
 namespace {
 
@@ -22,38 +26,33 @@ void RandomFill(CImage& image, uint32_t seed) {
   for (size_t i = 0; i < bytes; ++i) image.pixels[i] = static_cast<uint8_t>(rng());
 }
 
-// memcpy of `bytes` bytes: the reference of every group.
-void Memcpy(benchmark::State& state, size_t bytes) {
-  std::vector<uint8_t> a(bytes, 1), b(bytes, 2);
-  for (auto _ : state) {
-    std::memcpy(b.data(), a.data(), bytes);
-    benchmark::DoNotOptimize(b.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+// The kernels of the form an argument names.
+const FrameKernels& Form(const benchmark::State& state) {
+  const FrameKernels* forms[] = {&PlainFrameKernels(), &SimdFrameKernels(), &Avx2FrameKernels()};
+  return *forms[state.range(0)];
 }
 
 // 565 to 8888 and back at 1024 x 768.
-void BM_Convert565To8888(benchmark::State& state) {
-  CMipImage from(1024, 768, CPixelFormat(kFormatR5G6B5)),
-      to(1024, 768, CPixelFormat(kFormatA8R8G8B8));
-  RandomFill(from, 1);
-  for (auto _ : state) CopyImage(to, from);
+void Convert(benchmark::State& state, int to, int from) {
+  ForcedForm form(state.range(0));
+  CMipImage source(1024, 768, CPixelFormat(from)), destination(1024, 768, CPixelFormat(to));
+  RandomFill(source, 1);
+  for (auto _ : state) CopyImage(destination, source);
   state.SetItemsProcessed(state.iterations() * 1024 * 768);
-  state.SetBytesProcessed(state.iterations() * 1024 * 768 * 4);
+  state.SetBytesProcessed(state.iterations() * 1024 * 768 * destination.BytesPerPixel());
+}
+void BM_Convert565To8888(benchmark::State& state) {
+  Convert(state, kFormatA8R8G8B8, kFormatR5G6B5);
 }
 void BM_Convert8888To565(benchmark::State& state) {
-  CMipImage from(1024, 768, CPixelFormat(kFormatA8R8G8B8)),
-      to(1024, 768, CPixelFormat(kFormatR5G6B5));
-  RandomFill(from, 2);
-  for (auto _ : state) CopyImage(to, from);
-  state.SetItemsProcessed(state.iterations() * 1024 * 768);
-  state.SetBytesProcessed(state.iterations() * 1024 * 768 * 4);
+  Convert(state, kFormatR5G6B5, kFormatA8R8G8B8);
 }
 void BM_ConvertMemcpy1024x768x32(benchmark::State& state) { Memcpy(state, 1024 * 768 * 4); }
-BENCHMARK(BM_Convert565To8888);
-BENCHMARK(BM_Convert8888To565);
-BENCHMARK(BM_ConvertMemcpy1024x768x32);
+void BM_ConvertMemcpy1024x768x16(benchmark::State& state) { Memcpy(state, 1024 * 768 * 2); }
+BENCHMARK(BM_Convert565To8888)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConvertMemcpy1024x768x32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Convert8888To565)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConvertMemcpy1024x768x16)->Unit(benchmark::kMicrosecond);
 
 // Clear and fill of 1280 x 1024 x 32.
 void BM_Clear1280x1024x32(benchmark::State& state) {
@@ -67,15 +66,11 @@ void BM_Fill1280x1024x32(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * 1280 * 1024 * 4);
 }
 void BM_ClearMemcpy1280x1024x32(benchmark::State& state) { Memcpy(state, 1280 * 1024 * 4); }
-BENCHMARK(BM_Clear1280x1024x32);
-BENCHMARK(BM_Fill1280x1024x32);
-BENCHMARK(BM_ClearMemcpy1280x1024x32);
+BENCHMARK(BM_Clear1280x1024x32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Fill1280x1024x32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClearMemcpy1280x1024x32)->Unit(benchmark::kMicrosecond);
 
-// Frame scalers from 640 x 480; argument 0: plain form, 1: SSE2 form.
-const FrameKernels& Form(const benchmark::State& state) {
-  return state.range(0) ? SimdFrameKernels() : PlainFrameKernels();
-}
-
+// Frame scalers from 640 x 480.
 template <typename T, typename Fn>
 void Scale(benchmark::State& state, int width, int height, Fn fn) {
   std::vector<T> source(640 * 480), destination(static_cast<size_t>(width) * height);
@@ -104,14 +99,14 @@ void BM_ScaleMemcpy800x600x16(benchmark::State& state) { Memcpy(state, 800 * 600
 void BM_ScaleMemcpy1024x768x16(benchmark::State& state) { Memcpy(state, 1024 * 768 * 2); }
 void BM_ScaleMemcpy800x600x32(benchmark::State& state) { Memcpy(state, 800 * 600 * 4); }
 void BM_ScaleMemcpy1024x768x32(benchmark::State& state) { Memcpy(state, 1024 * 768 * 4); }
-BENCHMARK(BM_Scale565To800x600)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScaleMemcpy800x600x16)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Scale565To1024x768)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScaleMemcpy1024x768x16)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Scale32To800x600)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScaleMemcpy800x600x32)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Scale32To1024x768)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScaleMemcpy1024x768x32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scale565To800x600)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScaleMemcpy800x600x16)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Scale565To1024x768)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScaleMemcpy1024x768x16)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Scale32To800x600)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScaleMemcpy800x600x32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Scale32To1024x768)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScaleMemcpy1024x768x32)->Unit(benchmark::kMicrosecond);
 
 // Full-screen blends at 1280 x 1024.
 void BM_Blend32At1280x1024(benchmark::State& state) {
@@ -132,9 +127,9 @@ void BM_Blend565At1280x1024(benchmark::State& state) {
 }
 void BM_BlendMemcpy1280x1024x32(benchmark::State& state) { Memcpy(state, 1280 * 1024 * 4); }
 void BM_BlendMemcpy1280x1024x16(benchmark::State& state) { Memcpy(state, 1280 * 1024 * 2); }
-BENCHMARK(BM_Blend32At1280x1024)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BlendMemcpy1280x1024x32)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Blend565At1280x1024)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BlendMemcpy1280x1024x16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Blend32At1280x1024)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BlendMemcpy1280x1024x32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Blend565At1280x1024)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BlendMemcpy1280x1024x16)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "display/StretchBlit.h"
+#include "host/PresentRows.h"
+#include "platform/CpuInfo.h"
 
 namespace {
 
@@ -232,6 +234,7 @@ HRESULT IDirectDrawSurface4::Present(const RECT& sourceRect) {
   }
   const uint8_t* first = m_memory + static_cast<ptrdiff_t>(sourceRect.top) * m_pitch +
                          sourceRect.left * view.bytesPerPixel;
+  host::UseSse2PresentRows((CpuFeatureFlags & kCpuSse2) != 0);
   return window->Present(first, w, h, m_pitch, format) ? DD_OK : DDERR_GENERIC;
 }
 

@@ -1,4 +1,5 @@
-// CPUID and RDTSC through the compiler's intrinsics.
+// CPUID and RDTSC through the compiler's intrinsics; XGETBV in assembly, which the baseline
+// build has no intrinsic for.
 #include "host/Cpuid.h"
 
 #include <cpuid.h>
@@ -12,6 +13,12 @@ CpuidRegisters Cpuid(uint32_t leaf) {
   CpuidRegisters r;
   __cpuid_count(leaf, 0, r.eax, r.ebx, r.ecx, r.edx);
   return r;
+}
+
+uint64_t ReadEnabledRegisterState() {
+  uint32_t eax = 0, edx = 0;
+  __asm__ volatile("xgetbv" : "=a"(eax), "=d"(edx) : "c"(0));
+  return uint64_t{edx} << 32 | eax;
 }
 
 uint64_t ReadTimeStampCounter() { return __rdtsc(); }

@@ -16,6 +16,9 @@ struct CpuidRegisters {
 bool HasCpuid();
 // CPUID with eax = leaf, ecx = 0.
 CpuidRegisters Cpuid(uint32_t leaf);
+// The register state the operating system saves (XCR0); only valid when CPUID leaf 1 reports
+// OSXSAVE (ECX bit 27).
+uint64_t ReadEnabledRegisterState();
 uint64_t ReadTimeStampCounter();
 
 }  // namespace host

@@ -1,4 +1,5 @@
-// JPEG pictures over TurboJPEG: header query, decoding to packed B,G,R rows, and encoding.
+// JPEG pictures over TurboJPEG: header query, decoding to packed B,G,R rows with one decompressor
+// per thread and one header read per decode, and encoding.
 #include "host/Jpeg.h"
 
 #include <turbojpeg.h>
@@ -36,6 +37,23 @@ class CTurboHandle {
   tjhandle m_handle;
 };
 
+// The calling thread's decompressor, made on its first decode (again after a failed making)
+// and destroyed with the thread.
+tjhandle ThreadDecompressor() {
+  struct Holder {
+    tjhandle handle = nullptr;
+    ~Holder() {
+      if (handle) tjDestroy(handle);
+    }
+  };
+  thread_local Holder t_holder;
+  if (!t_holder.handle) {
+    t_holder.handle = tjInitDecompress();
+    if (!t_holder.handle) SetError(-1, tjGetErrorStr2(nullptr));
+  }
+  return t_holder.handle;
+}
+
 bool SizeAccepted(int width, int height) {
   if (width <= 0 || height <= 0 || width > kMaxJpegSide || height > kMaxJpegSide ||
       int64_t{width} * height > kMaxJpegPixels) {
@@ -62,29 +80,11 @@ bool Header(tjhandle handle, const uint8_t* data, size_t size, int& width, int& 
 
 }  // namespace
 
-bool ReadJpegHeader(const uint8_t* data, size_t size, int& width, int& height) {
-  CTurboHandle handle(tjInitDecompress());
-  if (!handle.Get()) return false;
-  int w = 0;
-  int h = 0;
-  if (!Header(handle.Get(), data, size, w, h)) return false;
-  width = w;
-  height = h;
-  return true;
-}
+namespace {
 
-bool DecodeJpegBgr24Into(const uint8_t* data, size_t size, uint8_t* destination, int pitchBytes,
-                         int width, int height) {
-  CTurboHandle handle(tjInitDecompress());
-  if (!handle.Get()) return false;
-  int w = 0;
-  int h = 0;
-  if (!Header(handle.Get(), data, size, w, h)) return false;
-  if (!destination || w != width || h != height ||
-      (pitchBytes < 0 ? -int64_t{pitchBytes} : int64_t{pitchBytes}) < int64_t{width} * 3) {
-    SetError(-1, "destination does not match the picture");
-    return false;
-  }
+// Decodes a stream whose header gave width x height into rows of that size.
+bool Decompress(tjhandle handle, const uint8_t* data, size_t size, uint8_t* destination,
+                int pitchBytes, int width, int height) {
   int flags = TJFLAG_LIMITSCANS;
   uint8_t* start = destination;
   int pitch = pitchBytes;
@@ -94,25 +94,55 @@ bool DecodeJpegBgr24Into(const uint8_t* data, size_t size, uint8_t* destination,
     pitch = -pitchBytes;
     flags |= TJFLAG_BOTTOMUP;
   }
-  if (tjDecompress2(handle.Get(), data, static_cast<unsigned long>(size), start, width, pitch,
-                    height, TJPF_BGR, flags) != 0) {
+  if (tjDecompress2(handle, data, static_cast<unsigned long>(size), start, width, pitch, height,
+                    TJPF_BGR, flags) != 0) {
     // A warning (a damaged but decodable stream) still gives a complete picture.
-    if (tjGetErrorCode(handle.Get()) != TJERR_WARNING) {
-      SetLibraryError(handle.Get());
+    if (tjGetErrorCode(handle) != TJERR_WARNING) {
+      SetLibraryError(handle);
       return false;
     }
   }
   return true;
 }
 
+}  // namespace
+
+bool ReadJpegHeader(const uint8_t* data, size_t size, int& width, int& height) {
+  tjhandle handle = ThreadDecompressor();
+  if (!handle) return false;
+  int w = 0;
+  int h = 0;
+  if (!Header(handle, data, size, w, h)) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
+bool DecodeJpegBgr24Into(const uint8_t* data, size_t size, uint8_t* destination, int pitchBytes,
+                         int width, int height) {
+  tjhandle handle = ThreadDecompressor();
+  if (!handle) return false;
+  int w = 0;
+  int h = 0;
+  if (!Header(handle, data, size, w, h)) return false;
+  if (!destination || w != width || h != height ||
+      (pitchBytes < 0 ? -int64_t{pitchBytes} : int64_t{pitchBytes}) < int64_t{width} * 3) {
+    SetError(-1, "destination does not match the picture");
+    return false;
+  }
+  return Decompress(handle, data, size, destination, pitchBytes, width, height);
+}
+
 bool DecodeJpegBgr24(const uint8_t* data, size_t size, int& width, int& height,
                      std::vector<uint8_t>& out) {
   out.clear();
+  tjhandle handle = ThreadDecompressor();
+  if (!handle) return false;
   int w = 0;
   int h = 0;
-  if (!ReadJpegHeader(data, size, w, h)) return false;
+  if (!Header(handle, data, size, w, h)) return false;
   std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 3);
-  if (!DecodeJpegBgr24Into(data, size, pixels.data(), w * 3, w, h)) return false;
+  if (!Decompress(handle, data, size, pixels.data(), w * 3, w, h)) return false;
   out.swap(pixels);
   width = w;
   height = h;

@@ -11,6 +11,9 @@ namespace host {
 constexpr int kMaxJpegSide = 16384;
 constexpr int64_t kMaxJpegPixels = int64_t{64} << 20;
 
+// The header reader and the decoders use one decompressor per thread, made on the thread's first
+// call and kept to its end; each call reads the header once.
+
 // Reads the picture size from the JPEG data; false for data that is not a JPEG picture or
 // whose size is outside the limits above.
 bool ReadJpegHeader(const uint8_t* data, size_t size, int& width, int& height);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "host/Display.h"
+#include "host/PresentRows.h"
 #include "host/SdlKeyMap.h"
 #include "host/X11Keys.h"
 
@@ -38,15 +39,6 @@ uint32_t FirstCodePoint(const char* text, bool& several) {
   }
   several = s[i] != 0;
   return cp;
-}
-
-// r5g6b5 widened to x8r8g8b8, each channel's top bits repeated below.
-void Widen565(const uint16_t* from, uint32_t* to, int count) {
-  for (int i = 0; i < count; ++i) {
-    uint32_t v = from[i];
-    uint32_t r = (v >> 11) & 0x1F, g = (v >> 5) & 0x3F, b = v & 0x1F;
-    to[i] = (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
-  }
 }
 
 int ButtonIndex(uint8_t sdlButton) {
@@ -107,6 +99,12 @@ class CSdlDisplay : public CHostDisplay {
     return false;
   }
   void KeepInsideWorkArea(int width, int height);
+  // The back buffer's texture, drawn to the output, covers all of it (no bars to clear).
+  bool CoversOutput() const {
+    int w = 0, h = 0;
+    return SDL_GetRendererOutputSize(m_renderer, &w, &h) == 0 && w == m_textureWidth &&
+           h == m_textureHeight;
+  }
   void OnWindowEvent(const SDL_WindowEvent& event);
 
   mutable bool m_videoStarted = false;
@@ -355,13 +353,15 @@ bool CSdlDisplay::Present(const void* pixels, int width, int height, int pitchBy
   const bool widen = format == PresentFormat::R5G6B5 && m_widen565;
   for (int y = 0; y < height; ++y, from += pitchBytes, to += targetPitch) {
     if (widen)
-      Widen565(reinterpret_cast<const uint16_t*>(from), reinterpret_cast<uint32_t*>(to), width);
+      Widen565Row(reinterpret_cast<const uint16_t*>(from), reinterpret_cast<uint32_t*>(to), width);
     else
       std::memcpy(to, from, rowBytes);
   }
   SDL_UnlockTexture(m_texture);
-  SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-  SDL_RenderClear(m_renderer);
+  if (!CoversOutput()) {
+    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(m_renderer);
+  }
   SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
   SDL_RenderPresent(m_renderer);
   return true;

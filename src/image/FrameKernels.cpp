@@ -9,6 +9,7 @@ namespace Vorngen {
 using namespace framekernels;
 
 const FrameKernels& ActiveFrameKernels() {
+  if (CpuFeatureFlags & kCpuAvx2) return Avx2FrameKernels();
   return (CpuFeatureFlags & kCpuMmx) ? SimdFrameKernels() : PlainFrameKernels();
 }
 
@@ -125,6 +126,15 @@ void BlendRows565(const uint16_t* s, uint16_t* d, int f, int w, int h, int p) {
 }
 void BlendRows555(const uint16_t* s, uint16_t* d, int f, int w, int h, int p) {
   ActiveFrameKernels().blendRows555(s, d, f, w, h, p);
+}
+void BlendRowInto32(const uint32_t* s, const uint32_t* b, uint32_t* o, int w, int f) {
+  ActiveFrameKernels().blendRowInto32(s, b, o, w, f);
+}
+void BlendRowInto565(const uint16_t* s, const uint16_t* b, uint16_t* o, int w, int f) {
+  ActiveFrameKernels().blendRowInto565(s, b, o, w, f);
+}
+void BlendRowInto555(const uint16_t* s, const uint16_t* b, uint16_t* o, int w, int f) {
+  ActiveFrameKernels().blendRowInto555(s, b, o, w, f);
 }
 void BlendAlpha32(const uint32_t* s, uint32_t* d, int w, int h, int p) {
   ActiveFrameKernels().blendAlpha32(s, d, w, h, p);

@@ -11,8 +11,8 @@ namespace Vorngen {
 // 24-bit ones) unless said otherwise; destination rows are stepped by the pitch. Pixels: R5G5B5
 // (top bit clear), R5G6B5, 24-bit B,G,R bytes, 32-bit B,G,R bytes and a fourth byte.
 //
-// Each kernel has a plain form and an SSE2 form with identical results; the entry points below
-// take the SSE2 form when the processor has MMX (CpuFeatureFlags).
+// Each kernel has a plain form, an SSE2 form and an AVX2 form with identical results; the entry
+// points below take the form the processor's feature word (CpuFeatureFlags) allows.
 
 constexpr int kScalerSourceWidth = 640;
 constexpr int kFrameRows = 480;
@@ -54,6 +54,12 @@ struct FrameKernels {
                        int height, int pitch);
   void (*blendRows555)(const uint16_t* source, uint16_t* destination, int factor, int width,
                        int height, int pitch);
+  void (*blendRowInto32)(const uint32_t* source, const uint32_t* base, uint32_t* out, int width,
+                         int factor);
+  void (*blendRowInto565)(const uint16_t* source, const uint16_t* base, uint16_t* out, int width,
+                          int factor);
+  void (*blendRowInto555)(const uint16_t* source, const uint16_t* base, uint16_t* out, int width,
+                          int factor);
   void (*blendAlpha32)(const uint32_t* source, uint32_t* destination, int width, int height,
                        int pitch);
   void (*blendAlpha32To565)(const uint32_t* source, uint16_t* destination, int width, int height,
@@ -69,7 +75,9 @@ struct FrameKernels {
 
 const FrameKernels& PlainFrameKernels();
 const FrameKernels& SimdFrameKernels();
-// The form the entry points use.
+// SSE2 kernels where AVX2 gains too little; only for a processor with kCpuAvx2.
+const FrameKernels& Avx2FrameKernels();
+// The form the entry points use: AVX2 with kCpuAvx2, else SSE2 with kCpuMmx, else plain.
 const FrameKernels& ActiveFrameKernels();
 
 // Scalers of the HNM movie.
@@ -122,6 +130,14 @@ void BlendRows555(const uint16_t* source, uint16_t* destination, int factor, int
 void BlendAlpha32(const uint32_t* source, uint32_t* destination, int width, int height, int pitch);
 void BlendAlpha32To565(const uint32_t* source, uint16_t* destination, int width, int height,
                        int pitch);
+// One row of BlendRows32, BlendRows565 or BlendRows555 from a base row: out gets base blended
+// towards source for the width / 2 pairs, and base's odd last pixel; out may be base.
+void BlendRowInto32(const uint32_t* source, const uint32_t* base, uint32_t* out, int width,
+                    int factor);
+void BlendRowInto565(const uint16_t* source, const uint16_t* base, uint16_t* out, int width,
+                     int factor);
+void BlendRowInto555(const uint16_t* source, const uint16_t* base, uint16_t* out, int width,
+                     int factor);
 void Dither32To555(const uint32_t* source, uint16_t* destination, int width, int height, int pitch);
 void Dither32To565(const uint32_t* source, uint16_t* destination, int width, int height, int pitch);
 

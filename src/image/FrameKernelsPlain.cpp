@@ -18,6 +18,10 @@ struct PlainSteps {
     for (int x = 0; x < width; ++x) o[x] = Mix32(p[x], q[x], t);
   }
 
+  static void Horizontal16(const Layout16& l, const Ratio& r, const uint16_t* s, uint16_t* o) {
+    framekernels::Horizontal16(l, r, s, o);
+  }
+
   static void Horizontal32(const Ratio& r, const uint32_t* s, uint32_t* o) {
     for (int g = 0; g < kScalerSourceWidth / r.in; ++g, s += r.in, o += r.out)
       for (int k = 0; k < r.out; ++k) {
@@ -26,8 +30,10 @@ struct PlainSteps {
       }
   }
 
-  static int Blend32Head(const uint32_t*, uint32_t*, int, uint32_t) { return 0; }
-  static int Blend16Head(const uint16_t*, uint16_t*, int, uint32_t, bool) { return 0; }
+  static int Blend32Head(const uint32_t*, const uint32_t*, uint32_t*, int, uint32_t) { return 0; }
+  static int Blend16Head(const uint16_t*, const uint16_t*, uint16_t*, int, uint32_t, bool) {
+    return 0;
+  }
   static int Alpha32Head(const uint32_t*, uint32_t*, int) { return 0; }
   static int Alpha32To565Head(const uint32_t*, uint16_t*, int) { return 0; }
 

@@ -15,7 +15,7 @@ namespace Vorngen::framekernels {
 // One output of a scaler group: (s[a] * wa + s[b] * wb) >> shift, or a copy of s[a] when wb is 0.
 struct Tap {
   uint8_t a, wa, b, wb, shift;
-  bool Copy() const { return wb == 0; }
+  constexpr bool Copy() const { return wb == 0; }
 };
 
 struct Ratio {
@@ -236,10 +236,12 @@ void VerticalPass(const Ratio& r, T (*rows)[kMaxOutputWidth], T* dst, int pitch,
 // Every kernel of one form, built on the steps in which the forms differ. Steps provides:
 //   MixRow16(layout, tap, p, q, out, width), MixRow32(tap, p, q, out, width): one output row of a
 //     vertical pass (width a multiple of 8);
-//   Horizontal32(ratio, source, out): the horizontal pass of one 32-bit row;
-//   Blend32Head(s, d, n, f), Blend16Head(s, d, n, f, g6), Alpha32Head(s, d, n),
-//     Alpha32To565Head(s, d, n): the leading pixels of a row done in whole vector steps; each
-//     returns how many it did, and the rest of the row is done here one pixel at a time;
+//   Horizontal16(layout, ratio, source, out), Horizontal32(ratio, source, out): the horizontal
+//     pass of one 16- or 32-bit row;
+//   Blend32Head(s, b, o, n, f), Blend16Head(s, b, o, n, f, g6), Alpha32Head(s, d, n),
+//     Alpha32To565Head(s, d, n): the leading pixels of a row done in whole vector steps (the
+//     blends write o from b and s; o may be b); each returns how many it did, and the rest of
+//     the row is done here one pixel at a time;
 //   Dither(source, destination, width, height, pitch, g6).
 template <typename Steps>
 struct FrameKernelForm {
@@ -256,7 +258,7 @@ struct FrameKernelForm {
     uint16_t inter[5][kMaxOutputWidth];
     for (int g = 0; g < rows / r.in; ++g) {
       for (int i = 0; i < r.in; ++i)
-        Horizontal16(l, r, src + (g * r.in + i) * kScalerSourceWidth, inter[i]);
+        Steps::Horizontal16(l, r, src + (g * r.in + i) * kScalerSourceWidth, inter[i]);
       Vertical16(l, r, inter, dst + static_cast<ptrdiff_t>(g) * r.out * pitch, pitch);
     }
   }
@@ -304,7 +306,7 @@ struct FrameKernelForm {
     for (int g = 0; g < rows / 4; ++g) {
       for (int i = 0; i < 4; ++i) {
         Row24To565(s + (g * 4 + i) * kScalerSourceWidth * 3, reduced[i]);
-        Horizontal16(k565, k125, reduced[i], inter[i]);
+        Steps::Horizontal16(k565, k125, reduced[i], inter[i]);
       }
       Vertical16(k565, k125, inter, d + static_cast<ptrdiff_t>(g) * 5 * pitch, pitch);
     }
@@ -322,30 +324,44 @@ struct FrameKernelForm {
     }
   }
 
-  static void BlendRow32(const uint32_t* s, uint32_t* d, int n, uint32_t f) {
-    for (int x = Steps::Blend32Head(s, d, n, f); x < n; ++x) d[x] = MixBytes32(d[x], s[x], f);
+  static void BlendRow32(const uint32_t* s, const uint32_t* b, uint32_t* o, int n, uint32_t f) {
+    for (int x = Steps::Blend32Head(s, b, o, n, f); x < n; ++x) o[x] = MixBytes32(b[x], s[x], f);
+  }
+
+  template <bool G6>
+  static void BlendRow16(const uint16_t* s, const uint16_t* b, uint16_t* o, int n, uint32_t f) {
+    for (int x = Steps::Blend16Head(s, b, o, n, f, G6); x < n; ++x) {
+      uint32_t db, dg, dr, sb, sg, sr;
+      Spread16(b[x], G6, db, dg, dr);
+      Spread16(s[x], G6, sb, sg, sr);
+      o[x] = Pack16(MixByte(db, sb, f), MixByte(dg, sg, f), MixByte(dr, sr, f), G6);
+    }
   }
 
   static void Blend32(const uint32_t* source, uint32_t* destination, int factor, int width,
                       int height, int pitch) {
     const uint32_t f = static_cast<uint32_t>(factor) & 0xFFFF;
     ForEachRow<2>(source, destination, width, height, pitch,
-                  [f](const uint32_t* s, uint32_t* d, int n, int) { BlendRow32(s, d, n, f); });
+                  [f](const uint32_t* s, uint32_t* d, int n, int) { BlendRow32(s, d, d, n, f); });
   }
 
   template <bool G6>
   static void Blend16(const uint16_t* source, uint16_t* destination, int factor, int width,
                       int height, int pitch) {
     const uint32_t f = static_cast<uint32_t>(factor) & 0xFFFF;
-    ForEachRow<2>(source, destination, width, height, pitch,
-                  [f](const uint16_t* s, uint16_t* d, int n, int) {
-                    for (int x = Steps::Blend16Head(s, d, n, f, G6); x < n; ++x) {
-                      uint32_t db, dg, dr, sb, sg, sr;
-                      Spread16(d[x], G6, db, dg, dr);
-                      Spread16(s[x], G6, sb, sg, sr);
-                      d[x] = Pack16(MixByte(db, sb, f), MixByte(dg, sg, f), MixByte(dr, sr, f), G6);
-                    }
-                  });
+    ForEachRow<2>(
+        source, destination, width, height, pitch,
+        [f](const uint16_t* s, uint16_t* d, int n, int) { BlendRow16<G6>(s, d, d, n, f); });
+  }
+
+  // One row of the blends above from a base row into an output row: the pairs are blended, an
+  // odd last pixel is copied from the base.
+  template <typename T, void (*Row)(const T*, const T*, T*, int, uint32_t)>
+  static void BlendInto(const T* s, const T* b, T* o, int width, int factor) {
+    if (width <= 0) return;
+    const int n = width / 2 * 2;
+    Row(s, b, o, n, static_cast<uint32_t>(factor) & 0xFFFF);
+    if (n < width) o[n] = b[n];
   }
 
   static void Alpha32(const uint32_t* source, uint32_t* destination, int width, int height,
@@ -380,7 +396,7 @@ struct FrameKernelForm {
                         int width, int height, int pitch) {
     DrawOverlay(overlay, d, runs, runBytes, width, height, pitch,
                 [](const uint32_t* s, uint32_t* o, int n, int a) {
-                  BlendRow32(s, o, n, 8u * static_cast<uint32_t>(a));
+                  BlendRow32(s, o, o, n, 8u * static_cast<uint32_t>(a));
                 });
   }
 };
@@ -399,6 +415,9 @@ constexpr FrameKernels MakeFrameKernels() {
           .blendRows32 = F::Blend32,
           .blendRows565 = F::template Blend16<true>,
           .blendRows555 = F::template Blend16<false>,
+          .blendRowInto32 = F::template BlendInto<uint32_t, F::BlendRow32>,
+          .blendRowInto565 = F::template BlendInto<uint16_t, F::template BlendRow16<true>>,
+          .blendRowInto555 = F::template BlendInto<uint16_t, F::template BlendRow16<false>>,
           .blendAlpha32 = F::Alpha32,
           .blendAlpha32To565 = F::Alpha32To565,
           .dither32To555 = F::template Dither<false>,

@@ -4,31 +4,12 @@
 
 #include "image/FrameKernels.h"
 #include "image/FrameKernelsShared.h"
+#include "image/FrameKernelsSimd.h"
 
 namespace Vorngen {
 namespace {
 
 using namespace framekernels;
-
-inline __m128i Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
-inline void Store(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
-inline __m128i Count(int n) { return _mm_cvtsi32_si128(n); }
-
-// Eight 16-bit pixels mixed channel by channel.
-inline __m128i Mix16x8(const Layout16& l, __m128i p, __m128i q, const Tap& t) {
-  const __m128i wa = _mm_set1_epi16(t.wa), wb = _mm_set1_epi16(t.wb);
-  const __m128i five = _mm_set1_epi16(31);
-  const __m128i gm = _mm_set1_epi16(static_cast<short>(l.greenMask));
-  const __m128i sh = Count(t.shift), rs = Count(l.redShift), five5 = Count(5);
-  auto mix = [&](__m128i a, __m128i b) {
-    return _mm_srl_epi16(_mm_add_epi16(_mm_mullo_epi16(a, wa), _mm_mullo_epi16(b, wb)), sh);
-  };
-  __m128i b = mix(_mm_and_si128(p, five), _mm_and_si128(q, five));
-  __m128i g = mix(_mm_and_si128(_mm_srli_epi16(p, 5), gm), _mm_and_si128(_mm_srli_epi16(q, 5), gm));
-  __m128i r =
-      mix(_mm_and_si128(_mm_srl_epi16(p, rs), five), _mm_and_si128(_mm_srl_epi16(q, rs), five));
-  return _mm_or_si128(_mm_or_si128(_mm_sll_epi16(r, rs), _mm_sll_epi16(g, five5)), b);
-}
 
 // One 32-bit pixel's channels in the low four 16-bit lanes.
 inline __m128i Widen(uint32_t p) {
@@ -115,7 +96,27 @@ inline __m128i LowWords(__m128i v) {
 struct Sse2Steps {
   static void MixRow16(const Layout16& l, const Tap& t, const uint16_t* p, const uint16_t* q,
                        uint16_t* o, int width) {
-    for (int x = 0; x < width; x += 8) Store(o + x, Mix16x8(l, Load(p + x), Load(q + x), t));
+    const __m128i wa = _mm_set1_epi16(t.wa), wb = _mm_set1_epi16(t.wb), sh = Count(t.shift);
+    if (l.greenMask == 0x3F) {
+      for (int x = 0; x < width; x += 8)
+        Store(o + x, Mix16Lanes<true>(Load(p + x), Load(q + x), wa, wb, sh));
+    } else {
+      for (int x = 0; x < width; x += 8)
+        Store(o + x, Mix16Lanes<false>(Load(p + x), Load(q + x), wa, wb, sh));
+    }
+  }
+
+  struct Rows16 {
+    template <const Ratio& R, bool G6>
+    static void Row(const uint16_t* s, uint16_t* o) {
+      using L = ScalerLanes<R>;
+      for (int b = 0; b < L::kBlocks; ++b, s += L::kIn, o += L::kOut)
+        HorizontalBlock16<R, G6>(s, o);
+    }
+  };
+
+  static void Horizontal16(const Layout16& l, const Ratio& r, const uint16_t* s, uint16_t* o) {
+    Horizontal16By<Rows16>(l, r, s, o);
   }
 
   static void MixRow32(const Tap& t, const uint32_t* p, const uint32_t* q, uint32_t* o, int width) {
@@ -133,24 +134,22 @@ struct Sse2Steps {
     }
   }
 
-  static int Blend32Head(const uint32_t* s, uint32_t* d, int n, uint32_t f) {
+  static int Blend32Head(const uint32_t* s, const uint32_t* b, uint32_t* o, int n, uint32_t f) {
     const __m128i fv = _mm_set1_epi16(static_cast<short>(f));
     const __m128i gv = _mm_set1_epi16(static_cast<short>((256 - f) & 0xFFFF));
     int x = 0;
-    for (; x + 4 <= n; x += 4) Store(d + x, MixPixels32(Load(d + x), Load(s + x), gv, fv, gv, fv));
+    for (; x + 4 <= n; x += 4) Store(o + x, MixPixels32(Load(b + x), Load(s + x), gv, fv, gv, fv));
     return x;
   }
 
-  static int Blend16Head(const uint16_t* s, uint16_t* d, int n, uint32_t f, bool g6) {
-    const __m128i fv = _mm_set1_epi16(static_cast<short>(f));
-    const __m128i gv = _mm_set1_epi16(static_cast<short>((256 - f) & 0xFFFF));
+  static int Blend16Head(const uint16_t* s, const uint16_t* b, uint16_t* o, int n, uint32_t f,
+                         bool g6) {
+    const Blend16Factors k(f);
     int x = 0;
-    for (; x + 8 <= n; x += 8) {
-      __m128i db, dg, dr, sb, sg, sr;
-      Spread16x8(Load(d + x), g6, db, dg, dr);
-      Spread16x8(Load(s + x), g6, sb, sg, sr);
-      Store(d + x, Pack16x8(MixWords(db, sb, gv, fv), MixWords(dg, sg, gv, fv),
-                            MixWords(dr, sr, gv, fv), g6));
+    if (g6) {
+      for (; x + 8 <= n; x += 8) Store(o + x, Blend16x8<true>(Load(b + x), Load(s + x), k));
+    } else {
+      for (; x + 8 <= n; x += 8) Store(o + x, Blend16x8<false>(Load(b + x), Load(s + x), k));
     }
     return x;
   }

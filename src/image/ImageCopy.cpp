@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "image/ImageCopyRows.h"
+
 namespace Vorngen {
 namespace {
 
@@ -79,8 +81,7 @@ struct FormatMap {
   uint32_t Rgb(uint32_t v) const { return red.Map(v) | green.Map(v) | blue.Map(v); }
 };
 
-// How the alpha bits and the key are handled; chosen once per call.
-enum class AlphaRule { kMapAlpha, kNoAlpha, kKeyedOpaque, kOpaque };
+using imagecopy::AlphaRule;
 
 struct Region {
   uint32_t width, height;
@@ -90,13 +91,21 @@ Region Overlap(const CImage& d, const CImage& s) {
   return {std::min(d.width, s.width), std::min(d.height, s.height)};
 }
 
+// Pixel by pixel, after the vector steps of the row (head) where there are some.
 template <int SrcBits, int DstBits, AlphaRule Rule>
-void ConvertDirect(CImage& d, const CImage& s, const FormatMap& map, uint32_t key, Region r) {
+void ConvertDirect(CImage& d, const CImage& s, const FormatMap& map, uint32_t key, Region r,
+                   imagecopy::RowHead head) {
   constexpr int sb = SrcBits / 8, db = DstBits / 8;
   for (uint32_t y = 0; y < r.height; ++y) {
     const uint8_t* sp = s.Row(static_cast<int>(y));
     uint8_t* dp = d.Row(static_cast<int>(y));
-    for (uint32_t x = 0; x < r.width; ++x, sp += sb, dp += db) {
+    uint32_t x = 0;
+    if (head) {
+      x = static_cast<uint32_t>(head(sp, dp, static_cast<int>(r.width), key, map.opaque));
+      sp += x * sb;
+      dp += x * db;
+    }
+    for (; x < r.width; ++x, sp += sb, dp += db) {
       uint32_t v = Pixel<SrcBits>::Get(sp);
       uint32_t out;
       if constexpr (Rule == AlphaRule::kMapAlpha) {
@@ -113,18 +122,26 @@ void ConvertDirect(CImage& d, const CImage& s, const FormatMap& map, uint32_t ke
   }
 }
 
+template <int SrcBits, int DstBits, AlphaRule Rule>
+void ConvertDirectWith(CImage& d, const CImage& s, const FormatMap& map, uint32_t key, Region r) {
+  imagecopy::RowHead head = nullptr;
+  if constexpr ((SrcBits == 16 && DstBits == 32) || (SrcBits == 32 && DstBits == 16))
+    head = imagecopy::FindRowHead(d.format, s.format, Rule, imagecopy::ActiveRowForm());
+  ConvertDirect<SrcBits, DstBits, Rule>(d, s, map, key, r, head);
+}
+
 template <int SrcBits, int DstBits>
 void ConvertDirectRule(CImage& d, const CImage& s, bool keyed, uint32_t key, Region r) {
   FormatMap map(d.format, s.format);
   bool srcAlpha = s.format.Has(kPixelAlpha), dstAlpha = d.format.Has(kPixelAlpha);
   if (srcAlpha && dstAlpha)
-    ConvertDirect<SrcBits, DstBits, AlphaRule::kMapAlpha>(d, s, map, key, r);
+    ConvertDirectWith<SrcBits, DstBits, AlphaRule::kMapAlpha>(d, s, map, key, r);
   else if (srcAlpha)
-    ConvertDirect<SrcBits, DstBits, AlphaRule::kNoAlpha>(d, s, map, key, r);
+    ConvertDirectWith<SrcBits, DstBits, AlphaRule::kNoAlpha>(d, s, map, key, r);
   else if (keyed)
-    ConvertDirect<SrcBits, DstBits, AlphaRule::kKeyedOpaque>(d, s, map, key, r);
+    ConvertDirectWith<SrcBits, DstBits, AlphaRule::kKeyedOpaque>(d, s, map, key, r);
   else
-    ConvertDirect<SrcBits, DstBits, AlphaRule::kOpaque>(d, s, map, key, r);
+    ConvertDirectWith<SrcBits, DstBits, AlphaRule::kOpaque>(d, s, map, key, r);
 }
 
 template <int SrcBits>

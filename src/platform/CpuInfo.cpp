@@ -19,6 +19,7 @@ class CNativeCpuid : public ICpuidSource {
  public:
   bool HasCpuid() override { return host::HasCpuid(); }
   host::CpuidRegisters Query(uint32_t leaf) override { return host::Cpuid(leaf); }
+  uint64_t EnabledRegisterState() override { return host::ReadEnabledRegisterState(); }
 };
 
 class CNativeClockProbe : public IClockProbe {
@@ -72,6 +73,15 @@ const char* const kKindNames[26] = {
     "Cyrix GXm",
 };
 
+// AVX2 instructions, and the system saving the SSE and AVX registers (XCR0 bits 1 and 2).
+bool HasUsableAvx2(ICpuidSource& source) {
+  constexpr uint32_t kOsxsave = 1u << 27, kAvx = 1u << 28, kAvx2 = 1u << 5;
+  const uint32_t ecx = source.Query(1).ecx;
+  if ((ecx & (kOsxsave | kAvx)) != (kOsxsave | kAvx)) return false;
+  if ((source.EnabledRegisterState() & 6) != 6) return false;
+  return source.Query(0).eax >= 7 && (source.Query(7).ebx & kAvx2) != 0;
+}
+
 // Family and model with the extended family and model fields, so that a modern processor never
 // matches the table of an old one.
 uint32_t FullFamilyModel(ICpuidSource& source) { return source.Query(1).eax & 0x0FFF0FF0u; }
@@ -116,6 +126,8 @@ uint32_t GetCpuFeatures(ICpuidSource& source) {
       word |= source.Query(0x80000001u).edx & kAmdFromExtended;
   }
   if (word & kCpuSse) word |= kCpuMmxExtensions;
+  word &= ~kCpuAvx2;  // reserved in leaf 1
+  if (HasUsableAvx2(source)) word |= kCpuAvx2;
   return word;
 }
 

@@ -9,6 +9,9 @@
 // Bits of the feature word.
 constexpr uint32_t kCpuFpu = 0x1;
 constexpr uint32_t kCpuTimeStamp = 0x10;
+// AVX2 usable (the processor has it and the system saves the YMM registers): a reserved bit of
+// CPUID's leaf 1 EDX, set from leaf 7 and XCR0.
+constexpr uint32_t kCpuAvx2 = 0x400;
 constexpr uint32_t kCpuCmov = 0x8000;
 constexpr uint32_t kCpuMmxExtensions = 0x400000;
 constexpr uint32_t kCpuMmx = 0x800000;
@@ -36,6 +39,8 @@ class ICpuidSource {
   virtual ~ICpuidSource() = default;
   virtual bool HasCpuid() = 0;
   virtual host::CpuidRegisters Query(uint32_t leaf) = 0;
+  // XCR0; asked only when leaf 1 reports OSXSAVE.
+  virtual uint64_t EnabledRegisterState() = 0;
 };
 ICpuidSource& NativeCpuid();
 
@@ -44,7 +49,7 @@ int GetCpuVendor(ICpuidSource& source = NativeCpuid());
 // Low 16 bits of leaf 1 EAX: stepping 0-3, model 4-7, family 8-11, type 12-13.
 uint16_t GetCpuSignature(ICpuidSource& source = NativeCpuid());
 // Leaf 1 EDX without bit 31; on AMD bits 22, 30 and 31 come from leaf 0x80000001 instead.
-// Bit 22 is added whenever bit 25 (SSE) is set. No downgrade applied.
+// Bit 22 is added whenever bit 25 (SSE) is set; bit 10 is kCpuAvx2. No downgrade applied.
 uint32_t GetCpuFeatures(ICpuidSource& source = NativeCpuid());
 
 struct CpuDetection {

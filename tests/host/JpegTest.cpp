@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "host/Jpeg.h"
@@ -137,6 +138,36 @@ TEST(JpegDecode, DamagedDataFailsCleanly) {
   int w = 0;
   int h = 0;
   EXPECT_FALSE(host::ReadJpegHeader(nullptr, 10, w, h));
+}
+
+// Each thread keeps its decompressor from call to call: a failure leaves it fit for the next
+// picture, and other threads decode the same pictures alike at the same time.
+TEST(JpegDecode, DecoderKeptPerThreadServesEveryCallAfterFailures) {
+  const std::vector<uint8_t> a = Encode(32, 16), b = Encode(8, 40);
+  const std::vector<uint8_t> bad(a.begin(), a.begin() + 40);
+  auto decodeAll = [&](std::vector<std::vector<uint8_t>>& results) {
+    for (int round = 0; round < 3; ++round) {
+      for (const std::vector<uint8_t>* jpeg : {&a, &bad, &b}) {
+        int w = 0, h = 0;
+        std::vector<uint8_t> out;
+        const bool ok = host::DecodeJpegBgr24(jpeg->data(), jpeg->size(), w, h, out);
+        EXPECT_EQ(ok, jpeg != &bad);
+        results.push_back(out);
+      }
+    }
+  };
+  std::vector<std::vector<uint8_t>> here, there;
+  std::thread other([&] { decodeAll(there); });
+  decodeAll(here);
+  other.join();
+  ASSERT_EQ(here.size(), 9u);
+  EXPECT_EQ(here, there);
+  for (int round = 1; round < 3; ++round) {
+    EXPECT_EQ(here[3 * round], here[0]);
+    EXPECT_EQ(here[3 * round + 2], here[2]);
+  }
+  EXPECT_EQ(here[0].size(), 32u * 16u * 3u);
+  EXPECT_EQ(here[2].size(), 8u * 40u * 3u);
 }
 
 TEST(JpegDecode, StreamCutInsideTheScanStillGivesAWholePicture) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
 #include "image/FrameKernels.h"
+#include "platform/CpuInfo.h"
 
 using namespace Vorngen;
 
@@ -19,99 +21,149 @@ std::vector<T> Random(size_t n, uint32_t seed, uint32_t mask = 0xFFFFFFFF) {
 
 constexpr int kPitch = 1040;  // wider than any output row: the gap must stay untouched
 
-// Runs one kernel form on copies of the same inputs; the two forms must give the same bytes.
-TEST(FrameKernels, SimdAndPlainFormsAreBitIdentical) {
+// The forms to compare with the plain one: SSE2, and AVX2 where the processor runs it.
+std::vector<std::pair<const char*, const FrameKernels*>> FastForms() {
+  std::vector<std::pair<const char*, const FrameKernels*>> forms = {{"SSE2", &SimdFrameKernels()}};
+  if (__builtin_cpu_supports("avx2")) forms.push_back({"AVX2", &Avx2FrameKernels()});
+  return forms;
+}
+
+// Runs each form on copies of the same inputs; every form must give the plain form's bytes.
+TEST(FrameKernels, EveryFormIsBitIdenticalToPlain) {
   const FrameKernels& p = PlainFrameKernels();
-  const FrameKernels& s = SimdFrameKernels();
   const int rows = 40;  // 10 groups of four, 8 of five
-  auto src555 = Random<uint16_t>(640 * rows, 1, 0x7FFF);
+  // R5G5B5 sources keep random top bits: the copied pixels keep them, the mixed ones drop them.
+  auto src555 = Random<uint16_t>(640 * rows, 1);
   auto src565 = Random<uint16_t>(640 * rows, 2);
   auto src32 = Random<uint32_t>(640 * rows, 3);
   auto src24 = Random<uint8_t>(1920 * rows, 4);
+  for (const auto& [form, k] : FastForms()) {
+    const FrameKernels& s = *k;
+    auto check16 = [&](auto pf, auto sf, const std::vector<uint16_t>& src, const char* name) {
+      std::vector<uint16_t> a(kPitch * 64, 0x5555), b(a);
+      pf(src.data(), a.data(), rows, kPitch);
+      sf(src.data(), b.data(), rows, kPitch);
+      EXPECT_EQ(a, b) << form << " " << name;
+      EXPECT_NE(a, std::vector<uint16_t>(kPitch * 64, 0x5555)) << name;
+    };
+    auto check32 = [&](auto pf, auto sf, const auto& src, const char* name) {
+      std::vector<uint32_t> a(kPitch * 64, 0x55555555), b(a);
+      pf(src.data(), a.data(), rows, kPitch);
+      sf(src.data(), b.data(), rows, kPitch);
+      EXPECT_EQ(a, b) << form << " " << name;
+    };
+    check16(p.scale555x125, s.scale555x125, src555, "555x125");
+    check16(p.scale565x125, s.scale565x125, src565, "565x125");
+    check16(p.scale555x160, s.scale555x160, src555, "555x160");
+    check16(p.scale565x160, s.scale565x160, src565, "565x160");
+    check32(p.scale32x125, s.scale32x125, src32, "32x125");
+    check32(p.scale32x160, s.scale32x160, src32, "32x160");
+    {
+      std::vector<uint16_t> a(kPitch * 64, 0x5555), b(a);
+      p.scale24To565x125(src24.data(), a.data(), rows, kPitch);
+      s.scale24To565x125(src24.data(), b.data(), rows, kPitch);
+      EXPECT_EQ(a, b) << form << " 24To565";
+    }
+    check32(p.scale24To32x125, s.scale24To32x125, src24, "24To32");
 
-  auto check16 = [&](auto pf, auto sf, const std::vector<uint16_t>& src, const char* name) {
-    std::vector<uint16_t> a(kPitch * 64, 0x5555), b(a);
-    pf(src.data(), a.data(), rows, kPitch);
-    sf(src.data(), b.data(), rows, kPitch);
-    EXPECT_EQ(a, b) << name;
-    EXPECT_NE(a, std::vector<uint16_t>(kPitch * 64, 0x5555)) << name;
-  };
-  auto check32 = [&](auto pf, auto sf, const auto& src, const char* name) {
-    std::vector<uint32_t> a(kPitch * 64, 0x55555555), b(a);
-    pf(src.data(), a.data(), rows, kPitch);
-    sf(src.data(), b.data(), rows, kPitch);
-    EXPECT_EQ(a, b) << name;
-  };
-  check16(p.scale555x125, s.scale555x125, src555, "555x125");
-  check16(p.scale565x125, s.scale565x125, src565, "565x125");
-  check16(p.scale555x160, s.scale555x160, src555, "555x160");
-  check16(p.scale565x160, s.scale565x160, src565, "565x160");
-  check32(p.scale32x125, s.scale32x125, src32, "32x125");
-  check32(p.scale32x160, s.scale32x160, src32, "32x160");
-  {
-    std::vector<uint16_t> a(kPitch * 64, 0x5555), b(a);
-    p.scale24To565x125(src24.data(), a.data(), rows, kPitch);
-    s.scale24To565x125(src24.data(), b.data(), rows, kPitch);
-    EXPECT_EQ(a, b) << "24To565";
-  }
-  check32(p.scale24To32x125, s.scale24To32x125, src24, "24To32");
+    // Blenders over odd and even widths, pitches wider than the width, factors beyond 256.
+    for (int width : {640, 37, 9, 1}) {
+      for (int factor : {0, 1, 128, 255, 256, 300, 0x1FFFF, -5}) {
+        const int height = 5, pitch = width + 3;
+        auto s32 = Random<uint32_t>(pitch * height, factor + 5);
+        auto s16 = Random<uint16_t>(pitch * height, factor + 6);
+        auto d32 = Random<uint32_t>(pitch * height, factor + 7);
+        auto d16 = Random<uint16_t>(pitch * height, factor + 8);
+        auto a32 = d32, b32 = d32;
+        p.blendRows32(s32.data(), a32.data(), factor, width, height, pitch);
+        s.blendRows32(s32.data(), b32.data(), factor, width, height, pitch);
+        EXPECT_EQ(a32, b32) << form << " blend32 " << width << " " << factor;
+        auto a16 = d16, b16 = d16;
+        p.blendRows565(s16.data(), a16.data(), factor, width, height, pitch);
+        s.blendRows565(s16.data(), b16.data(), factor, width, height, pitch);
+        EXPECT_EQ(a16, b16) << form << " blend565 " << width << " " << factor;
+        a16 = b16 = d16;
+        p.blendRows555(s16.data(), a16.data(), factor, width, height, pitch);
+        s.blendRows555(s16.data(), b16.data(), factor, width, height, pitch);
+        EXPECT_EQ(a16, b16) << form << " blend555 " << width << " " << factor;
 
-  // Blenders over odd and even widths, pitches wider than the width, factors beyond 256.
-  for (int width : {640, 37, 9}) {
-    for (int factor : {0, 1, 128, 255, 256, 300, 0x1FFFF}) {
-      const int height = 5, pitch = width + 3;
-      auto s32 = Random<uint32_t>(width * height, factor + 5);
-      auto s16 = Random<uint16_t>(width * height, factor + 6);
-      auto d32 = Random<uint32_t>(pitch * height, factor + 7);
-      auto d16 = Random<uint16_t>(pitch * height, factor + 8);
+        // One row from a base into an output: the in-place rows give the same pixels.
+        auto o32 = Random<uint32_t>(pitch, factor + 9), q32 = o32;
+        auto o16 = Random<uint16_t>(pitch, factor + 10), q16 = o16;
+        auto in32 = d32;
+        auto in16 = d16;
+        p.blendRows32(s32.data(), in32.data(), factor, width, 1, pitch);
+        s.blendRowInto32(s32.data(), d32.data(), o32.data(), width, factor);
+        EXPECT_TRUE(std::equal(in32.begin(), in32.begin() + width, o32.begin()))
+            << form << " into32 " << width << " " << factor;
+        EXPECT_TRUE(std::equal(o32.begin() + width, o32.end(), q32.begin() + width));
+        for (bool g6 : {true, false}) {
+          in16 = d16;
+          (g6 ? p.blendRows565 : p.blendRows555)(s16.data(), in16.data(), factor, width, 1, pitch);
+          (g6 ? s.blendRowInto565 : s.blendRowInto555)(s16.data(), d16.data(), o16.data(), width,
+                                                       factor);
+          EXPECT_TRUE(std::equal(in16.begin(), in16.begin() + width, o16.begin()))
+              << form << " into16 " << g6 << " " << width << " " << factor;
+          EXPECT_TRUE(std::equal(o16.begin() + width, o16.end(), q16.begin() + width));
+        }
+      }
+      const int height = 6, pitch = width + 5;
+      auto s32 = Random<uint32_t>(width * height, width);
+      auto d32 = Random<uint32_t>(pitch * height, width + 1);
+      auto d16 = Random<uint16_t>(pitch * height, width + 2);
       auto a32 = d32, b32 = d32;
-      p.blendRows32(s32.data(), a32.data(), factor, width, height, pitch);
-      s.blendRows32(s32.data(), b32.data(), factor, width, height, pitch);
-      EXPECT_EQ(a32, b32) << "blend32 " << width << " " << factor;
+      p.blendAlpha32(s32.data(), a32.data(), width, height, pitch);
+      s.blendAlpha32(s32.data(), b32.data(), width, height, pitch);
+      EXPECT_EQ(a32, b32) << form << " alpha32 " << width;
       auto a16 = d16, b16 = d16;
-      p.blendRows565(s16.data(), a16.data(), factor, width, height, pitch);
-      s.blendRows565(s16.data(), b16.data(), factor, width, height, pitch);
-      EXPECT_EQ(a16, b16) << "blend565 " << width << " " << factor;
+      p.blendAlpha32To565(s32.data(), a16.data(), width, height, pitch);
+      s.blendAlpha32To565(s32.data(), b16.data(), width, height, pitch);
+      EXPECT_EQ(a16, b16) << form << " alpha565 " << width;
       a16 = b16 = d16;
-      p.blendRows555(s16.data(), a16.data(), factor, width, height, pitch);
-      s.blendRows555(s16.data(), b16.data(), factor, width, height, pitch);
-      EXPECT_EQ(a16, b16) << "blend555 " << width << " " << factor;
-    }
-    const int height = 6, pitch = width + 5;
-    auto s32 = Random<uint32_t>(width * height, width);
-    auto d32 = Random<uint32_t>(pitch * height, width + 1);
-    auto d16 = Random<uint16_t>(pitch * height, width + 2);
-    auto a32 = d32, b32 = d32;
-    p.blendAlpha32(s32.data(), a32.data(), width, height, pitch);
-    s.blendAlpha32(s32.data(), b32.data(), width, height, pitch);
-    EXPECT_EQ(a32, b32) << "alpha32 " << width;
-    auto a16 = d16, b16 = d16;
-    p.blendAlpha32To565(s32.data(), a16.data(), width, height, pitch);
-    s.blendAlpha32To565(s32.data(), b16.data(), width, height, pitch);
-    EXPECT_EQ(a16, b16) << "alpha565 " << width;
-    a16 = b16 = d16;
-    p.dither32To555(s32.data(), a16.data(), width, height, pitch);
-    s.dither32To555(s32.data(), b16.data(), width, height, pitch);
-    EXPECT_EQ(a16, b16) << "dither555 " << width;
-    a16 = b16 = d16;
-    p.dither32To565(s32.data(), a16.data(), width, height, pitch);
-    s.dither32To565(s32.data(), b16.data(), width, height, pitch);
-    EXPECT_EQ(a16, b16) << "dither565 " << width;
+      p.dither32To555(s32.data(), a16.data(), width, height, pitch);
+      s.dither32To555(s32.data(), b16.data(), width, height, pitch);
+      EXPECT_EQ(a16, b16) << form << " dither555 " << width;
+      a16 = b16 = d16;
+      p.dither32To565(s32.data(), a16.data(), width, height, pitch);
+      s.dither32To565(s32.data(), b16.data(), width, height, pitch);
+      EXPECT_EQ(a16, b16) << form << " dither565 " << width;
 
-    // overlay runs of every alpha, some crossing row ends
-    std::vector<uint8_t> runs;
-    std::mt19937 rng(width);
-    for (int left = width * height; left > 0;) {
-      int n = 1 + static_cast<int>(rng() % 20);
-      runs.push_back(static_cast<uint8_t>(n - 1));
-      runs.push_back(static_cast<uint8_t>(rng() % 32));
-      left -= n;
+      // overlay runs of every alpha, some crossing row ends
+      std::vector<uint8_t> runs;
+      std::mt19937 rng(width);
+      for (int left = width * height; left > 0;) {
+        int n = 1 + static_cast<int>(rng() % 20);
+        runs.push_back(static_cast<uint8_t>(n - 1));
+        runs.push_back(static_cast<uint8_t>(rng() % 32));
+        left -= n;
+      }
+      a32 = b32 = d32;
+      p.drawRleOverlay32(s32.data(), a32.data(), runs.data(), runs.size(), width, height, pitch);
+      s.drawRleOverlay32(s32.data(), b32.data(), runs.data(), runs.size(), width, height, pitch);
+      EXPECT_EQ(a32, b32) << form << " overlay32 " << width;
     }
-    a32 = b32 = d32;
-    p.drawRleOverlay32(s32.data(), a32.data(), runs.data(), runs.size(), width, height, pitch);
-    s.drawRleOverlay32(s32.data(), b32.data(), runs.data(), runs.size(), width, height, pitch);
-    EXPECT_EQ(a32, b32) << "overlay32 " << width;
   }
+}
+
+std::vector<const FrameKernels*> AllForms() {
+  std::vector<const FrameKernels*> forms = {&PlainFrameKernels()};
+  for (const auto& form : FastForms()) forms.push_back(form.second);
+  return forms;
+}
+
+TEST(FrameKernels, FeatureWordChoosesTheForm) {
+  const uint32_t detected = CpuFeatureFlags;
+  struct Case {
+    uint32_t features;
+    const FrameKernels* form;
+  } cases[] = {{kCpuFpu, &PlainFrameKernels()},
+               {kCpuFpu | kCpuMmx | kCpuSse2, &SimdFrameKernels()},
+               {kCpuFpu | kCpuMmx | kCpuSse2 | kCpuAvx2, &Avx2FrameKernels()}};
+  for (const Case& c : cases) {
+    CpuFeatureFlags = c.features;
+    EXPECT_EQ(&ActiveFrameKernels(), c.form) << std::hex << c.features;
+  }
+  CpuFeatureFlags = detected;
 }
 
 // A 640-wide 16-bit frame of `rows` rows, all black but one column.
@@ -122,7 +174,7 @@ std::vector<uint16_t> ColumnFrame(int rows, int column, uint16_t value) {
 }
 
 TEST(FrameScalers, FiveFourthsWeights) {
-  for (const FrameKernels* k : {&PlainFrameKernels(), &SimdFrameKernels()}) {
+  for (const FrameKernels* k : AllForms()) {
     // a uniform frame stays uniform
     std::vector<uint16_t> uniform(640 * 8, 0x1234 & 0x7FFF), out(800 * 10, 0);
     k->scale555x125(uniform.data(), out.data(), 8, 800);
@@ -172,7 +224,7 @@ TEST(FrameScalers, EightFifthsWeights) {
       ramp32[y * 640 + i] = 40u * i | 0xAB000000u;  // fourth byte kept only where copied
       ramp16[y * 640 + i] = static_cast<uint16_t>(4 * i);
     }
-  for (const FrameKernels* k : {&PlainFrameKernels(), &SimdFrameKernels()}) {
+  for (const FrameKernels* k : AllForms()) {
     std::vector<uint32_t> o32(1024 * 8, 0);
     k->scale32x160(ramp32.data(), o32.data(), 5, 1024);
     const uint32_t e32[8] = {0xAB000000, 15, 0xAB000028, 70, 85, 0xAB000078, 145, 0xAB0000A0};
@@ -204,7 +256,7 @@ TEST(FrameScalers, TwentyFourBitSourcesGoThroughTheReducedForm) {
 }
 
 TEST(FrameBlenders, GlobalFactor) {
-  for (const FrameKernels* k : {&PlainFrameKernels(), &SimdFrameKernels()}) {
+  for (const FrameKernels* k : AllForms()) {
     std::vector<uint32_t> source(8, 0xFF80FF40), base(8, 0x00204000);
     auto d = base;
     k->blendRows32(source.data(), d.data(), 0, 8, 1, 8);
@@ -238,7 +290,7 @@ TEST(FrameBlenders, GlobalFactor) {
 }
 
 TEST(FrameBlenders, SourceAlpha) {
-  for (const FrameKernels* k : {&PlainFrameKernels(), &SimdFrameKernels()}) {
+  for (const FrameKernels* k : AllForms()) {
     std::vector<uint32_t> s = {0x80FF0000, 0x00FFFFFF}, d = {0xFF0000FF, 0x77123456};
     k->blendAlpha32(s.data(), d.data(), 2, 1, 2);
     // a = 0x80: red 255 * 128 >> 8, blue 255 * 128 >> 8, fourth byte 0x80 * 0x80 >> 8
@@ -254,7 +306,7 @@ TEST(FrameBlenders, SourceAlpha) {
 }
 
 TEST(FrameBlenders, OrderedDither) {
-  for (const FrameKernels* k : {&PlainFrameKernels(), &SimdFrameKernels()}) {
+  for (const FrameKernels* k : AllForms()) {
     std::vector<uint32_t> black(4 * 4, 0), white(4 * 4, 0x00FFFFFF);
     std::vector<uint16_t> out(4 * 4, 0x1234);
     k->dither32To555(black.data(), out.data(), 4, 4, 4);
@@ -330,7 +382,7 @@ TEST(RleOverlay, RunsCrossRowEndsAndStopAtTheirEnd) {
   const uint8_t runs[] = {1, 0, 5, 31, 0, 16, 200, 31};  // the last run is cut at the last pixel
   std::vector<uint32_t> overlay(12);
   for (int i = 0; i < 12; ++i) overlay[i] = 0x01000000u * static_cast<uint32_t>(i) | 0xFFFFFF;
-  for (const FrameKernels* k : {&PlainFrameKernels(), &SimdFrameKernels()}) {
+  for (const FrameKernels* k : AllForms()) {
     std::vector<uint32_t> d(6 * 3 + 1, 0x10101010);
     k->drawRleOverlay32(overlay.data(), d.data(), runs, sizeof runs, 4, 3, 6);
     EXPECT_EQ(d[0], 0x10101010u);  // alpha 0

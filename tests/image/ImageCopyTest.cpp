@@ -3,9 +3,12 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "ImageFixtures.h"
 #include "image/ImageCopy.h"
+#include "platform/CpuInfo.h"
 
 using namespace Vorngen;
 using imagetest::Fill;
@@ -140,6 +143,59 @@ TEST(CopyImage, EveryPairOfPixelSizesConverts) {
       EXPECT_EQ(CopyOne(formats[j], formats[i], white[i]), expected) << i << " " << j;
       EXPECT_NE(expected, 0u);
     }
+}
+
+// The bytes of every row of an image, padding included (positive pitch).
+std::vector<uint8_t> AllBytes(const CImage& image) {
+  const uint8_t* p = image.Row(0);
+  return std::vector<uint8_t>(p, p + image.RowStride() * image.height);
+}
+
+// Random images of odd and even widths in wider pitches, converted with the feature word forced
+// to each form: the SSE2 and AVX2 rows give the plain conversion's pixels and leave the padding.
+TEST(CopyImage, VectorRowsConvertAsThePlainOnes) {
+  const int sixteen[] = {kFormatR5G6B5, kFormatR5G5B5, kFormatA1R5G5B5};
+  const int thirtyTwo[] = {kFormatA8R8G8B8, kFormatX8R8G8B8};
+  std::vector<std::pair<int, int>> pairs;
+  for (int a : sixteen)
+    for (int b : thirtyTwo) {
+      pairs.push_back({a, b});
+      pairs.push_back({b, a});
+    }
+  std::vector<uint32_t> forms = {kCpuFpu | kCpuMmx | kCpuSse | kCpuSse2};
+  if (__builtin_cpu_supports("avx2")) forms.push_back(forms[0] | kCpuAvx2);
+  const uint32_t detected = CpuFeatureFlags;
+  std::mt19937 rng(21);
+  for (auto [to, from] : pairs)
+    for (uint32_t width : {1u, 7u, 16u, 37u, 100u})
+      for (int keying : {0, 1, 2}) {  // none, a pixel of the source, a key no pixel can have
+        const uint32_t height = 3;
+        const int pitch = static_cast<int>(width) + 5;
+        CMipImage source(width, height, CPixelFormat(from), pitch, 1);
+        CMipImage start(width, height, CPixelFormat(to), pitch, 1);
+        for (CMipImage* image : {&source, &start})
+          for (uint32_t y = 0; y < height; ++y)
+            for (int x = 0; x < pitch; ++x) SetPixel(*image, x, static_cast<int>(y), rng());
+        const uint32_t key = keying == 2 ? 0x12345u : GetPixel(source, width / 2, 1);
+        for (uint32_t x = 0; x < width; x += 3) SetPixel(source, x, 2, key);  // several matches
+        auto convert = [&](uint32_t features) {
+          CMipImage out(width, height, CPixelFormat(to), pitch, 1);
+          std::memcpy(out.Row(0), start.Row(0), start.RowStride() * height);
+          CpuFeatureFlags = features;
+          if (keying)
+            CopyImageKeyed(out, source, key);
+          else
+            CopyImage(out, source);
+          CpuFeatureFlags = detected;
+          return AllBytes(out);
+        };
+        const std::vector<uint8_t> plain = convert(kCpuFpu);
+        for (uint32_t features : forms) {
+          EXPECT_EQ(convert(features), plain)
+              << CPixelFormat(to).GetDescription() << " <- " << CPixelFormat(from).GetDescription()
+              << " width " << width << " keying " << keying << std::hex << " features " << features;
+        }
+      }
 }
 
 // A palette image of four entries in the given format: black, red, green, blue.

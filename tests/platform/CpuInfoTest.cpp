@@ -12,7 +12,8 @@
 
 namespace {
 
-// CPUID answers recorded from a processor: vendor, leaf 1 EAX/EDX and leaf 0x80000001 EDX.
+// CPUID answers recorded from a processor: vendor, leaf 1 EAX/EDX and leaf 0x80000001 EDX;
+// SetAvxState adds leaf 1 ECX, leaf 7 EBX and XCR0.
 class RecordedCpuid : public ICpuidSource {
  public:
   RecordedCpuid(const char* vendor, uint32_t signature, uint32_t edx, uint32_t maxExtended = 0,
@@ -29,7 +30,17 @@ class RecordedCpuid : public ICpuidSource {
     m_leaves[0x80000000u].eax = maxExtended;
     if (maxExtended >= 0x80000001u) m_leaves[0x80000001u].edx = extendedEdx;
   }
+  void SetAvxState(uint32_t maxLeaf, uint32_t leaf1Ecx, uint32_t leaf7Ebx, uint64_t xcr0) {
+    m_leaves[0].eax = maxLeaf;
+    m_leaves[1].ecx = leaf1Ecx;
+    if (maxLeaf >= 7) m_leaves[7].ebx = leaf7Ebx;
+    m_xcr0 = xcr0;
+  }
   bool HasCpuid() override { return m_hasCpuid; }
+  uint64_t EnabledRegisterState() override {
+    if (!(m_leaves[1].ecx & (1u << 27))) ADD_FAILURE() << "XGETBV without OSXSAVE";
+    return m_xcr0;
+  }
   host::CpuidRegisters Query(uint32_t leaf) override {
     auto it = m_leaves.find(leaf);
     if (it != m_leaves.end()) return it->second;
@@ -40,6 +51,7 @@ class RecordedCpuid : public ICpuidSource {
  private:
   bool m_hasCpuid;
   std::map<uint32_t, host::CpuidRegisters> m_leaves;
+  uint64_t m_xcr0 = 0;
 };
 
 constexpr uint32_t kFpuTscCmov = kCpuFpu | kCpuTimeStamp | kCpuCmov;
@@ -125,6 +137,33 @@ TEST(CpuDetection, FeatureQueryAppliesNoDowngrade) {
   EXPECT_EQ(GetCpuVendor(other), kCpuVendorOther);
 }
 
+TEST(CpuDetection, Avx2BitNeedsTheInstructionsAndTheSavedRegisters) {
+  constexpr uint32_t kOsxsaveAvx = 3u << 27, kLeaf7Avx2 = 1u << 5;
+  struct Case {
+    const char* label;
+    uint32_t leaf1Edx, maxLeaf, leaf1Ecx, leaf7Ebx;
+    uint64_t xcr0;
+    bool avx2;
+  };
+  const Case cases[] = {
+      {"usable", 0, 0x10, kOsxsaveAvx, kLeaf7Avx2, 0xE7, true},
+      {"system keeps no YMM state", 0, 0x10, kOsxsaveAvx, kLeaf7Avx2, 0x3, false},
+      {"no AVX2 in leaf 7", 0, 0x10, kOsxsaveAvx, 0, 0x7, false},
+      {"no leaf 7", 0, 6, kOsxsaveAvx, kLeaf7Avx2, 0x7, false},
+      {"no OSXSAVE", 0, 0x10, 1u << 28, kLeaf7Avx2, 0x7, false},
+      {"reserved leaf 1 bit 10 is not taken", kCpuAvx2, 1, 0, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    for (const char* vendor : {"GenuineIntel", "AuthenticAMD"}) {
+      RecordedCpuid cpu(vendor, 0x0F29, kFpuTscCmov | kCpuMmx | kCpuSse | kCpuSse2 | c.leaf1Edx,
+                        0x80000000u);
+      cpu.SetAvxState(c.maxLeaf, c.leaf1Ecx, c.leaf7Ebx, c.xcr0);
+      EXPECT_EQ((GetCpuFeatures(cpu) & kCpuAvx2) != 0, c.avx2) << c.label << " " << vendor;
+      EXPECT_EQ((DetectCpu(cpu).features & kCpuAvx2) != 0, c.avx2) << c.label << " " << vendor;
+    }
+  }
+}
+
 TEST(CpuDetection, RealMachineIsDetectedBeforeMain) {
   CpuDetection d = DetectCpu(NativeCpuid());
   uint32_t forced;
@@ -137,6 +176,7 @@ TEST(CpuDetection, RealMachineIsDetectedBeforeMain) {
   const uint32_t base =
       kCpuFpu | kCpuTimeStamp | kCpuCmov | kCpuMmx | kCpuSse | kCpuSse2 | kCpuMmxExtensions;
   EXPECT_EQ(d.features & base, base);
+  EXPECT_EQ((d.features & kCpuAvx2) != 0, __builtin_cpu_supports("avx2") != 0);
   EXPECT_FALSE(CpuInfo::GetName().empty());
   if (GetCpuVendor() == kCpuVendorIntel) {
     EXPECT_EQ(d.kind, 10u);

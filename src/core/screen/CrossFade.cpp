@@ -1,12 +1,13 @@
-// Cross-fade: progress, finishing, the blend of the screen copies and the copies to and from the
-// back buffer.
+// Cross-fade: progress, finishing, the blend of the screen copies, straight into the back buffer
+// or through the copies to and from it.
 #include "core/screen/CrossFade.h"
 
 #include <cmath>
 
 #include "core/screen/ScreenSettings.h"
-#include "image/FrameKernels.h"
 #include "display/DirectDrawWindow.h"
+#include "image/FrameKernels.h"
+#include "image/ImageCopy.h"
 
 namespace Vorngen {
 
@@ -27,6 +28,20 @@ void BlendRows(Kernel kernel, const CImage& source, CImage& destination, int fac
     kernel(reinterpret_cast<const Pixel*>(source.Row(y)),
            reinterpret_cast<Pixel*>(destination.Row(y)), factor, width, 1, width);
   }
+}
+
+template <typename Pixel, typename Kernel>
+void BlendRowsInto(Kernel kernel, const CImage& source, const CImage& base, CImage& out,
+                   int factor) {
+  for (int y = 0; y < static_cast<int>(out.height); ++y) {
+    kernel(reinterpret_cast<const Pixel*>(source.Row(y)),
+           reinterpret_cast<const Pixel*>(base.Row(y)), reinterpret_cast<Pixel*>(out.Row(y)),
+           static_cast<int>(out.width), factor);
+  }
+}
+
+bool SameGeometry(const CImage& a, const CImage& b) {
+  return a.width == b.width && a.height == b.height && a.format == b.format;
 }
 
 }  // namespace
@@ -83,6 +98,38 @@ bool CCrossFade::BlendSurfaces(const CImage& source, CImage& destination, int fa
   }
 }
 
+bool CCrossFade::BlendSurfacesInto(const CImage& source, const CImage& base, CImage& out,
+                                   int factor) {
+  if (source.pixels == nullptr || base.pixels == nullptr || out.pixels == nullptr ||
+      !SameGeometry(source, out) || !SameGeometry(base, out)) {
+    return false;
+  }
+  const uint32_t bits = out.format.bitsPerPixel;
+  switch (MaskWidth(out.format.greenMask)) {
+    case 5:
+      if (bits != 16) return false;
+      BlendRowsInto<uint16_t>(&BlendRowInto555, source, base, out, factor);
+      return true;
+    case 6:
+      if (bits != 16) return false;
+      BlendRowsInto<uint16_t>(&BlendRowInto565, source, base, out, factor);
+      return true;
+    case 8:
+      if (bits != 32) return false;
+      BlendRowsInto<uint32_t>(&BlendRowInto32, source, base, out, factor);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CCrossFade::BlendsIntoBackBuffer() const {
+  return HasSurfaces() && HasPixels(BackBufferSurface) &&
+         SameGeometry(BackBufferSurface, m_oldScreen) && SameGeometry(BackBufferSurface, m_target);
+}
+
+CImage& CCrossFade::PrepareBase() { return BackBufferSurface; }
+
 void CCrossFade::Start() {
   m_startTime = -1;
   if (HasPixels(m_oldScreen) && HasPixels(BackBufferSurface)) {
@@ -131,7 +178,17 @@ void CCrossFade::PrepareTarget() {
 bool CCrossFade::DrawBlend() {
   const bool finishing = IsFinishing(m_progress);
   if (finishing && !m_finished) Stop();
-  if (m_running) {
+  if (m_running && BlendsIntoBackBuffer()) {
+    CImage& base = PrepareBase();
+    CImageLockScope lock;
+    lock.Add(BackBufferSurface, CImage::kLockReadWrite);
+    lock.Add(base, CImage::kLockRead);
+    lock.Add(m_oldScreen, CImage::kLockRead);
+    if (!BlendSurfacesInto(m_oldScreen, base, BackBufferSurface, FadeFactor(m_progress)) &&
+        &base != &BackBufferSurface) {
+      CopyImage(BackBufferSurface, base);
+    }
+  } else if (m_running) {
     PrepareTarget();
     if (HasSurfaces()) {
       {

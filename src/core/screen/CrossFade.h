@@ -41,6 +41,10 @@ class CCrossFade : public CTransition {
   // the screen format; each surface is stepped by its own pitch. False when the format has no
   // kernel (green mask width other than 5, 6 or 8, or a pixel size that does not match).
   static bool BlendSurfaces(const CImage& source, CImage& destination, int factor);
+  // The same blend from base into out (base may be out), row by row with each image's pitch: the
+  // pairs of each row are blended, an odd last pixel is base's. False, writing nothing, when the
+  // format has no kernel or the images do not match out.
+  static bool BlendSurfacesInto(const CImage& source, const CImage& base, CImage& out, int factor);
 
  protected:
   // The progress a blend uses: outside 0..1 (or NaN) it is the end.
@@ -51,6 +55,13 @@ class CCrossFade : public CTransition {
   static void CreateScreenSurface(CDirectDrawSurface& surface);
   // The cross-fade frame shared with the fade to black: finishing test, blend, copy out.
   bool DrawBlend();
+  // The back buffer has the copies' size and format, so a frame can blend straight into it: the
+  // copies through the back buffer are then plain copies, and leaving them out changes no pixel
+  // of the frame.
+  bool BlendsIntoBackBuffer() const;
+  // Readies the picture the old screen fades into and returns it, for a blend straight into the
+  // back buffer: the live frame, which is the back buffer itself (the fader: its black target).
+  virtual CImage& PrepareBase();
 
   int32_t m_duration = 1000;
   float m_progress = 0.0f;

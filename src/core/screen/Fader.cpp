@@ -2,6 +2,7 @@
 #include "core/screen/Fader.h"
 
 #include "display/DirectDrawWindow.h"
+#include "image/Draw.h"
 
 namespace Vorngen {
 
@@ -24,6 +25,19 @@ void CFader::SetParams(const int32_t* values, size_t count) {
 
 void CFader::PrepareTarget() {
   if (m_target.pitch != 0) Clear(m_target, CColor(0u));
+}
+
+CImage& CFader::PrepareBase() {
+  // The same black as PrepareTarget's, filled row by row: the fill then stays in the cache for
+  // the blend (a DirectDraw fill goes pixel by pixel in 16 bits, a whole-screen memset bypasses
+  // the cache).
+  if (m_target.pitch != 0) {
+    FillRect(
+        m_target,
+        CIntRect(0, 0, static_cast<int>(m_target.width) - 1, static_cast<int>(m_target.height) - 1),
+        CColor(0u));
+  }
+  return m_target;
 }
 
 bool CFader::Draw() {

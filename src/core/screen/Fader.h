@@ -26,6 +26,10 @@ class CFader : public CCrossFade {
 
   int GetScriptHandle() const { return m_script; }
 
+ protected:
+  // The black target.
+  CImage& PrepareBase() override;
+
  private:
   int m_script = kNoScript;
 };

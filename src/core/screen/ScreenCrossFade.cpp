@@ -1,9 +1,11 @@
-// Screen cross-fade: every frame blends the untouched old screen towards one snapshot.
+// Screen cross-fade: every frame blends the untouched old screen towards one snapshot, straight
+// into the back buffer or in the old screen, restored from the saved screen after.
 #include "core/screen/ScreenCrossFade.h"
 
 #include <cmath>
 
 #include "display/DirectDrawWindow.h"
+#include "image/ImageCopy.h"
 
 namespace Vorngen {
 
@@ -41,7 +43,18 @@ bool CScreenCrossFade::Draw() {
       PrepareTarget();
       ++m_captureCount;
     }
-    if (HasSurfaces() && m_savedScreen.pitch != 0) {
+    const bool copies = HasSurfaces() && m_savedScreen.pitch != 0;
+    if (copies && BlendsIntoBackBuffer()) {
+      // The old screen stays untouched, so it needs no restoring from the saved screen.
+      CImageLockScope lock;
+      lock.Add(BackBufferSurface, CImage::kLockWrite);
+      lock.Add(m_target, CImage::kLockRead);
+      lock.Add(m_oldScreen, CImage::kLockRead);
+      if (!BlendSurfacesInto(m_target, m_oldScreen, BackBufferSurface,
+                             SnapshotFactor(m_progress))) {
+        CopyImage(BackBufferSurface, m_oldScreen);
+      }
+    } else if (copies) {
       {
         CImageLockScope lock;
         lock.Add(m_target, CImage::kLockReadWrite);

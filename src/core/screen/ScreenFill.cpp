@@ -1,14 +1,15 @@
-// Screen fill: work surface, the 16-bit tables and the 16- and 32-bit passes.
+// Screen fill: work surface, the 16-bit tables and the 16- and 32-bit passes in their plain, SSE2
+// and (16-bit) AVX2 forms.
 #include "core/screen/ScreenFill.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cstring>
 
 #include "core/screen/ScreenSettings.h"
-#include "platform/CpuInfo.h"
 #include "display/DirectDrawWindow.h"
+#include "platform/CpuInfo.h"
 
 namespace Vorngen {
 
@@ -44,17 +45,133 @@ void CScreenFill::BuildTables(int layout) {
 
 int CScreenFill::TablesLayout() { return g_layout; }
 
-void CScreenFill::FillPass16(uint8_t* pixels, int r5, int g5, int b5, uint32_t width,
-                             uint32_t height, int pitch) {
+namespace {
+
+uint16_t* Row16(uint8_t* pixels, uint32_t y, int pitch) {
+  return reinterpret_cast<uint16_t*>(pixels + static_cast<intptr_t>(y) * pitch * 2);
+}
+
+// A channel of eight pixels (Bits wide at bit At) raised by an amount (at the top of a word) with
+// saturation: moved to the top of the word, where the saturating add stops at all ones, and back.
+template <int At, int Bits>
+__m128i RaiseField(__m128i p, __m128i amount) {
+  constexpr int kUp = 16 - At - Bits;
+  const __m128i top = _mm_set1_epi16(static_cast<short>(0xFFFF << (16 - Bits)));
+  __m128i v = _mm_slli_epi16(p, kUp);
+  if (At > 0) v = _mm_and_si128(v, top);  // the channels below
+  v = _mm_adds_epu16(v, amount);
+  if (At > 0) v = _mm_and_si128(v, top);  // the ones a saturated add leaves below
+  return _mm_srli_epi16(v, kUp);
+}
+
+template <int At, int Bits>
+__attribute__((target("avx2"))) __m256i RaiseField(__m256i p, __m256i amount) {
+  constexpr int kUp = 16 - At - Bits;
+  const __m256i top = _mm256_set1_epi16(static_cast<short>(0xFFFF << (16 - Bits)));
+  __m256i v = _mm256_slli_epi16(p, kUp);
+  if (At > 0) v = _mm256_and_si256(v, top);
+  v = _mm256_adds_epu16(v, amount);
+  if (At > 0) v = _mm256_and_si256(v, top);
+  return _mm256_srli_epi16(v, kUp);
+}
+
+// The amounts at the top of a word: x5 << 11 for every channel (green of R5G6B5 gains twice the
+// amount on its 6-bit scale, which is the same at the top).
+uint16_t OnTop(int amount5) { return static_cast<uint16_t>((amount5 & 31) << 11); }
+
+// The pixels a row's vector steps leave, through the tables.
+void FillTail16(uint16_t* row, uint32_t from, uint32_t width, const uint32_t* red,
+                const uint32_t* green, const uint32_t* blue) {
+  for (uint32_t x = from; x < width; ++x) {
+    const uint32_t p = row[x];
+    row[x] = static_cast<uint16_t>(blue[p & 0xFF] + red[p >> 8] + green[(p >> 5) & 0xFF]);
+  }
+}
+
+}  // namespace
+
+void CScreenFill::FillPass16Plain(uint8_t* pixels, int r5, int g5, int b5, uint32_t width,
+                                  uint32_t height, int pitch) {
   const uint32_t* blue = g_blue[b5 & 31];
   const uint32_t* green = g_green[g5 & 31];
   const uint32_t* red = g_red[r5 & 31];
   for (uint32_t y = 0; y < height; ++y) {
-    uint16_t* row = reinterpret_cast<uint16_t*>(pixels + static_cast<intptr_t>(y) * pitch * 2);
-    for (uint32_t x = 0; x < width; ++x) {
-      const uint32_t p = row[x];
-      row[x] = static_cast<uint16_t>(blue[p & 0xFF] + red[p >> 8] + green[(p >> 5) & 0xFF]);
+    FillTail16(Row16(pixels, y, pitch), 0, width, red, green, blue);
+  }
+}
+
+namespace {
+
+template <bool G6>
+void FillRows16Sse2(uint8_t* pixels, int r5, int g5, int b5, uint32_t width, uint32_t height,
+                    int pitch) {
+  constexpr int kRedAt = G6 ? 11 : 10, kGreenBits = G6 ? 6 : 5;
+  const __m128i red = _mm_set1_epi16(static_cast<short>(OnTop(r5)));
+  const __m128i green = _mm_set1_epi16(static_cast<short>(OnTop(g5)));
+  const __m128i blue = _mm_set1_epi16(static_cast<short>(OnTop(b5)));
+  for (uint32_t y = 0; y < height; ++y) {
+    uint16_t* row = Row16(pixels, y, pitch);
+    uint32_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+      __m128i* at = reinterpret_cast<__m128i*>(row + x);
+      const __m128i p = _mm_loadu_si128(at);
+      _mm_storeu_si128(at, _mm_or_si128(_mm_or_si128(RaiseField<kRedAt, 5>(p, red),
+                                                     RaiseField<5, kGreenBits>(p, green)),
+                                        RaiseField<0, 5>(p, blue)));
     }
+    FillTail16(row, x, width, g_red[r5 & 31], g_green[g5 & 31], g_blue[b5 & 31]);
+  }
+}
+
+template <bool G6>
+__attribute__((target("avx2"))) void FillRows16Avx2(uint8_t* pixels, int r5, int g5, int b5,
+                                                    uint32_t width, uint32_t height, int pitch) {
+  constexpr int kRedAt = G6 ? 11 : 10, kGreenBits = G6 ? 6 : 5;
+  const __m256i red = _mm256_set1_epi16(static_cast<short>(OnTop(r5)));
+  const __m256i green = _mm256_set1_epi16(static_cast<short>(OnTop(g5)));
+  const __m256i blue = _mm256_set1_epi16(static_cast<short>(OnTop(b5)));
+  for (uint32_t y = 0; y < height; ++y) {
+    uint16_t* row = Row16(pixels, y, pitch);
+    uint32_t x = 0;
+    for (; x + 16 <= width; x += 16) {
+      __m256i* at = reinterpret_cast<__m256i*>(row + x);
+      const __m256i p = _mm256_loadu_si256(at);
+      _mm256_storeu_si256(at, _mm256_or_si256(_mm256_or_si256(RaiseField<kRedAt, 5>(p, red),
+                                                              RaiseField<5, kGreenBits>(p, green)),
+                                              RaiseField<0, 5>(p, blue)));
+    }
+    FillTail16(row, x, width, g_red[r5 & 31], g_green[g5 & 31], g_blue[b5 & 31]);
+  }
+}
+
+}  // namespace
+
+void CScreenFill::FillPass16Sse2(uint8_t* pixels, int r5, int g5, int b5, uint32_t width,
+                                 uint32_t height, int pitch) {
+  if (g_layout == kFillLayout565)
+    return FillRows16Sse2<true>(pixels, r5, g5, b5, width, height, pitch);
+  if (g_layout == kFillLayout555)
+    return FillRows16Sse2<false>(pixels, r5, g5, b5, width, height, pitch);
+  FillPass16Plain(pixels, r5, g5, b5, width, height, pitch);
+}
+
+void CScreenFill::FillPass16Avx2(uint8_t* pixels, int r5, int g5, int b5, uint32_t width,
+                                 uint32_t height, int pitch) {
+  if (g_layout == kFillLayout565)
+    return FillRows16Avx2<true>(pixels, r5, g5, b5, width, height, pitch);
+  if (g_layout == kFillLayout555)
+    return FillRows16Avx2<false>(pixels, r5, g5, b5, width, height, pitch);
+  FillPass16Plain(pixels, r5, g5, b5, width, height, pitch);
+}
+
+void CScreenFill::FillPass16(uint8_t* pixels, int r5, int g5, int b5, uint32_t width,
+                             uint32_t height, int pitch) {
+  if ((CpuFeatureFlags & kCpuAvx2) != 0) {
+    FillPass16Avx2(pixels, r5, g5, b5, width, height, pitch);
+  } else if ((CpuFeatureFlags & kCpuSse2) != 0) {
+    FillPass16Sse2(pixels, r5, g5, b5, width, height, pitch);
+  } else {
+    FillPass16Plain(pixels, r5, g5, b5, width, height, pitch);
   }
 }
 

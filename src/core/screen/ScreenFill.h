@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "image/Color.h"
 #include "display/DirectDrawSurface.h"
+#include "image/Color.h"
 
 namespace Vorngen {
 
@@ -35,10 +35,21 @@ class CScreenFill {
   static void BuildTables(int layout);
   static int TablesLayout();
   // Passes over locked pixels; the pitch is in pixels and may exceed the width.
+  // The 16-bit pass goes through the tables; the SSE2 and AVX2 forms add to each channel of the
+  // tables' layout with saturation, which gives the same pixels (without tables of a 16-bit
+  // layout they run the plain form). Chooses the AVX2 or the SSE2 form when the processor has
+  // it; the AVX2 forms run only on a processor with kCpuAvx2.
   static void FillPass16(uint8_t* pixels, int r5, int g5, int b5, uint32_t width, uint32_t height,
                          int pitch);
+  static void FillPass16Plain(uint8_t* pixels, int r5, int g5, int b5, uint32_t width,
+                              uint32_t height, int pitch);
+  static void FillPass16Sse2(uint8_t* pixels, int r5, int g5, int b5, uint32_t width,
+                             uint32_t height, int pitch);
+  static void FillPass16Avx2(uint8_t* pixels, int r5, int g5, int b5, uint32_t width,
+                             uint32_t height, int pitch);
   // Adds r5, g5, b5 times 8 to the red, green and blue bytes with saturation; the fourth byte
-  // stays. Chooses the SSE2 form when the processor has it.
+  // stays. Chooses the SSE2 form when the processor has it (an AVX2 form gains too little: the
+  // SSE2 one runs at the speed of a copy of the pixels).
   static void FillPass32(uint8_t* pixels, int r5, int g5, int b5, uint32_t width, uint32_t height,
                          int pitch);
   static void FillPass32Plain(uint8_t* pixels, int r5, int g5, int b5, uint32_t width,

@@ -1,5 +1,6 @@
-// Screen fill: the 16-bit table arithmetic in both layouts, the 32-bit pass in its plain and SSE2
-// forms, pitches larger than the width, and whole frames drawn over the back buffer.
+// Screen fill: the 16-bit table arithmetic in both layouts, the 16- and 32-bit passes in their
+// plain, SSE2 and (16-bit) AVX2 forms, pitches larger than the width, and whole frames drawn over
+// the back buffer.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -51,35 +52,66 @@ TEST(ScreenFillPasses, ThirtyTwoBitPassAddsTheTopFiveBitsOfEachComponent) {
   EXPECT_EQ(pixels, (std::vector<uint8_t>{8, 16, 248, 0x80, 18, 255, 255, 0xFF}));
 }
 
-TEST(ScreenFillPasses, Sse2FormEqualsThePlainOneAndKeepsThePadding) {
+using Pass = void (*)(uint8_t*, int, int, int, uint32_t, uint32_t, int);
+
+// The SSE2 form, and the AVX2 form (if any) where the processor runs it.
+std::vector<std::pair<const char*, Pass>> FastForms(Pass sse2, Pass avx2) {
+  std::vector<std::pair<const char*, Pass>> forms = {{"SSE2", sse2}};
+  if (avx2 && __builtin_cpu_supports("avx2")) forms.push_back({"AVX2", avx2});
+  return forms;
+}
+
+// Random rows of odd and even widths in a wider pitch: every form gives the plain form's pixels
+// and leaves the padding alone; with any feature word the pass gives them too.
+TEST(ScreenFillPasses, EveryFormEqualsThePlainOneAndKeepsThePadding) {
+  struct Kind {
+    const char* name;
+    int bytes, layout;
+    Pass plain, dispatch, sse2, avx2;
+  };
+  const Kind kinds[] = {
+      {"32-bit", 4, 0, &CScreenFill::FillPass32Plain, &CScreenFill::FillPass32,
+       &CScreenFill::FillPass32Sse2, nullptr},
+      {"R5G6B5", 2, kFillLayout565, &CScreenFill::FillPass16Plain, &CScreenFill::FillPass16,
+       &CScreenFill::FillPass16Sse2, &CScreenFill::FillPass16Avx2},
+      {"R5G5B5", 2, kFillLayout555, &CScreenFill::FillPass16Plain, &CScreenFill::FillPass16,
+       &CScreenFill::FillPass16Sse2, &CScreenFill::FillPass16Avx2},
+  };
+  const uint32_t detected = CpuFeatureFlags;
   std::mt19937 rng(7);
-  for (uint32_t width : {1u, 2u, 3u, 5u, 8u, 17u, 64u}) {
-    const uint32_t height = 3;
-    const int pitch = static_cast<int>(width) + 3;
-    std::vector<uint8_t> plain(static_cast<size_t>(pitch) * height * 4);
-    for (uint8_t& b : plain) b = static_cast<uint8_t>(rng());
-    std::vector<uint8_t> simd = plain;
-    const std::vector<uint8_t> before = plain;
-    const int r5 = static_cast<int>(rng() % 32), g5 = static_cast<int>(rng() % 32),
-              b5 = static_cast<int>(rng() % 32);
-    CScreenFill::FillPass32Plain(plain.data(), r5, g5, b5, width, height, pitch);
-    CScreenFill::FillPass32Sse2(simd.data(), r5, g5, b5, width, height, pitch);
-    EXPECT_EQ(simd, plain) << width;
-    for (uint32_t y = 0; y < height; ++y) {
-      for (size_t i = width * 4; i < static_cast<size_t>(pitch) * 4; ++i) {
-        const size_t at = y * static_cast<size_t>(pitch) * 4 + i;
-        EXPECT_EQ(plain[at], before[at]) << "padding of row " << y;
+  for (const Kind& k : kinds) {
+    if (k.layout != 0) CScreenFill::BuildTables(k.layout);
+    for (uint32_t width : {1u, 2u, 3u, 5u, 8u, 17u, 37u, 64u}) {
+      const uint32_t height = 3;
+      const int pitch = static_cast<int>(width) + 3;
+      std::vector<uint8_t> before(static_cast<size_t>(pitch) * height * k.bytes);
+      for (uint8_t& b : before) b = static_cast<uint8_t>(rng());
+      const int r5 = static_cast<int>(rng() % 32), g5 = static_cast<int>(rng() % 32),
+                b5 = static_cast<int>(rng() % 32);
+      std::vector<uint8_t> plain = before;
+      k.plain(plain.data(), r5, g5, b5, width, height, pitch);
+      for (uint32_t y = 0; y < height; ++y) {
+        for (size_t i = width * k.bytes; i < static_cast<size_t>(pitch) * k.bytes; ++i) {
+          const size_t at = y * static_cast<size_t>(pitch) * k.bytes + i;
+          EXPECT_EQ(plain[at], before[at]) << k.name << " padding of row " << y;
+        }
       }
+      for (const auto& [form, pass] : FastForms(k.sse2, k.avx2)) {
+        std::vector<uint8_t> simd = before;
+        pass(simd.data(), r5, g5, b5, width, height, pitch);
+        EXPECT_EQ(simd, plain) << k.name << " " << form << " " << width;
+      }
+      for (uint32_t features : {kCpuFpu, kCpuFpu | kCpuMmx | kCpuSse | kCpuSse2,
+                                kCpuFpu | kCpuMmx | kCpuSse | kCpuSse2 | kCpuAvx2}) {
+        if ((features & kCpuAvx2) && !__builtin_cpu_supports("avx2")) continue;
+        CpuFeatureFlags = features;
+        std::vector<uint8_t> chosen = before;
+        k.dispatch(chosen.data(), r5, g5, b5, width, height, pitch);
+        EXPECT_EQ(chosen, plain) << k.name << std::hex << " features " << features;
+      }
+      CpuFeatureFlags = detected;
     }
   }
-
-  // The 16-bit pass leaves the padding alone too.
-  CScreenFill::BuildTables(kFillLayout565);
-  std::vector<uint16_t> rows = {1, 2, 0xBEEF, 3, 4, 0xBEEF};
-  CScreenFill::FillPass16(reinterpret_cast<uint8_t*>(rows.data()), 1, 1, 1, 2, 2, 3);
-  EXPECT_EQ(rows[2], 0xBEEF);
-  EXPECT_EQ(rows[5], 0xBEEF);
-  EXPECT_EQ(rows[0], Pixel565(1, 2, 2));
 }
 
 class ScreenFillDraw : public displaytest::DisplayTest {

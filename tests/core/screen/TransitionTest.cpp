@@ -12,6 +12,7 @@
 #include "core/screen/CrossFade.h"
 #include "core/screen/Fader.h"
 #include "core/screen/ScreenCrossFade.h"
+#include "core/screen/ScreenSettings.h"
 #include "display/DisplayFixture.h"
 #include "image/FrameKernels.h"
 #include "image/MipImage.h"
@@ -272,6 +273,116 @@ TEST_F(TransitionTest, FormatsWithoutKernelShowTheirCopiesUnblended) {
   Frame(screen, 0, 0x102030);
   Frame(screen, 90, 0x102030);
   EXPECT_EQ(Shown(), 0xFFFFFFu);  // the old screen for the whole duration
+}
+
+// Random frames on a back buffer of odd width, blended straight into it: each frame must be
+// what the blend of the screen copies gives (the plain kernel row by row, the odd last pixel
+// left as the copy that is blended into has it).
+TEST_F(TransitionTest, FramesBlendedIntoTheBackBufferMatchTheBlendOfTheCopies) {
+  const uint32_t width = 7, height = 3;
+  std::mt19937 rng(11);
+  auto picture = [&](uint32_t bytes) {
+    std::vector<uint8_t> p(width * height * bytes);
+    for (uint8_t& b : p) b = static_cast<uint8_t>(rng());
+    return p;
+  };
+  auto paint = [&](const std::vector<uint8_t>& p) {
+    CImageLockScope lock;
+    lock.Add(BackBufferSurface, CImage::kLockWrite);
+    const uint32_t row = width * BackBufferSurface.BytesPerPixel();
+    for (uint32_t y = 0; y < height; ++y)
+      std::memcpy(BackBufferSurface.Row(static_cast<int>(y)), p.data() + y * row, row);
+  };
+  auto shown = [&] {
+    CImageLockScope lock;
+    lock.Add(BackBufferSurface, CImage::kLockRead);
+    const uint32_t row = width * BackBufferSurface.BytesPerPixel();
+    std::vector<uint8_t> p(height * row);
+    for (uint32_t y = 0; y < height; ++y)
+      std::memcpy(p.data() + y * row, BackBufferSurface.Row(static_cast<int>(y)), row);
+    return p;
+  };
+  // `into` blended towards `from` by the factor, row by row.
+  auto blend = [&](std::vector<uint8_t> into, const std::vector<uint8_t>& from, int bits, int green,
+                   int factor) {
+    const FrameKernels& k = PlainFrameKernels();
+    const uint32_t row = width * bits / 8;
+    for (uint32_t y = 0; y < height; ++y) {
+      uint8_t* d = into.data() + y * row;
+      const uint8_t* s = from.data() + y * row;
+      const int w = static_cast<int>(width);
+      if (bits == 32) {
+        k.blendRows32(reinterpret_cast<const uint32_t*>(s), reinterpret_cast<uint32_t*>(d), factor,
+                      w, 1, w);
+      } else {
+        (green == 6 ? k.blendRows565 : k.blendRows555)(
+            reinterpret_cast<const uint16_t*>(s), reinterpret_cast<uint16_t*>(d), factor, w, 1, w);
+      }
+    }
+    return into;
+  };
+  for (auto [id, green] : {std::pair{kFormatX8R8G8B8, 8}, {kFormatR5G6B5, 6}, {kFormatR5G5B5, 5}}) {
+    BackBufferSurface.Initialize(width, height, CPixelFormat(id), kSurfaceSystemMemory);
+    const uint32_t bytes = BackBufferSurface.BytesPerPixel();
+    const int bits = static_cast<int>(8 * bytes);
+    const int32_t duration[] = {100};
+    const auto old = picture(bytes), live = picture(bytes), later = picture(bytes);
+    const std::vector<uint8_t> black(old.size(), 0);
+
+    // The old screen, then the live frame drawn at the time given.
+    auto frameAt = [&](CTransition& transition, int32_t time) {
+      transition.SetParams(duration, 1);
+      paint(old);
+      transition.Start();
+      paint(live);
+      transition.Update(0);
+      transition.Update(time);
+      transition.Draw();
+      return shown();
+    };
+    CCrossFade fade;
+    EXPECT_EQ(frameAt(fade, 30), blend(live, old, bits, green, CCrossFade::FadeFactor(0.3f))) << id;
+    CFader fader;
+    EXPECT_EQ(frameAt(fader, 60), blend(black, old, bits, green, CCrossFade::FadeFactor(0.6f)))
+        << id;
+
+    CScreenCrossFade screen;
+    screen.SetParams(duration, 1);
+    paint(old);
+    screen.Start();
+    for (int32_t time : {0, 40, 70}) {
+      paint(time == 0 ? live : later);  // only the first running frame is taken
+      screen.Update(time);
+      screen.Draw();
+      const float progress = static_cast<float>(time) / 100.0f;
+      EXPECT_EQ(shown(), blend(old, live, bits, green, CScreenCrossFade::SnapshotFactor(progress)))
+          << id << " at " << time;
+    }
+  }
+}
+
+TEST_F(TransitionTest, CopiesOfAnotherSizeStillGoThroughTheBackBuffer) {
+  static ScreenSettings settings;
+  settings.gameWidth = 8;
+  settings.gameHeight = 4;
+  settings.screenFormat = CPixelFormat(kFormatX8R8G8B8);
+  ScreenSettingsSource previous = SetScreenSettingsSource([] { return settings; });
+  const int32_t duration[] = {100};
+  CCrossFade fade;
+  fade.SetParams(duration, 1);
+  CScreenCrossFade screen;
+  screen.SetParams(duration, 1);
+  ASSERT_EQ(fade.OldScreen().width, 8u);
+  Paint(0x00FFFFFFu);
+  fade.Start();
+  screen.Start();
+  EXPECT_FALSE(Frame(fade, 0, 0));
+  EXPECT_FALSE(Frame(fade, 50, 0));
+  EXPECT_EQ(Shown(), 0x007F7F7Fu);
+  EXPECT_FALSE(Frame(screen, 0, 0));
+  EXPECT_FALSE(Frame(screen, 50, 0));
+  EXPECT_EQ(Shown(), 0x00808080u);  // factor 127 of black over white
+  SetScreenSettingsSource(previous);
 }
 
 TEST(TransitionBlend, SurfacesWiderInPitchBlendLikePackedOnes) {

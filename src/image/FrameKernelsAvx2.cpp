@@ -1,0 +1,250 @@
+// AVX2 forms of the frame kernels that gain on SSE2 (the 16-bit scalers' passes and the global
+// factor blends): sixteen 16-bit or eight 32-bit pixels a step, with the plain forms' exact
+// arithmetic. The other kernels are the SSE2 ones. Everything below the target pragma is
+// compiled for AVX2 and runs only when the feature word has kCpuAvx2.
+#include <immintrin.h>
+
+#include <array>
+#include <cstdint>
+
+#include "image/FrameKernels.h"
+#include "image/FrameKernelsShared.h"
+#include "image/FrameKernelsSimd.h"
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+namespace Vorngen {
+namespace {
+
+using namespace framekernels;
+
+inline __m256i Load256(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+inline void Store256(void* p, __m256i v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
+inline __m256i Load256Aligned(const void* p) {
+  return _mm256_load_si256(static_cast<const __m256i*>(p));
+}
+
+inline __m256i MixWords(__m256i a, __m256i b, __m256i wa, __m256i wb) {
+  return _mm256_add_epi16(_mm256_mullo_epi16(a, wa), _mm256_mullo_epi16(b, wb));
+}
+inline __m256i Field(__m256i p, int shift, __m256i mask) {
+  return _mm256_and_si256(_mm256_srli_epi16(p, shift), mask);
+}
+
+// Sixteen 16-bit pixels mixed channel by channel, as Mix16Lanes.
+template <bool G6>
+inline __m256i Mix16Lanes(__m256i p, __m256i q, __m256i wa, __m256i wb, __m128i shift) {
+  const __m256i blueMask = _mm256_set1_epi16(31);
+  const __m256i greenMask = _mm256_set1_epi16(G6 ? 0x7E0 : 0x3E0);
+  const __m256i b = _mm256_srl_epi16(
+      MixWords(_mm256_and_si256(p, blueMask), _mm256_and_si256(q, blueMask), wa, wb), shift);
+  const __m256i g = _mm256_and_si256(
+      _mm256_srl_epi16(
+          MixWords(_mm256_and_si256(p, greenMask), _mm256_and_si256(q, greenMask), wa, wb), shift),
+      greenMask);
+  __m256i r;
+  if (G6) {
+    r = MixWords(_mm256_srli_epi16(p, 11), _mm256_srli_epi16(q, 11), wa, wb);
+    r = _mm256_slli_epi16(_mm256_srl_epi16(r, shift), 11);
+  } else {
+    r = MixWords(Field(p, 10, blueMask), Field(q, 10, blueMask), wa, wb);
+    r = _mm256_slli_epi16(_mm256_srl_epi16(r, shift), 10);
+  }
+  return _mm256_or_si256(_mm256_or_si256(r, g), b);
+}
+
+// The horizontal pass two vectors at a time over two blocks: each 128-bit half gathers its lanes
+// from one 16-byte window of the source with a byte shuffle.
+template <const Ratio& R>
+struct PairLanes {
+  using L = ScalerLanes<R>;
+  static constexpr int kPairs = L::kVectors;  // two blocks hold 2 * kVectors vectors
+
+  struct Pair {
+    int window[2];  // first source pixel of each half's window, from the first block's start
+    alignas(32) uint8_t p[32], q[32];
+    alignas(32) uint16_t wa[16], wb[16], raw[16];
+  };
+
+  static constexpr std::array<Pair, kPairs> Build() {
+    std::array<Pair, kPairs> pairs{};
+    for (int i = 0; i < kPairs; ++i)
+      for (int h = 0; h < 2; ++h) {
+        const int u = 2 * i + h, block = u / L::kVectors;
+        const auto& lanes = L::kLanes[u % L::kVectors];
+        int low = lanes.p[0];
+        for (int k = 0; k < 8; ++k) {
+          low = lanes.p[k] < low ? lanes.p[k] : low;
+          low = lanes.q[k] < low ? lanes.q[k] : low;
+        }
+        Pair& out = pairs[i];
+        out.window[h] = block * L::kIn + low;
+        for (int k = 0; k < 8; ++k) {
+          const int p = lanes.p[k] - low, q = lanes.q[k] - low;
+          if (p > 7 || q > 7) throw "a vector spans more than eight source pixels";
+          out.p[16 * h + 2 * k] = static_cast<uint8_t>(2 * p);
+          out.p[16 * h + 2 * k + 1] = static_cast<uint8_t>(2 * p + 1);
+          out.q[16 * h + 2 * k] = static_cast<uint8_t>(2 * q);
+          out.q[16 * h + 2 * k + 1] = static_cast<uint8_t>(2 * q + 1);
+          out.wa[8 * h + k] = lanes.wa[k];
+          out.wb[8 * h + k] = lanes.wb[k];
+          out.raw[8 * h + k] = lanes.raw[k];
+        }
+      }
+    return pairs;
+  }
+  static constexpr std::array<Pair, kPairs> kPairsOf = Build();
+
+  // Whether the windows of the last two blocks of a row reach past its end.
+  static constexpr bool Overruns() {
+    for (const Pair& pair : kPairsOf)
+      for (int h = 0; h < 2; ++h)
+        if (pair.window[h] + 8 > 2 * L::kIn) return true;
+    return false;
+  }
+  static constexpr bool kOverruns = Overruns();
+};
+
+template <const Ratio& R, bool G6>
+void HorizontalRow16(const uint16_t* s, uint16_t* o) {
+  using L = ScalerLanes<R>;
+  using P = PairLanes<R>;
+  static_assert(L::kBlocks % 2 == 0);
+  const int wholePairs = P::kOverruns ? L::kBlocks / 2 - 1 : L::kBlocks / 2;
+  const __m128i shift = Count(L::kShift);
+  for (int b = 0; b < wholePairs; ++b, s += 2 * L::kIn, o += 2 * L::kOut) {
+    for (int i = 0; i < P::kPairs; ++i) {
+      const auto& pair = P::kPairsOf[i];
+      const __m256i window =
+          _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(s + pair.window[1]),
+                              reinterpret_cast<const __m128i*>(s + pair.window[0]));
+      const __m256i p = _mm256_shuffle_epi8(window, Load256Aligned(pair.p));
+      const __m256i q = _mm256_shuffle_epi8(window, Load256Aligned(pair.q));
+      __m256i out = Mix16Lanes<G6>(p, q, Load256Aligned(pair.wa), Load256Aligned(pair.wb), shift);
+      if (!G6) out = _mm256_or_si256(out, _mm256_and_si256(p, Load256Aligned(pair.raw)));
+      Store256(o + 16 * i, out);
+    }
+  }
+  if (P::kOverruns) {
+    HorizontalBlock16<R, G6>(s, o);
+    HorizontalBlock16<R, G6>(s + L::kIn, o + L::kOut);
+  }
+}
+
+// The blend of sixteen 16-bit pixels, as Blend16x8.
+template <bool G6>
+inline __m256i Blend16x16(__m256i b, __m256i s, __m256i g8, __m256i f8, __m256i g4, __m256i f4) {
+  const __m256i five = _mm256_set1_epi16(31);
+  const __m256i blue =
+      _mm256_srli_epi16(MixWords(_mm256_and_si256(b, five), _mm256_and_si256(s, five), g8, f8), 11);
+  if (G6) {
+    const __m256i six = _mm256_set1_epi16(63);
+    const __m256i green = MixWords(Field(b, 5, six), Field(s, 5, six), g4, f4);
+    const __m256i red = MixWords(_mm256_srli_epi16(b, 11), _mm256_srli_epi16(s, 11), g8, f8);
+    return _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(red, _mm256_set1_epi16(-2048)),
+                                           Field(green, 5, _mm256_set1_epi16(0x7C0))),
+                           blue);
+  }
+  const __m256i green = MixWords(Field(b, 5, five), Field(s, 5, five), g8, f8);
+  const __m256i red = MixWords(Field(b, 10, five), Field(s, 10, five), g8, f8);
+  return _mm256_or_si256(_mm256_or_si256(Field(red, 1, _mm256_set1_epi16(0x7C00)),
+                                         Field(green, 6, _mm256_set1_epi16(0x3E0))),
+                         blue);
+}
+
+// Eight 32-bit pixels, every byte (b * g + s * f) >> 8 in 16-bit arithmetic.
+inline __m256i Blend32x8(__m256i b, __m256i s, __m256i g, __m256i f) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i lo = _mm256_srli_epi16(
+      MixWords(_mm256_unpacklo_epi8(b, zero), _mm256_unpacklo_epi8(s, zero), g, f), 8);
+  const __m256i hi = _mm256_srli_epi16(
+      MixWords(_mm256_unpackhi_epi8(b, zero), _mm256_unpackhi_epi8(s, zero), g, f), 8);
+  return _mm256_packus_epi16(lo, hi);
+}
+
+struct Avx2Steps {
+  static void MixRow16(const Layout16& l, const Tap& t, const uint16_t* p, const uint16_t* q,
+                       uint16_t* o, int width) {
+    const __m256i wa = _mm256_set1_epi16(t.wa), wb = _mm256_set1_epi16(t.wb);
+    const __m128i sh = Count(t.shift);
+    const bool g6 = l.greenMask == 0x3F;
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+      const __m256i a = Load256(p + x), b = Load256(q + x);
+      Store256(o + x,
+               g6 ? Mix16Lanes<true>(a, b, wa, wb, sh) : Mix16Lanes<false>(a, b, wa, wb, sh));
+    }
+    if (x < width) {
+      const __m128i wa8 = _mm_set1_epi16(t.wa), wb8 = _mm_set1_epi16(t.wb);
+      const __m128i a = Load(p + x), b = Load(q + x);
+      Store(o + x, g6 ? framekernels::Mix16Lanes<true>(a, b, wa8, wb8, sh)
+                      : framekernels::Mix16Lanes<false>(a, b, wa8, wb8, sh));
+    }
+  }
+
+  struct Rows16 {
+    template <const Ratio& R, bool G6>
+    static void Row(const uint16_t* s, uint16_t* o) {
+      HorizontalRow16<R, G6>(s, o);
+    }
+  };
+
+  static void Horizontal16(const Layout16& l, const Ratio& r, const uint16_t* s, uint16_t* o) {
+    Horizontal16By<Rows16>(l, r, s, o);
+  }
+
+  static int Blend32Head(const uint32_t* s, const uint32_t* b, uint32_t* o, int n, uint32_t f) {
+    const __m256i fv = _mm256_set1_epi16(static_cast<short>(f));
+    const __m256i gv = _mm256_set1_epi16(static_cast<short>((256 - f) & 0xFFFF));
+    int x = 0;
+    for (; x + 8 <= n; x += 8) Store256(o + x, Blend32x8(Load256(b + x), Load256(s + x), gv, fv));
+    return x;
+  }
+
+  static int Blend16Head(const uint16_t* s, const uint16_t* b, uint16_t* o, int n, uint32_t f,
+                         bool g6) {
+    const uint32_t g = (256 - f) & 0xFFFF;
+    const __m256i f8 = _mm256_set1_epi16(static_cast<short>(f * 8));
+    const __m256i f4 = _mm256_set1_epi16(static_cast<short>(f * 4));
+    const __m256i g8 = _mm256_set1_epi16(static_cast<short>(g * 8));
+    const __m256i g4 = _mm256_set1_epi16(static_cast<short>(g * 4));
+    int x = 0;
+    if (g6) {
+      for (; x + 16 <= n; x += 16)
+        Store256(o + x, Blend16x16<true>(Load256(b + x), Load256(s + x), g8, f8, g4, f4));
+    } else {
+      for (; x + 16 <= n; x += 16)
+        Store256(o + x, Blend16x16<false>(Load256(b + x), Load256(s + x), g8, f8, g4, f4));
+    }
+    return x;
+  }
+};
+
+using Form = FrameKernelForm<Avx2Steps>;
+
+}  // namespace
+
+#pragma GCC pop_options
+
+const FrameKernels& Avx2FrameKernels() {
+  static const FrameKernels kernels = [] {
+    FrameKernels k = SimdFrameKernels();
+    k.scale555x125 = Form::S555x125;
+    k.scale565x125 = Form::S565x125;
+    k.scale555x160 = Form::S555x160;
+    k.scale565x160 = Form::S565x160;
+    k.scale24To565x125 = Form::S24To565x125;
+    k.blendRows32 = Form::Blend32;
+    k.blendRows565 = Form::Blend16<true>;
+    k.blendRows555 = Form::Blend16<false>;
+    k.blendRowInto32 = Form::BlendInto<uint32_t, Form::BlendRow32>;
+    k.blendRowInto565 = Form::BlendInto<uint16_t, Form::BlendRow16<true>>;
+    k.blendRowInto555 = Form::BlendInto<uint16_t, Form::BlendRow16<false>>;
+    k.drawRleOverlay32 = Form::Overlay32;
+    return k;
+  }();
+  return kernels;
+}
+
+}  // namespace Vorngen
