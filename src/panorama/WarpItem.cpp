@@ -1,11 +1,13 @@
 // Panorama item, its loader, its shared resources and the panorama the scenes draw through.
 #include "panorama/WarpItem.h"
 
+#include <algorithm>
 #include <new>
 #include <typeinfo>
 
 #include "core/Core.h"
 #include "display/DirectDrawWindow.h"
+#include "display/InputState.h"
 #include "image/MipImage.h"
 #include "image/PixelFormat.h"
 #include "image/RowConverters.h"
@@ -81,6 +83,14 @@ void ConvertFace(const CImage& work, CImage& face) {
   }
 }
 
+// Turns the camera frame the share t of the way to the look frame.
+void FollowLook(float t) {
+  CFrame* root = CFrame::Root();
+  CFrame& camera = S().camera.Frame();
+  camera.SetOrientation(
+      root, CQuaternion::Slerp(camera.GetOrientation(root), S().viewFrame.GetOrientation(root), t));
+}
+
 class CWarpPanorama : public IPanorama {
  public:
   CCamera& Camera() override { return S().camera; }
@@ -90,10 +100,7 @@ class CWarpPanorama : public IPanorama {
   }
   bool SetView(CItem*, const ViewRecord&, bool) override { return false; }
   bool IsSmoothChanging(const CItem*) const override { return false; }
-  void FollowViewFrame() override {
-    CFrame* root = CFrame::Root();
-    S().camera.Frame().SetOrientation(root, S().viewFrame.GetOrientation(root));
-  }
+  void FollowViewFrame() override { FollowLook(1.0f); }
   void SetFaceSetPosition(const C3DVector& position) override {
     if (S().faceSet) S().faceSet->Frame().SetPosition(CFrame::Root(), position);
   }
@@ -184,6 +191,7 @@ CItem* CWarpItem::Creater(void* payload, CScene* scene) {
   }
   item->SetScriptHandle(scene->GetScriptHandle());
   item->SetNotify(true, scene);
+  item->SetEdgeCursors(8, 1, 5, 7, 3, 0, 2, 6, 4);
   scene->SetBackgroundItem(item);
   return item;
 }
@@ -272,9 +280,65 @@ void CWarpItem::Draw() {
                 CIntRect(0, 0, s.width - 1, s.height - 1));
 }
 
+void CWarpItem::SetEdgeCursors(int centre, int top, int bottom, int left, int right, int topLeft,
+                               int topRight, int bottomLeft, int bottomRight) {
+  const int order[9] = {topLeft, top,        topRight, right, bottomRight,
+                        bottom,  bottomLeft, left,     centre};
+  std::copy(order, order + 9, m_cursors);
+}
+
+void CWarpItem::ShowCursor(Region region) {
+  if (GetScriptHandle() == -1)
+    CCore::GetInstance()->SetCursor(m_cursors[region]);
+  else
+    SendScriptEvent("SetCursor", nullptr, m_cursors[region]);
+}
+
 void CWarpItem::Update(int32_t ms) {
   CItem::Update(ms);
-  WarpPanorama().FollowViewFrame();
+  CCore* core = CCore::GetInstance();
+  if (!core) return;
+  if (!core->GetInputState().IsActive()) return ShowCursor(kCentre);
+  SteerByEdges();
+}
+
+void CWarpItem::SteerByEdges() {
+  CCore* core = CCore::GetInstance();
+  const float u = static_cast<float>(InputState.mouseX) / core->GetGameWidth();
+  const float w = static_cast<float>(InputState.mouseY) / core->GetGameHeight();
+  const float* screen = GetCameraScreen();
+  if (u < screen[0] || u > screen[1] || w < screen[2] || w > screen[3]) return;
+  const float speed = GetElapsed() * 3.1415927f * 0.5f * 0.001f * s_edgeSpeed;
+  m_excessX = m_excessY = 0;
+  const float dx0 = s_deadScreen[0], dx1 = s_deadScreen[1];
+  const float dy0 = s_deadScreen[2], dy1 = s_deadScreen[3];
+  // The centred look steers by the mouse's movement: not built, it keeps the view still.
+  if ((u >= dx0 && u <= dx1 && w >= dy0 && w <= dy1) || s_centeredLook) {
+    ShowCursor(kCentre);
+    FollowLook(0.5f);
+    return;
+  }
+  const bool above = w<dy0, below = w> dy1;
+  if (above) m_excessY = w - dy0;
+  if (below) m_excessY = w - dy1;
+  Region region;
+  if (u < dx0) {
+    m_excessX = u - dx0;
+    region = above ? kTopLeft : below ? kBottomLeft : kLeft;
+  } else if (u > dx1) {
+    m_excessX = u - dx1;
+    region = above ? kTopRight : below ? kBottomRight : kRight;
+  } else {
+    region = above ? kTop : kBottom;
+  }
+  ShowCursor(region);
+  const bool pans = speed != 0 && dx0 != 0 && dy0 != 0;
+  m_yawStep = pans ? speed / dx0 * m_excessX : 0.0f;
+  m_pitchStep = pans ? speed / dy0 * m_excessY : 0.0f;
+  CFrame& view = S().viewFrame;
+  view.Rotate(CFrame::Root(), CQuaternion(C3DVector(0, 1, 0), m_yawStep));
+  view.Rotate(&view, CQuaternion(C3DVector(1, 0, 0), -m_pitchStep));
+  FollowLook(0.5f);
 }
 
 void CWarpItem::Refresh() {

@@ -46,7 +46,17 @@ class CWarpItem : public CSceneItem {
   // After a display reset: the next load re-creates the face images.
   void Refresh() override;
 
+  // Cursor table indices shown for the mouse regions.
+  void SetEdgeCursors(int centre, int top, int bottom, int left, int right, int topLeft,
+                      int topRight, int bottomLeft, int bottomRight);
+  float GetEdgeExcessX() const { return m_excessX; }
+  float GetEdgeExcessY() const { return m_excessY; }
+  float GetYawStep() const { return m_yawStep; }
+  float GetPitchStep() const { return m_pitchStep; }
+
   static CCamera& GetPanoramaCamera();
+  // Factor of the edge-panning speed.
+  static void SetSpeed(float speed) { s_edgeSpeed = speed; }
   static void SetProjectionCenter(float fx, float fy);
   static bool SetFocale(float degrees);
 
@@ -81,13 +91,33 @@ class CWarpItem : public CSceneItem {
   static const float* GetCameraDeadScreen() { return s_deadScreen; }
 
  private:
+  // Mouse regions, in the order of the cursor indices.
+  enum Region {
+    kTopLeft,
+    kTop,
+    kTopRight,
+    kRight,
+    kBottomRight,
+    kBottom,
+    kBottomLeft,
+    kLeft,
+    kCentre
+  };
+
   bool Loadpanorama(const char* file);
+  void ShowCursor(Region region);
+  // Pans the look frame by the mouse's excess past the dead screen.
+  void SteerByEdges();
 
   CClipRect m_faceRects[kFaces] = {};
   std::unique_ptr<DirtyRegionMask[]> m_masks;
+  float m_excessX = 0, m_excessY = 0;
+  float m_yawStep = 0, m_pitchStep = 0;
   float m_fov = 76.0f;
+  int32_t m_cursors[9] = {8, 8, 8, 8, 8, 8, 8, 8, 8};
 
   static inline const Hooks* s_hooks = nullptr;
+  static inline float s_edgeSpeed = 1.0f;
   static inline bool s_centeredLook = false;
   static inline float s_screen[4] = {0, 1, 0, 1};
   static inline float s_deadScreen[4] = {0, 1, 0, 1};
