@@ -8,6 +8,7 @@
 #include "host/Clock.h"
 #include "host/MessageBox.h"
 #include "host/Paths.h"
+#include "panorama/WarpItem.h"
 #include "platform/Application.h"
 #include "platform/DebugLog.h"
 #include "platform/Quit.h"
@@ -66,6 +67,7 @@ void OnException(const std::exception& e) { LogMessage("%s", e.what()); }
 bool CreateEngine(const std::string& exeFolder) {
   host::Sleep(kSettleMs);
   InstallWorldLink();
+  InstallPanoramaItem();
   CCore::SetInstance(new CCore(exeFolder));
   const std::string dataRoot = host::JoinPath(exeFolder, "../../Datas/");
   CoreCreateParams params;

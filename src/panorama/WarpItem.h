@@ -1,14 +1,82 @@
-// Panorama item statics the engine core uses: loader, mouse screen areas, shared resources and
-// the centred-look flag.
+// Panorama item: the background of a panoramic scene, the six faces of a cube loaded from a JP6
+// file and drawn every frame into the back buffer as seen from the cube's centre. Everything not
+// per item (camera, look frame, face images, cube, warp renderer, face cameras, screen areas) is
+// shared by all panorama items. The statics the engine core calls are inline: the core reaches
+// the item's loader and its shared resources through the hooks InstallPanoramaItem sets.
 #pragma once
 
+#include <memory>
+#include <string>
+
+#include "render3d/IntRect.h"
 #include "world/Item.h"
 
 namespace Vorngen {
 
-class CWarpItem : public CItem {
+class CCamera;
+class CScene;
+class DirtyRegionMask;
+
+// The payload of a "CWarpItem" record.
+struct WarpRecord {
+  std::string name;
+  std::string file;
+};
+
+class CWarpItem : public CSceneItem {
  public:
-  static bool RegisterLoader() { return true; }
+  static constexpr int kFaces = 6;
+  static constexpr int32_t kPayloadSize = 32;
+  static constexpr int kMaskSide = 1024;
+
+  CWarpItem();
+  ~CWarpItem() override;
+
+  static bool Loader(FileHandle file, void** payload);
+  static CItem* Creater(void* payload, CScene* scene);
+  static void FreePayload(void* payload, CScene* scene);
+
+  // Sized in pixels; loads the JP6 file into the shared face images.
+  bool Create(const char* name, const char* file, float x, float y, float width, float height);
+  // Deletes the shared face cameras and warp renderer.
+  void Release() override;
+  void Draw() override;
+  void Update(int32_t ms) override;
+  bool HitTest(float /*x*/, float /*y*/) override { return false; }
+  // After a display reset: the next load re-creates the face images.
+  void Refresh() override;
+
+  // Cursor table indices shown for the mouse regions.
+  void SetEdgeCursors(int centre, int top, int bottom, int left, int right, int topLeft,
+                      int topRight, int bottomLeft, int bottomRight);
+  float GetEdgeExcessX() const { return m_excessX; }
+  float GetEdgeExcessY() const { return m_excessY; }
+  float GetYawStep() const { return m_yawStep; }
+  float GetPitchStep() const { return m_pitchStep; }
+
+  static CCamera& GetPanoramaCamera();
+  // Factor of the edge-panning speed.
+  static void SetSpeed(float speed) { s_edgeSpeed = speed; }
+  static void SetProjectionCenter(float fx, float fy);
+  static bool SetFocale(float degrees);
+
+  DirtyRegionMask* FaceMasks() { return m_masks.get(); }
+  const CClipRect& FaceRect(int face) const { return m_faceRects[face]; }
+  void SetFaceRect(int face, const CClipRect& rect) { m_faceRects[face] = rect; }
+
+  // ---- what the engine core calls ----
+  struct Hooks {
+    bool (*registerLoader)();
+    void (*releaseStatics)();
+  };
+  static void SetHooks(const Hooks* hooks) { s_hooks = hooks; }
+
+  // Registers the "CWarpItem" loader; true without the panorama installed.
+  static bool RegisterLoader() { return !s_hooks || s_hooks->registerLoader(); }
+  // Releases the shared face images and the warp renderer.
+  static void ReleaseStatics() {
+    if (s_hooks) s_hooks->releaseStatics();
+  }
   // Normalised screen rectangle in which the mouse steers the panorama.
   static void SetCameraScreen(float x0, float x1, float y0, float y1) {
     s_screen[0] = x0, s_screen[1] = x1, s_screen[2] = y0, s_screen[3] = y1;
@@ -17,18 +85,47 @@ class CWarpItem : public CItem {
   static void SetCameraDeadScreen(float x0, float x1, float y0, float y1) {
     s_deadScreen[0] = x0, s_deadScreen[1] = x1, s_deadScreen[2] = y0, s_deadScreen[3] = y1;
   }
-  // Releases the shared cube-face textures and warp resources.
-  static void ReleaseStatics() {}
-
   static void SetCenteredLook(bool on) { s_centeredLook = on; }
   static bool IsCenteredLook() { return s_centeredLook; }
   static const float* GetCameraScreen() { return s_screen; }
   static const float* GetCameraDeadScreen() { return s_deadScreen; }
 
  private:
+  // Mouse regions, in the order of the cursor indices.
+  enum Region {
+    kTopLeft,
+    kTop,
+    kTopRight,
+    kRight,
+    kBottomRight,
+    kBottom,
+    kBottomLeft,
+    kLeft,
+    kCentre
+  };
+
+  bool Loadpanorama(const char* file);
+  void ShowCursor(Region region);
+  // Pans the look frame by the mouse's excess past the dead screen.
+  void SteerByEdges();
+
+  CClipRect m_faceRects[kFaces] = {};
+  std::unique_ptr<DirtyRegionMask[]> m_masks;
+  float m_excessX = 0, m_excessY = 0;
+  float m_yawStep = 0, m_pitchStep = 0;
+  float m_fov = 76.0f;
+  int32_t m_cursors[9] = {8, 8, 8, 8, 8, 8, 8, 8, 8};
+
+  static inline const Hooks* s_hooks = nullptr;
+  static inline float s_edgeSpeed = 1.0f;
   static inline bool s_centeredLook = false;
   static inline float s_screen[4] = {0, 1, 0, 1};
   static inline float s_deadScreen[4] = {0, 1, 0, 1};
 };
+
+// Installs the panorama item: its loader and shared resources for the core, and the panorama
+// the world's scenes draw through. Uninstall puts the null panorama back.
+void InstallPanoramaItem();
+void UninstallPanoramaItem();
 
 }  // namespace Vorngen

@@ -173,13 +173,27 @@ TEST_F(CoreStartup, RunsFramesAndShutsDownInOrder) {
   EXPECT_GT(core->GetFrameTime(), 0);
   ASSERT_STREQ(core->GetCurLevelName(), "Demo");
   EXPECT_STREQ(core->GetCurDecorName(), "Phare");
-  EXPECT_STREQ(core->GetCurSceneName(), "Salle");
+  EXPECT_STREQ(core->GetCurSceneName(), "Lanterne");
   CScene* scene = core->GetCurScenePtr();
   ASSERT_NE(scene, nullptr);
   EXPECT_TRUE(scene->IsActive());
-  EXPECT_NE(scene->GetBackgroundItem(), nullptr);
-  EXPECT_NE(scene->FindItem("Porte"), nullptr);
-  EXPECT_EQ(core->GetCurDecorPtr()->GetCameras().size(), 1u);
+  ASSERT_NE(scene->GetBackgroundItem(), nullptr);
+  EXPECT_EQ(scene->GetBackgroundItem()->GetKind(), kItemWarp);
+  EXPECT_EQ(core->GetCurDecorPtr()->GetCameras().size(), 2u);
+  // The panorama filled the back buffer.
+  BackBufferSurface.LockWithFlags(CImage::kLockRead, 0);
+  int black = 0;
+  for (uint32_t y = 0; y < BackBufferSurface.height; ++y) {
+    const uint8_t* row = BackBufferSurface.Row(static_cast<int>(y));
+    for (uint32_t x = 0; x < BackBufferSurface.width * BackBufferSurface.BytesPerPixel(); ++x)
+      black += row[x] == 0;
+  }
+  const uint32_t bytes =
+      BackBufferSurface.width * BackBufferSurface.height * BackBufferSurface.BytesPerPixel();
+  BackBufferSurface.flags &= CImage::kUnlockMask;
+  BackBufferSurface.Unlock();
+  EXPECT_GT(bytes, 0u);
+  EXPECT_LT(black, int(bytes / 4));
 
   DestroyEngine();
   EXPECT_EQ(CCore::PeekInstance(), nullptr);
@@ -287,8 +301,8 @@ TEST_F(CoreStartup, StartupFailuresNameTheFileAndTheReasonAndEndNonZero) {
        },
        config, "lecture impossible (Is a directory)"},
       {"config binary",
-       [&] { dir.Write("bin/config.ini", std::string("\177ELF\2\1\1\0\0LOG=1", 14)); },
-       config, "fichier binaire, texte attendu"},
+       [&] { dir.Write("bin/config.ini", std::string("\177ELF\2\1\1\0\0LOG=1", 14)); }, config,
+       "fichier binaire, texte attendu"},
       {"install list missing", [&] { fs::remove(list); }, list, "fichier introuvable"},
       {"install list empty", [&] { dir.Write("datas/CMN/CMN/INS/Install.ins", ""); }, list,
        "fichier vide"},
@@ -310,8 +324,9 @@ TEST_F(CoreStartup, StartupFailuresNameTheFileAndTheReasonAndEndNonZero) {
     if (c.file == config) {  // no option could turn the log on: the line is all there is
       EXPECT_EQ(game.Errors(), "ombra: " + text + "\n") << c.name;
     } else {  // the log is on (also on stderr): the step's message, then the file that failed
-      const std::string logged = "Erreur création file manager !\nErreur( CCore \\ Create ) : " +
-                                 c.file + " : " + c.reason + ".\n";
+      const std::string logged =
+          "Erreur création file manager !\nErreur( CCore \\ Create ) : " + c.file + " : " +
+          c.reason + ".\n";
       EXPECT_TRUE(InOrder(Log(), {logged})) << c.name << "\n" << Log();
       EXPECT_EQ(Log().find("gestionnaire de string"), std::string::npos) << c.name;
       EXPECT_TRUE(InOrder(game.Errors(), {logged, "ombra: " + text + "\n"})) << c.name;

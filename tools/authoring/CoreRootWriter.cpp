@@ -6,6 +6,7 @@
 
 #include "authoring/DbFileWriter.h"
 #include "authoring/InstallListWriter.h"
+#include "authoring/Jp6Writer.h"
 #include "authoring/LevelFileWriter.h"
 #include "authoring/SaveFileWriter.h"
 #include "authoring/StringFileWriter.h"
@@ -64,9 +65,14 @@ std::string DemoLevel() {
   stairs.name = "Escalier";
   stairs.items = {ItemContent::FixedView("Fond", "Jpg\\escalier.jpg"),
                   DemoZone("Retour", 0, 400, 640, 480, "Salle")};
+  SceneContent lantern;
+  lantern.kind = 0;
+  lantern.name = "Lanterne";
+  lantern.script = "Scp\\Lanterne.scp";
+  lantern.items = {ItemContent::Warp("Panorama", kDemoPanoramaFile)};
   DecorContent lighthouse;
   lighthouse.name = "Phare";
-  lighthouse.scenes = {room, stairs};
+  lighthouse.scenes = {room, stairs, lantern};
   lighthouse.ambience = {{"Snd\\vent.wav", 80, 0, 0, 100, 0}};
   lighthouse.dbName = "phare";
   LevelContent level;
@@ -75,7 +81,7 @@ std::string DemoLevel() {
   return WriteLevelFile(level);
 }
 
-// The decor's frames and the camera of its scene "Salle".
+// The decor's frames and the cameras of its scenes "Salle" and "Lanterne".
 std::string DemoDecorDb() {
   Vorngen::DbScene db;
   Vorngen::DbNode node;
@@ -87,6 +93,8 @@ std::string DemoDecorDb() {
   camera.nearPlane = 50.0f;
   camera.farPlane = 50000.0f;
   db.cameras[camera.name] = camera;
+  camera.name = "Lanterne";
+  db.cameras[camera.name] = camera;
   return WriteDbFile(db);
 }
 }  // namespace
@@ -97,7 +105,8 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error) {
   list.SetGameVersion(1, 0, 0);
   list.AddFile(kMainStringFile, 255, false);
   list.AddFile(kMainScriptFile, 255, false);
-  for (const char* file : {kDemoLevelFile, "Db\\phare.db", "Scp\\Salle.scp"})
+  for (const char* file :
+       {kDemoLevelFile, kDemoPanoramaFile, "Db\\phare.db", "Scp\\Salle.scp", "Scp\\Lanterne.scp"})
     list.AddFile(file, 255, false);
   const fs::path listPath = base / "CMN" / "CMN" / "INS" / "Install.ins";
   if (!MakeParent(listPath, error)) return false;
@@ -112,7 +121,7 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error) {
             "-- level loaded and made current at the first frame.\n"
             "Global = {}\n"
             "LoadLevel(\"Lvl\\\\Demo.lvl\")\n"
-            "SetStateLevel(\"Demo\", \"Phare\", \"Salle\", \"\")\n";
+            "SetStateLevel(\"Demo\", \"Phare\", \"Lanterne\", \"\")\n";
   if (!script) return Fail(error, "cannot write " + scriptPath.string());
   script.close();
   const std::string roomScript =
@@ -121,9 +130,16 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error) {
       "function SALLE.Initialize() end\n"
       "function SALLE.UnInitialize() end\n"
       "function SALLE.ZoneClicNotify(zone, over, clic) return 1 end\n";
+  const std::string lanternScript =
+      "-- The demo's panorama, where the game starts.\n"
+      "LANTERNE = {}\n"
+      "function LANTERNE.Initialize() end\n"
+      "function LANTERNE.UnInitialize() end\n";
   if (!WriteCommonFile(base, kDemoLevelFile, DemoLevel(), error) ||
+      !WriteCommonFile(base, kDemoPanoramaFile, BuildJp6(CubeFixture(kDemoPanoramaSize)), error) ||
       !WriteCommonFile(base, "Db\\phare.db", DemoDecorDb(), error) ||
-      !WriteCommonFile(base, "Scp\\Salle.scp", roomScript, error))
+      !WriteCommonFile(base, "Scp\\Salle.scp", roomScript, error) ||
+      !WriteCommonFile(base, "Scp\\Lanterne.scp", lanternScript, error))
     return false;
 
   CStringFileWriter strings;

@@ -12,11 +12,14 @@ constexpr const char* kMainStringFile = "Txt\\QZ8.bin";
 // The main script the script manager runs at creation.
 constexpr const char* kMainScriptFile = "Scp\\Global.scp";
 // The demo's level, which the main script loads and makes current: level "Demo", decor "Phare",
-// two sprite scenes "Salle" and "Escalier" over fixed views, joined by zones.
+// two sprite scenes "Salle" and "Escalier" over fixed views, joined by zones, and the panorama
+// scene "Lanterne", current at start, over the authoring test cube.
 constexpr const char* kDemoLevelFile = "Lvl\\Demo.lvl";
+constexpr const char* kDemoPanoramaFile = "Pan\\lanterne.jp6";
+constexpr int kDemoPanoramaSize = 256;
 
 // Writes CMN\CMN\INS\Install.ins, the main string file, the main script and the demo level
-// with its decor's ".db" file and scene script below root (folders created).
+// with its decor's ".db" file, scene scripts and panorama below root (folders created).
 bool WriteCoreDataRoot(const std::string& root, std::string* error = nullptr);
 
 // Writes exeFolder/config.ini: [INSTALL] PATH = installPath, then each [OPTION] key = value.
