@@ -11,6 +11,7 @@
 #include "image/BlitRect.h"
 #include "platform/DebugLog.h"
 #include "ui/FontManager.h"
+#include "ui/items/GamePixels.h"
 
 namespace Vorngen {
 
@@ -18,15 +19,9 @@ namespace {
 
 constexpr int kMaxCardDigits = 15;
 
-int GameWidth() {
-  CCore* core = CCore::PeekInstance();
-  return core ? core->GetGameWidth() : 640;
-}
-int GameHeight() {
-  CCore* core = CCore::PeekInstance();
-  return core ? core->GetGameHeight() : 480;
-}
-int Pixels(int size, float fraction) { return static_cast<int>(size * fraction + 0.5f); }
+using items::GameHeight;
+using items::GameWidth;
+using items::Pixels;
 
 void Fail(const char* what) {
   LogMessage("Erreur ( CLinkTextItem \\ BuildTextLink ) : %s\n", what);

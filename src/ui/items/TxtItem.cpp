@@ -7,22 +7,13 @@
 #include "display/DirectDrawWindow.h"
 #include "platform/DebugLog.h"
 #include "ui/FontManager.h"
+#include "ui/items/GamePixels.h"
 
 namespace Vorngen {
 
-namespace {
-
-int GameWidth() {
-  CCore* core = CCore::PeekInstance();
-  return core ? core->GetGameWidth() : 640;
-}
-int GameHeight() {
-  CCore* core = CCore::PeekInstance();
-  return core ? core->GetGameHeight() : 480;
-}
-int Pixels(int size, float fraction) { return static_cast<int>(size * fraction + 0.5f); }
-
-}  // namespace
+using items::GameHeight;
+using items::GameWidth;
+using items::Pixels;
 
 CTxtItem::~CTxtItem() { FreeText(); }
 
