@@ -115,24 +115,25 @@ bool CMeshRenderer::RunKernelStages(CCamera& camera, CFrame& frame, CRenderMesh&
   if (path == MeshPath::P6 && !cameraSpace && !KernelMeshUsable(mesh, false))
     path = MeshPath::Plain;
   m_KernelPath = uint32_t(path);
-  if (path == MeshPath::P6 && !cameraSpace) {
-    ResetKernelStateP6();
-    CullAndTransformP6(camera, frame, mesh, flags);
+  // The stages of a processor path, in the order of the plain ones.
+  auto run = [&](auto cull, auto facesUnclipped, auto faces, auto project) {
+    (this->*cull)(camera, frame, mesh, flags);
     if (Rejected()) return true;
     ++m_VisibleMeshCount;
     if (m_CodeOr == 0) flags |= kDrawUnclipped;
     StartTimer(kTimerFaces);
-    if (!(flags & kDrawSkipFaces)) {
-      if (flags & kDrawUnclipped)
-        ClassifyFacesUnclippedP6(camera, frame, mesh);
-      else
-        ClassifyFacesP6(camera, frame, mesh);
-    }
+    if (!(flags & kDrawSkipFaces))
+      (this->*(flags & kDrawUnclipped ? facesUnclipped : faces))(camera, frame, mesh);
     StopTimer(kTimerFaces);
     StartTimer(kTimerProjection);
-    if (!(flags & kDrawSkipProjection)) ProjectPerspectiveP6(camera, mesh);
+    if (!(flags & kDrawSkipProjection)) (this->*project)(camera, mesh);
     StopTimer(kTimerProjection);
     return true;
+  };
+  if (path == MeshPath::P6 && !cameraSpace) {
+    ResetKernelStateP6();
+    return run(&CMeshRenderer::CullAndTransformP6, &CMeshRenderer::ClassifyFacesUnclippedP6,
+               &CMeshRenderer::ClassifyFacesP6, &CMeshRenderer::ProjectPerspectiveP6);
   }
   if (path != MeshPath::Sse || cameraSpace) {
     m_KernelPath = uint32_t(MeshPath::Plain);
@@ -140,22 +141,8 @@ bool CMeshRenderer::RunKernelStages(CCamera& camera, CFrame& frame, CRenderMesh&
   }
   ScopedSseControl control(kKernelSseControl);
   ResetKernelStateSSE();
-  CullAndTransformSSE(camera, frame, mesh, flags);
-  if (Rejected()) return true;
-  ++m_VisibleMeshCount;
-  if (m_CodeOr == 0) flags |= kDrawUnclipped;
-  StartTimer(kTimerFaces);
-  if (!(flags & kDrawSkipFaces)) {
-    if (flags & kDrawUnclipped)
-      ClassifyFacesUnclippedSSE(camera, frame, mesh);
-    else
-      ClassifyFacesSSE(camera, frame, mesh);
-  }
-  StopTimer(kTimerFaces);
-  StartTimer(kTimerProjection);
-  if (!(flags & kDrawSkipProjection)) ProjectPerspectiveSSE(camera, mesh);
-  StopTimer(kTimerProjection);
-  return true;
+  return run(&CMeshRenderer::CullAndTransformSSE, &CMeshRenderer::ClassifyFacesUnclippedSSE,
+             &CMeshRenderer::ClassifyFacesSSE, &CMeshRenderer::ProjectPerspectiveSSE);
 }
 
 bool CMeshRenderer::RunKernelFrameStages(CCamera&, const std::vector<CFrame*>&, CRenderMesh&,

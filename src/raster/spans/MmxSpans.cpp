@@ -150,13 +150,7 @@ class Span {
     }
     // The shift is 6 to 32: shifted as 64 bits.
     const uint64_t index = uint64_t{(u & m_maskU) | (v & m_maskV)} >> m_shift;
-    uint32_t texel;
-    if constexpr (kTexelBytes == 1)
-      texel = m_c.pTexels[index];
-    else if constexpr (kTexelBytes == 2)
-      texel = Load16(m_c.pTexels + 2 * index);
-    else
-      texel = Load32(m_c.pTexels + 4 * index);
+    const uint32_t texel = FetchTexel<kTexelBytes>(m_c, index);
     if constexpr (kKey)
       if (texel == m_c.nColorKey) return;
     const uint32_t source = Source(texel);

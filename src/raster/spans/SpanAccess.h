@@ -43,4 +43,15 @@ inline uint32_t ShadeFactor(int32_t shade) {
   return k > 31 ? 31u : static_cast<uint32_t>(k);
 }
 
+// The texel at a masked, shifted index of the bound texture (1, 2 or 4 bytes a texel).
+template <int TexelBytes>
+inline uint32_t FetchTexel(const SpanContext& c, uint64_t index) {
+  if constexpr (TexelBytes == 1)
+    return c.pTexels[index];
+  else if constexpr (TexelBytes == 2)
+    return Load16(c.pTexels + 2 * index);
+  else
+    return Load32(c.pTexels + 4 * index);
+}
+
 }  // namespace Vorngen

@@ -115,13 +115,7 @@ class TexturedSpan {
     }
     // The shift is at least 6 and at most 32: shifted as 64 bits.
     const uint64_t index = uint64_t{(m_u & m_maskU) | (m_v & m_maskV)} >> m_shift;
-    uint32_t texel;
-    if constexpr (kTexelBytes == 1)
-      texel = m_c.pTexels[index];
-    else if constexpr (kTexelBytes == 2)
-      texel = Load16(m_c.pTexels + 2 * index);
-    else
-      texel = Load32(m_c.pTexels + 4 * index);
+    const uint32_t texel = FetchTexel<kTexelBytes>(m_c, index);
     if constexpr (kKey)
       if (texel == m_c.nColorKey) return;
     const uint32_t colour = SourceColour(texel);
