@@ -11,16 +11,10 @@
 #include <vector>
 
 #include "core/files/FileManager.h"
+#include "driver/FuzzTempFile.h"
 #include "sound/SoundReader.h"
 
 namespace soundfuzz {
-
-inline char g_root[4096];  // plain storage: still valid when the exit handler runs
-
-inline void RemoveRoot() {
-  std::error_code ec;
-  std::filesystem::remove_all(g_root, ec);
-}
 
 struct DevOwner : IFileManagerOwner {
   bool IsDevelopmentMode() const override { return true; }
@@ -32,18 +26,13 @@ inline CFileManager& FilesWith(const uint8_t* data, size_t size) {
   static DevOwner owner;
   static CFileManager* files = nullptr;
   if (!files) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "ombra-fuzz-snd-XXXXXX").string();
-    if (pattern.size() >= sizeof g_root || !mkdtemp(pattern.data())) std::abort();
-    std::filesystem::create_directories(pattern + "/cmn/Cmn");
-    pattern.copy(g_root, pattern.size());
-    std::atexit(&RemoveRoot);
     files = new CFileManager();
     files->SetOwner(&owner);
-    files->SetRoot(g_root);
+    files->SetRoot(fuzzdriver::TempRoot("snd", "cmn/Cmn"));
     files->ReadInstallList(nullptr);
   }
-  FILE* f = std::fopen((std::string(g_root) + "/cmn/Cmn/input.snd").c_str(), "wb");
+  FILE* f = std::fopen(
+      (std::string(fuzzdriver::TempRoot("snd", "cmn/Cmn")) + "/cmn/Cmn/input.snd").c_str(), "wb");
   if (!f) std::abort();
   if (size) std::fwrite(data, 1, size, f);
   std::fclose(f);

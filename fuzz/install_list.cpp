@@ -12,28 +12,12 @@
 #include "authoring/InstallListWriter.h"
 #include "core/files/FileManager.h"
 #include "driver/FuzzSeeds.h"
+#include "driver/FuzzTempFile.h"
 #include "host/Paths.h"
 
 namespace {
 
-char g_root[4096];  // plain storage: still valid when the exit handler runs
-
-void RemoveRoot() {
-  std::error_code ec;
-  std::filesystem::remove_all(g_root, ec);
-}
-
-std::string TempRoot() {
-  if (!g_root[0]) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "ombra-fuzz-ins-XXXXXX").string();
-    if (pattern.size() >= sizeof g_root || !mkdtemp(pattern.data())) std::abort();
-    std::filesystem::create_directories(pattern + "/CMN/CMN/INS");
-    pattern.copy(g_root, pattern.size());
-    std::atexit(&RemoveRoot);
-  }
-  return g_root;
-}
+std::string TempRoot() { return fuzzdriver::TempRoot("ins", "CMN/CMN/INS"); }
 
 struct Owner : IFileManagerOwner {
   bool IsDevelopmentMode() const override { return false; }

@@ -13,6 +13,7 @@
 #include "authoring/Jp6Writer.h"
 #include "core/files/FileManager.h"
 #include "driver/FuzzSeeds.h"
+#include "driver/FuzzTempFile.h"
 #include "host/Paths.h"
 #include "image/MipImage.h"
 #include "panorama/Jp6Loader.h"
@@ -21,24 +22,7 @@ using namespace Vorngen;
 
 namespace {
 
-char g_root[4096];  // plain storage: still valid when the exit handler runs
-
-void RemoveRoot() {
-  std::error_code ec;
-  std::filesystem::remove_all(g_root, ec);
-}
-
-std::string TempRoot() {
-  if (!g_root[0]) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "ombra-fuzz-jp6-XXXXXX").string();
-    if (pattern.size() >= sizeof g_root || !mkdtemp(pattern.data())) std::abort();
-    std::filesystem::create_directories(pattern + "/CMN/CMN");
-    pattern.copy(g_root, pattern.size());
-    std::atexit(&RemoveRoot);
-  }
-  return g_root;
-}
+std::string TempRoot() { return fuzzdriver::TempRoot("jp6", "CMN/CMN"); }
 
 std::vector<uint8_t> Bytes(const std::string& s) {
   return std::vector<uint8_t>(s.begin(), s.end());

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 namespace fuzzdriver {
 
@@ -29,6 +31,28 @@ inline const char* WriteTempFile(const uint8_t* data, size_t size) {
   if (size) std::fwrite(data, 1, size, f);
   std::fclose(f);
   return g_tempPath;
+}
+
+inline char g_tempRoot[4096];  // plain storage: still valid when the exit handler runs
+
+inline void RemoveTempRoot() {
+  std::error_code ec;
+  std::filesystem::remove_all(g_tempRoot, ec);
+}
+
+// One temporary data root of the process, made at the first call with the folder `inside`
+// (relative, "/"-separated) and removed at exit. `tag` names it: "ombra-fuzz-TAG-XXXXXX".
+inline const char* TempRoot(const char* tag, const char* inside) {
+  if (!g_tempRoot[0]) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / (std::string("ombra-fuzz-") + tag + "-XXXXXX"))
+            .string();
+    if (pattern.size() >= sizeof g_tempRoot || !mkdtemp(pattern.data())) std::abort();
+    std::filesystem::create_directories(pattern + "/" + inside);
+    pattern.copy(g_tempRoot, pattern.size());
+    std::atexit(&RemoveTempRoot);
+  }
+  return g_tempRoot;
 }
 
 }  // namespace fuzzdriver
