@@ -430,6 +430,7 @@ class TestCore : public CCore {
   void SetCenterMouseOption(bool on) { m_centerMouse = on; }
   void SetDevMode(bool on) { m_devMode = on; }
   void SetFullScreen(bool on) { m_fullScreen = on; }
+  void SetDataset(int dataset) { m_dataset = dataset; }
   void SetInputRecorder(CInputRecorder* recorder) { m_inputRecorder = recorder; }
   void SetMenuUp(bool up) { m_menuUp = up; }
   void SetCreated(bool on) { m_created = on; }
