@@ -30,6 +30,7 @@
 #include "support/FakeClock.h"
 #include "support/TempDir.h"
 #include "ui/FontManager.h"
+#include "ui/items/LinkTextItem.h"
 
 namespace {
 
@@ -253,6 +254,45 @@ TEST_F(CoreStartup, MouseAtTheLeftEdgeTurnsTheDemoPanorama) {
   EXPECT_LT(std::fabs(dot), 0.999f) << "the camera turned";
   EXPECT_NE(backBuffer(), resting);
   DestroyEngine();
+}
+
+// Over the demo panorama stand the game's title and a line with a link; the scene's script logs
+// the link's click.
+TEST_F(CoreStartup, DemoPanoramaShowsTheTitleAndLogsALinkClick) {
+  WriteConfig({{"LOG", "1"}});
+  ASSERT_TRUE(CreateEngine(exe));
+  CCore* core = CCore::GetInstance();
+  InputState.mouseX = core->GetGameWidth() / 2;
+  InputState.mouseY = core->GetGameHeight() / 2;
+  RunPasses(30);
+  CScene* scene = core->GetCurScenePtr();
+  ASSERT_NE(scene, nullptr);
+  CItem* title = nullptr;
+  CLinkTextItem* links = nullptr;
+  for (const auto& record : scene->GetRecords()) {
+    if (record->name == "Titre") title = record->item;
+    if (record->name == "Journal") links = dynamic_cast<CLinkTextItem*>(record->item);
+  }
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->GetKind(), kItemText);
+  ASSERT_NE(links, nullptr);
+  ASSERT_EQ(links->GetLinks().size(), 1u);
+  const CLinkTextItem::Link& link = links->GetLinks()[0];
+  EXPECT_EQ(link.card, 3);
+
+  const int width = core->GetGameWidth(), height = core->GetGameHeight();
+  InputState.mouseX = static_cast<int>(links->GetX() * width + 0.5f) + (link.left + link.right) / 2;
+  InputState.mouseY =
+      static_cast<int>(links->GetY() * height + 0.5f) + (link.top + link.bottom) / 2;
+  display->SetMouseButton(0, true);
+  RunPasses(3);
+  display->SetMouseButton(0, false);
+  RunPasses(2);
+  DestroyEngine();
+  const std::string log = Log();
+  EXPECT_NE(log.find("Lien Journal : fiche 3\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Lien Journal : fiche 3\nLien"), std::string::npos) << "one click, one line";
+  EXPECT_EQ(log.find("Erreur"), std::string::npos) << log;
 }
 
 TEST_F(CoreStartup, MakesTheTenGameFontsInTheLanguagesCharacterSet) {
