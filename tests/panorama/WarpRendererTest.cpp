@@ -205,10 +205,19 @@ TEST(WarpRenderer, CategoryThatDoesNotDrawLeavesThePreviousSpanAndName) {
   EXPECT_EQ(r.GetMode() & (kWarpTexture | kWarpTextureDeep), 0u);
 }
 
-// A quad over the whole of a bigger area, drawn with the given clip on a 64 x 48 target.
-std::vector<uint8_t> DrawQuad(uint32_t kind, const CIntRect& clip, WarpRenderer* use = nullptr) {
+// A rectangle of screen vertices at one 1/z over the whole of a coded 16-pixel face; by default
+// a quad over the whole of a bigger area than its 64 x 48 target.
+struct Quad {
+  float left = -300, top = -200, right = 400, bottom = 300;
+  float w = 0.1f;
+  int width = 64, height = 48;  // of the target
+};
+
+// The quad drawn with the given clip (unless drawn by the given renderer, with its own).
+std::vector<uint8_t> DrawQuad(uint32_t kind, const CIntRect& clip, WarpRenderer* use = nullptr,
+                              const Quad& quad = Quad()) {
   CubeFaces faces(16, 32, true);
-  Screen screen(64, 48, 32);
+  Screen screen(quad.width, quad.height, 32);
   WarpRenderer own(kind);
   WarpRenderer& r = use ? *use : own;
   r.SetTarget(&screen.target);
@@ -219,11 +228,14 @@ std::vector<uint8_t> DrawQuad(uint32_t kind, const CIntRect& clip, WarpRenderer*
   r.SetTexture(&faces.images[0]);
   r.SelectVariant(kWarpCubeRequest);
   SpanContext& c = TheSpanContext();
-  const float corners[4][2] = {{-300, -200}, {400, -200}, {400, 300}, {-300, 300}};
+  const float corners[4][2] = {{quad.left, quad.top},
+                               {quad.right, quad.top},
+                               {quad.right, quad.bottom},
+                               {quad.left, quad.bottom}};
   for (int i = 0; i < 4; ++i) {
     c.aVertex[i] = RasterVertex();
     c.aVertex[i].fX = corners[i][0], c.aVertex[i].fY = corners[i][1];
-    c.aVertex[i].fRhw = 0.1f, c.aVertex[i].fU = i == 1 || i == 2, c.aVertex[i].fV = i >= 2;
+    c.aVertex[i].fRhw = quad.w, c.aVertex[i].fU = i == 1 || i == 2, c.aVertex[i].fV = i >= 2;
   }
   c.pVertexEnd = c.aVertex + 4;
   r.DrawPolygon();
@@ -415,29 +427,8 @@ struct Rows {
   int first = -1, last = -1, firstTexelRow = -1;
 };
 Rows DrawnRows(uint32_t kind, float top, float bottom) {
-  CubeFaces faces(16, 32, true);
-  Screen screen(16, 480, 32);
-  WarpRenderer r(kind);
-  r.SetTarget(&screen.target);
-  r.SetClipRect(CIntRect(0, 0, 15, 479));
-  screen.target.Lock(0);
-  r.BeginFrame(0);
-  faces.images[0].Lock(0);
-  r.SetTexture(&faces.images[0]);
-  r.SelectVariant(kWarpCubeRequest);
-  SpanContext& c = TheSpanContext();
-  const float corners[4][2] = {{-10, top}, {30, top}, {30, bottom}, {-10, bottom}};
-  for (int i = 0; i < 4; ++i) {
-    c.aVertex[i] = RasterVertex();
-    c.aVertex[i].fX = corners[i][0], c.aVertex[i].fY = corners[i][1];
-    c.aVertex[i].fRhw = 1.0f, c.aVertex[i].fU = i == 1 || i == 2, c.aVertex[i].fV = i >= 2;
-  }
-  c.pVertexEnd = c.aVertex + 4;
-  r.DrawPolygon();
-  r.EndFrame();
-  screen.target.Unlock();
-  faces.images[0].Unlock();
-  const std::vector<uint8_t> bytes = screen.Bytes();
+  const std::vector<uint8_t> bytes =
+      DrawQuad(kind, CIntRect(0, 0, 15, 479), nullptr, Quad{-10, top, 30, bottom, 1.0f, 16, 480});
   Rows rows;
   for (int y = 0; y < 480; ++y) {
     const uint32_t pixel = PixelAt(bytes, y * 16 + 8, 32);
