@@ -1,6 +1,7 @@
 // Fuzz harness: the level file reader, and every level it accepts activated decor by decor and
-// scene by scene, updated and drawn with the mouse over it, then destroyed.
-// fuzz-libs: world authoring
+// scene by scene, updated and drawn with the mouse over it, then destroyed; with the text items'
+// loaders besides the world's.
+// fuzz-libs: world authoring uiitems
 #include <unistd.h>
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "authoring/StandaloneWorld.h"
 #include "display/InputState.h"
 #include "driver/FuzzSeeds.h"
+#include "ui/items/TextItemLoaders.h"
 #include "world/Decor.h"
 #include "world/Level.h"
 #include "world/Scene.h"
@@ -30,7 +32,9 @@ struct FuzzWorld {
   FuzzWorld()
       : folder(std::filesystem::temp_directory_path() /
                ("fuzz-level-" + std::to_string(::getpid()))),
-        world((std::filesystem::create_directories(folder), folder.string())) {}
+        world((std::filesystem::create_directories(folder), folder.string())) {
+    RegisterTextItemLoaders();
+  }
   ~FuzzWorld() {
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
@@ -57,6 +61,17 @@ void FuzzSeeds(std::vector<std::vector<uint8_t>>& seeds) {
   items[2].payload += "trailing";
   items.push_back({"Inconnu", "CInconnu", std::string(12, '\1'), std::nullopt});
   seeds.push_back(Bytes(authoring::WriteLevelFile(odd)));
+  // A scene of a text item and a link-text item.
+  authoring::LevelContent text = level;
+  authoring::TextContent title;
+  title.name = "Titre";
+  title.text = "Ombra";
+  authoring::LinkTextContent links;
+  links.name = "Liens";
+  links.text = "Voir @12[le phare] et _7[la mer].";
+  text.decors[0].scenes[0].items = {authoring::ItemContent::Text(title),
+                                    authoring::ItemContent::LinkText(links)};
+  seeds.push_back(Bytes(authoring::WriteLevelFile(text)));
   authoring::LevelContent empty;
   empty.name = "Vide";
   seeds.push_back(Bytes(authoring::WriteLevelFile(empty)));

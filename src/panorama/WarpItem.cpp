@@ -2,10 +2,12 @@
 #include "panorama/WarpItem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <typeinfo>
 
 #include "core/Core.h"
+#include "core/save/InputRecorder.h"
 #include "display/DirectDrawWindow.h"
 #include "display/InputState.h"
 #include "image/MipImage.h"
@@ -28,7 +30,29 @@ namespace Vorngen {
 
 namespace {
 constexpr float kDegreesToRadians = 3.1415927f * 0.0055555557f;
-constexpr int kFaceSide = 512;
+
+// Face cameras for faces of 512 pixels, 768 or 1024 in the core's data sets 2 and 3.
+int FaceSide() {
+  const CCore* core = CCore::PeekInstance();
+  const int dataset = core ? core->GetDataset() : 1;
+  return dataset == 3 ? 1024 : dataset == 2 ? 768 : 512;
+}
+
+// The motion effects scripts start; they persist across scenes.
+struct Shake {
+  bool running = false;
+  float amplitude = 0, period = 0;
+  bool up = true;
+};
+struct Roll {
+  bool running = false;
+  float amplitude = 0, period = 0, angle = 0;
+  bool increasing = true;
+};
+struct SpaceMotion {
+  bool running = false;
+  int32_t k = 0;
+};
 
 // What all panorama items share. The face images are memory images: the software path.
 struct Shared {
@@ -42,6 +66,12 @@ struct Shared {
   WarpCube cube;
   int width = 0, height = 0;
   float centerX = 0.5f, centerY = 0.5f;
+  int32_t smoothStepTime = 1000;
+  Shake shake;
+  Roll roll;
+  bool mouseDelay = false;
+  CInputRecorder recorder;
+  SpaceMotion space;
 };
 
 Shared& S() {
@@ -91,6 +121,64 @@ void FollowLook(float t) {
       root, CQuaternion::Slerp(camera.GetOrientation(root), S().viewFrame.GetOrientation(root), t));
 }
 
+// Turns the look frame about its own z axis by the roll angle, while a roll runs.
+void RollStep() {
+  const Roll& roll = S().roll;
+  if (roll.running)
+    S().viewFrame.Rotate(&S().viewFrame, CQuaternion(C3DVector(0, 0, 1), roll.angle));
+}
+
+// Turns the look frame about the vertical of the root frame, then about its own x axis.
+void TurnLook(float yaw, float pitch) {
+  CFrame& view = S().viewFrame;
+  view.Rotate(CFrame::Root(), CQuaternion(C3DVector(0, 1, 0), yaw));
+  view.Rotate(&view, CQuaternion(C3DVector(1, 0, 0), pitch));
+}
+
+void UpdateShake(int32_t elapsed) {
+  Shared& s = S();
+  Shake& shake = s.shake;
+  if (!shake.running) return;
+  const float step = shake.amplitude / shake.period * static_cast<float>(elapsed);
+  float y;
+  if (!shake.up) {
+    y = s.centerY - step;
+    if (y < 0.5f - shake.amplitude) y = 0.5f - shake.amplitude, shake.up = true;
+    y = std::max(y, 0.0f);
+  } else {
+    y = s.centerY + step;
+    if (y > 0.5f + shake.amplitude) y = 0.5f + shake.amplitude, shake.up = false;
+    y = std::min(y, 1.0f);
+  }
+  CWarpItem::SetProjectionCenter(s.centerX, y);
+}
+
+void UpdateRoll(int32_t elapsed) {
+  Roll& roll = S().roll;
+  if (!roll.running) return;
+  const float step = roll.amplitude / roll.period * static_cast<float>(elapsed);
+  if (!roll.increasing) {
+    roll.angle -= step;
+    if (roll.angle < -roll.amplitude) roll.angle = -roll.amplitude, roll.increasing = true;
+  } else {
+    roll.angle += step;
+    if (roll.angle > roll.amplitude) roll.angle = roll.amplitude, roll.increasing = false;
+  }
+}
+
+void UpdateMouseDelay(int32_t time) {
+  if (S().mouseDelay) S().recorder.Update(time);
+}
+
+void UpdateSpaceMovement(int32_t time) {
+  const SpaceMotion& space = S().space;
+  if (!space.running) return;
+  const float t = static_cast<float>(static_cast<uint32_t>(time)) * 0.001f;
+  const CCore* core = CCore::PeekInstance();
+  const float d = static_cast<float>(core && core->IsFullScreen() ? space.k : 4 * space.k);
+  TurnLook(std::sin(t) / d, -(std::cos(t) / d));
+}
+
 class CWarpPanorama : public IPanorama {
  public:
   CCamera& Camera() override { return S().camera; }
@@ -98,8 +186,13 @@ class CWarpPanorama : public IPanorama {
   bool IsPanorama(const CItem* item) const override {
     return item && typeid(*item) == typeid(CWarpItem);
   }
-  bool SetView(CItem*, const ViewRecord&, bool) override { return false; }
-  bool IsSmoothChanging(const CItem*) const override { return false; }
+  bool SetView(CItem* panorama, const ViewRecord& view, bool smooth) override {
+    CWarpItem* item = Item(panorama);
+    return item && item->SetView(view, smooth);
+  }
+  bool IsSmoothChanging(const CItem* panorama) const override {
+    return IsPanorama(panorama) && static_cast<const CWarpItem*>(panorama)->IsSmoothChanging();
+  }
   void FollowViewFrame() override { FollowLook(1.0f); }
   void SetFaceSetPosition(const C3DVector& position) override {
     if (S().faceSet) S().faceSet->Frame().SetPosition(CFrame::Root(), position);
@@ -159,7 +252,7 @@ void UninstallPanoramaItem() {
 
 CWarpItem::CWarpItem() : CSceneItem(kItemWarp), m_masks(new DirtyRegionMask[kFaces]) {
   S().faceSize = -1;
-  if (!S().faceSet) S().faceSet = std::make_unique<CubeFaceSet>(kFaceSide);
+  if (!S().faceSet) S().faceSet = std::make_unique<CubeFaceSet>(FaceSide());
 }
 
 CWarpItem::~CWarpItem() { CWarpItem::Release(); }
@@ -214,7 +307,7 @@ bool CWarpItem::Create(const char* name, const char* file, float x, float y, flo
   s.camera.SetNear(1.5f);
   s.camera.SetFar(100000.0f);
   s.renderer = std::make_unique<WarpRenderer>();
-  if (!s.faceSet) s.faceSet = std::make_unique<CubeFaceSet>(kFaceSide);
+  if (!s.faceSet) s.faceSet = std::make_unique<CubeFaceSet>(FaceSide());
   for (int k = 0; k < kFaces; ++k) m_masks[k].Init(kMaskSide, kMaskSide);
   if (!Loadpanorama(file)) {
     LogMessage("Erreur( CWarpItem \\ Create ) : Lecture panarama impossible !\n");
@@ -294,30 +387,105 @@ void CWarpItem::ShowCursor(Region region) {
     SendScriptEvent("SetCursor", nullptr, m_cursors[region]);
 }
 
-void CWarpItem::Update(int32_t ms) {
-  CItem::Update(ms);
-  CCore* core = CCore::GetInstance();
-  if (!core) return;
-  if (!core->GetInputState().IsActive()) return ShowCursor(kCentre);
-  SteerByEdges();
+bool CWarpItem::SetView(const ViewRecord& view, bool smooth) {
+  Shared& s = S();
+  CFrame* root = CFrame::Root();
+  if (!smooth) {
+    s.viewFrame.SetOrientation(root, view.orientation);
+    s.viewFrame.SetPosition(root, view.position);
+    s.camera.SetFov(view.fov, -1, -1, 4, 3);
+    FollowLook(1.0f);
+    m_smoothRunning = false;
+    return true;
+  }
+  m_targetView = view;
+  m_startOrientation = s.camera.Frame().GetOrientation(root);
+  m_smoothProgress = 0;
+  m_smoothRunning = true;
+  return true;
 }
 
-void CWarpItem::SteerByEdges() {
+void CWarpItem::Update(int32_t ms) {
+  CItem::Update(ms);
+  const int32_t elapsed = GetElapsed();
+  UpdateShake(elapsed);
+  UpdateRoll(elapsed);
+  UpdateMouseDelay(ms);
+  UpdateSpaceMovement(ms);
+  if (m_smoothRunning) UpdateSmoothView();
+  if (SteerByMouse()) {
+    LimitPitch();
+    FollowLook(0.5f);
+  }
+}
+
+void CWarpItem::UpdateSmoothView() {
+  Shared& s = S();
+  CFrame* root = CFrame::Root();
+  // A step time of 0 (times under 6) reaches the view at once.
+  const int32_t step = s.smoothStepTime;
+  m_smoothProgress =
+      step > 0 ? m_smoothProgress + static_cast<float>(GetElapsed()) / static_cast<float>(step)
+               : 1.0f;
+  if (m_smoothProgress >= 1.0f) {
+    m_smoothRunning = false;
+    if (GetScriptHandle() != -1) SendScriptEvent("SmoothView", nullptr, 1);
+    s.viewFrame.SetOrientation(root, m_targetView.orientation);
+    s.camera.Frame().SetOrientation(root, m_targetView.orientation);
+  } else {
+    const float t = std::cos((1.0f - m_smoothProgress) * 1.5707985f);
+    const CQuaternion q = CQuaternion::Slerp(m_startOrientation, m_targetView.orientation, t);
+    s.viewFrame.SetOrientation(root, q);
+    s.camera.Frame().SetOrientation(root, q);
+  }
+  RollStep();
+}
+
+bool CWarpItem::SteerByMouse() {
   CCore* core = CCore::GetInstance();
-  const float u = static_cast<float>(InputState.mouseX) / core->GetGameWidth();
-  const float w = static_cast<float>(InputState.mouseY) / core->GetGameHeight();
+  if (!core) return false;
+  if (!core->GetInputState().IsActive()) {
+    ShowCursor(kCentre);
+    RollStep();
+    return false;
+  }
+  const float width = core->GetGameWidth(), height = core->GetGameHeight();
+  const float u = static_cast<float>(InputState.mouseX) / width;
+  const float w = static_cast<float>(InputState.mouseY) / height;
   const float* screen = GetCameraScreen();
-  if (u < screen[0] || u > screen[1] || w < screen[2] || w > screen[3]) return;
-  const float speed = GetElapsed() * 3.1415927f * 0.5f * 0.001f * s_edgeSpeed;
+  if (u < screen[0] || u > screen[1] || w < screen[2] || w > screen[3]) {
+    RollStep();
+    return false;
+  }
+  const float speed = static_cast<float>(GetElapsed()) * 3.1415927f * 0.5f * 0.001f * s_edgeSpeed;
   m_excessX = m_excessY = 0;
+  const float* dead = s_deadScreen;
+  const bool inDead = u >= dead[0] && u <= dead[1] && w >= dead[2] && w <= dead[3];
+  if (inDead && !s_centeredLook) {
+    if (s_cameraLocked) return false;
+    ShowCursor(kCentre);
+    RollStep();
+    FollowLook(0.5f);
+    return false;
+  }
+  if (s_cameraLocked) return false;
+  if (s_centeredLook) {
+    // The mouse steers by its movement and is put back in the middle.
+    ShowCursor(kCentre);
+    m_yawStep = static_cast<float>(InputState.deltaX) / width * s_mouseVelocity;
+    m_pitchStep = static_cast<float>(InputState.deltaY) / height * s_mouseVelocity;
+    InputState.mouseX = core->GetGameWidth() / 2;
+    InputState.mouseY = core->GetGameHeight() / 2;
+  } else {
+    SteerByEdges(u, w, speed);
+  }
+  TurnLook(m_yawStep, -m_pitchStep);
+  return true;
+}
+
+void CWarpItem::SteerByEdges(float u, float w, float speed) {
   const float dx0 = s_deadScreen[0], dx1 = s_deadScreen[1];
   const float dy0 = s_deadScreen[2], dy1 = s_deadScreen[3];
-  // The centred look steers by the mouse's movement: not built, it keeps the view still.
-  if ((u >= dx0 && u <= dx1 && w >= dy0 && w <= dy1) || s_centeredLook) {
-    ShowCursor(kCentre);
-    FollowLook(0.5f);
-    return;
-  }
   const bool above = w<dy0, below = w> dy1;
   if (above) m_excessY = w - dy0;
   if (below) m_excessY = w - dy1;
@@ -335,18 +503,35 @@ void CWarpItem::SteerByEdges() {
   const bool pans = speed != 0 && dx0 != 0 && dy0 != 0;
   m_yawStep = pans ? speed / dx0 * m_excessX : 0.0f;
   m_pitchStep = pans ? speed / dy0 * m_excessY : 0.0f;
+}
+
+void CWarpItem::LimitPitch() {
+  CFrame* root = CFrame::Root();
   CFrame& view = S().viewFrame;
-  view.Rotate(CFrame::Root(), CQuaternion(C3DVector(0, 1, 0), m_yawStep));
-  view.Rotate(&view, CQuaternion(C3DVector(1, 0, 0), -m_pitchStep));
-  FollowLook(0.5f);
+  root->UpdateWorld();
+  view.UpdateWorld();
+  const CQuaternion orientation = view.GetOrientation(root);
+  C3DVector up = RotateByQuaternion(orientation, C3DVector(0, 1, 0));
+  const float length = up.Length();
+  if (length > 0) up = up * (1.0f / length);
+  // The normalised component can round past 1.
+  const float a = std::acos(std::clamp(up.y, -1.0f, 1.0f)) * 180.0f / 3.1415927f;
+  if (a <= 90.0f) return;
+  const C3DVector forward = RotateByQuaternion(orientation, C3DVector(0, 0, 1));
+  const float degrees = forward.y >= 0 ? a - 90.0f : 90.0f - a;
+  view.Rotate(&view, CQuaternion(C3DVector(1, 0, 0), degrees * kDegreesToRadians));
+  m_excessY = 0;
 }
 
 void CWarpItem::Refresh() {
   S().faceSize = -1;
+  if (S().roll.running)
+    S().viewFrame.Rotate(&S().viewFrame, CQuaternion(C3DVector(0, 0, 1), -S().roll.angle));
   CItem::Refresh();
 }
 
 CCamera& CWarpItem::GetPanoramaCamera() { return S().camera; }
+CFrame& CWarpItem::GetPanoramaViewFrame() { return S().viewFrame; }
 
 void CWarpItem::SetProjectionCenter(float fx, float fy) {
   Shared& s = S();
@@ -360,5 +545,85 @@ bool CWarpItem::SetFocale(float degrees) {
   s.camera.SetFov(degrees * kDegreesToRadians, s.width, s.height, s.width, s.height);
   return true;
 }
+
+bool CWarpItem::SetSmoothViewTime(int32_t time) {
+  if (time <= 0) {
+    LogMessage("Erreur( CWarpItem \\ SetSmoothViewTime ) : Time invalide( > 0 )  !\n");
+    return false;
+  }
+  S().smoothStepTime = time / 6;
+  return true;
+}
+
+int32_t CWarpItem::GetSmoothStepTime() { return S().smoothStepTime; }
+
+bool CWarpItem::StartShake(float amplitude, float period) {
+  if (!(period > 0)) {
+    LogMessage("Erreur( CWarpItem \\ StartShake ) : Periode invalide( > 0 )  !\n");
+    return false;
+  }
+  Shake& shake = S().shake;
+  if (shake.running) return true;
+  shake = {true, amplitude, period, true};
+  return true;
+}
+
+void CWarpItem::StopShake() {
+  Shared& s = S();
+  if (!s.shake.running) return;
+  s.shake.running = false;
+  s.centerX = s.centerY = 0.5f;
+}
+
+bool CWarpItem::IsShaking() { return S().shake.running; }
+
+bool CWarpItem::StartRool(float amplitude, float period) {
+  if (!(period > 0)) {
+    LogMessage("Erreur( CWarpItem \\ StartRool ) : Periode invalide( > 0 )  !\n");
+    return false;
+  }
+  Roll& roll = S().roll;
+  if (roll.running) return true;
+  roll = {true, amplitude, period, 0.0f, true};
+  return true;
+}
+
+void CWarpItem::StopRool() {
+  Roll& roll = S().roll;
+  if (!roll.running) return;
+  roll.running = false;
+  S().viewFrame.Rotate(&S().viewFrame, CQuaternion(C3DVector(0, 0, 1), -roll.angle));
+  roll.angle = 0;
+}
+
+float CWarpItem::GetRoolAngle() { return S().roll.angle; }
+
+void CWarpItem::StartMouseDelay(int32_t delay, bool echo) {
+  Shared& s = S();
+  if (s.mouseDelay) return;
+  s.mouseDelay = true;
+  s.recorder.StartDelay(true, static_cast<uint32_t>(delay), echo);
+}
+
+void CWarpItem::StopMouseDelay() {
+  Shared& s = S();
+  if (!s.mouseDelay) return;
+  s.mouseDelay = false;
+  s.recorder.Stop();
+}
+
+bool CWarpItem::IsMouseDelayed() { return S().mouseDelay; }
+
+bool CWarpItem::StartSpaceMovement(int32_t k) {
+  if (k == 0) {
+    LogMessage("Erreur( CWarpItem \\ StartSpaceMovement ) : Diviseur invalide( != 0 )  !\n");
+    return false;
+  }
+  SpaceMotion& space = S().space;
+  if (!space.running) space = {true, k};
+  return true;
+}
+
+void CWarpItem::StopSpaceMovement() { S().space.running = false; }
 
 }  // namespace Vorngen

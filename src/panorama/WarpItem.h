@@ -1,15 +1,19 @@
 // Panorama item: the background of a panoramic scene, the six faces of a cube loaded from a JP6
-// file and drawn every frame into the back buffer as seen from the cube's centre. Everything not
-// per item (camera, look frame, face images, cube, warp renderer, face cameras, screen areas) is
-// shared by all panorama items. The statics the engine core calls are inline: the core reaches
-// the item's loader and its shared resources through the hooks InstallPanoramaItem sets.
+// file and drawn every frame into the back buffer as seen from the cube's centre, and the
+// player's look: mouse steering, smooth view changes and motion effects. Everything not per item
+// (camera, look frame, face images, cube, warp renderer, face cameras, screen areas, steering
+// settings and effects) is shared by all panorama items and persists across scenes. The statics
+// the engine core calls are inline: the core reaches the item's loader and its shared resources
+// through the hooks InstallPanoramaItem sets.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include "render3d/IntRect.h"
 #include "world/Item.h"
+#include "world/Panorama.h"
 
 namespace Vorngen {
 
@@ -46,6 +50,15 @@ class CWarpItem : public CSceneItem {
   // After a display reset: the next load re-creates the face images.
   void Refresh() override;
 
+  // ---- view steering ----
+  // Turns the panorama to a view: at once (orientation, position and field of view), or smoothly
+  // (orientation only) over the smooth step time, ending with "SmoothView" to the item's script.
+  // Always true.
+  bool SetView(const ViewRecord& view, bool smooth);
+  bool IsSmoothChanging() const { return m_smoothRunning; }
+  float GetSmoothProgress() const { return m_smoothProgress; }
+  const ViewRecord& GetTargetView() const { return m_targetView; }
+
   // Cursor table indices shown for the mouse regions.
   void SetEdgeCursors(int centre, int top, int bottom, int left, int right, int topLeft,
                       int topRight, int bottomLeft, int bottomRight);
@@ -55,10 +68,37 @@ class CWarpItem : public CSceneItem {
   float GetPitchStep() const { return m_pitchStep; }
 
   static CCamera& GetPanoramaCamera();
+  static CFrame& GetPanoramaViewFrame();
   // Factor of the edge-panning speed.
   static void SetSpeed(float speed) { s_edgeSpeed = speed; }
   static void SetProjectionCenter(float fx, float fy);
   static bool SetFocale(float degrees);
+
+  // Time of a smooth view change: time / 6 ms. A time of 0 or less is refused; under 6 the
+  // change completes at the next update.
+  static bool SetSmoothViewTime(int32_t time);
+  static int32_t GetSmoothStepTime();
+  // Vertical motion of the projection centre; a period of 0 or less is refused. A start while
+  // one runs is ignored.
+  static bool StartShake(float amplitude, float period);
+  static void StopShake();
+  static bool IsShaking();
+  // Rolling of the view about its axis; a period of 0 or less is refused.
+  static bool StartRool(float amplitude, float period);
+  static void StopRool();
+  static float GetRoolAngle();
+  // Delayed (or echoed) replay of the mouse.
+  static void StartMouseDelay(int32_t delay, bool echo);
+  static void StopMouseDelay();
+  static bool IsMouseDelayed();
+  // Slow swaying of the view, by 1 / k (1 / 4k in a window); k = 0 is refused.
+  static bool StartSpaceMovement(int32_t k);
+  static void StopSpaceMovement();
+  static void SetMouseVelocity(float velocity) { s_mouseVelocity = velocity; }
+  static float GetMouseVelocity() { return s_mouseVelocity; }
+  // No mouse steering and no cursor change.
+  static void LockCamera(bool locked) { s_cameraLocked = locked; }
+  static bool IsCameraLocked() { return s_cameraLocked; }
 
   DirtyRegionMask* FaceMasks() { return m_masks.get(); }
   const CClipRect& FaceRect(int face) const { return m_faceRects[face]; }
@@ -81,10 +121,17 @@ class CWarpItem : public CSceneItem {
   static void SetCameraScreen(float x0, float x1, float y0, float y1) {
     s_screen[0] = x0, s_screen[1] = x1, s_screen[2] = y0, s_screen[3] = y1;
   }
-  // Central rectangle in which the mouse does not pan.
+  // Central rectangle in which the mouse does not pan; also the one UnlockWarp restores.
   static void SetCameraDeadScreen(float x0, float x1, float y0, float y1) {
     s_deadScreen[0] = x0, s_deadScreen[1] = x1, s_deadScreen[2] = y0, s_deadScreen[3] = y1;
+    std::copy(s_deadScreen, s_deadScreen + 4, s_savedDeadScreen);
   }
+  // Saves the dead screen and widens it to the whole screen, so edge panning stops; one level.
+  static void LockWarp() {
+    std::copy(s_deadScreen, s_deadScreen + 4, s_savedDeadScreen);
+    s_deadScreen[0] = 0, s_deadScreen[1] = 1, s_deadScreen[2] = 0, s_deadScreen[3] = 1;
+  }
+  static void UnlockWarp() { std::copy(s_savedDeadScreen, s_savedDeadScreen + 4, s_deadScreen); }
   static void SetCenteredLook(bool on) { s_centeredLook = on; }
   static bool IsCenteredLook() { return s_centeredLook; }
   static const float* GetCameraScreen() { return s_screen; }
@@ -106,21 +153,33 @@ class CWarpItem : public CSceneItem {
 
   bool Loadpanorama(const char* file);
   void ShowCursor(Region region);
-  // Pans the look frame by the mouse's excess past the dead screen.
-  void SteerByEdges();
+  void UpdateSmoothView();
+  // The mouse's steering; false when the update ends without turning the view.
+  bool SteerByMouse();
+  // Edge panning: the region's cursor, the excess past the dead screen and the steps.
+  void SteerByEdges(float u, float w, float speed);
+  // Turns the look frame back so that it never tips past the vertical.
+  void LimitPitch();
 
   CClipRect m_faceRects[kFaces] = {};
   std::unique_ptr<DirtyRegionMask[]> m_masks;
   float m_excessX = 0, m_excessY = 0;
   float m_yawStep = 0, m_pitchStep = 0;
   float m_fov = 76.0f;
+  ViewRecord m_targetView;
+  float m_smoothProgress = 0;
+  bool m_smoothRunning = false;
+  CQuaternion m_startOrientation;
   int32_t m_cursors[9] = {8, 8, 8, 8, 8, 8, 8, 8, 8};
 
   static inline const Hooks* s_hooks = nullptr;
   static inline float s_edgeSpeed = 1.0f;
   static inline bool s_centeredLook = false;
+  static inline float s_mouseVelocity = 2.0f;
+  static inline bool s_cameraLocked = false;
   static inline float s_screen[4] = {0, 1, 0, 1};
   static inline float s_deadScreen[4] = {0, 1, 0, 1};
+  static inline float s_savedDeadScreen[4] = {0, 1, 0, 1};
 };
 
 // Installs the panorama item: its loader and shared resources for the core, and the panorama

@@ -41,6 +41,17 @@ int SetStateLevelWrapper(lua_State* L) {
   return 1;
 }
 
+// ---- game control ----
+
+int LogWrapper(lua_State* L) {
+  tolua_Error err;
+  if (!IsScriptString(L, 1, &err) || !IsScriptEnd(L, 2, &err))
+    return ScriptArgError(L, "Log", &err);
+  const char* text = ToScriptString(L, 1);
+  ScriptCallEngine("Log", [&] { CScriptFunction::Log(text); });
+  return 0;
+}
+
 const ScriptFunctionRegistration kFunctions[] = {
     // game control, input, numbers and configuration
     {"SendCommand", nullptr},
@@ -104,7 +115,7 @@ const ScriptFunctionRegistration kFunctions[] = {
     {"tonumber", nullptr},
     {"tostring", nullptr},
     {"GetString", nullptr},
-    {"Log", nullptr},
+    {"Log", LogWrapper},
     {"SetMousePos", nullptr},
     {"CenterMouse", nullptr},
     {"ClearInputEvent", nullptr},

@@ -72,6 +72,10 @@ int CScriptFunction::SetStateLevel(const char* level, const char* decor, const c
   return 0;
 }
 
+void CScriptFunction::Log(const char* text) {
+  if (text) LogMessage("%s", text);
+}
+
 ScriptManagerSource CScriptFunction::SetScriptManagerSource(ScriptManagerSource source) {
   ScriptManagerSource previous = g_source;
   g_source = source;

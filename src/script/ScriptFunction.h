@@ -22,6 +22,8 @@ class CScriptFunction {
   // SetStateLevel: queues the switch to a loaded level, its decor, scene and view; 0.
   static int SetStateLevel(const char* level, const char* decor, const char* scene,
                            const char* view);
+  // Log: writes the text unchanged to the debug log.
+  static void Log(const char* text);
   // Stores the current level file, level, decor and scene names and the panorama view in the
   // script globals.
   static void SaveWarpState() {}

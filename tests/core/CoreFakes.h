@@ -17,6 +17,7 @@
 #include "core/save/SaveManager.h"
 #include "core/screen/Transition.h"
 #include "host/CodePage.h"
+#include "image/PixelFormat.h"
 #include "render3d/Frame.h"
 #include "script/ScriptManager.h"
 #include "support/TempDir.h"
@@ -430,6 +431,8 @@ class TestCore : public CCore {
   void SetCenterMouseOption(bool on) { m_centerMouse = on; }
   void SetDevMode(bool on) { m_devMode = on; }
   void SetFullScreen(bool on) { m_fullScreen = on; }
+  void SetDataset(int dataset) { m_dataset = dataset; }
+  void SetScreenFormat(int formatId) { *m_screenFormat = CPixelFormat(formatId); }
   void SetInputRecorder(CInputRecorder* recorder) { m_inputRecorder = recorder; }
   void SetMenuUp(bool up) { m_menuUp = up; }
   void SetCreated(bool on) { m_created = on; }

@@ -2,6 +2,7 @@
 // scheduler passes, then shut down; the debug log shows the banner and both orders.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <fstream>
 #include <functional>
@@ -18,8 +19,10 @@
 #include "display/DirectDrawWindow.h"
 #include "display/DirectInput.h"
 #include "display/DirectX.h"
+#include "display/InputState.h"
 #include "host/MemoryDisplay.h"
 #include "host/MessageBox.h"
+#include "panorama/WarpItem.h"
 #include "platform/Application.h"
 #include "platform/Quit.h"
 #include "platform/Task.h"
@@ -27,6 +30,7 @@
 #include "support/FakeClock.h"
 #include "support/TempDir.h"
 #include "ui/FontManager.h"
+#include "ui/items/LinkTextItem.h"
 
 namespace {
 
@@ -211,6 +215,84 @@ TEST_F(CoreStartup, RunsFramesAndShutsDownInOrder) {
                             "Interfaces détruites", "Son et monde 3D détruits", "Moteur détruit"}));
   EXPECT_EQ(log.find("Erreur"), std::string::npos) << log;
   EXPECT_EQ(log.find("LUA ERROR"), std::string::npos) << log;
+}
+
+// The demo starts in its panorama: with the mouse in the middle the view rests; pushed to the
+// left edge of the screen the mouse turns the view, and the frames change.
+TEST_F(CoreStartup, MouseAtTheLeftEdgeTurnsTheDemoPanorama) {
+  WriteConfig({});
+  ASSERT_TRUE(CreateEngine(exe));
+  CCore* core = CCore::GetInstance();
+  InputState.mouseX = core->GetGameWidth() / 2;
+  InputState.mouseY = core->GetGameHeight() / 2;
+  RunPasses(40);
+  ASSERT_STREQ(core->GetCurSceneName(), "Lanterne");
+  auto backBuffer = [] {
+    BackBufferSurface.LockWithFlags(CImage::kLockRead, 0);
+    std::string bytes;
+    for (uint32_t y = 0; y < BackBufferSurface.height; ++y)
+      bytes.append(reinterpret_cast<const char*>(BackBufferSurface.Row(static_cast<int>(y))),
+                   BackBufferSurface.width * BackBufferSurface.BytesPerPixel());
+    BackBufferSurface.flags &= CImage::kUnlockMask;
+    BackBufferSurface.Unlock();
+    return bytes;
+  };
+  auto camera = [] {
+    return CWarpItem::GetPanoramaCamera().Frame().GetOrientation(CFrame::Root());
+  };
+  const std::string resting = backBuffer();
+  const CQuaternion start = camera();
+  RunPasses(5);
+  EXPECT_EQ(backBuffer(), resting) << "the view rests while the mouse is in the dead screen";
+
+  display->MoveMouse(-100000, 0);
+  RunPasses(20);
+  EXPECT_EQ(InputState.mouseX, 0);
+  const CQuaternion turned = camera();
+  const float dot =
+      start.x * turned.x + start.y * turned.y + start.z * turned.z + start.w * turned.w;
+  EXPECT_LT(std::fabs(dot), 0.999f) << "the camera turned";
+  EXPECT_NE(backBuffer(), resting);
+  DestroyEngine();
+}
+
+// Over the demo panorama stand the game's title and a line with a link; the scene's script logs
+// the link's click.
+TEST_F(CoreStartup, DemoPanoramaShowsTheTitleAndLogsALinkClick) {
+  WriteConfig({{"LOG", "1"}});
+  ASSERT_TRUE(CreateEngine(exe));
+  CCore* core = CCore::GetInstance();
+  InputState.mouseX = core->GetGameWidth() / 2;
+  InputState.mouseY = core->GetGameHeight() / 2;
+  RunPasses(30);
+  CScene* scene = core->GetCurScenePtr();
+  ASSERT_NE(scene, nullptr);
+  CItem* title = nullptr;
+  CLinkTextItem* links = nullptr;
+  for (const auto& record : scene->GetRecords()) {
+    if (record->name == "Titre") title = record->item;
+    if (record->name == "Journal") links = dynamic_cast<CLinkTextItem*>(record->item);
+  }
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->GetKind(), kItemText);
+  ASSERT_NE(links, nullptr);
+  ASSERT_EQ(links->GetLinks().size(), 1u);
+  const CLinkTextItem::Link& link = links->GetLinks()[0];
+  EXPECT_EQ(link.card, 3);
+
+  const int width = core->GetGameWidth(), height = core->GetGameHeight();
+  InputState.mouseX = static_cast<int>(links->GetX() * width + 0.5f) + (link.left + link.right) / 2;
+  InputState.mouseY =
+      static_cast<int>(links->GetY() * height + 0.5f) + (link.top + link.bottom) / 2;
+  display->SetMouseButton(0, true);
+  RunPasses(3);
+  display->SetMouseButton(0, false);
+  RunPasses(2);
+  DestroyEngine();
+  const std::string log = Log();
+  EXPECT_NE(log.find("Lien Journal : fiche 3\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Lien Journal : fiche 3\nLien"), std::string::npos) << "one click, one line";
+  EXPECT_EQ(log.find("Erreur"), std::string::npos) << log;
 }
 
 TEST_F(CoreStartup, MakesTheTenGameFontsInTheLanguagesCharacterSet) {

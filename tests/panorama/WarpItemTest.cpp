@@ -1,84 +1,10 @@
 // The panorama item: loaded from a level over a generated JP6 file, activated with its scene,
 // drawn into the back buffer of the memory display through the world's panorama.
-#include <gtest/gtest.h>
-
-#include <algorithm>
-
-#include "authoring/Jp6Writer.h"
-#include "display/DirectDrawWindow.h"
-#include "display/DirectX.h"
-#include "display/InputState.h"
-#include "host/MemoryDisplay.h"
-#include "panorama/WarpItem.h"
-#include "world/WorldFixtures.h"
+#include "WarpItemFixture.h"
 
 namespace {
 
-using namespace worldtest;
-using authoring::ItemContent;
-using authoring::SceneContent;
-
-constexpr int kWidth = 160, kHeight = 120;
-
-class WarpItemTest : public WorldTest {
- protected:
-  WarpItemTest() {
-    m_previousDisplay = host::SetDisplay(std::make_unique<host::CMemoryDisplay>());
-    for (auto it = CDirectDraw::DriverBegin(); it != CDirectDraw::DriverEnd(); ++it)
-      if (it->name == "display") CDirectDraw::Driver(*it);
-    InstallPanoramaItem();
-    EXPECT_TRUE(CWarpItem::RegisterLoader());
-    core->SetGameSize(kWidth, kHeight);
-    files.Add("pan\\cube.jp6", authoring::BuildJp6(authoring::CubeFixture(64)));
-  }
-  ~WarpItemTest() override {
-    m_level.reset();
-    CWarpItem::SetCameraScreen(0, 1, 0, 1);
-    CWarpItem::SetCameraDeadScreen(0, 1, 0, 1);
-    InputState = CInputState();
-    CWarpItem::ReleaseStatics();
-    UninstallPanoramaItem();
-    BackBufferSurface.Destroy();
-    ReleaseDirectXObjects();
-    host::SetDisplay(std::move(m_previousDisplay));
-  }
-
-  void MakeBackBuffer(int formatId) {
-    BackBufferSurface.Initialize(kWidth, kHeight, CPixelFormat(formatId), kSurfaceSystemMemory);
-    BackBufferSurface.LockWithFlags(CImage::kLockWrite, 0);
-    for (uint32_t y = 0; y < kHeight; ++y)
-      std::fill_n(BackBufferSurface.Row(static_cast<int>(y)), BackBufferSurface.RowStride(), 0);
-    BackBufferSurface.flags &= CImage::kUnlockMask;
-    BackBufferSurface.Unlock();
-  }
-  // The share of back-buffer pixels that are not black.
-  double LitShare() {
-    BackBufferSurface.LockWithFlags(CImage::kLockRead, 0);
-    const int bpp = BackBufferSurface.BytesPerPixel();
-    int lit = 0;
-    for (uint32_t y = 0; y < kHeight; ++y) {
-      const uint8_t* row = BackBufferSurface.Row(static_cast<int>(y));
-      for (uint32_t x = 0; x < kWidth; ++x)
-        lit += std::any_of(row + x * bpp, row + (x + 1) * bpp, [](uint8_t b) { return b != 0; });
-    }
-    BackBufferSurface.flags &= CImage::kUnlockMask;
-    BackBufferSurface.Unlock();
-    return double(lit) / (kWidth * kHeight);
-  }
-
-  CScene* Enter(const std::string& file) {
-    SceneContent scene;
-    scene.kind = 0;
-    scene.name = "P";
-    scene.items = {ItemContent::Warp("Panorama", file)};
-    m_level = Load(LevelOf({scene}));
-    if (!m_level || !m_level->SetCurDecor("D") || !m_level->SetCurScene("P")) return nullptr;
-    return m_level->GetCurScenePtr();
-  }
-
-  std::unique_ptr<CLevel> m_level;
-  std::unique_ptr<host::CHostDisplay> m_previousDisplay;
-};
+using namespace panoramatest;
 
 TEST_F(WarpItemTest, LoadsActivatesAndDrawsTheCubeInEachScreenFormat) {
   for (int formatId : {kFormatR5G6B5, kFormatX8R8G8B8, kFormatR5G5B5}) {
@@ -115,6 +41,19 @@ TEST_F(WarpItemTest, APanoramaThatCannotBeReadLeavesTheSceneWithoutBackground) {
     EXPECT_EQ(scene->GetBackgroundItem(), nullptr);
     m_level.reset();
   }
+}
+
+TEST_F(WarpItemTest, FaceCamerasTakeTheFaceSideOfTheDataSet) {
+  MakeBackBuffer(kFormatR5G6B5);
+  for (auto [dataset, side] : {std::pair{1, 512}, std::pair{2, 768}, std::pair{3, 1024}}) {
+    core->SetDataset(dataset);
+    ASSERT_TRUE(Enter("pan\\cube.jp6"));
+    const CIntRect& viewport = Panorama().SelectFace(0).Viewport();
+    EXPECT_EQ(viewport.right, side - 1) << dataset;
+    EXPECT_EQ(viewport.bottom, side - 1) << dataset;
+    m_level.reset();  // the item's release deletes the face cameras
+  }
+  core->SetDataset(1);
 }
 
 // Mouse past the dead screen: the region's cursor, the excess and pan rates growing with it.

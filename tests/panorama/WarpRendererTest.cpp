@@ -205,10 +205,19 @@ TEST(WarpRenderer, CategoryThatDoesNotDrawLeavesThePreviousSpanAndName) {
   EXPECT_EQ(r.GetMode() & (kWarpTexture | kWarpTextureDeep), 0u);
 }
 
-// A quad over the whole of a bigger area, drawn with the given clip on a 64 x 48 target.
-std::vector<uint8_t> DrawQuad(uint32_t kind, const CIntRect& clip, WarpRenderer* use = nullptr) {
+// A rectangle of screen vertices at one 1/z over the whole of a coded 16-pixel face; by default
+// a quad over the whole of a bigger area than its 64 x 48 target.
+struct Quad {
+  float left = -300, top = -200, right = 400, bottom = 300;
+  float w = 0.1f;
+  int width = 64, height = 48;  // of the target
+};
+
+// The quad drawn with the given clip (unless drawn by the given renderer, with its own).
+std::vector<uint8_t> DrawQuad(uint32_t kind, const CIntRect& clip, WarpRenderer* use = nullptr,
+                              const Quad& quad = Quad()) {
   CubeFaces faces(16, 32, true);
-  Screen screen(64, 48, 32);
+  Screen screen(quad.width, quad.height, 32);
   WarpRenderer own(kind);
   WarpRenderer& r = use ? *use : own;
   r.SetTarget(&screen.target);
@@ -219,11 +228,14 @@ std::vector<uint8_t> DrawQuad(uint32_t kind, const CIntRect& clip, WarpRenderer*
   r.SetTexture(&faces.images[0]);
   r.SelectVariant(kWarpCubeRequest);
   SpanContext& c = TheSpanContext();
-  const float corners[4][2] = {{-300, -200}, {400, -200}, {400, 300}, {-300, 300}};
+  const float corners[4][2] = {{quad.left, quad.top},
+                               {quad.right, quad.top},
+                               {quad.right, quad.bottom},
+                               {quad.left, quad.bottom}};
   for (int i = 0; i < 4; ++i) {
     c.aVertex[i] = RasterVertex();
     c.aVertex[i].fX = corners[i][0], c.aVertex[i].fY = corners[i][1];
-    c.aVertex[i].fRhw = 0.1f, c.aVertex[i].fU = i == 1 || i == 2, c.aVertex[i].fV = i >= 2;
+    c.aVertex[i].fRhw = quad.w, c.aVertex[i].fU = i == 1 || i == 2, c.aVertex[i].fV = i >= 2;
   }
   c.pVertexEnd = c.aVertex + 4;
   r.DrawPolygon();
@@ -267,33 +279,44 @@ TEST(WarpRenderer, FamiliesRestoreTheCallersRoundingMode) {
   }
 }
 
-// One row drawn straight through a span routine with an affine mapping (w = 1) over a coded
-// 1024-pixel face: u from u0 texels (at the first pixel's centre less half a step) onward by
-// step texels a pixel, v fixed; returns the texels of the row.
-std::vector<Texel> SpanRow(uint32_t kind, SpanRoutine span, int count, float u0, float step,
-                           float v = 0.0f) {
-  static CubeFaces faces(1024, 32, true);
-  Screen screen(1024, 1, 32);
+// One row of count pixels drawn straight through a span routine from the left of the target,
+// with the texture bound by a renderer of the given kind: u from u0 texels (at the first
+// pixel's centre less half a step) onward by step texels a pixel, v fixed; 1/z is 1 at the row's
+// start and grows by dw a pixel (0: an affine mapping).
+void DrawSpanRow(uint32_t kind, SpanRoutine span, CMipImage& texture, CMipImage& target, int count,
+                 float u0, float step, float v = 0.0f, float dw = 0.0f) {
   WarpRenderer r(kind);
-  r.SetTarget(&screen.target);
-  r.SetClipRect(CIntRect(0, 0, 1023, 0));
-  screen.target.Lock(0);
-  faces.images[0].Lock(0);
-  r.SetTexture(&faces.images[0]);
+  r.SetTarget(&target);
+  r.SetClipRect(CIntRect(0, 0, int(target.width) - 1, 0));
+  target.Lock(0);
+  texture.Lock(0);
+  r.SetTexture(&texture);
   r.BeginFrame(0);
   SpanContext& c = TheSpanContext();
   WarpSpanState& s = TheWarpState();
-  const float texel = c.fTexScaleU / 1024.0f;
+  const float texel = c.fTexScaleU / float(texture.width);
   WarpEdge edge;
   edge.x = 0.5f, edge.w = 1.0f, edge.uw = u0 * texel, edge.vw = v * texel;
   s.spanEdge = &edge;
-  s.dwdx = 0, s.duwdx = step * texel, s.dvwdx = 0;
-  s.dwdx32 = 0, s.duwdx32 = 32 * step * texel, s.dvwdx32 = 0;
+  s.dwdx = dw, s.duwdx = step * texel, s.dvwdx = 0;
+  s.dwdx32 = 32 * dw, s.duwdx32 = 32 * step * texel, s.dvwdx32 = 0;
   c.pLineC = c.pTarget;
   c.nSpanStartC = 0;
   c.nSpanEndC = count;
   span(c);
-  screen.target.Unlock();
+  r.EndFrame();
+  target.flags &= CImage::kUnlockMask;
+  target.Unlock();
+  texture.flags &= CImage::kUnlockMask;
+  texture.Unlock();
+}
+
+// The texels a span writes over a coded 1024-pixel face.
+std::vector<Texel> SpanRow(uint32_t kind, SpanRoutine span, int count, float u0, float step,
+                           float v = 0.0f, float dw = 0.0f) {
+  static CubeFaces faces(1024, 32, true);
+  Screen screen(1024, 1, 32);
+  DrawSpanRow(kind, span, faces.images[0], screen.target, count, u0, step, v, dw);
   std::vector<Texel> texels;
   const std::vector<uint8_t> row = screen.Bytes();
   for (int x = 0; x < count; ++x) texels.push_back(DecodeTexel(PixelAt(row, x, 32), 32));
@@ -325,6 +348,120 @@ TEST(WarpSpans, WordFamiliesWrapPastTexel1023) {
   EXPECT_EQ(plain.u, 1023);
   EXPECT_EQ(words.u, 17);  // 1001.25 + 2 * 20 - 1024
   EXPECT_EQ(words.v, 5);
+}
+
+// The plain span: a group for each full 32 pixels with exact coordinates at its start, then a
+// tail interpolated towards one past the last pixel. Under a strong perspective (1/z from 1
+// growing by 1/64 a pixel, u*w by 10 texels a pixel) the linear steps part from the curve, so
+// the texels tell the split: 31 pixels are all tail, 32 one group, 33 a group and a one-pixel
+// tail at the exact coordinate.
+TEST(WarpSpans, PlainSpanSplitsIntoGroupsOf32AndATailEndingPastTheLastPixel) {
+  const struct {
+    int count, pixel, texel;
+  } cases[] = {
+      {31, 30, 204},  // tail towards x0 + 31 (towards its last pixel it would be 206)
+      {32, 31, 208},  // group; as a tail ending on its last pixel 211
+      {33, 31, 208},
+      {33, 32, 215},  // the exact coordinate at x0 + 32; all tail it would be 213
+  };
+  for (const auto& c : cases) {
+    const std::vector<Texel> row =
+        SpanRow(kWarpPlain, &WarpSpan32C, c.count, 0.0f, 10.0f, 0.0f, 1.0f / 64);
+    EXPECT_EQ(row[c.pixel].u, c.texel) << c.count << " " << c.pixel;
+  }
+}
+
+// The plain filtered 16-bit span weighs red without its lowest bit; the MMX one keeps it.
+TEST(WarpSpans, PlainFilteredSpanTurnsWhiteIntoF7FF) {
+  CMipImage texture(8, 8, CPixelFormat(kFormatR5G6B5));
+  texture.Lock(0);
+  for (int y = 0; y < 8; ++y) std::fill_n(reinterpret_cast<uint16_t*>(texture.Row(y)), 8, 0xFFFF);
+  texture.flags &= CImage::kUnlockMask;
+  texture.Unlock();
+  const struct {
+    uint32_t kind;
+    SpanRoutine span;
+    uint32_t pixel;
+  } cases[] = {{kWarpPlain, &WarpSpan16BilinearC, 0xF7FF},
+               {kWarpPentiumII, &WarpSpan16BilinearMMX, 0xFFFF}};
+  for (const auto& c : cases) {
+    Screen screen(8, 1, 16);
+    DrawSpanRow(c.kind, c.span, texture, screen.target, 8, 0.25f, 0.5f, 7.5f);
+    const std::vector<uint8_t> row = screen.Bytes();
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(PixelAt(row, x, 16), c.pixel) << c.kind << " " << x;
+  }
+}
+
+// Half way between a red and a green-blue texel of an r5g5b5 target: the Pentium II class
+// filtered span isolates the channels with the target's masks; the plain one reads r5g6b5.
+TEST(WarpSpans, FilteredSpanOnPentiumIIBlendsR5G5B5) {
+  CMipImage target(4, 1, CPixelFormat(kFormatR5G5B5));
+  CMipImage texture(4, 4, CPixelFormat(kFormatR5G5B5));
+  texture.Lock(0);
+  for (int y = 0; y < 4; ++y) {
+    uint16_t* row = reinterpret_cast<uint16_t*>(texture.Row(y));
+    row[0] = 31 << 10, row[1] = 31 << 5 | 16, row[2] = row[3] = 0;
+  }
+  texture.flags &= CImage::kUnlockMask;
+  texture.Unlock();
+  WarpRenderer r(kWarpPentiumII);
+  r.SetTarget(&target);
+  r.SetTexture(&texture);
+  r.SelectVariant(kWarpBilinear);
+  EXPECT_STREQ(TheSpanContext().pszVariantName, "warp16BFPII");
+  const SpanRoutine installed = TheSpanContext().pfnSpan;
+  auto first = [&](uint32_t kind, SpanRoutine span) {
+    DrawSpanRow(kind, span, texture, target, 1, 0.5f, 0.0f);
+    target.Lock(0);
+    const uint32_t pixel = reinterpret_cast<const uint16_t*>(target.Row(0))[0];
+    target.Unlock();
+    return pixel;
+  };
+  EXPECT_EQ(first(kWarpPentiumII, installed), uint32_t(15 << 10 | 15 << 5 | 8));
+  EXPECT_NE(first(kWarpPlain, &WarpSpan16BilinearC), uint32_t(15 << 10 | 15 << 5 | 8));
+}
+
+// Rows a rectangle from x -10 to 30 covers on a 16 x 480 target (clip rows 0 to 479), its top
+// and bottom at the given vertex y; and the texture row its first drawn row samples.
+struct Rows {
+  int first = -1, last = -1, firstTexelRow = -1;
+};
+Rows DrawnRows(uint32_t kind, float top, float bottom) {
+  const std::vector<uint8_t> bytes =
+      DrawQuad(kind, CIntRect(0, 0, 15, 479), nullptr, Quad{-10, top, 30, bottom, 1.0f, 16, 480});
+  Rows rows;
+  for (int y = 0; y < 480; ++y) {
+    const uint32_t pixel = PixelAt(bytes, y * 16 + 8, 32);
+    if (!pixel) continue;
+    if (rows.first < 0) rows.first = y, rows.firstTexelRow = DecodeTexel(pixel, 32).v;
+    rows.last = y;
+  }
+  return rows;
+}
+
+// The last clip row: the plain family draws it by the edges that reach it, the polygon routines
+// of the others by the edges that pass it; rows above the clip are prestepped. (The Pentium
+// kind draws 32-bit targets with the plain family.)
+TEST(WarpSpans, EdgesDrawTheLastClipRowByEachFamilysRule) {
+  const struct {
+    float top, bottom;
+    Rows plain, families;
+  } cases[] = {
+      {100.2f, 479.0f, {100, 479, 0}, {100, 478, 0}},
+      {479.3f, 500.0f, {-1, -1, -1}, {479, 479, 0}},
+      {-20.0f, 10.6f, {0, 10, 10}, {0, 10, 10}},  // row 0 at 20.5 / 30.6 of the texture
+  };
+  for (const auto& c : cases) {
+    for (uint32_t kind : {kWarpPlain, kWarpPentium, kWarpPentiumMmx, kWarpPentiumII, kWarpK63D}) {
+      SCOPED_TRACE(testing::Message() << c.top << " to " << c.bottom << ", kind " << kind);
+      const bool plain = kind == kWarpPlain || kind == kWarpPentium;
+      const Rows& expected = plain ? c.plain : c.families;
+      const Rows rows = DrawnRows(kind, c.top, c.bottom);
+      EXPECT_EQ(rows.first, expected.first);
+      EXPECT_EQ(rows.last, expected.last);
+      EXPECT_EQ(rows.firstTexelRow, expected.firstTexelRow);
+    }
+  }
 }
 
 }  // namespace

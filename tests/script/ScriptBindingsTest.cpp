@@ -21,7 +21,7 @@ using namespace Vorngen;
 using scripttest::Lua40State;
 
 // The script functions whose families are built so far; each family adds its names here.
-const std::set<std::string> kRegisteredSoFar = {"LoadLevel", "SetStateLevel"};
+const std::set<std::string> kRegisteredSoFar = {"LoadLevel", "SetStateLevel", "Log"};
 
 class BindingState : public Lua40State {
  public:
@@ -75,6 +75,14 @@ TEST(ScriptBindings, RegisteredNamesSoFarBecomeGlobalsAndCloseClearsThem) {
     EXPECT_TRUE(lua_isnil(lua.L, -1)) << name;
     lua_pop(lua.L, 1);
   }
+}
+
+TEST(ScriptBindings, LogWritesItsTextUnchangedToTheDebugLog) {
+  testsupport::LogCapture log;
+  BindingState lua;
+  ASSERT_EQ(lua.Run("Log('100% %s %d fait\\n') Log(nil)"), 0);
+  EXPECT_EQ(log.Text(), "100% %s %d fait\n");
+  EXPECT_NE(lua.Error("Log({})"), "");
 }
 
 // A test-only function with one argument of each checked type; it returns what it received.

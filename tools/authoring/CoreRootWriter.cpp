@@ -51,6 +51,27 @@ ItemContent DemoZone(const std::string& name, float left, float top, float right
   return ItemContent::Zone(zone);
 }
 
+// The game's title over the panorama, centred near the top, in the largest of the game's fonts.
+ItemContent DemoTitle() {
+  TextContent title;
+  title.name = "Titre";
+  title.text = "Ombra";
+  title.font = 6;
+  title.colour = 0xFFF0E0B0;
+  title.x = 0.0f, title.y = 0.04f, title.width = 1.0f;
+  title.horizontal = 2;
+  return ItemContent::Text(title);
+}
+
+// A line with a link to card 3 of the documentary database; the scene's script logs its click.
+ItemContent DemoLinks() {
+  LinkTextContent links;
+  links.name = "Journal";
+  links.text = "Le gardien a laiss\xE9 une note : @3[le journal du phare].";
+  links.x = 0.15f, links.y = 0.78f, links.width = 0.7f, links.height = 0.06f;
+  return ItemContent::LinkText(links);
+}
+
 std::string DemoLevel() {
   SceneContent room;
   room.kind = 2;
@@ -69,7 +90,7 @@ std::string DemoLevel() {
   lantern.kind = 0;
   lantern.name = "Lanterne";
   lantern.script = "Scp\\Lanterne.scp";
-  lantern.items = {ItemContent::Warp("Panorama", kDemoPanoramaFile)};
+  lantern.items = {ItemContent::Warp("Panorama", kDemoPanoramaFile), DemoTitle(), DemoLinks()};
   DecorContent lighthouse;
   lighthouse.name = "Phare";
   lighthouse.scenes = {room, stairs, lantern};
@@ -131,10 +152,13 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error) {
       "function SALLE.UnInitialize() end\n"
       "function SALLE.ZoneClicNotify(zone, over, clic) return 1 end\n";
   const std::string lanternScript =
-      "-- The demo's panorama, where the game starts.\n"
+      "-- The demo's panorama, where the game starts; a click on its link is logged.\n"
       "LANTERNE = {}\n"
       "function LANTERNE.Initialize() end\n"
-      "function LANTERNE.UnInitialize() end\n";
+      "function LANTERNE.UnInitialize() end\n"
+      "function LANTERNE.ActionNotify(name, event, data, value)\n"
+      "  if event == \"Goto\" then Log(\"Lien \" .. name .. \" : fiche \" .. value .. \"\\n\") end\n"
+      "end\n";
   if (!WriteCommonFile(base, kDemoLevelFile, DemoLevel(), error) ||
       !WriteCommonFile(base, kDemoPanoramaFile, BuildJp6(CubeFixture(kDemoPanoramaSize)), error) ||
       !WriteCommonFile(base, "Db\\phare.db", DemoDecorDb(), error) ||

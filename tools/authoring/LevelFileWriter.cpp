@@ -171,6 +171,32 @@ ItemContent ItemContent::Spw(const SpwContent& sprite) {
   return item;
 }
 
+ItemContent ItemContent::Text(const TextContent& text) {
+  ItemContent item{text.name, "CTxtItem", "", std::nullopt};
+  std::string& p = item.payload;
+  String(p, text.name);
+  String(p, text.text);
+  Int32(p, text.font);
+  Int32(p, static_cast<int32_t>(text.colour));
+  for (float v : {text.x, text.y, text.width, text.height}) Float(p, v);
+  Int32(p, text.horizontal);
+  Int32(p, text.vertical);
+  return item;
+}
+
+ItemContent ItemContent::LinkText(const LinkTextContent& text) {
+  ItemContent item{text.name, "CLinkTextItem", "", std::nullopt};
+  std::string& p = item.payload;
+  String(p, text.name);
+  String(p, text.text);
+  Int32(p, text.font);
+  for (float v : {text.x, text.y, text.width, text.height}) Float(p, v);
+  for (uint32_t c : {text.textColour, text.linkColour, text.overColour, text.secondLinkColour})
+    Int32(p, static_cast<int32_t>(c));
+  Flag(p, text.memoSelection);
+  return item;
+}
+
 LevelContent SampleLevel() {
   const float north[4] = {0, 0, 0, 1}, east[4] = {0, 0.7071068f, 0, 0.7071068f};
   const float centre[3] = {0, 0, 0};

@@ -1,6 +1,6 @@
-// Writes level files: levels of decors of scenes of items, the five item payloads and the
-// ambience blocks. Payload sizes and counts are computed; each can be given instead, and the
-// bytes cut, to write damaged files on purpose.
+// Writes level files: levels of decors of scenes of items, the item payloads (the five engine
+// classes and the text items) and the ambience blocks. Payload sizes and counts are computed;
+// each can be given instead, and the bytes cut, to write damaged files on purpose.
 #pragma once
 
 #include <cstdint>
@@ -77,6 +77,27 @@ struct SpwContent {
   std::string defaultAnimation;
 };
 
+// A text item: positions and sizes in screen fractions (a size below 0: the natural one).
+struct TextContent {
+  std::string name;
+  std::string text;
+  int32_t font = 0;
+  uint32_t colour = 0xFFFFFFFF;
+  float x = 0, y = 0, width = -1, height = -1;
+  int32_t horizontal = 0, vertical = 0;
+};
+
+// A link-text item: the text with its link markup ("@12[...]", "_12[...]").
+struct LinkTextContent {
+  std::string name;
+  std::string text;
+  int32_t font = 0;
+  float x = 0, y = 0, width = 0.5f, height = 0.1f;
+  uint32_t textColour = 0xFFFFFFFF, linkColour = 0xFF00FF00, overColour = 0xFF63CCDF;
+  uint32_t secondLinkColour = 0xFF008000;
+  bool memoSelection = false;
+};
+
 struct ItemContent {
   std::string name;
   std::string loaderClass;
@@ -91,6 +112,8 @@ struct ItemContent {
                           const float position[3], float fov);
   static ItemContent Zone(const ZoneContent& zone);
   static ItemContent Spw(const SpwContent& sprite);
+  static ItemContent Text(const TextContent& text);
+  static ItemContent LinkText(const LinkTextContent& text);
 };
 
 struct SceneContent {

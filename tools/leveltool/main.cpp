@@ -1,6 +1,7 @@
 // leveltool: inspects level files ("leveltool dump FILE" prints every decor, scene, item and
 // payload field as the engine reads them). The panorama and animated sprite payloads, whose
-// classes have no loader in the engine yet, are read by loaders of the tool's own.
+// classes have no loader in the engine yet, are read by loaders of the tool's own; the text
+// items' by the engine's.
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "authoring/StandaloneWorld.h"
 #include "host/DebugOutput.h"
 #include "platform/DebugLog.h"
+#include "ui/items/TextItemLoaders.h"
 #include "world/Decor.h"
 #include "world/FixedViewItem.h"
 #include "world/Level.h"
@@ -147,6 +149,18 @@ void DumpPayload(const ItemRecord& record) {
   } else if (cls == "CWarpItem") {
     const auto& w = *static_cast<const WarpPayload*>(p);
     std::printf("      name %s panorama %s\n", Q(w.name), Q(w.file));
+  } else if (cls == "CTxtItem") {
+    const auto& t = *static_cast<const TxtItemRecord*>(p);
+    std::printf("      name %s text %s font %d colour 0x%08X\n", Q(t.name), Q(t.text), t.font,
+                t.colour);
+    std::printf("      at (%g, %g) size %g x %g justification %d %d\n", t.x, t.y, t.width, t.height,
+                t.horizontal, t.vertical);
+  } else if (cls == "CLinkTextItem") {
+    const auto& t = *static_cast<const LinkTextItemRecord*>(p);
+    std::printf("      name %s text %s font %d\n", Q(t.name), Q(t.text), t.font);
+    std::printf("      at (%g, %g) size %g x %g colours 0x%08X 0x%08X 0x%08X 0x%08X memo %u\n", t.x,
+                t.y, t.width, t.height, t.textColour, t.linkColour, t.overColour,
+                t.secondLinkColour, t.memoSelection);
   } else if (cls == "CSpwItem") {
     const auto& s = *static_cast<const SpwPayload*>(p);
     std::printf("      name %s sprite %s interactive %u behaviour %d default %s\n", Q(s.name),
@@ -183,6 +197,7 @@ int Dump(const char* path) {
     authoring::CStandaloneWorld world(folder.string());
     CItem::AddLoader("CWarpItem", &LoadWarp, nullptr, &Free<WarpPayload>, 32);
     CItem::AddLoader("CSpwItem", &LoadSpw, nullptr, &Free<SpwPayload>, 88);
+    RegisterTextItemLoaders();
     world.AddFile("lvl\\dump.lvl", bytes);
     auto level = world.Read("lvl\\dump.lvl");
     if (!level) {
