@@ -15,6 +15,7 @@
 #include "ui/GameFonts.h"
 #include "ui/Interface.h"
 #include "world/WorldLink.h"
+#include "world3d/WorldHost.h"
 
 namespace Vorngen {
 
@@ -68,6 +69,7 @@ bool CreateEngine(const std::string& exeFolder) {
   host::Sleep(kSettleMs);
   InstallWorldLink();
   InstallPanoramaItem();
+  InstallMeshWorld();
   CCore::SetInstance(new CCore(exeFolder));
   const std::string dataRoot = host::JoinPath(exeFolder, "../../Datas/");
   CoreCreateParams params;
