@@ -3,12 +3,10 @@
 #include "world3d/3DScene.h"
 
 #include <cmath>
-#include <functional>
 #include <istream>
 #include <memory>
 
 #include "core/Texture.h"
-#include "core/files/FileManager.h"
 #include "platform/DebugLog.h"
 #include "render3d/MeshBuilder.h"
 #include "world3d/MeshWorld.h"
@@ -82,20 +80,17 @@ C3DScene::C3DScene(const std::string& path, CMeshWorld& world)
       m_Path(path) {}
 
 bool C3DScene::Build() {
-  CFileManager* files = m_World.Host().Files();
-  std::istream* stream =
-      files ? files->OpenStream(m_Path.c_str(), std::ios::in | std::ios::binary) : nullptr;
-  if (!stream) return false;
-  std::unique_ptr<std::istream, std::function<void(std::istream*)>> hold(
-      stream, [files](std::istream* s) { files->CloseStream(s); });
   DbScene db;
-  try {
-    db.Load(*stream);
-  } catch (const std::exception& e) {
-    LogMessage("Erreur( C3DScene \\ Build ) : %s : %s\n", m_Path.c_str(), e.what());
-    return false;
+  {
+    CWorldStream stream(m_World.Host(), m_Path);
+    if (!stream.get()) return false;
+    try {
+      db.Load(*stream.get());
+    } catch (const std::exception& e) {
+      LogMessage("Erreur( C3DScene \\ Build ) : %s : %s\n", m_Path.c_str(), e.what());
+      return false;
+    }
   }
-  hold.reset();
 
   for (const auto& [key, material] : db.materials) {
     if (material.textureName.empty()) continue;
@@ -274,10 +269,14 @@ CSceneNode* C3DScene::FindEmptyNode(const char* name) {
   return nullptr;
 }
 
+DrawFlags SceneDrawFlags(int request) {
+  return kSceneDrawFlags | (request != 0 ? DrawFlags(kDrawCameraSpace) : 0u);
+}
+
 void C3DScene::DrawNode(CSceneNode& node, int request) {
   auto* mesh = dynamic_cast<CRenderMesh*>(node.mesh);
   if (!mesh) return;
-  const DrawFlags base = kSceneDrawFlags | (request != 0 ? DrawFlags(kDrawCameraSpace) : 0u);
+  const DrawFlags base = SceneDrawFlags(request);
   if (!m_World.IsHardware()) {
     m_World.m_SoftRenderer.DrawMeshSoft(m_Camera, node.frame, *mesh, base, 0);
     return;

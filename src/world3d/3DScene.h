@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "meshdraw/Material.h"
+#include "meshdraw/MeshRenderer.h"
 #include "render3d/Camera.h"
 #include "render3d/DbScene.h"
 #include "render3d/Frame.h"
@@ -69,6 +70,10 @@ class C3DScene {
   std::vector<CCamera> m_Cameras;
   std::vector<C3DLight> m_Lights;
 };
+
+// The base draw flags of a node: transform, box test and lighting; camera space for a request
+// other than 0.
+DrawFlags SceneDrawFlags(int request);
 
 // The render material of a ".db" material; its texture from the registry (null when absent).
 void ConvertDbMaterial(const DbMaterial& d, CMaterial& m,

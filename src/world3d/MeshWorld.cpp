@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <istream>
 
-#include "core/files/FileManager.h"
 #include "display/DirectDrawSurface.h"
 #include "display/DirectDrawWindow.h"
 #include "host/Paths.h"
@@ -21,7 +20,6 @@ namespace Vorngen {
 
 namespace {
 
-constexpr std::ios_base::openmode kReadMode = std::ios::in | std::ios::binary;
 constexpr unsigned kSurfaceTextureManaged = kSurfaceTexture | kSurfaceManaged;  // 17
 
 // Capabilities the set-up reports, and the states it sets that our device header lacks.
@@ -36,23 +34,6 @@ constexpr auto kTexturePerspective = static_cast<D3DRENDERSTATETYPE>(4);
 constexpr DWORD kAlphaRef = 63;
 
 void DebugLine(const char* text) { DebugStream << text << '\n' << std::flush; }
-
-// Closes a stream of the file manager on every path.
-class CStreamHold {
- public:
-  CStreamHold(CFileManager* files, const std::string& name)
-      : m_files(files), m_stream(files ? files->OpenStream(name.c_str(), kReadMode) : nullptr) {}
-  ~CStreamHold() {
-    if (m_stream) m_files->CloseStream(m_stream);
-  }
-  CStreamHold(const CStreamHold&) = delete;
-  CStreamHold& operator=(const CStreamHold&) = delete;
-  std::istream* get() const { return m_stream; }
-
- private:
-  CFileManager* m_files;
-  std::istream* m_stream;
-};
 
 CIntRect Intersect(const CIntRect& a, const CIntRect& b) {
   return CIntRect(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
@@ -253,7 +234,7 @@ void CMeshWorld::EndFrame() {
 }
 
 bool CMeshWorld::LoadDb(const std::string& name, DbScene& scene) {
-  CStreamHold stream(m_Host.Files(), "db\\" + name + ".db");
+  CWorldStream stream(m_Host, "db\\" + name + ".db");
   if (!stream.get()) return false;
   try {
     scene.Load(*stream.get());
@@ -269,7 +250,7 @@ bool CMeshWorld::LoadTgaTexture(const std::string& name, CTexture& texture) {
     LogMessage("Erreur( C3DWorld \\ LoadTexture ) : nom refusé \"%s\"\n", name.c_str());
     return false;
   }
-  CStreamHold stream(m_Host.Files(), "tga\\" + name);
+  CWorldStream stream(m_Host, "tga\\" + name);
   if (!stream.get()) return false;
   TgaHeader header;
   if (!TgaReader::ReadHeader(*stream.get(), header)) return false;  // logged by the reader

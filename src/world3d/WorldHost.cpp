@@ -2,6 +2,7 @@
 #include "world3d/WorldHost.h"
 
 #include "core/Core.h"
+#include "core/files/FileManager.h"
 #include "display/DirectDrawWindow.h"
 #include "display/DirectX.h"
 #include "platform/DebugLog.h"
@@ -14,9 +15,13 @@ namespace {
 
 class CCoreWorldHost : public I3DWorldHost {
  public:
-  CFileManager* Files() override {
+  std::istream* OpenStream(const std::string& name) override {
     CCore* core = CCore::PeekInstance();
-    return core ? &core->GetFileManager() : nullptr;
+    return core ? core->GetFileManager().OpenStream(name.c_str(), std::ios::in | std::ios::binary)
+                : nullptr;
+  }
+  void CloseStream(std::istream* stream) override {
+    if (CCore* core = CCore::PeekInstance()) core->GetFileManager().CloseStream(stream);
   }
   bool IsHardware() override {
     CCore* core = CCore::PeekInstance();

@@ -3,13 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
+#include <string>
 
 #include "display/D3D.h"
 #include "image/Image.h"
 #include "image/PixelFormat.h"
 #include "render3d/IntRect.h"
-
-class CFileManager;
 
 namespace Vorngen {
 
@@ -25,8 +25,10 @@ struct C3DDeviceCaps {
 class I3DWorldHost {
  public:
   virtual ~I3DWorldHost() = default;
-  virtual CFileManager* Files() = 0;  // null: nothing can be read
-  virtual bool IsHardware() = 0;      // the Direct3D path; otherwise the software path
+  // A game file ("db\\room.db") opened for reading, or null; closed with CloseStream.
+  virtual std::istream* OpenStream(const std::string& name) = 0;
+  virtual void CloseStream(std::istream* stream) = 0;
+  virtual bool IsHardware() = 0;  // the Direct3D path; otherwise the software path
   virtual int GameWidth() = 0;
   virtual int GameHeight() = 0;
   virtual CPixelFormat TextureFormat() = 0;  // of the fallback textures
@@ -37,8 +39,25 @@ class I3DWorldHost {
   virtual void SetDeviceViewport(const CIntRect& rect) = 0;
 };
 
-// The engine core's answers: its file manager, hardware flag, game size and default texture
-// format; the display's back buffer, device and viewport.
+// A game file of the host, closed on every path.
+class CWorldStream {
+ public:
+  CWorldStream(I3DWorldHost& host, const std::string& name)
+      : m_host(host), m_stream(host.OpenStream(name)) {}
+  ~CWorldStream() {
+    if (m_stream) m_host.CloseStream(m_stream);
+  }
+  CWorldStream(const CWorldStream&) = delete;
+  CWorldStream& operator=(const CWorldStream&) = delete;
+  std::istream* get() const { return m_stream; }
+
+ private:
+  I3DWorldHost& m_host;
+  std::istream* m_stream;
+};
+
+// The engine core's answers: its file manager's streams, hardware flag, game size and default
+// texture format; the display's back buffer, device and viewport.
 I3DWorldHost& CoreWorldHost();
 
 // Makes the engine core build its 3D world on the mesh renderers (CMeshWorld over
