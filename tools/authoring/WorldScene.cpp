@@ -106,7 +106,7 @@ CWorldFileHost::CWorldFileHost(int w, int h, int bitsPerPixel) : width(w), heigh
 
 void CWorldFileHost::AddReferenceScene() {
   files[kWorldSceneFile] = WriteDbFile(WorldReferenceScene());
-  files[std::string("tga\\") + kWorldTextureName] = WorldReferenceTexture();
+  files[kWorldTextureFile] = WorldReferenceTexture();
 }
 
 std::istream* CWorldFileHost::OpenStream(const std::string& name) {

@@ -14,7 +14,8 @@
 namespace authoring {
 
 constexpr const char* kWorldSceneFile = "db\\world.db";
-constexpr const char* kWorldTextureName = "world.tga";  // under "tga\"
+constexpr const char* kWorldTextureName = "world.tga";
+constexpr const char* kWorldTextureFile = "tga\\world.tga";
 
 // Three cubes seen by the default camera: "Crate" (textured, lit) with its child "Lid",
 // "Glass" (textured, translucent: drawn deferred), "Near" (crossing the near plane), and a
