@@ -13,7 +13,7 @@
 
 namespace authoring {
 
-constexpr const char* kWorldSceneFile = "db\\world.db";
+constexpr const char* kWorldSceneFile = "Db\\world.db";  // the demo root's folder case
 constexpr const char* kWorldTextureName = "world.tga";
 constexpr const char* kWorldTextureFile = "tga\\world.tga";
 
