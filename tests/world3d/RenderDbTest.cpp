@@ -33,10 +33,10 @@ TEST_F(RenderDb, TheReferenceSceneMatchesItsHashes) {
     int bits;
     const char* line;
   } cases[] = {
-      {"640x480", 16, "640x480 16 bits hash b9f27edb19e6eed2"},
-      {"640x480", 32, "640x480 32 bits hash e0f225051a0860ef"},
-      {"1024x768", 16, "1024x768 16 bits hash ebcaf9118eb193a3"},
-      {"1024x768", 32, "1024x768 32 bits hash bc064dba7acd4f73"},
+      {"640x480", 16, "640x480 16 bits hash 6fd83c99de7b54ad"},
+      {"640x480", 32, "640x480 32 bits hash 1c1f1fbb439a9627"},
+      {"1024x768", 16, "1024x768 16 bits hash a00ee4935b172cae"},
+      {"1024x768", 32, "1024x768 32 bits hash 6be8566e2deeb8ab"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -182,7 +182,7 @@ TEST(WorldDevice, SetupStatesAndTheAdapterLine) {
 }
 
 // One frame of the reference scene on the Direct3D path: the frame's defaults, the vendor's
-// transforms, the crate, its lid and the near cube (cut: 9 vertices) drawn now, the glass
+// transforms, the crate, its lid and the near cube (cut: 21 vertices) drawn now, the glass
 // deferred to the end under its translucent states, then the depth states after the end; the
 // vertices pinned by a hash. (No DirectDraw object here: the textures have no surface.)
 TEST(WorldDevice, OneFrameOfTheReferenceSceneGivesItsCallList) {
@@ -238,7 +238,7 @@ TEST(WorldDevice, OneFrameOfTheReferenceSceneGivesItsCallList) {
                                              "RS 7 1",
                                              "TSS 0 1 2",
                                              "RS 15 0",
-                                             "DRAW 4 0x2c4 9 24",
+                                             "DRAW 4 0x2c4 21 24",
                                              "TEX 0 null",
                                              "TSS 0 1 4",
                                              "TSS 0 4 3",
@@ -253,5 +253,5 @@ TEST(WorldDevice, OneFrameOfTheReferenceSceneGivesItsCallList) {
   EXPECT_EQ(device.calls, expected);
   uint64_t hash = 1469598103934665603ull;
   for (unsigned char c : device.vertexBytes) hash = (hash ^ c) * 1099511628211ull;
-  EXPECT_EQ(hash, 10052646642416014761ull);
+  EXPECT_EQ(hash, 14677282926712557687ull);
 }

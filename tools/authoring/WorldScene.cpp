@@ -74,16 +74,16 @@ DbScene WorldReferenceScene() {
   s.nodes["Lid"] = Node("Lid", "lid", "Crate", C3DVector(0.0f, -8.0f, 0.0f), CQuaternion());
   s.nodes["Glass"] = Node("Glass", "glass", "", C3DVector(-4.0f, 0.0f, 26.0f),
                           CQuaternion(C3DVector(0.0f, 1.0f, 0.0f), 20.0f));
-  s.nodes["Near"] = Node("Near", "near", "", C3DVector(3.0f, 2.0f, 6.0f),
-                         CQuaternion(C3DVector(1.0f, 0.0f, 0.0f), 15.0f));
+  s.nodes["Near"] = Node("Near", "near", "", C3DVector(5.0f, 3.5f, 8.0f),
+                         CQuaternion(C3DVector(0.2f, 1.0f, 0.0f), 40.0f));
   DbLight sun;
   sun.name = "Sun";
   sun.flags = 2;  // directional
-  sun.ambient = 0xFF303030;
+  sun.ambient = 0xFF606060;
   sun.diffuse = 0xFFFFFFFF;
   sun.specular = 0xFF000000;
   sun.intensity = 1.0f;
-  sun.orientation = CQuaternion(C3DVector(1.0f, 0.3f, 0.0f), 30.0f);
+  sun.orientation = CQuaternion(C3DVector(1.0f, 0.3f, 0.0f), 150.0f);
   s.lights["Sun"] = sun;
   return s;
 }
