@@ -15,11 +15,9 @@ namespace {
 
 constexpr float kByteToUnit = 0.003921569f;
 
-bool IsPaletted(const CImage& image) { return (image.format.flags & kPixelPaletted) != 0; }
-
 // The rasteriser state of a run of deferred faces. Without a material or a texture the faces
 // are drawn flat (depth-tested with a depth buffer); a texture is locked and bound until
-// ReleaseRun and blended by the material's constant colour.
+// UnbindSoftTexture and blended by the material's constant colour.
 void SelectRun(Rasterizer& raster, const CSoftRenderStates& soft, CImageLockScope& locks,
                const CMaterial* m) {
   const RasterStateMask depth = soft.zBuffer ? rsInterpolateZ | rsZBuffer : 0;
@@ -29,31 +27,10 @@ void SelectRun(Rasterizer& raster, const CSoftRenderStates& soft, CImageLockScop
     raster.SetState(rsFlat | depth);
     return;
   }
-  CImage* palette = SoftPaletteImage(*image);
-  locks.Add(*image, CImage::kLockRead);
-  if (palette) locks.Add(*palette, CImage::kLockWrite);
-  raster.SetTexture(image);
-  const bool keyed = (m->flags & kMaterialAlphaTest) != 0;
-  RasterStateMask mask = rsFastPerspective | rsTextured | rsInterpolateZ;
-  if (IsPaletted(*image)) {
-    raster.SetPalette(palette);
-    mask |= rsTexture8;
-    if (keyed) raster.SetColorKeyByte(0);
-  } else {
-    if (image->format.bitsPerPixel > 16) mask |= rsTexture32;
-    if (keyed) raster.SetColorKey(CColor(0xFF000000));
-  }
-  if (keyed) mask |= rsOpacity;
+  const RasterStateMask mask =
+      BindSoftTexture(raster, locks, *image, (m->flags & kMaterialAlphaTest) != 0);
   raster.SetShadeColor(m->ConstantColor());
   raster.SetState(mask | rsVarTransparency | rsGouraudmono | depth);
-}
-
-void ReleaseRun(Rasterizer& raster, CImageLockScope& locks, const CMaterial* m) {
-  CImage* image = m ? SoftTextureImage(*m) : nullptr;
-  if (!image) return;
-  locks.Release();
-  raster.SetTexture(nullptr);
-  if (IsPaletted(*image)) raster.SetPalette(nullptr);
 }
 
 }  // namespace
@@ -110,7 +87,7 @@ void CMeshRenderer::FlushDeferredFacesSoft() {
   bool first = true;
   for (const CDeferredFace* f : m_DrawOrder) {
     if (first || f->material != material || f->textureKey != key) {
-      ReleaseRun(raster, locks, material);
+      UnbindSoftTexture(raster, locks, material);
       SelectRun(raster, soft, locks, f->material);
       material = f->material;
       key = f->textureKey;
@@ -133,7 +110,7 @@ void CMeshRenderer::FlushDeferredFacesSoft() {
     }
     DrawTriangle(raster);
   }
-  ReleaseRun(raster, locks, material);
+  UnbindSoftTexture(raster, locks, material);
   m_FlushTimer.total += double(CHiResClock::Now()) - m_FlushTimer.start;
 }
 

@@ -184,7 +184,8 @@ TEST(WorldDevice, SetupStatesAndTheAdapterLine) {
 // One frame of the reference scene on the Direct3D path: the frame's defaults, the vendor's
 // transforms, the crate, its lid and the near cube (cut: 21 vertices) drawn now, the glass
 // deferred to the end under its translucent states, then the depth states after the end; the
-// vertices pinned by a hash. (No DirectDraw object here: the textures have no surface.)
+// vertices pinned by a hash. Without a DirectDraw object no texture surface can be made: the
+// texture and its checkerboard are refused, logged, and the faces drawn without a texture.
 TEST(WorldDevice, OneFrameOfTheReferenceSceneGivesItsCallList) {
   testsupport::RecordingDevice device;
   authoring::CWorldFileHost host(640, 480, 16);
@@ -192,6 +193,7 @@ TEST(WorldDevice, OneFrameOfTheReferenceSceneGivesItsCallList) {
   host.device = &device;
   host.caps.vendorId = 0x10DE;
   host.AddReferenceScene();
+  testsupport::LogCapture log;
   CMeshWorld world(host);
   world.SetupDevice();
   C3DScene* scene = world.CreateScene("room", authoring::kWorldSceneFile);
@@ -201,57 +203,23 @@ TEST(WorldDevice, OneFrameOfTheReferenceSceneGivesItsCallList) {
   world.BeginFrame();
   scene->Draw(0);
   world.EndFrame();
-  const std::vector<std::string> expected = {"BEGIN",
-                                             "TSS 0 13 1",
-                                             "TSS 0 14 1",
-                                             "RS 27 0",
-                                             "TSS 0 2 2",
-                                             "TSS 0 3 0",
-                                             "TSS 0 1 3",
-                                             "TSS 0 5 2",
-                                             "TSS 0 6 0",
-                                             "TSS 0 4 3",
-                                             "RS 19 2",
-                                             "RS 20 2",
-                                             "TSS 0 16 2",
-                                             "TSS 0 17 2",
-                                             "XFORM 1",
-                                             "XFORM 2",
-                                             "XFORM 3",
-                                             "TEX 0 null",
-                                             "RS 27 0",
-                                             "RS 14 1",
-                                             "RS 7 1",
-                                             "TSS 0 1 2",
-                                             "RS 15 0",
-                                             "DRAW 4 0x2c4 18 24",
-                                             "TEX 0 null",
-                                             "RS 27 0",
-                                             "RS 14 1",
-                                             "RS 7 1",
-                                             "TSS 0 1 2",
-                                             "RS 15 0",
-                                             "DRAW 4 0x2c4 18 24",
-                                             "TEX 0 null",
-                                             "RS 27 0",
-                                             "RS 14 1",
-                                             "RS 7 1",
-                                             "TSS 0 1 2",
-                                             "RS 15 0",
-                                             "DRAW 4 0x2c4 21 24",
-                                             "TEX 0 null",
-                                             "TSS 0 1 4",
-                                             "TSS 0 4 3",
-                                             "RS 27 1",
-                                             "RS 19 5",
-                                             "RS 20 6",
-                                             "RS 15 0",
-                                             "DRAW 4 0x2c4 12 24",
-                                             "END",
-                                             "RS 14 0",
-                                             "RS 7 0"};
-  EXPECT_EQ(device.calls, expected);
+  std::string calls;
+  for (const std::string& c : device.calls) calls += c + "|";
+  auto opaque = [](int vertices) {
+    return "TEX 0 null|RS 27 0|RS 14 1|RS 7 1|TSS 0 1 2|RS 15 0|DRAW 4 0x2c4 " +
+           std::to_string(vertices) + " 24|";
+  };
+  // The frame's defaults, the vendor's transforms, the crate, the lid, the near cube, the glass.
+  const std::string expected =
+      "BEGIN|TSS 0 13 1|TSS 0 14 1|RS 27 0|TSS 0 2 2|TSS 0 3 0|TSS 0 1 3|TSS 0 5 2|TSS 0 6 0|"
+      "TSS 0 4 3|RS 19 2|RS 20 2|TSS 0 16 2|TSS 0 17 2|XFORM 1|XFORM 2|XFORM 3|" +
+      opaque(18) + opaque(18) + opaque(21) +
+      "TEX 0 null|TSS 0 1 4|TSS 0 4 3|RS 27 1|RS 19 5|RS 20 6|RS 15 0|DRAW 4 0x2c4 12 24|"
+      "END|RS 14 0|RS 7 0|";
+  EXPECT_EQ(calls, expected);
   uint64_t hash = 1469598103934665603ull;
   for (unsigned char c : device.vertexBytes) hash = (hash ^ c) * 1099511628211ull;
   EXPECT_EQ(hash, 14677282926712557687ull);
+  EXPECT_TRUE(log.Contains("world.tga : création de surface impossible")) << log.Text();
+  EXPECT_TRUE(log.Contains("damier world.tga impossible"));
 }
