@@ -97,6 +97,22 @@ TEST_F(World, CreateSceneOnARegisteredKeyReturnsTheRegisteredScene) {
   delete first;
 }
 
+TEST_F(World, ADisplayResetFreesAndReloadsTexturesAndTheWorkImage) {
+  host.AddReferenceScene();
+  ASSERT_NE(world.CreateScene("room", authoring::kWorldSceneFile), nullptr);
+  CMipImage& texture = world.m_Textures.at(authoring::kWorldTextureName).image.MipImage();
+  ASSERT_NE(texture.LevelStart(), nullptr);
+  const uint16_t texel = reinterpret_cast<const uint16_t*>(texture.LevelStart())[5];
+  world.ReleaseDeviceResources();
+  EXPECT_EQ(texture.LevelStart(), nullptr);
+  EXPECT_EQ(world.m_WorkImage.LevelStart(), nullptr);
+  world.RestoreDeviceResources();
+  ASSERT_NE(texture.LevelStart(), nullptr);
+  EXPECT_EQ(reinterpret_cast<const uint16_t*>(texture.LevelStart())[5], texel);
+  EXPECT_EQ(world.m_WorkImage.width, 64u);
+  EXPECT_NE(world.m_WorkImage.LevelStart(), nullptr);
+}
+
 TEST_F(World, FindMaterialWalksTheRegistryByTheMaterialsOwnName) {
   world.m_Materials["key"].name = "Verre";
   EXPECT_EQ(world.FindMaterial("Verre"), &world.m_Materials["key"]);
