@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "GlDraw.h"
 #include "OffscreenGl.h"
 #include "authoring/WorldScene.h"
 #include "image/Draw.h"
@@ -120,20 +121,7 @@ class MesaFrame {
   bool Open(int width, int height, const std::vector<CBatchVertex>& vertices) {
     if (!m_gl.Open("llvmpipe", nullptr)) return false;
     m_renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    GLuint framebuffer = 0, renderbuffers[2] = {};
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glGenRenderbuffers(2, renderbuffers);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB565, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                              renderbuffers[0]);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-                              renderbuffers[1]);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
-    glViewport(0, 0, width, height);
+    if (!BuildGlTarget(width, height)) return false;
     const char* vertexSource =
         "#version 330 core\n"
         "layout(location = 0) in vec4 position;\n"  // screen x, y, depth, rhw
@@ -152,22 +140,8 @@ class MesaFrame {
         "uniform sampler2D image;\n"
         "out vec4 colour;\n"
         "void main() { colour = texture(image, texel); }\n";
-    const GLuint program = glCreateProgram();
-    for (auto [type, source] : {std::pair{GL_VERTEX_SHADER, vertexSource},
-                                std::pair{GL_FRAGMENT_SHADER, fragmentSource}}) {
-      const GLuint shader = glCreateShader(type);
-      glShaderSource(shader, 1, &source, nullptr);
-      glCompileShader(shader);
-      GLint ok = 0;
-      glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-      if (!ok) return false;
-      glAttachShader(program, shader);
-    }
-    glLinkProgram(program);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (!linked) return false;
-    glUseProgram(program);
+    const GLuint program = UseGlProgram(vertexSource, fragmentSource);
+    if (!program) return false;
     glUniform2f(glGetUniformLocation(program, "size"), float(width), float(height));
 
     std::vector<uint16_t> texels(32 * 32);
