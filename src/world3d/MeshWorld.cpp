@@ -376,6 +376,10 @@ void CMeshWorld::RestoreDeviceResources() {
   const CImage& back = m_Host.BackBuffer();
   if (!m_WorkImage.Create(back.width, back.height, CPixelFormat(kFormatR5G6B5), 0, 1))
     LogMessage("Erreur( C3DWorld \\ RestoreDeviceResources ) : image de travail impossible\n");
+  // A display of another size needs a depth image of its size.
+  if (m_HasDepth && (m_ZBuffer.width != back.width || m_ZBuffer.height != back.height))
+    m_HasDepth =
+        CreateDepthImage(m_ZBuffer, back.width, back.height, m_Rasterizer.GetZBufferFormat());
 }
 
 }  // namespace Vorngen

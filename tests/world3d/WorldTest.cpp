@@ -111,6 +111,14 @@ TEST_F(World, ADisplayResetFreesAndReloadsTexturesAndTheWorkImage) {
   EXPECT_EQ(reinterpret_cast<const uint16_t*>(texture.LevelStart())[5], texel);
   EXPECT_EQ(world.m_WorkImage.width, 64u);
   EXPECT_NE(world.m_WorkImage.LevelStart(), nullptr);
+
+  // A display of another size: both images follow it.
+  world.ReleaseDeviceResources();
+  host.backBuffer.Create(80, 60, CPixelFormat(kFormatR5G6B5));
+  world.RestoreDeviceResources();
+  EXPECT_EQ(world.m_WorkImage.width, 80u);
+  EXPECT_EQ(world.m_ZBuffer.width, 80u);
+  EXPECT_EQ(world.m_ZBuffer.height, 60u);
 }
 
 TEST_F(World, FindMaterialWalksTheRegistryByTheMaterialsOwnName) {
