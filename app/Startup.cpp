@@ -16,6 +16,7 @@
 #include "ui/Interface.h"
 #include "ui/items/TextItemLoaders.h"
 #include "world/WorldLink.h"
+#include "world3d/WorldHost.h"
 
 namespace Vorngen {
 
@@ -70,6 +71,7 @@ bool CreateEngine(const std::string& exeFolder) {
   InstallWorldLink();
   InstallPanoramaItem();
   RegisterTextItemLoaders();
+  InstallMeshWorld();
   CCore::SetInstance(new CCore(exeFolder));
   const std::string dataRoot = host::JoinPath(exeFolder, "../../Datas/");
   CoreCreateParams params;

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "GlDraw.h"
+#include "OffscreenGl.h"
 #include "image/MipImage.h"
 #include "raster/PaletteTexture.h"
 #include "raster/Rasterizer.h"
@@ -23,8 +25,6 @@
 #include "raster/Truncate.h"
 #include "raster/WorkingStore.h"
 #include "raster/k63d/SpanStateK63D.h"
-
-#include "OffscreenGl.h"
 
 using namespace Vorngen;
 
@@ -343,19 +343,7 @@ class MesaContext {
   }
 
   bool BuildPipeline() {
-    glGenFramebuffers(1, &m_framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-    glGenRenderbuffers(2, m_renderbuffers);
-    glBindRenderbuffer(GL_RENDERBUFFER, m_renderbuffers[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB565, kWidth, kHeight);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                              m_renderbuffers[0]);
-    glBindRenderbuffer(GL_RENDERBUFFER, m_renderbuffers[1]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kWidth, kHeight);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-                              m_renderbuffers[1]);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
-    glViewport(0, 0, kWidth, kHeight);
+    if (!BuildGlTarget(kWidth, kHeight)) return false;
 
     const char* vertexSource =
         "#version 330 core\n"
@@ -369,22 +357,8 @@ class MesaContext {
         "uniform sampler2D image;\n"
         "out vec4 colour;\n"
         "void main() { colour = texture(image, texel); }\n";
-    const GLuint program = glCreateProgram();
-    for (auto [type, source] : {std::pair{GL_VERTEX_SHADER, vertexSource},
-                                std::pair{GL_FRAGMENT_SHADER, fragmentSource}}) {
-      const GLuint shader = glCreateShader(type);
-      glShaderSource(shader, 1, &source, nullptr);
-      glCompileShader(shader);
-      GLint ok = 0;
-      glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-      if (!ok) return false;
-      glAttachShader(program, shader);
-    }
-    glLinkProgram(program);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (!linked) return false;
-    glUseProgram(program);
+    const GLuint program = UseGlProgram(vertexSource, fragmentSource);
+    if (!program) return false;
 
     std::vector<uint16_t> texels(64 * 64);
     for (uint32_t i = 0; i < texels.size(); ++i)
@@ -424,7 +398,7 @@ class MesaContext {
   bool m_ready = false;
   std::string m_renderer;
   OffscreenGl m_mesa;
-  GLuint m_framebuffer = 0, m_renderbuffers[2] = {}, m_buffer = 0;
+  GLuint m_buffer = 0;
   GLsizei m_vertices = 0;
 };
 

@@ -282,7 +282,7 @@ bool CCore::Create(const CoreCreateParams& params) {
   m_created = true;
   m_inputRecorder = new CInputRecorder();
   InitTextures();
-  m_3dWorld = new C3DWorld();
+  m_3dWorld = New3DWorld();
   m_3dWorld->SetupDevice();
   SetupCameras();
   host::Display().SetTitle(kEngineTitle);

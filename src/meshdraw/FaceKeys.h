@@ -74,7 +74,8 @@ void DispatchFaceKey(uint32_t drawKey, F&& f) {
 // X(key) for each of the twelve keys: explicit instantiations of the variant templates.
 #define VORNGEN_FOR_EACH_FACE_KEY(X)                                                         \
   X(0x0)                                                                                     \
-  X(0x20000) X(0x40000) X(0x60000) X(0x1) X(0x20001) X(0x40001) X(0x60001) X(0x3) X(0x20003) \
-      X(0x40003) X(0x60003)
+  X(0x20000)                                                                                 \
+  X(0x40000) X(0x60000) X(0x1) X(0x20001) X(0x40001) X(0x60001) X(0x3) X(0x20003) X(0x40003) \
+      X(0x60003)
 
 }  // namespace Vorngen

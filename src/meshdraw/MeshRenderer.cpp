@@ -245,18 +245,15 @@ DrawFlags CMeshRenderer::RunPipeline(CCamera& camera, CFrame& frame, CRenderMesh
   if (mesh.flags & kMeshTwoFrames) flags |= kDrawCameraSpace | kDrawTwoFrames;
   flags |= DrawFlags(camera.Kind() & 6) << 8;
   if (m_Lights.empty()) flags &= ~DrawFlags(kDrawLight | kDrawSpecularLight);
+  return RunStages(camera, frame, mesh, flags);
+}
+
+DrawFlags CMeshRenderer::RunStages(CCamera& camera, CFrame& frame, CRenderMesh& mesh,
+                                   DrawFlags flags) {
   BeginMesh(camera, frame, mesh, flags);
   if (Rejected()) return flags;
 
-  m_GroupMaterials.assign(mesh.materialCount, nullptr);
-  for (size_t g = 0; g < mesh.materialCount; ++g) {
-    if (m_MaterialOverride)
-      m_GroupMaterials[g] = m_MaterialOverride;
-    else if (m_GroupMaterialOverrides)
-      m_GroupMaterials[g] = m_GroupMaterialOverrides[g];
-    else if (g < mesh.materials.size())
-      m_GroupMaterials[g] = mesh.materials[g];
-  }
+  PrepareMaterials(mesh);
   flags |= GenerateTexCoords(camera, frame, mesh, flags);
   if (Rejected()) return flags;
 
@@ -281,6 +278,48 @@ DrawFlags CMeshRenderer::RunPipeline(CCamera& camera, CFrame& frame, CRenderMesh
     if (m_FogMode != kModeUnset) flags |= ComputeFog(camera, frame, mesh, flags);
   }
   return flags;
+}
+
+void CMeshRenderer::PrepareMaterials(const CRenderMesh& mesh) {
+  m_GroupMaterials.clear();
+  CMaterial* overrideCopy = nullptr;
+  auto snapshot = [this](CMaterial* m) {
+    if (!m || !(m->flags & kMaterialSnapshot)) return m;
+    m_MaterialSnapshots.push_back(*m);
+    return &m_MaterialSnapshots.back();
+  };
+  for (size_t g = 0; g < mesh.materialCount; ++g) {
+    if (m_MaterialOverride) {
+      if (!overrideCopy) overrideCopy = snapshot(m_MaterialOverride);
+      m_GroupMaterials.push_back(overrideCopy);
+    } else if (m_GroupMaterialOverrides) {
+      m_GroupMaterials.push_back(snapshot(m_GroupMaterialOverrides[g]));
+    } else {
+      m_GroupMaterials.push_back(snapshot(g < mesh.materials.size() ? mesh.materials[g] : nullptr));
+    }
+  }
+  m_GroupMaterials.push_back(nullptr);
+}
+
+void CMeshRenderer::DrawMeshD3D(CCamera& camera, CFrame& frame, CRenderMesh& mesh,
+                                DrawFlags flags) {
+  flags = RunStages(camera, frame, mesh, flags);
+  if (!Rejected()) EmitFacesD3D(camera, mesh, flags);
+  EndMesh();
+  m_MaterialOverride = nullptr;
+  m_GroupMaterialOverrides = nullptr;
+}
+
+void CMeshRenderer::DrawMeshSoft(CCamera& camera, CFrame& frame, CRenderMesh& mesh,
+                                 DrawFlags flagsIn, uint32_t tag) {
+  m_DrawTag = tag;
+  DrawFlags flags = (mesh.flags & kMeshTwoFrames) ? kDrawCameraSpace | kDrawTwoFrames : 0u;
+  flags |= DrawFlags(camera.Kind() & 6) << 8;
+  flags |= flagsIn & 0xFFF00000u;
+  if (m_Lights.empty()) flags &= 0xFF380600u;
+  flags = RunStages(camera, frame, mesh, flags);
+  if (!Rejected()) EmitFacesSoft(camera, mesh, flags);
+  EndMesh();
 }
 
 }  // namespace Vorngen

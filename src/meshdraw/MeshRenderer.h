@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "meshdraw/DeferredFace.h"
@@ -156,6 +157,28 @@ class CMeshRenderer {
   // generation, colours, lighting and fog. Returns the flags the emitter is chosen by; after
   // a rejection (Rejected()) nothing is to be drawn. The caller ends with EndMesh.
   DrawFlags RunPipeline(CCamera& camera, CFrame& frame, CRenderMesh& mesh, bool cameraSpace);
+  // The same stages for draw flags made by the caller.
+  DrawFlags RunStages(CCamera& camera, CFrame& frame, CRenderMesh& mesh, DrawFlags flags);
+
+  // The group materials of the mesh (m_GroupMaterials, then a null entry): the override
+  // material, else the per-slot overrides, else the mesh's own. A material flagged
+  // kMaterialSnapshot is drawn from a copy kept until the frame's lists are emptied.
+  void PrepareMaterials(const CRenderMesh& mesh);
+  // A runtime scene node's mesh on either back end: the stages for the flags, the emitter of
+  // the draw key, EndMesh. The Direct3D form takes finished flags and clears the material
+  // overrides afterwards; the software form makes its flags from the camera, the mesh and the
+  // high twelve bits of flagsIn, and draws with the tag.
+  void DrawMeshD3D(CCamera& camera, CFrame& frame, CRenderMesh& mesh, DrawFlags flags);
+  void DrawMeshSoft(CCamera& camera, CFrame& frame, CRenderMesh& mesh, DrawFlags flagsIn,
+                    uint32_t tag);
+
+  // The deferred faces of the frame, farthest first (stable for equal depths), through the
+  // vertex batch and render states, or the rasteriser and software states, of m_Output and
+  // m_MaterialState; one state change per run of equal material and texture key. The lists
+  // stay: ClearFrameLists empties them (with the material snapshots).
+  void FlushDeferredFaces();
+  void FlushDeferredFacesSoft();
+  void ClearFrameLists();
 
   // A per-face enable mask for the next FinishFaces; refused there when shorter than the mesh.
   void SetFaceMask(const uint8_t* mask, size_t count) {
@@ -192,8 +215,8 @@ class CMeshRenderer {
   // TransformSseCamera.cpp), chosen per mesh by RunKernelStages (MeshKernels.cpp). It returns
   // false when the plain stages are to run instead.
   bool RunKernelStages(CCamera& camera, CFrame& frame, CRenderMesh& mesh, DrawFlags& flags);
-  bool RunKernelFrameStages(CCamera& camera, const std::vector<CFrame*>& frames,
-                            CRenderMesh& mesh, DrawFlags& flags);
+  bool RunKernelFrameStages(CCamera& camera, const std::vector<CFrame*>& frames, CRenderMesh& mesh,
+                            DrawFlags& flags);
   // Camera-space vertex normals of the path the current mesh took.
   void RebuildVertexNormalsForPath(const CRenderMesh& mesh);
   uint32_t TestBoxSSE(CCamera& camera, CFrame& frame, const CRenderMesh& mesh);
@@ -327,6 +350,9 @@ class CMeshRenderer {
   uint32_t m_FaceClipCode = 0;                  // software faces: flag byte & 0x3F
   std::vector<CDeferredVertex> m_DeferredVertices;
   std::vector<CDeferredFace> m_DeferredFaces;
+  std::vector<const CDeferredFace*> m_DrawOrder;  // rebuilt by every flush
+  std::deque<CMaterial> m_MaterialSnapshots;      // addresses stay while it grows
+  CStageTimer m_FlushTimer;
 
  private:
   enum class Kind { Perspective, Parallel, Central };
@@ -354,6 +380,8 @@ class CMeshRenderer {
   // The lit point and unit normal of wedge w in the working space.
   void WedgePointNormal(const CRenderMesh& mesh, size_t w, bool cameraSpace, C3DVector& p,
                         C3DVector& n) const;
+
+  bool BuildDrawOrder();  // false when nothing is deferred or nothing is bound
 
   std::vector<C3DVector> m_SphereNormals;  // object-space sphere map scratch
 };

@@ -28,6 +28,29 @@ CImage* SoftPaletteImage(CImage& texture) {
   return nullptr;
 }
 
+RasterStateMask BindSoftTexture(Rasterizer& raster, CImageLockScope& locks, CImage& image,
+                                bool keyed) {
+  CImage* palette = SoftPaletteImage(image);
+  try {
+    locks.Add(image, CImage::kLockRead);
+    if (palette) locks.Add(*palette, CImage::kLockWrite);
+  } catch (...) {
+    locks.Release();
+    throw;
+  }
+  raster.SetTexture(&image);
+  RasterStateMask mask = rsFastPerspective | rsTextured | rsInterpolateZ;
+  if (IsPaletted(image)) {
+    raster.SetPalette(palette);
+    mask |= rsTexture8;
+    if (keyed) raster.SetColorKeyByte(0);
+  } else {
+    if (image.format.bitsPerPixel > 16) mask |= rsTexture32;
+    if (keyed) raster.SetColorKey(CColor(0xFF000000));
+  }
+  return keyed ? mask | rsOpacity : mask;
+}
+
 int CSoftRenderStates::SetMaterial(Rasterizer& raster, const CMaterial* m, uint32_t, uint32_t) {
   if (!m) {
     raster.SetColor(CColor(0xFFFFFFFF));
@@ -44,28 +67,10 @@ int CSoftRenderStates::SetMaterial(Rasterizer& raster, const CMaterial* m, uint3
     raster.SetState(gouraudMono && zBuffer ? rsFlat | rsInterpolateZ | rsZBuffer : rsFlat);
     return kDrawNow;
   }
-  CImage* palette = SoftPaletteImage(*image);
   m_Locks.Release();  // a set left without its release
-  try {
-    m_Locks.Add(*image, CImage::kLockRead);
-    if (palette) m_Locks.Add(*palette, CImage::kLockWrite);
-  } catch (...) {
-    m_Locks.Release();
-    throw;
-  }
-  raster.SetTexture(image);
   // No row keys a blended texture: the blend drops the key.
-  const bool keyed = (m->flags & kMaterialAlphaTest) && !blended;
-  RasterStateMask mask = rsFastPerspective | rsTextured | rsInterpolateZ;
-  if (IsPaletted(*image)) {
-    raster.SetPalette(palette);
-    mask |= rsTexture8;
-    if (keyed) raster.SetColorKeyByte(0);
-  } else {
-    if (image->format.bitsPerPixel > 16) mask |= rsTexture32;
-    if (keyed) raster.SetColorKey(CColor(0xFF000000));
-  }
-  if (keyed) mask |= rsOpacity;
+  RasterStateMask mask =
+      BindSoftTexture(raster, m_Locks, *image, (m->flags & kMaterialAlphaTest) && !blended);
   if (zBuffer) mask |= rsInterpolateZ | rsZBuffer;
   if (m->flags & kMaterialConstantColor) {
     raster.SetShadeColor(m->ConstantColor());
@@ -81,12 +86,16 @@ int CSoftRenderStates::SetMaterial(Rasterizer& raster, const CMaterial* m, uint3
   return kDrawNow;
 }
 
-void CSoftRenderStates::ReleaseMaterial(Rasterizer& raster, const CMaterial* m, uint32_t) {
+void UnbindSoftTexture(Rasterizer& raster, CImageLockScope& locks, const CMaterial* m) {
   CImage* image = m ? SoftTextureImage(*m) : nullptr;
   if (!image) return;
-  m_Locks.Release();
+  locks.Release();
   raster.SetTexture(nullptr);
   if (IsPaletted(*image)) raster.SetPalette(nullptr);
+}
+
+void CSoftRenderStates::ReleaseMaterial(Rasterizer& raster, const CMaterial* m, uint32_t) {
+  UnbindSoftTexture(raster, m_Locks, m);
 }
 
 }  // namespace Vorngen

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "image/Image.h"
+#include "raster/RasterState.h"
 
 namespace Vorngen {
 
@@ -30,6 +31,15 @@ class CSoftRenderStates {
  private:
   CImageLockScope m_Locks;  // the bound texture and palette
 };
+
+// Locks the texture (and its palette) into the scope and binds them: the textured state bits
+// (paletted or 32-bit texels; the colour key and opacity when keyed). A failed lock releases the
+// scope and rethrows.
+RasterStateMask BindSoftTexture(Rasterizer& raster, CImageLockScope& locks, CImage& image,
+                                bool keyed);
+
+// Unlocks and unbinds what BindSoftTexture bound for the material's texture.
+void UnbindSoftTexture(Rasterizer& raster, CImageLockScope& locks, const CMaterial* material);
 
 // The image the software path draws a texture from: its surface part, else its memory image.
 CImage* SoftTextureImage(const CMaterial& material);

@@ -104,6 +104,10 @@ class CCollisionMesh : public C3DMesh {
 
 class CSceneNode {
  public:
+  CSceneNode() = default;
+  CSceneNode(CFrame* parent, const C3DVector& position, const CQuaternion& rotation, float scale)
+      : frame(parent, position, rotation, scale) {}
+
   CFrame frame;
   std::string name;
   uint32_t flags = 0;

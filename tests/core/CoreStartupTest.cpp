@@ -12,16 +12,16 @@
 #include "Startup.h"
 #include "authoring/CoreRootWriter.h"
 #include "authoring/InstallListWriter.h"
+#include "authoring/WorldScene.h"
 #include "core/Core.h"
 #include "core/files/StringManager.h"
-#include "world/Decor.h"
-#include "world/Scene.h"
 #include "display/DirectDrawWindow.h"
 #include "display/DirectInput.h"
 #include "display/DirectX.h"
 #include "display/InputState.h"
 #include "host/MemoryDisplay.h"
 #include "host/MessageBox.h"
+#include "image/Draw.h"
 #include "panorama/WarpItem.h"
 #include "platform/Application.h"
 #include "platform/Quit.h"
@@ -31,6 +31,10 @@
 #include "support/TempDir.h"
 #include "ui/FontManager.h"
 #include "ui/items/LinkTextItem.h"
+#include "world/Decor.h"
+#include "world/Scene.h"
+#include "world3d/3DScene.h"
+#include "world3d/MeshWorld.h"
 
 namespace {
 
@@ -156,6 +160,34 @@ class CoreStartup : public ::testing::Test {
  private:
   std::unique_ptr<host::CHostDisplay> m_previous;
 };
+
+// The game installs the 3D world on the mesh renderers: a scene of the data root drawn in a
+// frame of the software path lands in the back buffer.
+TEST_F(CoreStartup, TheInstalledWorldDrawsASceneIntoTheBackBuffer) {
+  WriteConfig({});
+  ASSERT_TRUE(CreateEngine(exe));
+  RunPasses(2);
+  auto* world = dynamic_cast<CMeshWorld*>(CCore::GetInstance()->Get3DWorld());
+  ASSERT_NE(world, nullptr);
+  C3DScene* scene = world->CreateScene("world", authoring::kWorldSceneFile);
+  ASSERT_NE(scene, nullptr);
+  ClearImage(BackBufferSurface, CColor(0));
+  scene->AddLights();
+  world->BeginFrame();
+  scene->Draw(0);
+  world->EndFrame();
+  BackBufferSurface.LockWithFlags(CImage::kLockRead, 0);
+  uint32_t drawn = 0;
+  for (uint32_t y = 0; y < BackBufferSurface.height; ++y) {
+    const uint8_t* row = BackBufferSurface.Row(static_cast<int>(y));
+    for (uint32_t x = 0; x < BackBufferSurface.width * BackBufferSurface.BytesPerPixel(); ++x)
+      drawn += row[x] != 0;
+  }
+  BackBufferSurface.flags &= CImage::kUnlockMask;
+  BackBufferSurface.Unlock();
+  EXPECT_GT(drawn, BackBufferSurface.width * BackBufferSurface.height / 8);
+  DestroyEngine();
+}
 
 TEST_F(CoreStartup, RunsFramesAndShutsDownInOrder) {
   WriteConfig({{"LOG", "1"}, {"bScreenResolution", "1"}});

@@ -10,6 +10,7 @@
 #include "authoring/LevelFileWriter.h"
 #include "authoring/SaveFileWriter.h"
 #include "authoring/StringFileWriter.h"
+#include "authoring/WorldScene.h"
 
 namespace authoring {
 
@@ -126,8 +127,8 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error) {
   list.SetGameVersion(1, 0, 0);
   list.AddFile(kMainStringFile, 255, false);
   list.AddFile(kMainScriptFile, 255, false);
-  for (const char* file :
-       {kDemoLevelFile, kDemoPanoramaFile, "Db\\phare.db", "Scp\\Salle.scp", "Scp\\Lanterne.scp"})
+  for (const char* file : {kDemoLevelFile, kDemoPanoramaFile, "Db\\phare.db", "Scp\\Salle.scp",
+                           "Scp\\Lanterne.scp", kWorldSceneFile, kWorldTextureFile})
     list.AddFile(file, 255, false);
   const fs::path listPath = base / "CMN" / "CMN" / "INS" / "Install.ins";
   if (!MakeParent(listPath, error)) return false;
@@ -163,7 +164,9 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error) {
       !WriteCommonFile(base, kDemoPanoramaFile, BuildJp6(CubeFixture(kDemoPanoramaSize)), error) ||
       !WriteCommonFile(base, "Db\\phare.db", DemoDecorDb(), error) ||
       !WriteCommonFile(base, "Scp\\Salle.scp", roomScript, error) ||
-      !WriteCommonFile(base, "Scp\\Lanterne.scp", lanternScript, error))
+      !WriteCommonFile(base, "Scp\\Lanterne.scp", lanternScript, error) ||
+      !WriteCommonFile(base, kWorldSceneFile, WriteDbFile(WorldReferenceScene()), error) ||
+      !WriteCommonFile(base, kWorldTextureFile, WorldReferenceTexture(), error))
     return false;
 
   CStringFileWriter strings;
@@ -191,6 +194,17 @@ bool WriteToolSamples(const std::string& folder, std::string* error) {
   scene << WriteDbFile(SampleDbScene());
   scene.close();
   if (!scene) return Fail(error, "cannot write " + scenePath.string());
+
+  // The 3D world's scene, for render_db.
+  for (const auto& [name, bytes] :
+       {std::pair<const char*, std::string>{"db/world.db", WriteDbFile(WorldReferenceScene())},
+        {"tga/world.tga", WorldReferenceTexture()}}) {
+    const fs::path path = fs::path(folder) / name;
+    if (!MakeParent(path, error)) return false;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    if (!out) return Fail(error, "cannot write " + path.string());
+  }
 
   SaveFileContent save;
   save.description = "Le phare, au matin";

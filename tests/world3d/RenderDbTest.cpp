@@ -1,0 +1,63 @@
+// render_db: the reference scene (textured, lit, translucent and near-clipped faces) drawn on
+// the software path at two sizes into 16- and 32-bit back buffers, pinned by the pixels' hash.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "authoring/DbFileWriter.h"
+#include "authoring/WorldScene.h"
+#include "host/Png.h"
+#include "support/TempDir.h"
+#include "support/ToolRun.h"
+
+namespace {
+
+struct RenderDb : ::testing::Test {
+  RenderDb() {
+    dir.Write("db/world.db", authoring::WriteDbFile(authoring::WorldReferenceScene()));
+    dir.Write("tga/world.tga", authoring::WorldReferenceTexture());
+  }
+  // The plain processor paths: the hashes do not depend on the machine's features.
+  testsupport::ToolRun Run(const std::string& arguments) {
+    return testsupport::RunTool("render_db", arguments, "OMBRA_CPU_FEATURES=0x1");
+  }
+  std::string Path(const char* name) const { return (dir.Path() / name).string(); }
+  testsupport::TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(RenderDb, TheReferenceSceneMatchesItsHashes) {
+  struct Case {
+    const char* size;
+    int bits;
+    const char* line;
+  } cases[] = {
+      {"640x480", 16, "640x480 16 bits hash 6fd83c99de7b54ad"},
+      {"640x480", 32, "640x480 32 bits hash 1c1f1fbb439a9627"},
+      {"1024x768", 16, "1024x768 16 bits hash a00ee4935b172cae"},
+      {"1024x768", 32, "1024x768 32 bits hash 6be8566e2deeb8ab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const testsupport::ToolRun run = Run(Path("db/world.db") + " " + Path("out.png") + " --size " +
+                                         c.size + " --bits " + std::to_string(c.bits));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, std::string(c.line) + "\n");
+  }
+  std::vector<uint32_t> pixels;
+  int width = 0, height = 0;
+  ASSERT_TRUE(host::ReadPng(Path("out.png"), pixels, width, height));
+  EXPECT_EQ(width, 1024);
+  EXPECT_EQ(height, 768);
+}
+
+TEST_F(RenderDb, ATgaByExtensionAndADamagedSceneRefused) {
+  testsupport::ToolRun run = Run(Path("db/world.db") + " " + Path("out.tga") + " --size 64x48");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(dir.Read("out.tga").size(), 18u + 64u * 48u * 2u);
+  dir.Write("db/cut.db", authoring::WriteDbFile(authoring::WorldReferenceScene()).substr(0, 300));
+  run = Run(Path("db/cut.db") + " " + Path("cut.png"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("scene refused"), std::string::npos);
+}
