@@ -11,6 +11,17 @@
 // Version the callers pass to Spr_Init.
 constexpr int kSprLibVersion = 20100;
 
+// Results of the calls that do not say otherwise.
+enum SprResult : int {
+  kSprOk = 0,
+  kSprErrArgument = 1,  // null pointer, version or format block refused, alpha or face out of range
+  kSprErrNotReady = 2,  // no Spr_Init (drawing) or no Spr_FileFonction (loading)
+  kSprErrFile = 3,      // the file could not be opened or read whole
+  kSprErrDamaged = 4,   // the container failed its check
+  kSprErrSprite = 5,    // not a checked container of the kind the call takes
+  kSprErrFrame = 6,     // frame index out of range
+};
+
 struct SprSurface {
   void* pixels;
   int32_t pitch;  // in pixels
@@ -46,10 +57,10 @@ void Spr_Release();
 int Spr_Load(const char* path, void* buffer, int32_t size);
 int Spw_Load(const char* path, void* buffer, int32_t size);
 
-int Spr_GetNb(const void* sprite);                                  // frame count
-int Spr_Gett(const void* sprite, int frame, int32_t size[2]);       // width, height
+int Spr_GetNb(const void* sprite);                             // frame count
+int Spr_Gett(const void* sprite, int frame, int32_t size[2]);  // width, height
 int Spr_Getz(const void* sprite, const SprSurface* surface, int x, int y, int frame,
-             SprZone* zone);                                        // bounds drawn at x, y
+             SprZone* zone);  // bounds drawn at x, y
 int Spr_zonetexture(const void* sprite, const SprSurface* surface, int x, int y, int frame,
                     SprZone* zone);
 int Spr_Aff(const void* sprite, const SprSurface* surface, int x, int y, int frame);
