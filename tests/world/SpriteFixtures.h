@@ -7,6 +7,7 @@
 #include <string>
 
 #include "WorldFixtures.h"
+#include "host/Random.h"
 #include "sound/library/SoundManager.h"
 #include "support/FakeClock.h"
 #include "world/SpriteSound3D.h"

@@ -55,8 +55,9 @@ class SpwSoundSetTest : public WorldTest {
     set.Update(sounds, C3DVector(1, 2, 3), now);
   }
   int Plays() const {
-    return static_cast<int>(std::count_if(core->journal.begin(), core->journal.end(),
-                                          [](const std::string& e) { return e.rfind("play3d", 0) == 0; }));
+    return static_cast<int>(
+        std::count_if(core->journal.begin(), core->journal.end(),
+                      [](const std::string& e) { return e.rfind("play3d", 0) == 0; }));
   }
 
   RecordingSound3D link;
@@ -68,8 +69,11 @@ TEST_F(SpwSoundSetTest, FilePeriodsGivePeriodPlayOnceAndEndless) {
   const struct {
     int32_t file, period;
     bool playOnce, endless;
-  } cases[] = {{-2, 0, false, false}, {-1, 0, true, true}, {0, 0, false, true},
-               {5, 5, false, true},   {-7, -7, false, true}};
+  } cases[] = {{-2, 0, false, false},
+               {-1, 0, true, true},
+               {0, 0, false, true},
+               {5, 5, false, true},
+               {-7, -7, false, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     CSpwSoundSet set;
@@ -118,9 +122,9 @@ TEST_F(SpwSoundSetTest, ChanceHundredPeriodFiveRepeatsFiveSecondsAfterEachEnd) {
   ASSERT_TRUE(Read(set, Block(5, 100, {"a.wav"})));
   set.Init3D();
   At(set, 1000);
-  EXPECT_EQ(core->journal, (Journal{"volume a.wav 80", "pitch a.wav -2",
-                                    "play3d a.wav 1 0 @1,2,3 [50-700]",
-                                    "update3d a.wav @1,2,3 [50-700]"}));
+  EXPECT_EQ(core->journal,
+            (Journal{"volume a.wav 80", "pitch a.wav -2", "play3d a.wav 1 0 @1,2,3 [50-700]",
+                     "update3d a.wav @1,2,3 [50-700]"}));
   At(set, 2000);  // still playing: it follows the sprite, nothing new starts
   EXPECT_EQ(core->journal, (Journal{"update3d a.wav @1,2,3 [50-700]"}));
   sounds.playing.clear();
