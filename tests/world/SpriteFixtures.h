@@ -7,8 +7,10 @@
 #include <string>
 
 #include "WorldFixtures.h"
+#include "authoring/SpriteWriter.h"
 #include "host/Random.h"
 #include "sound/library/SoundManager.h"
+#include "sprite/Spr.h"
 #include "support/FakeClock.h"
 #include "world/SpriteSound3D.h"
 #include "world/SpwItem.h"
@@ -67,6 +69,163 @@ inline uint32_t SeedForRoll(bool zero) {
     const int roll = r.Next() % 101;
     if (zero ? roll == 0 : roll > 50) return seed;
   }
+}
+
+// A picture of w x h pixels of one colour, with the listed pixels transparent.
+inline authoring::SpritePicture SolidPicture(int w, int h, uint32_t argb,
+                                             std::vector<std::pair<int, int>> holes = {}) {
+  authoring::SpritePicture picture;
+  picture.width = w;
+  picture.height = h;
+  picture.pixels.assign(static_cast<size_t>(w) * h, argb);
+  for (auto [x, y] : holes) picture.pixels[static_cast<size_t>(y) * w + x] = 0;
+  return picture;
+}
+
+// An SPR file of n frames of 8 x 8 opaque pixels placed at (100, 100).
+inline std::string SprFrames(int n) {
+  authoring::SprFixture f;
+  for (int i = 0; i < n; ++i) f.frames.push_back({SolidPicture(8, 8, 0xFF204080u + i), 100, 100});
+  return authoring::BuildSpr(f);
+}
+
+// The 565 format block of the library.
+inline SprFormat Format565() { return SprFormat{0, 11, 3, 5, 2, 0, 3}; }
+
+// The sprite library started for a format and reading through the test core's file manager.
+class SpriteLibrary {
+ public:
+  explicit SpriteLibrary(const SprFormat& format = Format565()) { Start(format); }
+  ~SpriteLibrary() { Spr_Release(); }
+  void Start(const SprFormat& format) {
+    EXPECT_EQ(Spr_Init(kSprLibVersion, &format, 0), kSprOk);
+    EXPECT_EQ(Spr_FileFonction(&Open, &Read, &Close, nullptr), kSprOk);
+  }
+  static int libraryLoads;  // files the library opened
+
+ private:
+  static uint32_t Open(const char* name, void*) {
+    FileHandle handle = 0;
+    ++libraryLoads;
+    return CCore::GetInstance()->GetFileManager().Open(handle, name, "rb") ? handle : 0;
+  }
+  static int32_t Read(uint32_t handle, void* buffer, int32_t size, void*) {
+    CFileManager& files = CCore::GetInstance()->GetFileManager();
+    if (size == 0) size = files.GetSize(handle) - files.Tell(handle);
+    return files.Read(handle, buffer, size);
+  }
+  static void Close(uint32_t handle, void*) {
+    CCore::GetInstance()->GetFileManager().Close(handle);
+  }
+};
+inline int SpriteLibrary::libraryLoads = 0;
+
+// A test core with the animated sprite loader, the sprite library, a still clock, the recording
+// sound link and an empty idle-animation table; scripts note the sprite handlers.
+class SpriteTest : public WorldTest {
+ protected:
+  SpriteTest() {
+    CSpwItem::RegisterLoader();
+    SetSpriteSound3D(&link);
+    CTicManager::Instance().Clear();
+    s_scene = nullptr;
+    lua_State* L = core->GetScriptManager().GetLuaState();
+    lua_pushcfunction(L, &LuaPlay);
+    lua_setglobal(L, "PLAY");
+  }
+  ~SpriteTest() override {
+    core->DestroyLevels();
+    CTicManager::Instance().Clear();
+    CTicManager::Instance().SetEnabled(true);
+    SetSpriteSound3D(nullptr);
+    CSpwItem::SetFPS(15);
+    CSpwItem::SetMouseEnabled(true);
+    s_scene = nullptr;
+  }
+
+  // The scene script: every handler notes its arguments; handlers may call PLAY(sprite, anim).
+  static std::string Script(const std::string& extra = "") {
+    return RecordingScript("S") +
+           "function S.SpriteAnimNotify(s, a, x, y, z) NOTE('anim ' .. s .. ' ' .. a .. ' ' .. x "
+           ".. y .. z) " +
+           extra + " end\n";
+  }
+  // Enters scene "S" (kind 2, over a fixed view) of the items; the scene's script notes.
+  CScene* Enter(std::vector<authoring::ItemContent> items, bool scripted = true,
+                const std::string& extra = "") {
+    authoring::SceneContent scene;
+    scene.kind = 2;
+    scene.name = "S";
+    scene.items = {TestItem("Back", kItemFixedView)};
+    for (auto& item : items) scene.items.push_back(item);
+    if (scripted) {
+      scene.script = "scp\\s.scp";
+      core->scriptFiles.files[scene.script] = Script(extra);
+    }
+    return EnterLevel(LevelOf({scene}), "S");
+  }
+  // Makes the level current in the core (which owns it) with that scene of decor "D".
+  CScene* EnterLevel(const authoring::LevelContent& content, const char* sceneName) {
+    core->DestroyLevels();
+    m_level = nullptr;
+    std::unique_ptr<CLevel> level = Load(content);
+    if (!level || !level->SetCurDecor("D") || !level->SetCurScene(sceneName)) return nullptr;
+    m_level = level.release();
+    core->AddLevel(m_level);
+    core->SetCurLevelByName(m_level->GetName().c_str());
+    return s_scene = m_level->GetCurScenePtr();
+  }
+  CSpwItem* Sprite(CScene* scene, const std::string& name) {
+    CItem* item = scene ? scene->FindItem(name.c_str()) : nullptr;
+    return item && item->GetKind() == kItemSpw ? static_cast<CSpwItem*>(item) : nullptr;
+  }
+  // Updates the scene at that time, with only what it did in the journal.
+  void At(CScene* scene, int32_t ms) {
+    core->journal.clear();
+    scene->Update(ms);
+    core->GetScriptManager().FlushActionNotifies();
+  }
+  int Count(const std::string& entry) const {
+    return static_cast<int>(std::count(core->journal.begin(), core->journal.end(), entry));
+  }
+
+  static int LuaPlay(lua_State* L) {
+    if (s_scene) s_scene->PlayAnimSprite(lua_tostring(L, 1), lua_tostring(L, 2), -1);
+    return 0;
+  }
+
+  static inline CScene* s_scene = nullptr;
+  testsupport::FakeClock clock;
+  SpriteLibrary library;
+  RecordingSound3D link;
+  CLevel* m_level = nullptr;  // the core's
+};
+
+// An animation of one endless loop over the frames.
+inline authoring::SpwAnimationContent LoopAnim(const std::string& name, int first, int last,
+                                               int count = -1) {
+  authoring::SpwAnimationContent a;
+  a.name = name;
+  a.loop = true;
+  a.loopFirst = first;
+  a.loopLast = last;
+  a.loopCount = count;
+  return a;
+}
+
+// A sprite record of that file, its animations and default animation.
+inline authoring::ItemContent SpriteItem(const std::string& name, const std::string& file,
+                                         std::vector<authoring::SpwAnimationContent> animations,
+                                         const std::string& defaultAnimation,
+                                         bool interactive = false, int32_t behaviour = 0) {
+  authoring::SpwContent c;
+  c.name = name;
+  c.spriteFile = file;
+  c.interactive = interactive;
+  c.behaviour = behaviour;
+  c.animations = std::move(animations);
+  c.defaultAnimation = defaultAnimation;
+  return authoring::ItemContent::Spw(c);
 }
 
 }  // namespace worldtest
