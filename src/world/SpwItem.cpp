@@ -467,7 +467,12 @@ bool CSpwItem::Step(uint32_t now) {
     case kPhaseLoop:
       if (a.frame <= a.loopLast && a.frame < m_frameCount) return true;
       if (a.loopCount == -1) {
-        if (CTicManager::Instance().TryStartTic(this, now)) return m_hasCurrent;
+        if (CTicManager::Instance().TryStartTic(this, now)) {
+          // An idle animation on another sprite leaves this one looping: without the wrap its
+          // frame would run past the loop and start the idle animation again at every step.
+          if (!changed()) a.frame = a.loopFirst;
+          return m_hasCurrent;
+        }
         if (a.notifyLoop) Notify(false, true, false);
         if (changed()) return m_hasCurrent;
         a.frame = a.loopFirst;

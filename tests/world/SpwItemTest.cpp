@@ -359,3 +359,84 @@ TEST_F(SpwItemTest, SoundSetsRegisterWithTheSceneAndFollowTheSprite) {
 }
 
 }  // namespace
+
+// Idle animations between the sprites "ab_s" (the source) and "ab_t" of one group.
+class TicTest : public SpwItemTest {
+ protected:
+  TicTest() {
+    files.Add("spr\\ab_s.spr", SprFrames(4));
+    files.Add("spr\\ab_t.spr", SprFrames(4));
+  }
+  static SpwAnimationContent Once(const std::string& name) {
+    SpwAnimationContent a;
+    a.name = name;
+    a.loop = false;
+    a.start = true;
+    a.startFirst = 2;
+    a.startLast = 3;
+    return a;
+  }
+  // The source loops "Idle" over 0..3 with those candidates; the target loops "Idle" too.
+  CScene* Pair(std::vector<authoring::SpwTicContent> candidates) {
+    SpwAnimationContent idle = LoopAnim("Idle", 0, 3);
+    idle.tics = std::move(candidates);
+    return Enter(
+        {SpriteItem("Src", "spr\\ab_s.spr", {idle, Once("Yawn")}, "Idle"),
+         SpriteItem("Tgt", "spr\\ab_t.spr", {LoopAnim("Idle", 0, 1), Once("Wave")}, "Idle")});
+  }
+  // Steps frame by frame until the sprite plays that animation; false after 30 frames.
+  bool Until(CSpwItem* sprite, const std::string& animation) {
+    for (int i = 0; i < 30; ++i) {
+      At(s_scene, m_time += 66);
+      if (sprite->GetCurAnimName() == animation) return true;
+    }
+    return false;
+  }
+  int32_t m_time = 0;
+};
+
+TEST_F(TicTest, IdleAnimationOnAnotherSpriteReturnsItToTheSourcesAnimation) {
+  CScene* scene = Pair({{"t_Wave", 100, 0}});
+  ASSERT_TRUE(scene);
+  CSpwItem *source = Sprite(scene, "Src"), *target = Sprite(scene, "Tgt");
+  ASSERT_TRUE(Until(target, "Wave"));
+  EXPECT_TRUE(Has("lua action abt Wave StartTic 0"));
+  EXPECT_EQ(source->GetCurAnimName(), "Idle");
+  EXPECT_LE(source->GetCurAnim()->frame, 3);  // the source goes on looping
+  ASSERT_EQ(CTicManager::Instance().Entries().count("abtWave"), 1u);
+  EXPECT_EQ(CTicManager::Instance().Entries().at("abtWave").returnAnimation, "Idle");
+  ASSERT_TRUE(Until(target, "Idle"));
+  EXPECT_TRUE(CTicManager::Instance().Entries().empty());
+  EXPECT_EQ(source->GetCurAnimName(), "Idle");
+}
+
+TEST_F(TicTest, IdleAnimationOnTheSourceItselfReturnsToItsLoop) {
+  CScene* scene = Pair({{"s_Yawn", 100, 0}});
+  ASSERT_TRUE(scene);
+  CSpwItem* source = Sprite(scene, "Src");
+  ASSERT_TRUE(Until(source, "Yawn"));
+  EXPECT_TRUE(Has("lua action abs Yawn StartTic 0"));
+  EXPECT_EQ(Sprite(scene, "Tgt")->GetCurAnimName(), "Idle");
+  ASSERT_TRUE(Until(source, "Idle"));
+  EXPECT_TRUE(CTicManager::Instance().Entries().empty());
+  EXPECT_NE(source->GetTicCandidates()->at(0).lastTime, -1);
+}
+
+TEST_F(TicTest, CandidatesNamingNoSpriteOrTooShortNeverPlayAndRollAgain) {
+  CScene* scene = Pair({{"x_Wave", 100, 0}, {"t", 100, 0}, {"t_", 100, 0}, {"t_Nope", 100, 0}});
+  ASSERT_TRUE(scene);
+  EXPECT_FALSE(Until(Sprite(scene, "Tgt"), "Wave"));
+  EXPECT_TRUE(CTicManager::Instance().Entries().empty());
+  EXPECT_FALSE(Has("lua action abt Wave StartTic 0"));
+  for (const TicCandidate& c : *Sprite(scene, "Src")->GetTicCandidates())
+    EXPECT_NE(c.lastTime, -1) << c.name;
+}
+
+TEST_F(TicTest, EntriesGoWithTheRecordsOfTheirCandidates) {
+  CScene* scene = Pair({{"t_Wave", 100, 0}});
+  ASSERT_TRUE(scene && Until(Sprite(scene, "Tgt"), "Wave"));
+  ASSERT_EQ(CTicManager::Instance().Entries().size(), 1u);
+  core->DestroyLevels();
+  m_level = nullptr;
+  EXPECT_TRUE(CTicManager::Instance().Entries().empty());
+}
