@@ -26,7 +26,9 @@ TEST(PngRgba, PixelsWithAlphaComeBackAndBadFilesAreRefused) {
   EXPECT_EQ(height, 2);
   // libpng keeps the colour of fully transparent pixels only as far as its format allows.
   for (size_t i = 0; i < pixels.size(); ++i) {
-    if (pixels[i] >> 24) EXPECT_EQ(read[i], pixels[i]) << i;
+    if (pixels[i] >> 24) {
+      EXPECT_EQ(read[i], pixels[i]) << i;
+    }
   }
   EXPECT_EQ(read[3] >> 24, 0u);
 
