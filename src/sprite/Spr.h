@@ -64,17 +64,22 @@ int Spr_Getz(const void* sprite, const SprSurface* surface, int x, int y, int fr
 int Spr_zonetexture(const void* sprite, const SprSurface* surface, int x, int y, int frame,
                     SprZone* zone);
 int Spr_Aff(const void* sprite, const SprSurface* surface, int x, int y, int frame);
+// Opaque pixels blended over the surface at (alpha + 1) / 32 per channel.
 int Spr_AffTrs(const void* sprite, const SprSurface* surface, int x, int y, int frame,
                int alpha);  // alpha 0..30 (31 is opaque)
-// Draws the part of the frame inside the clip at the texture's origin.
+// Draws the part of the frame inside the clip at the texture's origin. Every texel of that part
+// is written: transparent ones 0, opaque ones in the texture format that Spr_TexturePal16
+// (a1r5g5b5) or Spr_TexturePal32 (a8r8g8b8, alpha bits set) chose, else in the Spr_Init format.
 int Spr_AffTexture(const void* sprite, const SprSurface* texture, int x, int y, int frame);
+// Choose the texture format of Spr_AffTexture and Spw_AffTexture for this loaded sprite.
 int Spr_TexturePal16(void* sprite);
 int Spr_TexturePal32(void* sprite);
 // 1 when point (surface pixels) falls on an opaque pixel of the frame drawn at x, y.
 int Spr_Collision(const void* sprite, const int32_t point[2], int x, int y, int frame);
 int Spr_Modoff(void* sprite, int dx, int dy, int frame);  // sets the frame's offset
 
-// Panorama sprites: a frame is stored per cube face (0..5), in face-camera pixels.
+// Panorama sprites: a frame is stored per cube face (0..5), in face-camera pixels. Zones are the
+// face's zone inside the clip (w and h 0: nothing there); Spw_AffTexture's x, y move the zone.
 int Spw_Aff(const void* sprite, const SprSurface* surface, int frame, int face);
 int Spw_AffTexture(const void* sprite, const SprSurface* texture, int x, int y, int frame,
                    int face);

@@ -10,8 +10,8 @@
 #include "authoring/SpriteWriter.h"
 #include "host/Random.h"
 #include "sound/library/SoundManager.h"
-#include "sprite/Spr.h"
 #include "support/FakeClock.h"
+#include "world/SprLib.h"
 #include "world/SpriteSound3D.h"
 #include "world/SpwItem.h"
 #include "world/SpwSoundSet.h"
@@ -99,23 +99,17 @@ class SpriteLibrary {
   ~SpriteLibrary() { Spr_Release(); }
   void Start(const SprFormat& format) {
     EXPECT_EQ(Spr_Init(kSprLibVersion, &format, 0), kSprOk);
-    EXPECT_EQ(Spr_FileFonction(&Open, &Read, &Close, nullptr), kSprOk);
+    EXPECT_EQ(Spr_FileFonction(&Open, &ReadSpriteCB, &CloseSpriteCB,
+                               &CCore::GetInstance()->GetFileManager()),
+              kSprOk);
   }
   static int libraryLoads;  // files the library opened
 
  private:
-  static uint32_t Open(const char* name, void*) {
-    FileHandle handle = 0;
+  // The engine's callbacks, counting the opens.
+  static uint32_t Open(const char* name, void* context) {
     ++libraryLoads;
-    return CCore::GetInstance()->GetFileManager().Open(handle, name, "rb") ? handle : 0;
-  }
-  static int32_t Read(uint32_t handle, void* buffer, int32_t size, void*) {
-    CFileManager& files = CCore::GetInstance()->GetFileManager();
-    if (size == 0) size = files.GetSize(handle) - files.Tell(handle);
-    return files.Read(handle, buffer, size);
-  }
-  static void Close(uint32_t handle, void*) {
-    CCore::GetInstance()->GetFileManager().Close(handle);
+    return OpenSpriteCB(name, context);
   }
 };
 inline int SpriteLibrary::libraryLoads = 0;

@@ -269,8 +269,9 @@ SpritePicture PatternPicture(int width, int height, uint32_t seed) {
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const bool hole = x == 0 || (x + y) % 7 == 3;
-      const uint32_t r = (x * 37 + seed * 11) & 0xFF, g = (y * 53 + seed * 5) & 0xFF,
-                     b = ((x ^ y) * 29 + seed) & 0xFF;
+      const uint32_t cx = x & 7, cy = y & 7;
+      const uint32_t r = (cx * 37 + seed * 11) & 0xFF, g = (cy * 53 + seed * 5) & 0xFF,
+                     b = ((cx ^ cy) * 29 + seed) & 0xFF;
       p.pixels[static_cast<size_t>(y) * width + x] =
           (hole ? 0x10000000u : 0xFF000000u) | r << 16 | g << 8 | b;
     }

@@ -70,8 +70,9 @@ struct SpwFixture {
 std::string BuildSpr(const SprFixture& fixture);
 std::string BuildSpw(const SpwFixture& fixture);
 
-// A test picture: opaque colours varying with the position and the seed, a transparent
-// diagonal band and a transparent first column, so runs of both kinds occur in most rows.
+// A test picture: opaque colours varying with the position (x and y modulo 8: at most 64
+// colours) and the seed, a transparent diagonal band and a transparent first column, so runs of
+// both kinds occur in most rows.
 SpritePicture PatternPicture(int width, int height, uint32_t seed);
 
 }  // namespace authoring
