@@ -196,6 +196,7 @@ bool CSpwItem::Create(const char* name, const char* file, int32_t period) {
   if (!file || !*file) return false;
   m_fileName = file;
   m_baseName = BaseNameOf(m_fileName);
+  m_key = KeyOf(m_fileName);
   const size_t dot = m_fileName.rfind('.');
   const bool spw = dot != std::string::npos &&
                    m_fileName.find_first_of("\\/", dot) == std::string::npos &&

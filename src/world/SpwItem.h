@@ -148,7 +148,7 @@ class CSpwItem : public CItem {
   // ---- place, key and layer ----
   // 0: drawn into the panorama faces (".SPW"), 1: drawn over the screen.
   virtual int32_t GetLayer() const { return m_layer; }
-  virtual std::string GetKey() const { return KeyOf(m_fileName); }
+  virtual std::string GetKey() const { return m_key; }
   virtual std::string GetKeyFirstPart() const { return GetKey().substr(0, 2); }
   void GetKeyParts(std::string& firstTwo, std::string& fourth) const;
   const std::string& GetBaseName() const { return m_baseName; }
@@ -209,6 +209,7 @@ class CSpwItem : public CItem {
   bool m_explicitPosition = false;
   std::string m_fileName;
   std::string m_baseName;
+  std::string m_key;
   std::string m_focusName;  // "SPW" + name
 
  private:

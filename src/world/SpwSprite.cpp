@@ -1,6 +1,8 @@
 // Panorama sprite: loading, and the software path's face marks, painting and hits.
 #include "world/SpwSprite.h"
 
+#include <algorithm>
+
 #include "core/Core.h"
 #include "image/Image.h"
 #include "render3d/IntRect.h"
@@ -81,6 +83,11 @@ void CSpwSprite::Draw(int frame) {
     ::SprSurface surface{};
     CImage* image = panorama.FaceImage(k);
     if (!image || !image->width || !FaceClip(m_background, k, surface)) continue;
+    // Face rectangles are in face-camera pixels: never past the image itself.
+    surface.clipLeft = std::max(surface.clipLeft, 0);
+    surface.clipTop = std::max(surface.clipTop, 0);
+    surface.clipRight = std::min(surface.clipRight, static_cast<int32_t>(image->width));
+    surface.clipBottom = std::min(surface.clipBottom, static_cast<int32_t>(image->height));
     image->LockWithFlags(CImage::kLockWrite, 0);
     surface.pixels = image->pixels;
     surface.pitch = image->pitch;

@@ -31,11 +31,14 @@ class SpwDrawTest : public SpriteTest {
     EXPECT_TRUE(CWarpItem::RegisterLoader());
     core->SetGameSize(kWidth, kHeight);
     files.Add("pan\\cube.jp6", authoring::BuildJp6(authoring::CubeFixture(kFace)));
+    files.Add("pan\\small.jp6", authoring::BuildJp6(authoring::CubeFixture(64)));
     BackBufferSurface.Initialize(kWidth, kHeight, CPixelFormat(kFormatR5G6B5),
                                  kSurfaceSystemMemory);
-    // Frame 0 covers the middle of every face; frame 1 only a corner of face 2.
+    // Frame 0 covers the middle of every face; frame 1 only a corner of face 2; frame 2 runs
+    // past the bottom of 64-pixel faces.
     authoring::SpwFixture spw;
-    spw.frames.resize(2);
+    spw.frames.resize(3);
+    for (auto& face : spw.frames[2].faces) face = {10, 50, SolidPicture(10, 30, 0xFF0000FFu)};
     for (auto& face : spw.frames[0].faces) face = {200, 210, SolidPicture(100, 90, 0xFFFF0000u)};
     spw.frames[1].faces[2] = {0, 0, SolidPicture(3, 3, 0xFF00FF00u)};
     files.Add("spr\\abcd.spw", authoring::BuildSpw(spw));
@@ -50,12 +53,12 @@ class SpwDrawTest : public SpriteTest {
   }
 
   // A panorama scene with the sprite playing frame `frame` and staying there.
-  CScene* EnterWithSprite(int frame) {
+  CScene* EnterWithSprite(int frame, const char* panorama = "pan\\cube.jp6") {
     authoring::SpwAnimationContent still = LoopAnim("A", frame, frame);
     SceneContent scene;
     scene.kind = 0;
     scene.name = "P";
-    scene.items = {ItemContent::Warp("Panorama", "pan\\cube.jp6"),
+    scene.items = {ItemContent::Warp("Panorama", panorama),
                    SpriteItem("Spr", "spr\\abcd.spw", {still}, "A", true, 1)};
     return EnterLevel(LevelOf({scene}), "P");
   }
@@ -142,6 +145,27 @@ TEST_F(SpwDrawTest, APanoramaFrameWithPaintedSpritesRestoresTheFacesByteForByte)
   for (int k = 0; k < kCubeFaceCount; ++k) EXPECT_FALSE(Warp(scene)->FaceMasks()[k].IsDirty());
 }
 
+TEST_F(SpwDrawTest, PaintingStaysInsideFaceImagesSmallerThanTheFaceCameras) {
+  CScene* scene = EnterWithSprite(2, "pan\\small.jp6");
+  ASSERT_TRUE(scene);
+  const auto before = Faces();
+  ASSERT_EQ(before[0].size(), 64u * 64u * 2u);
+  for (int k = 0; k < kCubeFaceCount; ++k)
+    Warp(scene)->SetFaceRect(k, CClipRect(CIntRect(0, 0, kFace - 1, kFace - 1), true));
+  CSpwItem* sprite = Sprite(scene, "Spr");
+  ASSERT_TRUE(sprite);
+  sprite->PreDraw();
+  Panorama().LockFaces();
+  Panorama().SaveFaces(Warp(scene));
+  Panorama().UnlockFaces();
+  sprite->Draw();  // rows 64 to 79 of the zone lie past the images
+  EXPECT_NE(Faces(), before);
+  Panorama().LockFaces();
+  Panorama().RestoreFaces(Warp(scene));
+  Panorama().UnlockFaces();
+  EXPECT_EQ(Faces(), before);
+}
+
 TEST_F(SpwDrawTest, HitsTheFramesOpaquePixelsOnTheFaceUnderTheMouse) {
   CScene* scene = EnterWithSprite(0);
   ASSERT_TRUE(scene);
@@ -161,7 +185,7 @@ TEST_F(SpwDrawTest, HitsTheFramesOpaquePixelsOnTheFaceUnderTheMouse) {
 TEST_F(SpwDrawTest, WithoutAPanoramaNothingIsMarkedOrPainted) {
   CSpwSprite sprite;
   ASSERT_TRUE(sprite.Load("spr\\abcd.spw"));
-  EXPECT_EQ(sprite.GetFrameCount(), 2u);
+  EXPECT_EQ(sprite.GetFrameCount(), 3u);
   EXPECT_FALSE(sprite.SetBackground(nullptr));
   const auto before = Faces();
   sprite.MarkFaces(0);
