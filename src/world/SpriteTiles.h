@@ -17,34 +17,47 @@ struct SpriteTile {
 // zone of 128 or more is tiled over the 128 texture).
 inline int WorkTextureSide(int m) { return m < 16 ? 16 : m < 32 ? 32 : m < 64 ? 64 : 128; }
 
-// Sprite objects: a zone of 128 pixels or more in either direction is cut into tiles of 128,
-// column by column from its top-left corner, each clipped to the zone's clip and to 128 pixels
-// from its own corner. Calls tile(SpriteTile) for each tile of non-zero size.
-template <class Visit>
-void ForEachObjectTile(const SpriteTile& zone, Visit tile) {
-  constexpr int kSide = 128;
-  if (std::max(zone.w, zone.h) < kSide) {
-    if (zone.w > 0 && zone.h > 0) tile(zone);
-    return;
-  }
-  for (int i = 0; i * kSide < zone.w; ++i)
-    for (int j = 0; j * kSide < zone.h; ++j) {
+// Cuts a zone into tiles of side x side from its top-left corner, column by column (the last
+// ones smaller); clip(tile) sets each tile's clip, then visit(tile) takes it.
+template <class Clip, class Visit>
+void CutZone(const SpriteTile& zone, int side, Clip clip, Visit visit) {
+  for (int i = 0; i * side < zone.w; ++i)
+    for (int j = 0; j * side < zone.h; ++j) {
       SpriteTile t;
-      t.x = zone.x + kSide * i;
-      t.y = zone.y + kSide * j;
-      t.w = std::min(zone.w - kSide * i, kSide);
-      t.h = std::min(zone.h - kSide * j, kSide);
-      t.clipLeft = std::max(zone.clipLeft, t.x);
-      t.clipTop = std::max(zone.clipTop, t.y);
-      t.clipRight = std::min(zone.clipRight, t.clipLeft + kSide);
-      t.clipBottom = std::min(zone.clipBottom, t.clipTop + kSide);
-      if (t.w > 0 && t.h > 0) tile(t);
+      t.x = zone.x + side * i;
+      t.y = zone.y + side * j;
+      t.w = std::min(zone.w - side * i, side);
+      t.h = std::min(zone.h - side * j, side);
+      clip(t);
+      visit(t);
     }
 }
 
+// Sprite objects: a zone of 128 pixels or more in either direction is cut into tiles of 128,
+// each clipped to the zone's clip and to 128 pixels from its own clip corner. Calls
+// tile(SpriteTile) for each tile of non-zero size.
+template <class Visit>
+void ForEachObjectTile(const SpriteTile& zone, Visit tile) {
+  constexpr int kSide = 128;
+  if (zone.w <= 0 || zone.h <= 0) return;
+  if (std::max(zone.w, zone.h) < kSide) {
+    tile(zone);
+    return;
+  }
+  CutZone(
+      zone, kSide,
+      [&zone](SpriteTile& t) {
+        t.clipLeft = std::max(zone.clipLeft, t.x);
+        t.clipTop = std::max(zone.clipTop, t.y);
+        t.clipRight = std::min(zone.clipRight, t.clipLeft + kSide);
+        t.clipBottom = std::min(zone.clipBottom, t.clipTop + kSide);
+      },
+      tile);
+}
+
 // Animated sprites on a face: a zone larger than 127 pixels in either direction is cut into
-// tiles of 127, columns then rows from its top-left corner, each clipped to 127 pixels from its
-// own corner; a smaller zone is one tile with the face clip. Calls tile(SpriteTile, tiled).
+// tiles of 127, each clipped to 127 pixels from its own corner; a smaller zone is one tile with
+// the face clip. Calls tile(SpriteTile, tiled).
 template <class Visit>
 void ForEachFaceTile(const SpriteTile& zone, Visit tile) {
   constexpr int kSide = 127;
@@ -53,19 +66,15 @@ void ForEachFaceTile(const SpriteTile& zone, Visit tile) {
     tile(zone, false);
     return;
   }
-  for (int i = 0; i * kSide < zone.w; ++i)
-    for (int j = 0; j * kSide < zone.h; ++j) {
-      SpriteTile t;
-      t.x = zone.x + kSide * i;
-      t.y = zone.y + kSide * j;
-      t.w = std::min(zone.w - kSide * i, kSide);
-      t.h = std::min(zone.h - kSide * j, kSide);
-      t.clipLeft = t.x;
-      t.clipTop = t.y;
-      t.clipRight = t.x + kSide;
-      t.clipBottom = t.y + kSide;
-      tile(t, true);
-    }
+  CutZone(
+      zone, kSide,
+      [](SpriteTile& t) {
+        t.clipLeft = t.x;
+        t.clipTop = t.y;
+        t.clipRight = t.x + kSide;
+        t.clipBottom = t.y + kSide;
+      },
+      [&tile](const SpriteTile& t) { tile(t, true); });
 }
 
 // The face-camera side of the data set: 768 for 2, 1024 for 3, otherwise 512.

@@ -207,6 +207,22 @@ inline authoring::SpwAnimationContent LoopAnim(const std::string& name, int firs
   return a;
 }
 
+// An animation of a start phase and, when endFirst is not negative, an end phase.
+inline authoring::SpwAnimationContent PhasedAnim(const std::string& name, int startFirst,
+                                                 int startLast, int endFirst = -1,
+                                                 int endLast = -1) {
+  authoring::SpwAnimationContent a;
+  a.name = name;
+  a.loop = false;
+  a.start = true;
+  a.startFirst = startFirst;
+  a.startLast = startLast;
+  a.end = endFirst >= 0;
+  a.endFirst = a.end ? endFirst : 0;
+  a.endLast = a.end ? endLast : 0;
+  return a;
+}
+
 // A sprite record of that file, its animations and default animation.
 inline authoring::ItemContent SpriteItem(const std::string& name, const std::string& file,
                                          std::vector<authoring::SpwAnimationContent> animations,

@@ -8,6 +8,7 @@
 
 #include "SpriteFixtures.h"
 #include "image/MipImage.h"
+#include "sprite/SpriteFixtures.h"
 #include "support/LogCapture.h"
 #include "world/SpriteObject.h"
 
@@ -27,26 +28,6 @@ struct Target {
 const Target kTargets[] = {{"555", {1, 10, 3, 5, 3, 0, 3}, kFormatR5G5B5},
                            {"565", {0, 11, 3, 5, 2, 0, 3}, kFormatR5G6B5},
                            {"8888", {2, 16, 0, 8, 0, 0, 0}, kFormatX8R8G8B8}};
-
-uint32_t Pack(const SprFormat& f, uint32_t rgb) {
-  return ((rgb >> 16 & 0xFF) >> f.redLoss) << f.redShift |
-         ((rgb >> 8 & 0xFF) >> f.greenLoss) << f.greenShift |
-         ((rgb & 0xFF) >> f.blueLoss) << f.blueShift;
-}
-
-// Source over destination, channel by channel, at weight (level + 1) / 32.
-uint32_t Blend(const SprFormat& f, uint32_t src, uint32_t dst, int level) {
-  const uint32_t w = static_cast<uint32_t>(level) + 1;
-  const uint8_t shift[3] = {f.redShift, f.greenShift, f.blueShift};
-  const uint8_t loss[3] = {f.redLoss, f.greenLoss, f.blueLoss};
-  uint32_t out = 0;
-  for (int c = 0; c < 3; ++c) {
-    const uint32_t max = 0xFFu >> loss[c];
-    const uint32_t s = src >> shift[c] & max, d = dst >> shift[c] & max;
-    out |= ((s * w + d * (32 - w)) >> 5) << shift[c];
-  }
-  return out;
-}
 
 uint32_t Pixel(CMipImage& image, int x, int y) {
   image.LockWithFlags(CImage::kLockRead, 0);
@@ -94,14 +75,15 @@ TEST_F(SpriteObjectTest, DrawsIntoEachSurfaceFormatOpaqueAndTranslucentWithinThe
     EXPECT_EQ(sprite.GetFrameCount(), 2);
     CMipImage image;
     ASSERT_TRUE(image.Create(kWidth, kHeight, CPixelFormat(t.formatId), kPitch));
-    const uint32_t src = Pack(t.block, kColour);
+    const uint32_t src = sprtest::Pack(t.block, kColour);
     for (int level : {31, 30, 0}) {
       SCOPED_TRACE(level);
       Fill(image, kBackground);
       sprite.SetAlpha(level);
       EXPECT_EQ(sprite.Draw(image, 0, 0, 0, false), 0);
       EXPECT_FALSE(image.IsLocked());
-      const uint32_t painted = level == 31 ? src : Blend(t.block, src, kBackground, level);
+      const uint32_t painted =
+          level == 31 ? src : sprtest::BlendRef(t.block, src, kBackground, level);
       for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kPitch; ++x) {
           const bool inside = x >= 28 && x < kWidth && y >= 2 && y < 6 && !(x == 29 && y == 3);

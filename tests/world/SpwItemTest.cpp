@@ -78,12 +78,7 @@ TEST_F(SpwItemTest, LoopOfCountThreeNotifiesAfterTwoPassesAndStops) {
 }
 
 TEST_F(SpwItemTest, StartAndEndPhasesWithNotifyEndNotifyAtTheEndOfEach) {
-  SpwAnimationContent a;
-  a.name = "A";
-  a.loop = false;
-  a.start = a.end = true;
-  a.startFirst = 0, a.startLast = 1;
-  a.endFirst = 2, a.endLast = 3;
+  SpwAnimationContent a = PhasedAnim("A", 0, 1, 2, 3);
   a.notifyEnd = true;
   CSpwItem* sprite = One({a});
   ASSERT_TRUE(sprite);
@@ -99,12 +94,7 @@ TEST_F(SpwItemTest, StartAndEndPhasesWithNotifyEndNotifyAtTheEndOfEach) {
 }
 
 TEST_F(SpwItemTest, HandlerPlayingAnotherAnimationSkipsThePhaseHandlingOfTheOld) {
-  SpwAnimationContent a;
-  a.name = "A";
-  a.loop = false;
-  a.start = a.end = true;
-  a.startFirst = 0, a.startLast = 0;
-  a.endFirst = 3, a.endLast = 3;
+  SpwAnimationContent a = PhasedAnim("A", 0, 0, 3, 3);
   a.notifyStart = true;
   CSpwItem* sprite = One({a, LoopAnim("B", 1, 2)}, true, "if x == 1 then PLAY(s, 'B') end");
   ASSERT_TRUE(sprite);
@@ -122,12 +112,8 @@ TEST_F(SpwItemTest, HandlerPlayingAnotherAnimationSkipsThePhaseHandlingOfTheOld)
 }
 
 TEST_F(SpwItemTest, DefaultChainingPlaysTheIdleAnimationFirstInByteOrder) {
-  SpwAnimationContent z;
-  z.name = "Z";
-  z.loop = false;
-  z.start = true;
-  z.startFirst = z.startLast = 0;
-  SpwAnimationContent small = LoopAnim("b", 2, 3), capital = LoopAnim("B", 1, 1);
+  SpwAnimationContent z = PhasedAnim("Z", 0, 0), small = LoopAnim("b", 2, 3),
+                      capital = LoopAnim("B", 1, 1);
   small.idle = capital.idle = true;
   CSpwItem* sprite = One({z, small, capital});
   ASSERT_TRUE(sprite);
@@ -367,22 +353,13 @@ class TicTest : public SpwItemTest {
     files.Add("spr\\ab_s.spr", SprFrames(4));
     files.Add("spr\\ab_t.spr", SprFrames(4));
   }
-  static SpwAnimationContent Once(const std::string& name) {
-    SpwAnimationContent a;
-    a.name = name;
-    a.loop = false;
-    a.start = true;
-    a.startFirst = 2;
-    a.startLast = 3;
-    return a;
-  }
   // The source loops "Idle" over 0..3 with those candidates; the target loops "Idle" too.
   CScene* Pair(std::vector<authoring::SpwTicContent> candidates) {
     SpwAnimationContent idle = LoopAnim("Idle", 0, 3);
     idle.tics = std::move(candidates);
-    return Enter(
-        {SpriteItem("Src", "spr\\ab_s.spr", {idle, Once("Yawn")}, "Idle"),
-         SpriteItem("Tgt", "spr\\ab_t.spr", {LoopAnim("Idle", 0, 1), Once("Wave")}, "Idle")});
+    return Enter({SpriteItem("Src", "spr\\ab_s.spr", {idle, PhasedAnim("Yawn", 2, 3)}, "Idle"),
+                  SpriteItem("Tgt", "spr\\ab_t.spr",
+                             {LoopAnim("Idle", 0, 1), PhasedAnim("Wave", 2, 3)}, "Idle")});
   }
   // Steps frame by frame until the sprite plays that animation; false after 30 frames.
   bool Until(CSpwItem* sprite, const std::string& animation) {
