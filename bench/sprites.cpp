@@ -1,7 +1,7 @@
 // Sprite library benchmarks: a 128x128 SPR frame drawn opaque and translucent into 640x480x16
 // and 1024x768x32 surfaces (argument 0 and 1), beside a keyed BlitImageRect and a memcpy of the
 // same area; SPW face painting with the decoded-face cache warm and flushed before each draw.
-// Counters: frames drawn per millisecond.
+// Counter "frames": frames drawn per second (k/s: per millisecond).
 // bench-libs: sprite authoring image
 #include <benchmark/benchmark.h>
 
@@ -70,9 +70,10 @@ std::vector<uint8_t> LoadSprite(const Screen& screen, bool spw) {
   return data;
 }
 
+// Frames per second: "k/s" reads as frames per millisecond.
 void FramesPerMs(benchmark::State& state) {
-  state.counters["frames/ms"] = benchmark::Counter(static_cast<double>(state.iterations()) / 1000.0,
-                                                   benchmark::Counter::kIsRate);
+  state.counters["frames"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_SprAff(benchmark::State& state) {

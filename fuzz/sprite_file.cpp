@@ -1,7 +1,7 @@
 // Fuzz harness: SPR and SPW containers loaded by the sprite library through its file callbacks
 // and taken through every call (frames, zones, drawing opaque, blended and into textures,
 // collisions, offsets, texture palettes, the decoded-face cache) in 16- and 32-bit formats.
-// fuzz-libs: sprite authoring
+// fuzz-libs: sprite sprite_writer
 #include <cstdint>
 #include <cstring>
 #include <vector>

@@ -26,15 +26,17 @@ bool Damaged(const char* path, const char* what) {
 // which may not exceed the file (pictures sharing bytes cannot make the check or a draw long).
 class Checker {
  public:
-  Checker(const uint8_t* data, uint32_t size, const char* path)
-      : m_data(data), m_size(size), m_path(path) {}
+  // Pictures lie after the frame table (from `picturesAt` on), where Spr_Modoff and the
+  // library words never write.
+  Checker(const uint8_t* data, uint32_t size, uint32_t picturesAt, const char* path)
+      : m_data(data), m_size(size), m_picturesAt(picturesAt), m_path(path) {}
 
   bool Picture(uint32_t offset, uint32_t length, uint32_t width, uint32_t height,
                uint32_t pixelBytes) {
     if (width > sprfile::kMaxSide || height > sprfile::kMaxSide)
       return Damaged(m_path, "image trop grande");
-    if (offset > m_size || length > m_size - offset)
-      return Damaged(m_path, "image hors du fichier");
+    if (offset < m_picturesAt || offset > m_size || length > m_size - offset)
+      return Damaged(m_path, "image hors de la zone des images");
     if (height == 0) return true;
     if (length / 4 < height) return Damaged(m_path, "table des lignes hors de l'image");
     if (!Walk(4u * height)) return false;
@@ -68,6 +70,7 @@ class Checker {
   }
   const uint8_t* m_data;
   uint32_t m_size;
+  uint32_t m_picturesAt;
   const char* m_path;
   uint32_t m_walked = 0;
 };
@@ -87,7 +90,7 @@ bool Check(const uint8_t* data, uint32_t size, bool spw, const char* path) {
   const uint32_t frames = Get32(data + kFrameCountAt);
   const uint32_t entry = spw ? kFaceEntrySize * kFaceCount : kFrameEntrySize;
   if (frames > (size - tableAt) / entry) return Damaged(path, "table des images coupée");
-  Checker checker(data, size, path);
+  Checker checker(data, size, tableAt + frames * entry, path);
   const uint32_t pixelBytes = PixelBytes(static_cast<uint16_t>(colour));
   for (uint32_t f = 0; f < frames; ++f) {
     const uint8_t* e = data + tableAt + f * entry;

@@ -37,6 +37,11 @@ template <class T, bool kIndexed>
 void DecodeRows(const Sheet& sheet, const Block& block, const Target& t, Decoded& out,
                 std::vector<T>& pixels) {
   const uint32_t pixelBytes = kIndexed ? 1 : 3;
+  // Room for every pixel of the rows (kept between decodes), cut to the opaque ones after.
+  const size_t most = static_cast<size_t>(block.width) * out.rows;
+  if (pixels.size() < most) pixels.resize(most);
+  T* const first = pixels.data();
+  T* write = first;
   for (int r = 0; r < out.rows; ++r) {
     out.rowSpans[r] = static_cast<uint32_t>(out.spans.size());
     const uint8_t* p = block.data + Get32(block.data + 4 * (out.firstRow + r));
@@ -48,17 +53,18 @@ void DecodeRows(const Sheet& sheet, const Block& block, const Target& t, Decoded
           out.spans.back().n = static_cast<uint16_t>(out.spans.back().n + n);
         else
           out.spans.push_back({static_cast<uint16_t>(x), static_cast<uint16_t>(n),
-                               static_cast<uint32_t>(pixels.size())});
+                               static_cast<uint32_t>(write - first)});
         for (int i = 0; i < n; ++i, p += pixelBytes) {
           const uint8_t* bgr = kIndexed ? sheet.palette + 4u * p[0] : p;
-          pixels.push_back(
-              static_cast<T>(t.red[bgr[2]] | t.green[bgr[1]] | t.blue[bgr[0]] | t.opaqueBits));
+          *write++ =
+              static_cast<T>(t.red[bgr[2]] | t.green[bgr[1]] | t.blue[bgr[0]] | t.opaqueBits);
         }
       }
       x += n;
     }
   }
   out.rowSpans[out.rows] = static_cast<uint32_t>(out.spans.size());
+  pixels.resize(static_cast<size_t>(write - first));
 }
 
 template <class T>
@@ -192,9 +198,11 @@ void Decode(const Sheet& sheet, const Block& block, const Target& t, int firstRo
   out.bytes = t.bytes;
   out.rowSpans.resize(static_cast<size_t>(rows) + 1);
   out.spans.clear();
-  out.pixels16.clear();
-  out.pixels32.clear();
   const bool indexed = sheet.palette != nullptr;
+  if (t.bytes == 2)
+    out.pixels32.clear();
+  else
+    out.pixels16.clear();
   if (t.bytes == 2)
     indexed ? DecodeRows<uint16_t, true>(sheet, block, t, out, out.pixels16)
             : DecodeRows<uint16_t, false>(sheet, block, t, out, out.pixels16);

@@ -73,6 +73,8 @@ const Decoded& CachedFace(const Sheet& sheet, const Block& block, int frame, int
                       : cache.entries.insert(std::move(node)).position;
     Entry& entry = it->second;
     Decode(sheet, block, GetTarget(target), 0, block.height, entry.decoded);
+    entry.decoded.pixels16.shrink_to_fit();  // decoded once: keep only the opaque pixels
+    entry.decoded.pixels32.shrink_to_fit();
     entry.footprint = entry.decoded.Footprint();
     cache.total += entry.footprint;
     while (cache.total > kCacheBudget && cache.entries.size() > 1) {

@@ -77,6 +77,24 @@ TEST_F(SprLoad, EveryDamagedVariantIsRefusedAndItsBufferUnusable) {
     }
 }
 
+TEST_F(SprLoad, APictureLyingInTheFrameTableIsRefused) {
+  // Frame 0 is 8 x 0 with dy 0; frame 1 (1 x 1) is made to start at frame 0's entry, whose
+  // bytes read as a valid picture (row offset 8, then dy's first byte: one transparent pixel).
+  // Spr_Modoff of frame 0 would then rewrite frame 1's checked runs.
+  authoring::SprFixture f;
+  f.frames.push_back({{8, 0, {}}, 0, 0});
+  f.frames.push_back({authoring::PatternPicture(1, 1, 1), 0, 0});
+  std::string file = authoring::BuildSpr(f);
+  ASSERT_FALSE(file.empty());
+  const size_t table = sprfile::FrameTableAt(sprfile::kColourDirect);
+  const size_t entry1 = table + sprfile::kFrameEntrySize;
+  for (int i = 0; i < 4; ++i) {
+    file[entry1 + 12 + i] = static_cast<char>((table >> (8 * i)) & 0xFF);
+    file[entry1 + 16 + i] = static_cast<char>((sprfile::kFrameEntrySize >> (8 * i)) & 0xFF);
+  }
+  EXPECT_EQ(Load("t.spr", file, false).result, kSprErrDamaged);
+}
+
 TEST_F(SprLoad, ReadsInChunksAndFailsOnShortOrFailingReads) {
   const std::string file = authoring::BuildSpr(TwoFrames());
   m_files.chunk = 7;

@@ -91,6 +91,7 @@ std::string EncodePicture(const SpritePicture& p, const Palette* palette, bool e
 struct Layout {
   std::string bytes;
   uint32_t countAt = kFrameCountAt;
+  size_t tableAt = 0;
   size_t firstEntryOffsetAt = 0;  // the offset field of the first non-empty block's entry
   size_t firstBlockAt = 0;
   size_t firstBlockLength = 0;
@@ -143,6 +144,9 @@ std::string Damage(Layout layout, SpriteDamage damage) {
       break;
     case SpriteDamage::kRunPastRow:
       break;  // made by the encoder
+    case SpriteDamage::kBlockOverTable:
+      Set32(b, layout.firstEntryOffsetAt, static_cast<uint32_t>(layout.tableAt));
+      break;
   }
   return b;
 }
@@ -169,6 +173,8 @@ const char* SpriteDamageName(SpriteDamage damage) {
       return "row past block";
     case SpriteDamage::kRunPastRow:
       return "run past row";
+    case SpriteDamage::kBlockOverTable:
+      return "block over table";
   }
   return "?";
 }
@@ -184,6 +190,7 @@ std::string BuildSpr(const SprFixture& fixture) {
   layout.bytes = Header(kSprMagic, fixture.indexed, static_cast<uint32_t>(fixture.frames.size()));
   if (fixture.indexed) palette.Write(layout.bytes);
   const size_t table = layout.bytes.size();
+  layout.tableAt = table;
   layout.bytes.resize(table + kFrameEntrySize * fixture.frames.size());
   for (size_t i = 0; i < fixture.frames.size(); ++i) {
     const SprFrameFixture& f = fixture.frames[i];
@@ -226,6 +233,7 @@ std::string BuildSpw(const SpwFixture& fixture) {
   layout.bytes = Header(kSpwMagic, fixture.indexed, static_cast<uint32_t>(fixture.frames.size()));
   if (fixture.indexed) palette.Write(layout.bytes);
   const size_t table = layout.bytes.size();
+  layout.tableAt = table;
   layout.bytes.resize(table + kFaceEntrySize * kFaceCount * fixture.frames.size());
   size_t at = table;
   for (const SpwFrameFixture& f : fixture.frames) {

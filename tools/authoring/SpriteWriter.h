@@ -42,14 +42,15 @@ enum class SpriteDamage {
   kCountTooLarge,  // a frame count far beyond the frame table
   kBadMagic,
   kBadVersion,
-  kSizeMismatch,  // a total size one byte more than the file
-  kRowPastBlock,  // the first row offset of the first block past the block's end
-  kRunPastRow,    // the runs of the first row cover one pixel more than its width
+  kSizeMismatch,    // a total size one byte more than the file
+  kRowPastBlock,    // the first row offset of the first block past the block's end
+  kRunPastRow,      // the runs of the first row cover one pixel more than its width
+  kBlockOverTable,  // the first picture block starts inside the frame table
 };
 inline constexpr SpriteDamage kEverySpriteDamage[] = {
     SpriteDamage::kTruncated,    SpriteDamage::kOffsetPastEnd, SpriteDamage::kCountTooLarge,
     SpriteDamage::kBadMagic,     SpriteDamage::kBadVersion,    SpriteDamage::kSizeMismatch,
-    SpriteDamage::kRowPastBlock, SpriteDamage::kRunPastRow};
+    SpriteDamage::kRowPastBlock, SpriteDamage::kRunPastRow,    SpriteDamage::kBlockOverTable};
 const char* SpriteDamageName(SpriteDamage damage);
 
 struct SprFixture {
