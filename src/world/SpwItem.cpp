@@ -122,10 +122,10 @@ void CSpwItem::FreeRecord(void* payload, CScene* /*scene*/) {
 
 CItem* CSpwItem::Creator(void* payload, CScene* scene) {
   if (!payload || !scene) return nullptr;
-  return Build(new (std::nothrow) CSpwItem(), static_cast<const SpwRecord*>(payload), scene);
+  return Build(new (std::nothrow) CSpwItem(), static_cast<SpwRecord*>(payload), scene);
 }
 
-CSpwItem* CSpwItem::Build(CSpwItem* item, const SpwRecord* record, CScene* scene) {
+CSpwItem* CSpwItem::Build(CSpwItem* item, SpwRecord* record, CScene* scene) {
   std::unique_ptr<CSpwItem> made(item);
   if (!made || !record || !scene || !scene->GetBackgroundItem()) return nullptr;
   made->SetBackground(scene->GetBackgroundItem());
@@ -133,15 +133,14 @@ CSpwItem* CSpwItem::Build(CSpwItem* item, const SpwRecord* record, CScene* scene
   if (!made->Create(record->name.c_str(), record->spriteFile.c_str(), FramePeriod()))
     return nullptr;
   made->SetScriptHandle(scene->GetScriptHandle());
-  // The records stay with the level; the item changes their run-time fields.
-  auto* mutableRecord = const_cast<SpwRecord*>(record);
-  made->m_animations = &mutableRecord->animations;
-  made->m_ticCandidates = &mutableRecord->ticCandidates;
+  // The record stays with the level; the item steps its animations' run-time fields.
+  made->m_animations = &record->animations;
+  made->m_ticCandidates = &record->ticCandidates;
   made->SelectAnim(record->defaultAnimation);
   made->m_interactive = record->interactive;
   made->m_behaviourFlags = record->behaviourFlags;
   if (CSoundManagerEx* sounds = made->DecorSounds())
-    for (auto& entry : mutableRecord->animations)
+    for (auto& entry : record->animations)
       if (CSpwSoundSet* set = entry.second.soundSet) {
         set->Register(*scene, *sounds);
         set->Init3D();

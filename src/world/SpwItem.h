@@ -91,7 +91,7 @@ class CSpwItem : public CItem {
   static void FreeRecord(void* payload, CScene* scene);
   // The creator's work on an item made by the caller (a subclass, in tests); null, the item
   // deleted, on failure.
-  static CSpwItem* Build(CSpwItem* item, const SpwRecord* record, CScene* scene);
+  static CSpwItem* Build(CSpwItem* item, SpwRecord* record, CScene* scene);
 
   // ---- statics shared by every animated sprite ----
   static void SetMouseEnabled(bool enabled) { s_mouseEnabled = enabled; }
