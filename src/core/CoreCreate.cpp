@@ -44,7 +44,6 @@
 #include "world/Decor.h"
 #include "world/Level.h"
 #include "world/Scene.h"
-#include "world/SprLib.h"
 
 namespace Vorngen {
 
@@ -220,7 +219,7 @@ bool CCore::Create(const CoreCreateParams& params) {
     return FailStartup("fenêtre", m_windowError.empty() ? "ouverture impossible" : m_windowError);
   }
   LogMessage("Info( CCore \\ Create ) : Fenêtre %dx%d créée.\n", m_gameWidth, m_gameHeight);
-  InitializeSprLib();
+  if (IWorldLink* world = GetWorldLink()) world->InitializeSprLib();
   m_centeredView = m_centerMouse;
   m_frameTask->SetStepCallback(CTaskCallbackPtr(&CCore::FrameStepCallback));
   m_frameTask->SetPeriod(kEngineTaskPeriod);
@@ -419,11 +418,11 @@ void CCore::ReleaseDeviceResources() {
   if (m_menu) m_menu->ReleaseResources();
   if (m_curInterface) m_curInterface->ReleaseResources();
   CMsgBox::ReleaseResources();
-  ReleaseSprLib();
+  if (IWorldLink* world = GetWorldLink()) world->ReleaseSprLib();
 }
 
 bool CCore::RestoreDeviceResources() {
-  InitializeSprLib();
+  if (IWorldLink* world = GetWorldLink()) world->InitializeSprLib();
   CMsgBox::Refresh();
   if (m_curInterface) m_curInterface->Refresh();
   if (!m_moduleStack.empty() || m_activeModule) {
@@ -624,7 +623,8 @@ bool CCore::Destroy() {
   m_3dWorld = nullptr;
 
   step("Son et monde 3D détruits");
-  bool released = ReleaseSprLib();
+  IWorldLink* world = GetWorldLink();
+  bool released = !world || world->ReleaseSprLib();
   m_created = false;
   step("Moteur détruit");
   return released;

@@ -266,6 +266,26 @@ bool LoadImage(std::istream& in, CMipImage& image, CMipImage& palette) {
   return ReadPalette(in, h, palette) && ReadPixels(in, h, image);
 }
 
+bool LoadArgb(std::istream& in, CMipImage& colour) {
+  CMipImage image, palette;
+  if (!LoadImage(in, image, palette)) return false;
+  if (palette.pixels && image.format.bitsPerPixel != 8)
+    return Fail("indices de 16 bits, impossibles à convertir");
+  if (!colour.Create(image.width, image.height, CPixelFormat(kFormatA8R8G8B8))) return false;
+  if (!palette.pixels) {
+    CopyImage(colour, image);
+    return true;
+  }
+  CMipImage entries(256, 1, CPixelFormat(kFormatA8R8G8B8));
+  if (!entries.pixels) return false;
+  const uint32_t kOpaqueBlack = 0xFF000000;
+  for (uint32_t i = 0; i < entries.width; ++i)
+    std::memcpy(entries.pixels + 4 * i, &kOpaqueBlack, 4);
+  CopyImage(entries, palette);
+  CopyPalettedImage(colour, image, entries);
+  return true;
+}
+
 bool WriteTga(std::ostream& out, CImage& source) {
   if (source.width == 0 || source.height == 0 || source.width > 0xFFFF || source.height > 0xFFFF)
     return Fail("dimensions impossibles à écrire");

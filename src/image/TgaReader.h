@@ -68,6 +68,11 @@ bool ReadImageWithPalette(std::istream& in, CImage& image, CImage& palette);
 // A seekable stream too short for the header's size is refused before anything is allocated.
 bool LoadImage(std::istream& in, CMipImage& image, CMipImage& palette);
 
+// Reads a whole file into an a8r8g8b8 image: colour-mapped pixels through their map, every
+// index included, with the entries' own alpha (16- and 24-bit entries are opaque; an index past
+// the map reads as opaque black). False for 16-bit indices, which cannot be converted.
+bool LoadArgb(std::istream& in, CMipImage& colour);
+
 // Writes the image converted to a8r8g8b8 (sources of 24 bits and more) or r5g5b5, as an
 // uncompressed true-colour file, top row first.
 bool WriteTga(std::ostream& out, CImage& source);

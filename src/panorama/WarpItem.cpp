@@ -225,6 +225,25 @@ class CWarpPanorama : public IPanorama {
     if (CWarpItem* item = Item(panorama))
       for (int k = 0; k < CWarpItem::kFaces; ++k) item->FaceMasks()[k].Clear();
   }
+  CClipRect FaceRect(CItem* panorama, int face) override {
+    CWarpItem* item = Item(panorama);
+    return item && face >= 0 && face < CWarpItem::kFaces ? item->FaceRect(face) : CClipRect();
+  }
+  CImage* FaceImage(int face) override {
+    return face >= 0 && face < CWarpItem::kFaces ? S().faceTable.faces[face] : nullptr;
+  }
+  void MarkFaceRect(CItem* panorama, int face, const CIntRect& rect) override {
+    if (CWarpItem* item = Item(panorama); item && face >= 0 && face < CWarpItem::kFaces)
+      item->FaceMasks()[face].AddRect(rect);
+  }
+  bool ProjectPoint(int x, int y, int& face, int& faceX, int& faceY) override {
+    if (!S().faceSet) return false;
+    const CubeFaceSet::FacePoint point = S().faceSet->ProjectPoint(S().camera, x, y);
+    face = point.face;
+    faceX = point.x;
+    faceY = point.y;
+    return point.face >= 0;
+  }
 
  private:
   CWarpItem* Item(CItem* item) const {

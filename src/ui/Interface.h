@@ -53,6 +53,8 @@ class CInterface : public CScriptedObject {
   // Makes these items the whole object list, in order, or refuses them all and keeps the list
   // as it was (a save being loaded). The base holds no objects yet and takes only an empty list.
   virtual bool ReplaceObjects(const std::vector<CItem*>& items) { return items.empty(); }
+  // The item of the dragged cell; null when nothing is dragged (the base drags nothing yet).
+  virtual CItem* GetDragged() { return nullptr; }
 
   int GetScreenWidth() const { return m_screenWidth; }
   int GetScreenHeight() const { return m_screenHeight; }

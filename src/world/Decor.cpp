@@ -232,25 +232,29 @@ const char* CDecor::GetCurSceneName() const {
   return HasCurScene() ? m_curScene->first.c_str() : nullptr;
 }
 
+bool LoadDbScene(const std::string& name, DbScene& scene) {
+  CCore* core = CCore::PeekInstance();
+  const std::string file = "db\\" + name + ".db";
+  std::istream* in =
+      core ? core->GetFileManager().OpenStream(file.c_str(), std::ios::in | std::ios::binary)
+           : nullptr;
+  if (!in) return false;
+  bool loaded = true;
+  try {
+    scene.Load(*in);
+  } catch (const std::exception&) {
+    loaded = false;
+  }
+  core->GetFileManager().CloseStream(in);
+  return loaded;
+}
+
 bool CDecor::LoadFrames() {
   m_frames.clear();
   m_cameras.clear();
   CCore* core = CCore::PeekInstance();
-  const std::string file = "db\\" + m_3dFileName + ".db";
-  std::istream* in =
-      core ? core->GetFileManager().OpenStream(file.c_str(), std::ios::in | std::ios::binary)
-           : nullptr;
   DbScene scene;
-  bool loaded = in != nullptr;
-  if (in) {
-    try {
-      scene.Load(*in);
-    } catch (const std::exception&) {
-      loaded = false;
-    }
-    core->GetFileManager().CloseStream(in);
-  }
-  if (!loaded) {
+  if (!LoadDbScene(m_3dFileName, scene)) {
     LogMessage("Erreur( CDecor \\ LoadFrames ) : probleme de chargement de db !\n");
     return false;
   }

@@ -16,6 +16,7 @@
 
 namespace Vorngen {
 
+class DbScene;
 class CLevel;
 class CScene;
 class CSoundManagerEx;
@@ -112,5 +113,7 @@ class CDecor {
 bool ReadWarpNumber(const std::string& sceneName, int& number);
 // "warp%03d" of that number.
 std::string WarpFrameName(int number);
+// Reads "db\" + name + ".db" through the file manager; false when it cannot.
+bool LoadDbScene(const std::string& name, DbScene& scene);
 
 }  // namespace Vorngen

@@ -14,6 +14,7 @@
 
 namespace Vorngen {
 
+class CImage;
 class CItem;
 
 // A view to turn the panorama to, as its SetView takes it.
@@ -55,6 +56,18 @@ class IPanorama {
   virtual void SaveFaces(CItem* panorama) = 0;
   virtual void RestoreFaces(CItem* panorama) = 0;
   virtual void ClearFaceMasks(CItem* panorama) = 0;
+
+  // ---- sprites painted on the faces (nothing without a panorama) ----
+  // The face's rectangle as SetFaceRect gave it this frame; empty for an item that is not one.
+  virtual CClipRect FaceRect(CItem* /*panorama*/, int /*face*/) { return CClipRect(); }
+  // The face image of the drawing path in use, null when there is none.
+  virtual CImage* FaceImage(int /*face*/) { return nullptr; }
+  // Marks the tiles under an inclusive rectangle of face pixels in the panorama's face mask.
+  virtual void MarkFaceRect(CItem* /*panorama*/, int /*face*/, const CIntRect& /*rect*/) {}
+  // The face pixel under a screen point of the camera; false when no face holds it.
+  virtual bool ProjectPoint(int /*x*/, int /*y*/, int& /*face*/, int& /*faceX*/, int& /*faceY*/) {
+    return false;
+  }
 };
 
 // The installed panorama, or the null one.

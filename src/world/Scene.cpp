@@ -15,8 +15,8 @@
 #include "world/Decor.h"
 #include "world/LevelFile.h"
 #include "world/Panorama.h"
-#include "world/SprLib.h"
 #include "world/SpwItem.h"
+#include "world/SpwSprite.h"
 #include "world/ViewItem.h"
 
 namespace Vorngen {
@@ -113,7 +113,7 @@ void CScene::ReleaseItems() {
   m_items.clear();
   m_views.clear();
   m_background = nullptr;
-  Spw_FlushComp();
+  CSpwSprite::FlushCache();
 }
 
 // ---- activation ----

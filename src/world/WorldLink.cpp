@@ -6,6 +6,7 @@
 #include "core/WorldLink.h"
 #include "world/ItemLoaders.h"
 #include "world/Level.h"
+#include "world/SprLib.h"
 
 namespace Vorngen {
 
@@ -27,6 +28,8 @@ class CWorldLink : public IWorldLink {
       if (className && std::strcmp(className, loader.name) == 0) return loader.registerLoader();
     return false;
   }
+  void InitializeSprLib() override { Vorngen::InitializeSprLib(); }
+  bool ReleaseSprLib() override { return Vorngen::ReleaseSprLib(); }
 };
 }  // namespace
 

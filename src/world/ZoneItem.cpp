@@ -152,19 +152,23 @@ void CZoneItem::FollowTarget() {
     core->SetPendingLevel(m_decor, m_scene, "");
 }
 
-void CZoneItem::Enter() {
+void CZoneItem::LeaveLastFocus(ScriptHandle handle) {
   CCore* core = CCore::GetInstance();
   CScriptManager& scripts = core->GetScriptManager();
   const std::string& last = core->LastFocusName;
-  if (!last.empty()) {
-    const std::string previous = last.size() > 3 ? last.substr(3) : std::string();
-    if (last.compare(0, 3, "SPW") == 0)
-      scripts.SpriteNotifyScript(m_scriptHandle, previous.c_str(), false, false);
-    else
-      scripts.ZoneClicNotifyScript(m_scriptHandle, previous.c_str(), false, false);
-    core->LastFocusName.clear();
-  }
-  scripts.ZoneClicNotifyScript(m_scriptHandle, m_name.c_str(), true, false);
+  if (last.empty()) return;
+  const std::string previous = last.size() > 3 ? last.substr(3) : std::string();
+  if (last.compare(0, 3, "SPW") == 0)
+    scripts.SpriteNotifyScript(handle, previous.c_str(), false, false);
+  else
+    scripts.ZoneClicNotifyScript(handle, previous.c_str(), false, false);
+  core->LastFocusName.clear();
+}
+
+void CZoneItem::Enter() {
+  LeaveLastFocus(m_scriptHandle);
+  CCore::GetInstance()->GetScriptManager().ZoneClicNotifyScript(m_scriptHandle, m_name.c_str(),
+                                                                true, false);
 }
 
 void CZoneItem::Update(int32_t ms) {

@@ -41,6 +41,9 @@ class CZoneItem : public CItem {
   // With it on, zones leading to the decor "unknow" show the default cursor.
   static void SetHandleIsolatedZone(bool on) { s_isolatedZone = on; }
   static bool IsHandleIsolatedZone() { return s_isolatedZone; }
+  // Sends the core's last focus ("ZCN" zone or "SPW" sprite) its leave notification through
+  // the script of that handle and clears it; nothing when there is none.
+  static void LeaveLastFocus(ScriptHandle handle);
 
   // The strings and corners stay the record's, which outlives the zone.
   bool Create(const char* name, const C3DVector* corners, const char* level, const char* decor,

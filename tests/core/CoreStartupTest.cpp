@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include "Startup.h"
@@ -33,6 +35,7 @@
 #include "ui/items/LinkTextItem.h"
 #include "world/Decor.h"
 #include "world/Scene.h"
+#include "world/SpwItem.h"
 #include "world3d/3DScene.h"
 #include "world3d/MeshWorld.h"
 
@@ -327,6 +330,52 @@ TEST_F(CoreStartup, DemoPanoramaShowsTheTitleAndLogsALinkClick) {
   EXPECT_EQ(log.find("Erreur"), std::string::npos) << log;
 }
 
+TEST_F(CoreStartup, TheDemoPanoramaShowsItsAnimatedAndScreenSprites) {
+  WriteConfig({{"LOG", "1"}});
+  ASSERT_TRUE(CreateEngine(exe));
+  RunPasses(2);
+  CScene* scene = CCore::GetInstance()->GetCurScenePtr();
+  ASSERT_NE(scene, nullptr);
+  ASSERT_EQ(scene->GetSprites().size(), 2u);
+  auto* bird = static_cast<CSpwItem*>(scene->FindItem("Mouette"));
+  auto* lamp = static_cast<CSpwItem*>(scene->FindItem("Lampe"));
+  ASSERT_TRUE(bird && lamp);
+  EXPECT_EQ(bird->GetLayer(), 0);
+  EXPECT_EQ(bird->GetFrameCount(), 4);
+  EXPECT_TRUE(bird->GetSpwSprite().HasData());
+  EXPECT_EQ(bird->GetSpwSprite().GetBackground(), scene->GetBackgroundItem());
+  EXPECT_EQ(lamp->GetLayer(), 1);
+  EXPECT_EQ(lamp->GetFrameCount(), 2);
+  // Frame after frame the bird is painted with each of its frames, and the lamp's square shows
+  // one colour, the flame's, which changes.
+  std::set<int32_t> birdFrames;
+  std::set<uint32_t> flames;
+  const int at = authoring::kDemoLampAt, side = authoring::kDemoLampSide;
+  for (int i = 0; i < 40; ++i) {
+    RunPasses(1);
+    birdFrames.insert(bird->GetSpwSprite().GetFrame());
+    BackBufferSurface.LockWithFlags(CImage::kLockRead, 0);
+    const uint32_t bpp = BackBufferSurface.BytesPerPixel();
+    auto pixel = [&](int x, int y) {
+      uint32_t v = 0;
+      std::memcpy(&v, BackBufferSurface.Row(y) + x * bpp, bpp);
+      return v;
+    };
+    const uint32_t flame = pixel(at, at);
+    bool solid = true;
+    for (int y = at; y < at + side; ++y)
+      for (int x = at; x < at + side; ++x) solid = solid && pixel(x, y) == flame;
+    const bool outside = pixel(at + side, at + side / 2) != flame;
+    BackBufferSurface.flags &= CImage::kUnlockMask;
+    BackBufferSurface.Unlock();
+    EXPECT_TRUE(solid) << i;
+    EXPECT_TRUE(outside) << i;
+    flames.insert(flame);
+  }
+  EXPECT_EQ(birdFrames.size(), 4u);
+  EXPECT_EQ(flames.size(), 2u);
+  DestroyEngine();
+}
 TEST_F(CoreStartup, MakesTheTenGameFontsInTheLanguagesCharacterSet) {
   const int heights[] = {16, 20, 30, 12, 14, 25, 37, 15, 20, 16};
   for (auto [language, codePage] : {std::pair{"FR", 1252}, std::pair{"JP", 932}}) {

@@ -32,9 +32,18 @@ TEST(DemoRoot, WritesAnAbsoluteRootAndSamplesTheToolsRead) {
        {"level \"Demo\": 1 decors\n", "decor \"Phare\": db \"phare\", 3 scenes\n",
         "    item \"Panorama\" CWarpItem payload ", "    item \"Porte\" CZoneItem payload ",
         "      name \"Titre\" text \"Ombra\" font 6 ",
+        "    item \"Mouette\" CSpwItem payload ", "    item \"Lampe\" CSpwItem payload ",
         "target level \"Demo\" decor "
         "\"Phare\" scene \"Escalier\"\n"})
     EXPECT_NE(level.output.find(line), std::string::npos) << line << " in " << level.output;
+  // The panorama's sprites: a bird on every face, a lamp over the screen.
+  ToolRun bird = RunTool("sprtool", "info datas/CMN/CMN/Spr/mouette.spw", cd);
+  EXPECT_EQ(bird.status, 0) << bird.output;
+  for (const char* line : {"SPW, direct colour, 4 frames\n", "  face 5: zone 132,84 24x10\n"})
+    EXPECT_NE(bird.output.find(line), std::string::npos) << line << " in " << bird.output;
+  ToolRun lamp = RunTool("sprtool", "info datas/CMN/CMN/Spr/lampe.spr", cd);
+  EXPECT_EQ(lamp.status, 0) << lamp.output;
+  EXPECT_NE(lamp.output.find("SPR, direct colour, 2 frames\n"), std::string::npos) << lamp.output;
   ToolRun scene = RunTool("dbtool", "dump samples/scene.db", cd);
   EXPECT_EQ(scene.status, 0) << scene.output;
   EXPECT_NE(scene.output.find("atelier"), std::string::npos) << scene.output;

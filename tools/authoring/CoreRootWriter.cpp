@@ -9,6 +9,7 @@
 #include "authoring/Jp6Writer.h"
 #include "authoring/LevelFileWriter.h"
 #include "authoring/SaveFileWriter.h"
+#include "authoring/SpriteWriter.h"
 #include "authoring/StringFileWriter.h"
 #include "authoring/WorldScene.h"
 
@@ -73,6 +74,52 @@ ItemContent DemoLinks() {
   return ItemContent::LinkText(links);
 }
 
+// A sprite animation looping over frames first to last without end.
+SpwAnimationContent DemoLoop(const std::string& name, int32_t first, int32_t last) {
+  SpwAnimationContent a;
+  a.name = name;
+  a.idle = true;
+  a.loopFirst = first;
+  a.loopLast = last;
+  return a;
+}
+
+// A bird: a white V on transparent pixels, its wings up or down.
+SpritePicture Bird(bool wingsUp) {
+  SpritePicture p;
+  p.width = 24;
+  p.height = 10;
+  p.pixels.assign(static_cast<size_t>(p.width) * p.height, 0);
+  for (int x = 0; x < p.width; ++x) {
+    const int d = x < p.width / 2 ? p.width / 2 - 1 - x : x - p.width / 2;
+    const int y = wingsUp ? 9 - d * 9 / 11 : d * 9 / 11;
+    for (int t = 0; t < 2 && y + t < p.height; ++t)
+      p.pixels[static_cast<size_t>(y + t) * p.width + x] = 0xFFF8F8F0u;
+  }
+  return p;
+}
+
+// Four frames of the bird flying across every face of the panorama.
+std::string DemoBird() {
+  SpwFixture f;
+  f.frames.resize(4);
+  for (int i = 0; i < 4; ++i)
+    for (auto& face : f.frames[i].faces) face = {60 + 24 * i, 90 - 6 * (i % 2), Bird(i % 2 == 0)};
+  return BuildSpw(f);
+}
+
+// Two frames of a lamp, its flame brighter in the second.
+std::string DemoLamp() {
+  SprFixture f;
+  for (uint32_t flame : {0xFFE0A020u, 0xFFFFD040u}) {
+    SpritePicture p;
+    p.width = p.height = kDemoLampSide;
+    p.pixels.assign(static_cast<size_t>(p.width) * p.height, flame);
+    f.frames.push_back({p, kDemoLampAt, kDemoLampAt});
+  }
+  return BuildSpr(f);
+}
+
 std::string DemoLevel() {
   SceneContent room;
   room.kind = 2;
@@ -91,7 +138,18 @@ std::string DemoLevel() {
   lantern.kind = 0;
   lantern.name = "Lanterne";
   lantern.script = "Scp\\Lanterne.scp";
-  lantern.items = {ItemContent::Warp("Panorama", kDemoPanoramaFile), DemoTitle(), DemoLinks()};
+  SpwContent bird;
+  bird.name = "Mouette";
+  bird.spriteFile = kDemoBirdFile;
+  bird.animations = {DemoLoop("Vol", 0, 3)};
+  bird.defaultAnimation = "Vol";
+  SpwContent lamp;
+  lamp.name = "Lampe";
+  lamp.spriteFile = kDemoLampFile;
+  lamp.animations = {DemoLoop("Flamme", 0, 1)};
+  lamp.defaultAnimation = "Flamme";
+  lantern.items = {ItemContent::Warp("Panorama", kDemoPanoramaFile), ItemContent::Spw(bird),
+                   ItemContent::Spw(lamp), DemoTitle(), DemoLinks()};
   DecorContent lighthouse;
   lighthouse.name = "Phare";
   lighthouse.scenes = {room, stairs, lantern};
@@ -128,7 +186,8 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error) {
   list.AddFile(kMainStringFile, 255, false);
   list.AddFile(kMainScriptFile, 255, false);
   for (const char* file : {kDemoLevelFile, kDemoPanoramaFile, "Db\\phare.db", "Scp\\Salle.scp",
-                           "Scp\\Lanterne.scp", kWorldSceneFile, kWorldTextureFile})
+                           "Scp\\Lanterne.scp", kWorldSceneFile, kWorldTextureFile,
+                           kDemoBirdFile, kDemoLampFile})
     list.AddFile(file, 255, false);
   const fs::path listPath = base / "CMN" / "CMN" / "INS" / "Install.ins";
   if (!MakeParent(listPath, error)) return false;
@@ -166,7 +225,9 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error) {
       !WriteCommonFile(base, "Scp\\Salle.scp", roomScript, error) ||
       !WriteCommonFile(base, "Scp\\Lanterne.scp", lanternScript, error) ||
       !WriteCommonFile(base, kWorldSceneFile, WriteDbFile(WorldReferenceScene()), error) ||
-      !WriteCommonFile(base, kWorldTextureFile, WorldReferenceTexture(), error))
+      !WriteCommonFile(base, kWorldTextureFile, WorldReferenceTexture(), error) ||
+      !WriteCommonFile(base, kDemoBirdFile, DemoBird(), error) ||
+      !WriteCommonFile(base, kDemoLampFile, DemoLamp(), error))
     return false;
 
   CStringFileWriter strings;

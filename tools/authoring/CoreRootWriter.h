@@ -13,10 +13,17 @@ constexpr const char* kMainStringFile = "Txt\\QZ8.bin";
 constexpr const char* kMainScriptFile = "Scp\\Global.scp";
 // The demo's level, which the main script loads and makes current: level "Demo", decor "Phare",
 // two sprite scenes "Salle" and "Escalier" over fixed views, joined by zones, and the panorama
-// scene "Lanterne", current at start, over the authoring test cube.
+// scene "Lanterne", current at start, over the authoring test cube, with an animated panorama
+// sprite "Mouette" (a bird crossing every face) and a screen sprite "Lampe" (a flickering lamp
+// at the screen's top left).
 constexpr const char* kDemoLevelFile = "Lvl\\Demo.lvl";
 constexpr const char* kDemoPanoramaFile = "Pan\\lanterne.jp6";
 constexpr int kDemoPanoramaSize = 256;
+constexpr const char* kDemoBirdFile = "Spr\\mouette.spw";
+constexpr const char* kDemoLampFile = "Spr\\lampe.spr";
+// The lamp's frames: kDemoLampSide pixels square at (kDemoLampAt, kDemoLampAt), opaque.
+constexpr int kDemoLampAt = 16;
+constexpr int kDemoLampSide = 24;
 
 // Writes CMN\CMN\INS\Install.ins, the main string file, the main script and the demo level
 // with its decor's ".db" file, scene scripts and panorama below root (folders created).

@@ -64,30 +64,10 @@ int Convert(const char* from, const char* to) {
     std::fprintf(stderr, "tgatool: cannot open %s\n", from);
     return 1;
   }
-  CMipImage image, palette;
-  if (!TgaReader::LoadImage(in, image, palette)) {
+  CMipImage colour;
+  if (!TgaReader::LoadArgb(in, colour)) {
     std::fprintf(stderr, "tgatool: cannot read %s\n", from);
     return 1;
-  }
-  CMipImage colour(image.width, image.height, CPixelFormat(kFormatA8R8G8B8));
-  if (!colour.pixels) return 1;
-  if (palette.pixels) {
-    if (image.format.bitsPerPixel != 8) {
-      std::fprintf(stderr, "tgatool: %s has 16-bit colour indices, which cannot be converted\n",
-                   from);
-      return 1;
-    }
-    // Every index through the colour map, index 0 included, with the entries' own alpha (16-
-    // and 24-bit entries are opaque); an index past the map reads as opaque black.
-    CMipImage entries(256, 1, CPixelFormat(kFormatA8R8G8B8));
-    if (!entries.pixels) return 1;
-    const uint32_t kOpaqueBlack = 0xFF000000;
-    for (uint32_t i = 0; i < entries.width; ++i)
-      std::memcpy(entries.pixels + 4 * i, &kOpaqueBlack, 4);
-    CopyImage(entries, palette);
-    CopyPalettedImage(colour, image, entries);
-  } else {
-    CopyImage(colour, image);
   }
   std::ofstream out(to, std::ios::binary | std::ios::trunc);
   if (!out || !TgaReader::WriteTga(out, colour)) {

@@ -1,0 +1,186 @@
+// Sprite library: SPR frames drawn into 555, 565 and 8888 surfaces (opaque, translucent, as
+// texture texels), their zones, collisions and offsets.
+#include <gtest/gtest.h>
+
+#include "SpriteFixtures.h"
+
+using namespace sprtest;
+
+namespace {
+
+constexpr uint32_t kBackground = 0x1234;
+
+class SprDraw : public SpriteTest {
+ protected:
+  void SetUp() override {
+    SpriteTest::SetUp();
+    m_fixture.frames.push_back({authoring::PatternPicture(20, 14, 1), 3, -2});
+    m_fixture.frames.push_back({authoring::PatternPicture(6, 6, 2), 0, 0});
+  }
+  const authoring::SpritePicture& Picture(int frame) { return m_fixture.frames[frame].picture; }
+  authoring::SprFixture m_fixture;
+};
+
+// What a frame drawn at x, y (its offset included) leaves at each surface pixel.
+void ExpectDrawn(const Surface& s, const authoring::SprFrameFixture& frame, const SprFormat& f,
+                 int x, int y, int alpha, const SprSurface& clip, uint32_t background) {
+  const authoring::SpritePicture& p = frame.picture;
+  int differing = 0;
+  for (int sy = 0; sy < s.height; ++sy)
+    for (int sx = 0; sx < s.width; ++sx) {
+      const int px = sx - x - frame.dx, py = sy - y - frame.dy;
+      uint32_t expected = background;
+      const bool inside = px >= 0 && py >= 0 && px < p.width && py < p.height &&
+                          sx >= clip.clipLeft && sx < clip.clipRight && sy >= clip.clipTop &&
+                          sy < clip.clipBottom;
+      if (inside) {
+        const uint32_t argb = p.pixels[static_cast<size_t>(py) * p.width + px];
+        if (argb >> 24 >= 128) {
+          const uint32_t src = Pack(f, argb & 0xFFFFFF);
+          expected = alpha == 31 ? src : BlendRef(f, src, background, alpha);
+        }
+      }
+      if (s.Get(sx, sy) != expected && ++differing <= 3)
+        ADD_FAILURE() << "pixel " << sx << "," << sy << ": " << std::hex << s.Get(sx, sy)
+                      << " instead of " << expected;
+    }
+}
+
+TEST_F(SprDraw, DrawsOpaqueAndTranslucentPixelsInsideTheClipInEveryFormat) {
+  for (bool indexed : {false, true}) {
+    m_fixture.indexed = indexed;
+    const std::string file = authoring::BuildSpr(m_fixture);
+    for (const Format& format : kFormats)
+      for (int alpha : {31, 30, 0}) {
+        SCOPED_TRACE(std::string(format.name) + " alpha " + std::to_string(alpha) +
+                     (indexed ? " indexed" : " direct"));
+        Init(format.block);
+        Loaded sprite = Load("a.spr", file, false);
+        ASSERT_EQ(sprite.result, kSprOk);
+        Surface s(32, 24, format.bytes, kBackground);
+        // The frame hangs over the clip's left and bottom edges.
+        const SprSurface clip = s.Clip(2, 1, 30, 15);
+        const int x = -4, y = 5;
+        const int r = alpha == 31 ? Spr_Aff(sprite.data(), &clip, x, y, 0)
+                                  : Spr_AffTrs(sprite.data(), &clip, x, y, 0, alpha);
+        ASSERT_EQ(r, kSprOk);
+        ExpectDrawn(s, m_fixture.frames[0], format.block, x, y, alpha, clip, kBackground);
+      }
+  }
+}
+
+TEST_F(SprDraw, AlphaThirtyOneIsOpaqueAndAlphaOutsideTheRangeIsRefused) {
+  Loaded sprite = Load("a.spr", authoring::BuildSpr(m_fixture), false);
+  Surface a(32, 24, 4, kBackground), b(32, 24, 4, kBackground);
+  SprSurface ca = a.Clip(0, 0, 32, 24), cb = b.Clip(0, 0, 32, 24);
+  ASSERT_EQ(Spr_Aff(sprite.data(), &ca, 1, 4, 0), kSprOk);
+  ASSERT_EQ(Spr_AffTrs(sprite.data(), &cb, 1, 4, 0, 31), kSprOk);
+  EXPECT_EQ(a.store, b.store);
+  EXPECT_EQ(Spr_AffTrs(sprite.data(), &cb, 1, 4, 0, 32), kSprErrArgument);
+  EXPECT_EQ(Spr_AffTrs(sprite.data(), &cb, 1, 4, 0, -1), kSprErrArgument);
+}
+
+TEST_F(SprDraw, AFrameOutOfRangeDrawsNothing) {
+  Loaded sprite = Load("a.spr", authoring::BuildSpr(m_fixture), false);
+  Surface s(32, 24, 4, kBackground);
+  const std::vector<uint32_t> before = s.store;
+  SprSurface clip = s.Clip(0, 0, 32, 24);
+  SprZone zone{1, 1, 1, 1};
+  EXPECT_EQ(Spr_Aff(sprite.data(), &clip, 0, 0, 2), kSprErrFrame);
+  EXPECT_EQ(Spr_AffTrs(sprite.data(), &clip, 0, 0, -1, 5), kSprErrFrame);
+  EXPECT_EQ(Spr_AffTexture(sprite.data(), &clip, 0, 0, 2), kSprErrFrame);
+  EXPECT_EQ(Spr_Getz(sprite.data(), &clip, 0, 0, 2, &zone), kSprErrFrame);
+  const int32_t point[2] = {5, 5};
+  EXPECT_EQ(Spr_Collision(sprite.data(), point, 0, 0, 2), 0);
+  EXPECT_EQ(s.store, before);
+}
+
+TEST_F(SprDraw, NothingDrawsWithoutTheLibraryOrWithADamagedBuffer) {
+  Loaded sprite = Load("a.spr", authoring::BuildSpr(m_fixture), false);
+  Surface s(32, 24, 4, kBackground);
+  SprSurface clip = s.Clip(0, 0, 32, 24);
+  Loaded damaged = Load("b.spr", authoring::BuildSpr(m_fixture).substr(0, 100), false);
+  EXPECT_EQ(Spr_Aff(damaged.data(), &clip, 0, 0, 0), kSprErrSprite);
+  EXPECT_EQ(Spr_Aff(nullptr, &clip, 0, 0, 0), kSprErrSprite);
+  Spr_Release();
+  EXPECT_EQ(Spr_Aff(sprite.data(), &clip, 0, 0, 0), kSprErrNotReady);
+  EXPECT_EQ(s.store, Surface(32, 24, 4, kBackground).store);
+}
+
+TEST_F(SprDraw, ZonesAreTheFrameBoundsInsideTheClip) {
+  Loaded sprite = Load("a.spr", authoring::BuildSpr(m_fixture), false);
+  SprSurface clip{nullptr, 0, 0, 100, 0, 100};
+  SprZone zone;
+  ASSERT_EQ(Spr_Getz(sprite.data(), &clip, 10, 20, 0, &zone), kSprOk);
+  EXPECT_EQ(zone.x, 13);
+  EXPECT_EQ(zone.y, 18);
+  EXPECT_EQ(zone.w, 20);
+  EXPECT_EQ(zone.h, 14);
+  clip = {nullptr, 0, 20, 25, 30, 100};  // cuts the top, the bottom and the left
+  ASSERT_EQ(Spr_zonetexture(sprite.data(), &clip, 10, 20, 0, &zone), kSprOk);
+  EXPECT_EQ(zone.x, 30);
+  EXPECT_EQ(zone.y, 20);
+  EXPECT_EQ(zone.w, 3);
+  EXPECT_EQ(zone.h, 5);
+  ASSERT_EQ(Spr_Getz(sprite.data(), &clip, 200, 20, 0, &zone), kSprOk);
+  EXPECT_EQ(zone.w, 0);
+  EXPECT_EQ(zone.h, 0);
+}
+
+TEST_F(SprDraw, CollisionHitsOnlyOpaquePixelsAndFollowsModoff) {
+  Loaded sprite = Load("a.spr", authoring::BuildSpr(m_fixture), false);
+  const authoring::SpritePicture& p = Picture(0);
+  for (int py = -1; py <= p.height; ++py)
+    for (int px = -1; px <= p.width; ++px) {
+      const bool opaque = px >= 0 && py >= 0 && px < p.width && py < p.height &&
+                          p.pixels[static_cast<size_t>(py) * p.width + px] >> 24 >= 128;
+      const int32_t point[2] = {100 + 3 + px, 50 - 2 + py};
+      ASSERT_EQ(Spr_Collision(sprite.data(), point, 100, 50, 0), opaque ? 1 : 0) << px << "," << py;
+    }
+  // Column 1 of row 0 is opaque, column 0 never.
+  ASSERT_EQ(Spr_Modoff(sprite.data(), -10, 7, 0), kSprOk);
+  const int32_t hit[2] = {100 - 10 + 1, 50 + 7}, miss[2] = {100 - 10, 50 + 7};
+  EXPECT_EQ(Spr_Collision(sprite.data(), hit, 100, 50, 0), 1);
+  EXPECT_EQ(Spr_Collision(sprite.data(), miss, 100, 50, 0), 0);
+  SprSurface clip{nullptr, 0, 0, 1000, 0, 1000};
+  SprZone zone;
+  ASSERT_EQ(Spr_Getz(sprite.data(), &clip, 100, 50, 0, &zone), kSprOk);
+  EXPECT_EQ(zone.x, 90);
+  EXPECT_EQ(zone.y, 57);
+  EXPECT_EQ(Spr_Modoff(sprite.data(), 0, 0, 2), kSprErrFrame);
+}
+
+TEST_F(SprDraw, TextureGetsTheClippedPartAtItsOriginWithTransparentTexelsCleared) {
+  Loaded sprite = Load("a.spr", authoring::BuildSpr(m_fixture), false);
+  const authoring::SpritePicture& p = Picture(0);
+  struct Case {
+    int (*prepare)(void*);
+    int bytes;
+    uint32_t opaqueBits;
+    SprFormat format;
+  } cases[] = {
+      {nullptr, 4, 0, kFormats[2].block},
+      {&Spr_TexturePal32, 4, 0xFF000000u, {2, 16, 0, 8, 0, 0, 0}},
+      {&Spr_TexturePal16, 2, 0x8000u, {1, 10, 3, 5, 3, 0, 3}},
+  };
+  for (const Case& c : cases) {
+    if (c.prepare) {
+      ASSERT_EQ(c.prepare(sprite.data()), kSprOk);
+    }
+    Surface texture(16, 16, c.bytes, 0x5555);
+    // Drawn at 10, 10: the frame covers 13..32 x 8..21; the clip keeps 20..31 x 12..17.
+    const SprSurface clip{texture.Pixels(), 16, 12, 18, 20, 32};
+    ASSERT_EQ(Spr_AffTexture(sprite.data(), &clip, 10, 10, 0), kSprOk);
+    for (int ty = 0; ty < 16; ++ty)
+      for (int tx = 0; tx < 16; ++tx) {
+        uint32_t expected = 0x5555;
+        if (tx < 12 && ty < 6) {
+          const uint32_t argb = p.pixels[static_cast<size_t>(ty + 4) * p.width + tx + 7];
+          expected = argb >> 24 >= 128 ? Pack(c.format, argb & 0xFFFFFF) | c.opaqueBits : 0;
+        }
+        ASSERT_EQ(texture.Get(tx, ty), expected) << tx << "," << ty;
+      }
+  }
+}
+
+}  // namespace
