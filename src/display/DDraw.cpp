@@ -80,8 +80,8 @@ HRESULT KeyedStretch(const PixelView& to, const RECT& toRect, const PixelView& f
   const int w = toRect.right - toRect.left, h = toRect.bottom - toRect.top;
   const int sw = fromRect.right - fromRect.left, sh = fromRect.bottom - fromRect.top;
   for (int y = 0; y < h; ++y) {
-    const uint8_t* row = from.pixels + static_cast<ptrdiff_t>(fromRect.top + y * sh / h) *
-                                           from.pitchBytes;
+    const uint8_t* row =
+        from.pixels + static_cast<ptrdiff_t>(fromRect.top + y * sh / h) * from.pitchBytes;
     uint8_t* out = to.pixels + static_cast<ptrdiff_t>(toRect.top + y) * to.pitchBytes;
     for (int x = 0; x < w; ++x) {
       const uint8_t* at = row + static_cast<ptrdiff_t>(fromRect.left + x * sw / w) * bpp;
@@ -305,8 +305,7 @@ HRESULT IDirectDrawSurface4::BltFast(DWORD x, DWORD y, IDirectDrawSurface4* sour
                                      RECT* sourceRect, DWORD) {
   if (!source) return DDERR_INVALIDPARAMS;
   RECT from = sourceRect ? *sourceRect : RECT{0, 0, source->m_width, source->m_height};
-  RECT to{static_cast<LONG>(x), static_cast<LONG>(y),
-          static_cast<LONG>(x) + from.right - from.left,
+  RECT to{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(x) + from.right - from.left,
           static_cast<LONG>(y) + from.bottom - from.top};
   return Blt(&to, source, &from, DDBLT_WAIT, nullptr);
 }

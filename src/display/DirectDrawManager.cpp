@@ -259,6 +259,9 @@ int DirectDrawManager::EnumerateDevices() {
   HRESULT hr = DirectDrawEnumerateEx(&EnumDeviceCallback, this,
                                      DDENUM_ATTACHEDSECONDARYDEVICES | DDENUM_NONDISPLAYDEVICES);
   if (hr != DD_OK) return Fail(-2080, hr);
+  // An open manager keeps its own DirectDraw object and device.
+  IDirectDraw4* const opened = m_directDraw4;
+  const int openedDevice = m_currentDevice;
   for (size_t i = 0; i < m_devices.size(); ++i) {
     IDirectDraw4* directDraw = nullptr;
     if (DirectDrawCreate(m_devices[i]->guid.get(), &directDraw) != DD_OK) continue;
@@ -268,6 +271,10 @@ int DirectDrawManager::EnumerateDevices() {
     EnumerateModes();
     Enumerate3DDevices(m_devices[i].get());
     ReleaseDirectDraw();
+  }
+  if (opened) {
+    m_directDraw4 = opened;
+    m_currentDevice = openedDevice;
   }
   return 1;
 }

@@ -249,6 +249,7 @@ class DirectDrawManager {
   void SetHookWindow(int value) { m_hookWindow = value; }
   int IsBlitMode() const { return m_blitMode; }
   int GetBitDepthChanged() const { return m_bitDepthChanged; }
+  HFONT GetFont() const { return m_font.get(); }
 
   // Surface records.
   CDDSURFACE* CreateSurface(int width, int height, DWORD memoryKind);

@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
+#include "display/DirectX.h"
 #include "host/CodePage.h"
 #include "platform/DebugLog.h"
-#include "display/DirectX.h"
 
 namespace Vorngen {
 
@@ -29,11 +29,11 @@ DirectDrawDriverInfo* FindDriver(const std::string& name) {
 }  // namespace
 
 const char* const DirectXDllNames[kDirectXDllCount] = {
-    "DDRAW.DLL",   "DDRAW16.DLL",  "DDRAWEX.DLL",  "D3DIM.DLL",    "D3DIM700.DLL", "D3DREF.DLL",
-    "D3DRAMP.DLL", "D3DRM.DLL",    "D3DXOF.DLL",   "D3DPMESH.DLL", "DPLAYX.DLL",   "DPMODEMX.DLL",
-    "DPWSOCKX.DLL", "DMIME.DLL",   "DSOUND.DLL",   "DSOUND3D.DLL", "DINPUT.DLL",   "DMUSIC.DLL",
+    "DDRAW.DLL",    "DDRAW16.DLL",  "DDRAWEX.DLL", "D3DIM.DLL",    "D3DIM700.DLL", "D3DREF.DLL",
+    "D3DRAMP.DLL",  "D3DRM.DLL",    "D3DXOF.DLL",  "D3DPMESH.DLL", "DPLAYX.DLL",   "DPMODEMX.DLL",
+    "DPWSOCKX.DLL", "DMIME.DLL",    "DSOUND.DLL",  "DSOUND3D.DLL", "DINPUT.DLL",   "DMUSIC.DLL",
     "DMUSIC16.DLL", "DMUSIC32.DLL", "DMBAND.DLL",  "DMCOMPOS.DLL", "DMSYNTH.DLL",  "DMLOADER.DLL",
-    "DMSTYLE.DLL", "GCDEF.DLL",    "PID.DLL",      "DX7VB.DLL"};
+    "DMSTYLE.DLL",  "GCDEF.DLL",    "PID.DLL",     "DX7VB.DLL"};
 
 bool DirectXFileVersion(const std::string& file, std::string& version) {
   const size_t slash = file.find_last_of("\\/");
