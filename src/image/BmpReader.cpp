@@ -92,7 +92,9 @@ uint32_t Channel(uint32_t value, uint32_t mask) {
     bits >>= 1;
     ++width;
   }
-  uint32_t v = (value & mask) >> shift;
+  // Only the run that starts at the lowest bit counts: a mask with gaps keeps its first run.
+  const uint32_t run = width >= 32 ? 0xFFFFFFFFu : (1u << width) - 1;
+  const uint32_t v = ((value & mask) >> shift) & run;
   return width >= 8 ? v >> (width - 8) : v << (8 - width);
 }
 

@@ -71,6 +71,12 @@ TEST(BmpReader, BitFieldMasksPlaceTheChannels) {
   ASSERT_TRUE(Read(authoring::BuildBmp(f), image));
   EXPECT_EQ(image.pixels[0], 0xF80000u);
   EXPECT_EQ(image.pixels[1], 0x00FCF8u);
+
+  f.masks[2] = 0x0005;  // a mask with a gap: its lowest run alone is the channel
+  f.pixels = {0x0005, 0x0004};
+  ASSERT_TRUE(Read(authoring::BuildBmp(f), image));
+  EXPECT_EQ(image.pixels[0], 0x000080u);
+  EXPECT_EQ(image.pixels[1], 0u);
 }
 
 TEST(BmpReader, ColourTablesAreCutToTheirFieldAndTheirBytes) {
