@@ -409,27 +409,20 @@ int DirectDrawManager::SetCooperative(HWND window, int kind) {
   return 1;
 }
 
-int DirectDrawManager::SetFullScreen() {
+int DirectDrawManager::SwitchMode(int kind) {
   if (!RequireOpen()) return 0;
-  if (m_fullScreen) return 0;
+  if (m_fullScreen == (kind == kDDFullScreen)) return 0;
   m_modeSwitch = 1;
   ReleaseSurfaces();
-  SetCooperative(m_window, kDDFullScreen);
+  SetCooperative(m_window, kind);
   SetDisplayMode(m_width, m_height, m_bitsPerPixel, m_refreshRate);
   m_modeSwitch = 0;
   return 1;
 }
 
-int DirectDrawManager::SetWindowed() {
-  if (!RequireOpen()) return 0;
-  if (!m_fullScreen) return 0;
-  m_modeSwitch = 1;
-  ReleaseSurfaces();
-  SetCooperative(m_window, kDDWindowed);
-  SetDisplayMode(m_width, m_height, m_bitsPerPixel, m_refreshRate);
-  m_modeSwitch = 0;
-  return 1;
-}
+int DirectDrawManager::SetFullScreen() { return SwitchMode(kDDFullScreen); }
+
+int DirectDrawManager::SetWindowed() { return SwitchMode(kDDWindowed); }
 
 int DirectDrawManager::ToggleFullScreen() {
   if (!RequireOpen()) return 0;

@@ -343,6 +343,7 @@ class DirectDrawManager {
     return 0;
   }
   int RequireOpen();
+  int SwitchMode(int kind);  // SetFullScreen and SetWindowed
   int RebuildSurface(CDDSURFACE* record, bool useRecordKind);
   void ReleaseDirectDraw();
 

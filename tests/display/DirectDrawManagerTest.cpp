@@ -222,6 +222,24 @@ TEST_F(DDManager, FullScreenUsesAFlipChainOrBlitsWhenChainsAreRefused) {
   EXPECT_EQ(display->LastFrame().Pixel(5, 5), 0x07E0u);
 }
 
+TEST_F(DDManager, ToggleSwitchesBetweenWindowedAndFullScreenKeepingTheMode) {
+  ASSERT_EQ(Open(kDDWindowed), 1);
+  manager->SetError(-1, 0);
+  EXPECT_EQ(manager->SetWindowed(), 0);
+  EXPECT_EQ(manager->GetErrorCode(), -1) << "already windowed: no error";
+  EXPECT_EQ(manager->ToggleFullScreen(), 1);
+  EXPECT_EQ(manager->IsFullScreen(), 1);
+  EXPECT_TRUE(display->IsFullScreen());
+  EXPECT_EQ(manager->IsModeSwitching(), 0);
+  EXPECT_EQ(manager->GetWidth(), 640);
+  EXPECT_EQ(manager->ToggleFullScreen(), 1);
+  EXPECT_EQ(manager->IsFullScreen(), 0);
+  EXPECT_FALSE(display->IsFullScreen());
+  manager->Close();
+  EXPECT_EQ(manager->ToggleFullScreen(), 0);
+  EXPECT_EQ(manager->GetErrorCode(), -2060);
+}
+
 TEST_F(DDManager, FlipAndLockWaitThroughABusySurfaceButNotForEver) {
   ASSERT_EQ(Open(kDDFullScreen), 1);
   DirectDrawFaults& faults = manager->GetDirectDraw4()->FaultsForTest();
