@@ -709,7 +709,11 @@ int DirectDrawManager::HookWindow(HWND window) {
 int DirectDrawManager::UnhookWindow(HWND window) {
   if (!window) return Fail(-2360, 1);
   if (window != m_hookedWindow) return 1;
-  window->SetEventHook(m_savedHook, m_savedHookUser);
+  // A hook installed over ours since stays in place.
+  host::WindowEventFn current = nullptr;
+  void* user = nullptr;
+  window->GetEventHook(current, user);
+  if (current == &WindowHook && user == this) window->SetEventHook(m_savedHook, m_savedHookUser);
   m_savedHook = nullptr;
   m_savedHookUser = nullptr;
   m_hookedWindow = nullptr;
