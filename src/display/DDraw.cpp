@@ -332,8 +332,9 @@ HRESULT IDirectDrawSurface4::GetPalette(IDirectDrawPalette** palette) const {
   return DD_OK;
 }
 
-HRESULT IDirectDrawSurface4::Flip(IDirectDrawSurface4*, DWORD) {
+HRESULT IDirectDrawSurface4::Flip(IDirectDrawSurface4*, DWORD flags) {
   if (!m_flipBuffers || !m_chained) return DDERR_NOTFLIPPABLE;
+  if (m_owner) m_owner->m_lastFlipFlags = flags;
   if (m_owner && m_owner->Busy()) return DDERR_SURFACEBUSY;
   // The back buffer keeps its pixels; it is shown as it is.
   IDirectDrawSurface4& back = *m_chained;

@@ -421,6 +421,7 @@ class IDirectDraw4 : public CDDObject {
   void SetDisplayTakenForTest(bool taken) { m_displayTaken = taken; }
   void SetTextureLocksRefusedForTest(bool refused) { m_textureLocksRefused = refused; }
   DirectDrawFaults& FaultsForTest() { return m_faults; }
+  DWORD LastFlipFlagsForTest() const { return m_lastFlipFlags; }
 
  private:
   friend HRESULT DirectDrawCreate(const GUID* driver, IDirectDraw4** directDraw);
@@ -439,6 +440,7 @@ class IDirectDraw4 : public CDDObject {
   bool m_displayTaken = false;
   bool m_textureLocksRefused = false;
   DirectDrawFaults m_faults;
+  DWORD m_lastFlipFlags = 0;
   bool Busy();
 };
 

@@ -541,6 +541,19 @@ TEST_F(DDMgrLayer, RecordSurfacesAreCheckedBySize) {
   DDMgr_Destroy(m);
 }
 
+TEST_F(DDMgrLayer, TheVerticalBlankFlagChoosesHowAFlipChainFlips) {
+  DirectDrawManager* m = DDMgr_Create();
+  ASSERT_EQ(DDMgr_Init(m, kDDManagerVersion, false), 1);
+  ASSERT_EQ(DDMgr_Open(m, display, DDMgr_GetDevice(m, 0), kDDFullScreen, 0), 1);
+  EXPECT_EQ(DDMgr_GetVerticalBlankFlag(m), 1);
+  ASSERT_EQ(DDMgr_Flip(m), 1);
+  EXPECT_EQ(DDMgr_GetDirectDraw4(m)->LastFlipFlagsForTest(), DDFLIP_NOVSYNC);
+  DDMgr_SetVerticalBlankFlag(m, 0);
+  ASSERT_EQ(DDMgr_Flip(m), 1);
+  EXPECT_EQ(DDMgr_GetDirectDraw4(m)->LastFlipFlagsForTest(), DDFLIP_WAIT);
+  DDMgr_Destroy(m);
+}
+
 TEST_F(DDMgrLayer, DestroyClosesAnOpenManagerAndGivesTheWindowBack) {
   DirectDrawManager* m = MakeOpen();
   host::WindowEventFn hook = nullptr;

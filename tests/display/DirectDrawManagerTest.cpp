@@ -451,6 +451,35 @@ TEST_F(DDManager, TheWindowHookChainsToTheHookBeforeIt) {
   EXPECT_EQ(manager->GetErrorDetail(), 6);
 }
 
+TEST_F(DDManager, WindowMessagesResizeRebuildAndForgetTheWindow) {
+  ASSERT_EQ(Open(kDDWindowed), 1);
+  int handled = 0, second = 7;
+  EXPECT_EQ(manager->HandleMessage(display, 1234, 0, nullptr, &handled, &second), 0);
+  EXPECT_EQ(handled, 1);
+
+  display->Open("Movie", 500, 300, false);
+  WINDOWPOS position;
+  position.hwnd = display;
+  EXPECT_EQ(manager->HandleMessage(display, WM_WINDOWPOSCHANGED, 0, &position, &handled, &second),
+            1);
+  EXPECT_EQ(handled, 0);
+  EXPECT_EQ(second, 0);
+  int width = 0, height = 0;
+  ASSERT_EQ(manager->GetSurfaceSizeRaw(manager->GetBackBuffer(), &width, &height, nullptr), 1);
+  EXPECT_EQ(width, 500);
+  EXPECT_EQ(height, 300);
+
+  display->SetDesktopBitsPerPixel(16);
+  EXPECT_EQ(manager->HandleMessage(display, WM_DISPLAYCHANGE, 0, nullptr, &handled, &second), 1);
+  EXPECT_EQ(manager->GetBitsPerPixel(), 16) << "a forced mode rebuild on the new desktop";
+  EXPECT_EQ(manager->IsModeSwitching(), 0);
+
+  EXPECT_EQ(manager->HandleMessage(display, WM_CLOSE, 0, nullptr, &handled, &second), 1);
+  EXPECT_EQ(manager->GetWindow(), nullptr);
+  EXPECT_EQ(manager->GetPrimary(), nullptr);
+  EXPECT_EQ(manager->HandleMessage(display, WM_DISPLAYCHANGE, 0, nullptr, &handled, &second), 1);
+}
+
 TEST_F(DDManager, LoadPaletteTakesOnlyTheColoursTheFileHolds) {
   ASSERT_EQ(Open(kDDFullScreen), 1);
   testsupport::TempDir dir;
