@@ -11,6 +11,7 @@
 #include "host/DebugOutput.h"
 #include "host/MemoryDisplay.h"
 #include "host/MessageBox.h"
+#include "image/BmpReader.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -414,6 +415,113 @@ TEST_F(DDManager, ADepthChangeRebuildsAndReloadsSystemMemoryRecordsWithTheirKey)
   DDCOLORKEY key;
   ASSERT_EQ(manager->GetColorKey(r, &key), 1);
   EXPECT_EQ(key.dwColorSpaceLowValue, 0xFF00FFu);
+}
+
+struct RestoreCall {
+  IDirectDrawSurface4* surface;
+  DWORD reasons;
+};
+std::vector<RestoreCall> g_restoreCalls;
+void RecordRestore(DirectDrawManager*, IDirectDrawSurface4* surface, DWORD reasons) {
+  g_restoreCalls.push_back({surface, reasons});
+}
+
+TEST_F(DDManager, ADepthChangeAsksTheCallbackAboutBareSystemMemorySurfaces) {
+  ASSERT_EQ(Open(kDDFullScreen), 1);
+  g_restoreCalls.clear();
+  manager->SetRestoreCallback(&RecordRestore);
+  IDirectDrawSurface4* plain = manager->CreateSurfaceRaw(4, 4, DDSCAPS_SYSTEMMEMORY);
+  IDirectDrawSurface4* keyed = manager->CreateSurfaceRaw(4, 4, DDSCAPS_SYSTEMMEMORY);
+  IDirectDrawSurface4* video = manager->CreateSurfaceRaw(4, 4, 0);
+  ASSERT_TRUE(plain && keyed && video);
+  ASSERT_EQ(manager->SetColorKeyRaw(keyed, DDCKEY_SRCBLT, 0, 0, 0, 0), 1);
+  ASSERT_EQ(manager->SetDisplayMode(640, 480, 32, 0), 1);
+  ASSERT_EQ(g_restoreCalls.size(), 2u) << "video memory and the display surfaces are left alone";
+  EXPECT_EQ(g_restoreCalls[0].surface, plain);
+  EXPECT_EQ(g_restoreCalls[0].reasons, kDDRecreateSurface);
+  EXPECT_EQ(g_restoreCalls[1].surface, keyed);
+  EXPECT_EQ(g_restoreCalls[1].reasons, kDDRecreateSurface | kDDRedefineKey);
+  g_restoreCalls.clear();
+  ASSERT_EQ(manager->SetDisplayMode(800, 600, 32, 0), 1);
+  EXPECT_TRUE(g_restoreCalls.empty()) << "the depth did not change";
+  for (IDirectDrawSurface4* s : {plain, keyed, video}) s->Release();
+}
+
+TEST_F(DDManager, BitmapsDrawStretchedAndAFailedLoadDestroysTheRecord) {
+  testsupport::TempDir dir;
+  authoring::BmpFixture f;
+  f.width = 4;
+  f.height = 2;
+  f.pixels = {0xFF0000, 0xFF0000, 0x0000FF, 0x0000FF, 0xFF0000, 0xFF0000, 0x0000FF, 0x0000FF};
+  const std::string path = dir.Write("two.bmp", authoring::BuildBmp(f)).string();
+  CBmpImage bitmap;
+  ASSERT_TRUE(BmpReader::ReadFile(path, bitmap));
+
+  ASSERT_EQ(Open(kDDFullScreen), 1);
+  CDDSURFACE* r = manager->CreateSurface(8, 8, DDSCAPS_SYSTEMMEMORY);
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(manager->DrawBitmap(r, &bitmap, 2, 0, 2, 2), 1) << "the blue half onto the whole";
+  EXPECT_EQ(Pixel(r->surface, 0, 0), 0x001Fu);
+  EXPECT_EQ(Pixel(r->surface, 7, 7), 0x001Fu);
+
+  manager->SetError(-1, 0);
+  EXPECT_EQ(manager->LoadBitmapFile(nullptr, (dir.Path() / "none.bmp").c_str(), 0), nullptr);
+  EXPECT_EQ(manager->GetErrorCode(), -1) << "a missing file records no error";
+
+  HDC dc = nullptr;
+  ASSERT_EQ(manager->GetSurfaceDC(r, &dc), 1);  // a second context cannot be had
+  const IDirectDrawSurface4* held = r->surface;
+  EXPECT_EQ(manager->LoadBitmap(r, "two", nullptr, &bitmap, 0), nullptr);
+  EXPECT_EQ(manager->GetErrorCode(), -2740);
+  EXPECT_EQ(manager->FindSurfaceRecord(held), nullptr) << "the record is destroyed";
+  EXPECT_EQ(manager->LoadBitmap(nullptr, nullptr, nullptr, &bitmap, 0), nullptr);
+  EXPECT_EQ(manager->GetErrorDetail(), 2);
+}
+
+TEST_F(DDManager, TexturesLoadFromBitmapsAndSurfaces) {
+  testsupport::TempDir dir;
+  authoring::BmpFixture f;
+  f.width = 2;
+  f.height = 2;
+  f.pixels = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+  const std::string path = dir.Write("tex.bmp", authoring::BuildBmp(f)).string();
+  ASSERT_EQ(Open(kDDFullScreen), 1);
+
+  DD3DDEVICE software, hardware;
+  hardware.hardware.dwFlags = 1;
+  struct Case {
+    const DD3DDEVICE* device;
+    DWORD memory;
+  } cases[] = {{&software, DDSCAPS_SYSTEMMEMORY}, {&hardware, DDSCAPS_VIDEOMEMORY}};
+  for (const Case& c : cases) {
+    IDirectDrawSurface4* surface = nullptr;
+    IDirect3DTexture2* texture = manager->LoadTexture(path.c_str(), &surface, c.device);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(manager->HasCapsRaw(surface, DDSCAPS_TEXTURE | c.memory), 1);
+    EXPECT_EQ(Pixel(surface, 0, 0), 0xF800u);
+    EXPECT_EQ(Pixel(surface, 1, 1), 0xFFFFu);
+    texture->Release();
+    surface->Release();
+  }
+  IDirectDrawSurface4* out = nullptr;
+  EXPECT_EQ(manager->LoadTexture(path.c_str(), &out, nullptr), nullptr);
+  EXPECT_EQ(manager->GetErrorDetail(), 3);
+
+  CDDSURFACE* source = manager->LoadBitmapFile(nullptr, path.c_str(), DDSCAPS_SYSTEMMEMORY);
+  ASSERT_NE(source, nullptr);
+  DDSURFACEDESC2 desc;
+  desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+  desc.dwWidth = desc.dwHeight = 4;
+  desc.ddpfPixelFormat = IDirectDraw4::ScreenFormat(32);
+  desc.ddsCaps.dwCaps = DDSCAPS_TEXTURE | DDSCAPS_VIDEOMEMORY;
+  IDirectDrawSurface4* target = nullptr;
+  IDirect3DTexture2* texture = manager->CreateTexture(source->surface, &desc, &target);
+  ASSERT_NE(texture, nullptr);
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(Pixel(target, 3, 0), 0x00FC00u) << "stretched from the 2x2 source, at 16 bits";
+  EXPECT_EQ(Pixel(target, 0, 3), 0x0000F8u);
+  texture->Release();
+  target->Release();
 }
 
 TEST_F(DDManager, ActivationFollowsTheWindowAndRestoresOnlyWhenActive) {
