@@ -84,7 +84,10 @@ void DDMgr_SetHookWindow(DirectDrawManager* manager, int value) {
 
 int DDMgr_ClearSurface(DirectDrawManager* manager, CDDSURFACE* record) {
   if (!manager) return 0;
-  if (!record || record->size != kDDSurfaceSize) return manager->SetError(-2360, 1), 0;
+  if (!record || record->size != kDDSurfaceSize) {
+    manager->SetError(-2360, 1);
+    return 0;
+  }
   return manager->Clear(record->surface);
 }
 

@@ -342,6 +342,10 @@ class DirectDrawManager {
     SetError(code, detail);
     return 0;
   }
+  std::nullptr_t FailNull(int code, int detail) {
+    SetError(code, detail);
+    return nullptr;
+  }
   int RequireOpen();
   int SwitchMode(int kind);  // SetFullScreen and SetWindowed
   int RebuildSurface(CDDSURFACE* record, bool useRecordKind);

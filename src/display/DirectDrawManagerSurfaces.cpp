@@ -50,20 +50,11 @@ PixelView DcView(const CSurfaceDC& dc) {
 // ---- Surface records ----
 
 IDirectDrawSurface4* DirectDrawManager::CreateSurfaceDesc(DDSURFACEDESC2* desc) {
-  if (!desc) {
-    Fail(-2360, 1);
-    return nullptr;
-  }
-  if (!m_directDraw4) {
-    Fail(-2360, 0);
-    return nullptr;
-  }
+  if (!desc) return FailNull(-2360, 1);
+  if (!m_directDraw4) return FailNull(-2360, 0);
   IDirectDrawSurface4* surface = nullptr;
   HRESULT hr = m_directDraw4->CreateSurface(desc, &surface, nullptr);
-  if (hr != DD_OK) {
-    Fail(-2510, hr);
-    return nullptr;
-  }
+  if (hr != DD_OK) return FailNull(-2510, hr);
   return surface;
 }
 
@@ -546,14 +537,8 @@ int DirectDrawManager::DrawBitmapRaw(IDirectDrawSurface4* surface, HBITMAP bitma
 
 CDDSURFACE* DirectDrawManager::LoadBitmap(CDDSURFACE* record, const char* name, DDReloadFn reload,
                                           HBITMAP bitmap, DWORD memoryKind) {
-  if (!name) {
-    Fail(-2360, 2);
-    return nullptr;
-  }
-  if (!bitmap) {
-    Fail(-2360, 4);
-    return nullptr;
-  }
+  if (!name) return FailNull(-2360, 2);
+  if (!bitmap) return FailNull(-2360, 4);
   if (!record) {
     record = CreateSurface(bitmap->width, bitmap->height, memoryKind);
     if (!record) return nullptr;
@@ -576,10 +561,7 @@ CDDSURFACE* DirectDrawManager::LoadBitmapFile(CDDSURFACE* record, const char* fi
 
 IDirectDrawSurface4* DirectDrawManager::LoadBitmapRaw(IDirectDrawSurface4* surface, HBITMAP bitmap,
                                                       DWORD memoryKind) {
-  if (!bitmap) {
-    Fail(-2360, 2);
-    return nullptr;
-  }
+  if (!bitmap) return FailNull(-2360, 2);
   const bool made = surface == nullptr;
   if (made) surface = CreateSurfaceRaw(bitmap->width, bitmap->height, memoryKind);
   if (!surface) return nullptr;
@@ -661,14 +643,8 @@ int DirectDrawManager::DrawTextRaw(IDirectDrawSurface4* surface, const char* tex
 }
 
 IDirectDrawSurface4* DirectDrawManager::CreateTextSurface(const DDTEXTDESC* desc) {
-  if (!desc || !desc->font || desc->font->size != kDDFontSize) {
-    Fail(-2360, 1);
-    return nullptr;
-  }
-  if (!desc->text) {
-    Fail(-2360, 2);
-    return nullptr;
-  }
+  if (!desc || !desc->font || desc->font->size != kDDFontSize) return FailNull(-2360, 1);
+  if (!desc->text) return FailNull(-2360, 2);
   SetFont(desc->font);
   int width = 0, height = 0;
   if (!GetTextExtent(desc->text, &width, &height, nullptr)) return nullptr;
@@ -704,9 +680,9 @@ int DirectDrawManager::DrawText(const DDFONT* font, int x, int y, const char* te
 IDirect3DTexture2* DirectDrawManager::CreateTexture(IDirectDrawSurface4* source,
                                                     const DDSURFACEDESC2* desc,
                                                     IDirectDrawSurface4** target) {
-  if (!source) return Fail(-2360, 1), nullptr;
-  if (!desc) return Fail(-2360, 2), nullptr;
-  if (!target) return Fail(-2360, 3), nullptr;
+  if (!source) return FailNull(-2360, 1);
+  if (!desc) return FailNull(-2360, 2);
+  if (!target) return FailNull(-2360, 3);
   DDSURFACEDESC2 systemDesc = *desc;
   systemDesc.ddsCaps.dwCaps &=
       ~(DDSCAPS_VIDEOMEMORY | DDSCAPS_LOCALVIDMEM | DDSCAPS_NONLOCALVIDMEM);
@@ -737,7 +713,7 @@ IDirect3DTexture2* DirectDrawManager::CreateTexture(IDirectDrawSurface4* source,
   if (hr != DD_OK) {
     if (texture) texture->Release();
     if (!*target) to->Release();
-    return Fail(-2800, hr), nullptr;
+    return FailNull(-2800, hr);
   }
   *target = to;
   return texture;
@@ -746,9 +722,9 @@ IDirect3DTexture2* DirectDrawManager::CreateTexture(IDirectDrawSurface4* source,
 IDirect3DTexture2* DirectDrawManager::LoadTexture(const char* fileName,
                                                   IDirectDrawSurface4** surface,
                                                   const DD3DDEVICE* device) {
-  if (!fileName) return Fail(-2360, 1), nullptr;
-  if (!surface) return Fail(-2360, 2), nullptr;
-  if (!device) return Fail(-2360, 3), nullptr;
+  if (!fileName) return FailNull(-2360, 1);
+  if (!surface) return FailNull(-2360, 2);
+  if (!device) return FailNull(-2360, 3);
   CBmpImage bitmap;
   if (!BmpReader::ReadFile(fileName, bitmap)) return nullptr;
   DDSURFACEDESC2 desc;
@@ -781,7 +757,7 @@ IDirect3DTexture2* DirectDrawManager::LoadTexture(const char* fileName,
   if (hr != DD_OK) {
     if (texture) texture->Release();
     target->Release();
-    return Fail(-2800, hr), nullptr;
+    return FailNull(-2800, hr);
   }
   *surface = target;
   return texture;
