@@ -354,6 +354,9 @@ int DirectDrawManager::Open(HWND window, DDDEVICE* device, int kind, DWORD flags
   m_openFlags = flags;
   m_open = 1;
   m_window = window;
+  const host::ClientRect client = window->GetClientRect();
+  m_savedWindow = {window->IsOpen(), window->IsFullScreen(), client.right - client.left,
+                   client.bottom - client.top};
   if (!SetCooperative(window, kind) || !SetDisplayMode(640, 480, 16, 0)) {
     // Undo the whole opening, hook included; the failing step's error stays recorded.
     const int code = m_errorCode, detail = m_errorDetail, hookWindow = m_hookWindow;
@@ -369,7 +372,17 @@ int DirectDrawManager::Open(HWND window, DDDEVICE* device, int kind, DWORD flags
 }
 
 int DirectDrawManager::Close() {
-  if (m_window) SetCooperative(m_window, kDDWindowed);
+  if (m_window) {
+    m_closing = true;
+    SetCooperative(m_window, kDDWindowed);
+    m_closing = false;
+    // The window is shown again as the library found it.
+    const host::ClientRect c = m_window->GetClientRect();
+    const SavedWindow& saved = m_savedWindow;
+    if (saved.open && (m_window->IsFullScreen() != saved.fullScreen ||
+                       c.right - c.left != saved.width || c.bottom - c.top != saved.height))
+      m_window->Open(m_window->WindowTitle().c_str(), saved.width, saved.height, saved.fullScreen);
+  }
   m_font.reset();
   for (auto& record : m_records)
     if (record) DestroySurface(record.get());
@@ -403,7 +416,7 @@ int DirectDrawManager::SetCooperative(HWND window, int kind) {
   HRESULT hr = m_directDraw4->SetCooperativeLevel(window, level);
   if (hr != DD_OK) return Fail(-2040, hr);
   // Our window has no styles: leaving full screen shows it windowed again at the mode's size.
-  if (wasFullScreen && !m_fullScreen && m_width > 0 && m_height > 0)
+  if (wasFullScreen && !m_fullScreen && !m_closing && m_width > 0 && m_height > 0)
     window->Open(window->WindowTitle().c_str(), m_width, m_height, false);
   RestoreSurfaces();
   return 1;

@@ -395,6 +395,14 @@ class DirectDrawManager {
   host::WindowEventFn m_savedHook = nullptr;
   void* m_savedHookUser = nullptr;
   HWND m_hookedWindow = nullptr;
+  // Our window has no styles to save: its state when the library took it, given back at Close.
+  struct SavedWindow {
+    bool open = false;
+    bool fullScreen = false;
+    int width = 0;
+    int height = 0;
+  } m_savedWindow;
+  bool m_closing = false;
 };
 
 }  // namespace Vorngen

@@ -241,6 +241,21 @@ TEST_F(DDManager, ToggleSwitchesBetweenWindowedAndFullScreenKeepingTheMode) {
   EXPECT_EQ(manager->GetErrorCode(), -2060);
 }
 
+TEST_F(DDManager, CloseGivesTheWindowBackAsItWas) {
+  for (int kind : {kDDFullScreen, kDDWindowed}) {
+    ASSERT_EQ(Open(kind), 1);
+    ASSERT_EQ(manager->SetDisplayMode(800, 600, 16, 0), 1);
+    EXPECT_EQ(display->GetClientRect().right - display->GetClientRect().left,
+              kind == kDDWindowed ? 800 : 1920);
+    manager->Close();
+    const host::ClientRect c = display->GetClientRect();
+    EXPECT_FALSE(display->IsFullScreen()) << kind;
+    EXPECT_EQ(c.right - c.left, 320) << kind;
+    EXPECT_EQ(c.bottom - c.top, 200) << kind;
+    EXPECT_EQ(display->Title(), "Movie");
+  }
+}
+
 TEST_F(DDManager, FlipAndLockWaitThroughABusySurfaceButNotForEver) {
   ASSERT_EQ(Open(kDDFullScreen), 1);
   DirectDrawFaults& faults = manager->GetDirectDraw4()->FaultsForTest();
