@@ -12,6 +12,7 @@
 #include "platform/Application.h"
 #include "platform/DebugLog.h"
 #include "platform/Quit.h"
+#include "scriptapi/ScriptApi.h"
 #include "ui/GameFonts.h"
 #include "ui/Interface.h"
 #include "ui/items/TextItemLoaders.h"
@@ -72,6 +73,7 @@ bool CreateEngine(const std::string& exeFolder) {
   InstallPanoramaItem();
   RegisterTextItemLoaders();
   InstallMeshWorld();
+  InstallScriptApi();
   CCore::SetInstance(new CCore(exeFolder));
   const std::string dataRoot = host::JoinPath(exeFolder, "../../Datas/");
   CoreCreateParams params;

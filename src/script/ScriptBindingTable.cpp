@@ -1,9 +1,11 @@
 // The order of the package's script function registrations, and the wrappers built so far.
 //
-// A null wrapper is a script function whose family is not built yet: it is left unregistered.
+// A null wrapper is a script function whose family is not built here: it is left unregistered
+// unless a library above the script manager installs it (InstallScriptWrappers).
 // A name listed more than once is an overload: each later form falls back to the earlier ones.
 // SaveWarpState: the form without arguments, the form with seven, then the first form again.
 #include <iterator>
+#include <string_view>
 
 #include "script/ScriptArgs.h"
 #include "script/ScriptBindings.h"
@@ -52,7 +54,7 @@ int LogWrapper(lua_State* L) {
   return 0;
 }
 
-const ScriptFunctionRegistration kFunctions[] = {
+ScriptFunctionRegistration kFunctions[] = {
     // game control, input, numbers and configuration
     {"SendCommand", nullptr},
     // levels, scenes and cameras
@@ -349,7 +351,7 @@ const ScriptFunctionRegistration kFunctions[] = {
     {"TriggerSwitchView", nullptr},
 };
 
-const ScriptFunctionRegistration kHandWritten[] = {
+ScriptFunctionRegistration kHandWritten[] = {
     {"SetCurChapter", nullptr},
     {"SetCurSubChapter", nullptr},
     {"GetCard", nullptr},
@@ -360,6 +362,24 @@ const ScriptFunctionRegistration kHandWritten[] = {
 std::span<const ScriptFunctionRegistration> ScriptFunctionRegistrations() { return kFunctions; }
 
 std::span<const ScriptFunctionRegistration> HandWrittenScriptFunctions() { return kHandWritten; }
+
+bool InstallScriptWrappers(std::span<const ScriptFunctionRegistration> wrappers) {
+  bool all = true;
+  for (const ScriptFunctionRegistration& w : wrappers) {
+    auto fill = [&](std::span<ScriptFunctionRegistration> rows) {
+      for (ScriptFunctionRegistration& row : rows) {
+        if (row.wrapper == w.wrapper && std::string_view(row.name) == w.name) return true;
+        if (!row.wrapper && std::string_view(row.name) == w.name) {
+          row.wrapper = w.wrapper;
+          return true;
+        }
+      }
+      return false;
+    };
+    if (!w.wrapper || (!fill(kFunctions) && !fill(kHandWritten))) all = false;
+  }
+  return all;
+}
 
 static_assert(std::size(kFunctions) == kScriptFunctionRegistrationCount);
 

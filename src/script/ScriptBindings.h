@@ -25,6 +25,11 @@ inline constexpr size_t kScriptFunctionsBeforeClasses = 257;
 // The Lua host functions that the script manager registers itself, beside the package.
 std::span<const ScriptFunctionRegistration> HandWrittenScriptFunctions();
 
+// Fills the table's empty rows with the wrappers of a library above the script manager, each
+// into the first empty row of its name (overloads in order); a wrapper already installed is
+// kept. Call before the package is opened. False when a name has no row left or a wrapper is null.
+bool InstallScriptWrappers(std::span<const ScriptFunctionRegistration> wrappers);
+
 // The usertypes, in registration order.
 std::span<const char* const> ScriptUsertypes();
 

@@ -1,0 +1,52 @@
+// Installing wrappers from above the script manager into the binding table.
+#include <gtest/gtest.h>
+
+#include <string_view>
+#include <vector>
+
+#include "script/ScriptBindings.h"
+#include "scriptapi/ScriptApi.h"
+
+namespace {
+
+using namespace Vorngen;
+
+int First(lua_State*) { return 0; }
+int Second(lua_State*) { return 0; }
+int Third(lua_State*) { return 0; }
+
+std::vector<lua_CFunction> Rows(std::span<const ScriptFunctionRegistration> table,
+                                std::string_view name) {
+  std::vector<lua_CFunction> rows;
+  for (const auto& r : table)
+    if (name == r.name) rows.push_back(r.wrapper);
+  return rows;
+}
+
+// Overloads fill their rows in order, a wrapper installed again keeps its row, a name without a
+// free row or a null wrapper is refused; the hand-written rows take their wrappers the same way.
+TEST(ScriptApi, WrappersFillTheFreeRowsOfTheirNamesInOrder) {
+  ASSERT_TRUE(InstallScriptApi());
+  const ScriptFunctionRegistration overloads[] = {
+      {"SaveWarpState", First}, {"SaveWarpState", Second}, {"SaveWarpState", First}};
+  ASSERT_TRUE(InstallScriptWrappers(overloads));
+  EXPECT_EQ(Rows(ScriptFunctionRegistrations(), "SaveWarpState"),
+            (std::vector<lua_CFunction>{First, Second, nullptr}));
+  const ScriptFunctionRegistration more[] = {{"SaveWarpState", Third}};
+  ASSERT_TRUE(InstallScriptWrappers(more));
+  EXPECT_EQ(Rows(ScriptFunctionRegistrations(), "SaveWarpState"),
+            (std::vector<lua_CFunction>{First, Second, Third}));
+  const ScriptFunctionRegistration full[] = {{"SaveWarpState", [](lua_State*) { return 1; }}};
+  EXPECT_FALSE(InstallScriptWrappers(full));
+  const ScriptFunctionRegistration unknown[] = {{"NoSuchFunction", First}};
+  EXPECT_FALSE(InstallScriptWrappers(unknown));
+  const ScriptFunctionRegistration null[] = {{"GetTime", nullptr}};
+  EXPECT_FALSE(InstallScriptWrappers(null));
+  EXPECT_EQ(Rows(ScriptFunctionRegistrations(), "GetTime"), (std::vector<lua_CFunction>{nullptr}));
+
+  const ScriptFunctionRegistration card[] = {{"GetCard", First}};
+  ASSERT_TRUE(InstallScriptWrappers(card));
+  EXPECT_EQ(Rows(HandWrittenScriptFunctions(), "GetCard"), (std::vector<lua_CFunction>{First}));
+}
+
+}  // namespace
