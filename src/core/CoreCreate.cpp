@@ -307,8 +307,19 @@ void CCore::SetupCameras() {
 }
 
 void CCore::InitTextures() {
-  // Work textures exist only on the hardware path.
+  // Work textures exist only on the hardware path: slots 0 to 4 hold sides 256 down to 16.
   if (!m_hardware) return;
+  unsigned side = 256;
+  for (auto& texture : m_textures) {
+    if (!texture) texture = std::make_unique<CTexture>();
+    try {
+      texture->image.Surface().Initialize(side, side, *m_textureFormat,
+                                          kSurfaceTexture | kSurfaceManaged);
+    } catch (const std::exception& e) {
+      LogMessage("Erreur( CCore \\ InitTextures ) : texture %u : %s\n", side, e.what());
+    }
+    side /= 2;
+  }
 }
 
 void CCore::DestroyTextures() {
@@ -350,13 +361,25 @@ bool CCore::CreateWindow() {
 
   ReadWindowOptions();
   SetGameSizeReader(&ReadGameSize);
+  host::Display().SetGlWanted(m_hardware);
   try {
+    bool hardwareOpen = false;
     if (m_hardware && LogZBufferFormats("display", "Direct3D HAL")) {
-      m_window->Open(m_gameWidth, m_gameHeight, *m_screenFormat,
-                     m_fullScreen ? kWindowFullScreen | kWindowDirect3D : kWindowDirect3D,
-                     CPixelFormat(kFormatD16), kEngineTitle);
-      *m_screenFormat = BackBufferSurface.format;
-    } else {
+      // A device that cannot be set up leaves the software path.
+      try {
+        m_window->Open(m_gameWidth, m_gameHeight, *m_screenFormat,
+                       m_fullScreen ? kWindowFullScreen | kWindowDirect3D : kWindowDirect3D,
+                       CPixelFormat(kFormatD16), kEngineTitle);
+        hardwareOpen = true;
+        *m_screenFormat = BackBufferSurface.format;
+      } catch (const std::exception& e) {
+        LogMessage("Erreur( CCore \\ CreateWindow ) : Direct3D refusé (%s), rendu logiciel.\n",
+                   e.what());
+      }
+    } else if (m_hardware) {
+      LogMessage("Info( CCore \\ CreateWindow ) : pas de périphérique Direct3D, rendu logiciel.\n");
+    }
+    if (!hardwareOpen) {
       m_hardware = false;
       if (!LogDisplayModes("display")) {
         LogMessage("Erreur( CCore \\ CreateWindow ) : Erreur initialisation Direct Draw.\n");
