@@ -5,18 +5,23 @@
 #include "core/Core.h"
 #include "core/CoreLinks.h"
 #include "core/DataBase.h"
-#include "core/files/FileManager.h"
-#include "core/save/InputRecorder.h"
-#include "core/print/PrintManager.h"
-#include "core/save/SaveManager.h"
-#include "core/files/StringManager.h"
 #include "core/Texture.h"
 #include "core/WorldLink.h"
+#include "core/files/FileManager.h"
+#include "core/files/StringManager.h"
+#include "core/print/PrintManager.h"
+#include "core/save/InputRecorder.h"
+#include "core/save/SaveManager.h"
 #include "core/screen/Transition.h"
+#include "display/DirectDrawWindow.h"
+#include "display/DirectXProbe.h"
+#include "display/InputState.h"
+#include "display/KeyNames.h"
 #include "host/Clock.h"
 #include "host/CodePage.h"
 #include "host/Display.h"
 #include "host/FileCheck.h"
+#include "host/GlContext.h"
 #include "host/MessageBox.h"
 #include "image/Color.h"
 #include "image/PixelFormat.h"
@@ -24,10 +29,6 @@
 #include "platform/Application.h"
 #include "platform/DebugLog.h"
 #include "platform/Quit.h"
-#include "display/DirectDrawWindow.h"
-#include "display/DirectXProbe.h"
-#include "display/InputState.h"
-#include "display/KeyNames.h"
 #include "platform/Task.h"
 #include "render3d/3DWorld.h"
 #include "render3d/Camera.h"
@@ -377,7 +378,11 @@ bool CCore::CreateWindow() {
                    e.what());
       }
     } else if (m_hardware) {
-      LogMessage("Info( CCore \\ CreateWindow ) : pas de périphérique Direct3D, rendu logiciel.\n");
+      host::CGlContext* gl = host::Display().GlContext();
+      const std::string why = gl ? gl->SetupError() : host::Display().LastError();
+      LogMessage(
+          "Info( CCore \\ CreateWindow ) : pas de périphérique Direct3D (%s), rendu logiciel.\n",
+          why.empty() ? "pas de contexte OpenGL 3.3" : why.c_str());
     }
     if (!hardwareOpen) {
       m_hardware = false;

@@ -47,12 +47,12 @@ HRESULT IDirect3DViewport3::Clear2(DWORD count, const D3DRECT* rects, DWORD flag
 HRESULT IDirect3D3::EnumDevices(LPD3DENUMDEVICESCALLBACK callback, void* context) const {
   if (!callback) return DDERR_INVALIDPARAMS;
   host::CGlContext* gl = host::Display().GlContext();
-  if (!gl || !gl->Renderer()) {
-    const std::string& why = gl ? gl->SetupError() : host::Display().LastError();
+  if (!gl) return DD_OK;  // no context wanted or none to be had: the software path
+  if (!gl->Renderer()) {
     LogMessage(
-        "Info( IDirect3D3 \\ EnumDevices ) : pas de contexte OpenGL 3.3 (%s), pas de "
+        "Erreur( IDirect3D3 \\ EnumDevices ) : OpenGL inutilisable (%s), pas de "
         "périphérique matériel.\n",
-        why.empty() ? "aucun" : why.c_str());
+        gl->SetupError().c_str());
     return DD_OK;
   }
   D3DDEVICEDESC hardware, software;

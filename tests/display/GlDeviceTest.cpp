@@ -571,11 +571,10 @@ TEST_F(GlDeviceListing, HardwareDeviceOnlyWithAUsableContext) {
     } else {
       EXPECT_TRUE(names.empty()) << names.front();
       EXPECT_EQ(made, D3DERR_INVALID_DEVICE);
-      EXPECT_TRUE(log.Contains("pas de périphérique matériel")) << log.Text();
     }
-    if (c.failSetup) {
-      EXPECT_TRUE(log.Contains("at set-up")) << log.Text();
-    }
+    // A set-up failure is logged; no context at all is the ordinary software path.
+    EXPECT_EQ(log.Contains("OpenGL inutilisable (GL error 0x0000 at set-up)"), c.failSetup)
+        << log.Text();
     if (device) device->Release();
     back->Release();
     direct3D->Release();
