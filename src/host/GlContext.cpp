@@ -31,28 +31,62 @@ void CGlContext::DropRenderer() {
 
 namespace {
 
+// The process's surfaceless display, initialised for one driver and thread count: Mesa reads
+// them when the display is initialised, so another choice terminates it first (allowed only
+// while no context lives on it). It otherwise stays initialised, for the next context.
+struct SurfacelessDisplay {
+  EGLDisplay display = EGL_NO_DISPLAY;
+  std::string key;
+  int contexts = 0;
+};
+SurfacelessDisplay g_surfaceless;
+
+bool Fail(std::string& error, const char* what) {
+  error = what;
+  return false;
+}
+
+bool InitialiseDisplay(const char* driver, const char* threads, std::string& error) {
+  const std::string key = std::string(driver ? driver : "") + "/" + (threads ? threads : "");
+  if (g_surfaceless.display != EGL_NO_DISPLAY && g_surfaceless.key == key) return true;
+  if (g_surfaceless.display != EGL_NO_DISPLAY) {
+    if (g_surfaceless.contexts > 0) return Fail(error, "another Mesa driver is in use");
+    eglTerminate(g_surfaceless.display);
+    eglReleaseThread();
+    g_surfaceless.display = EGL_NO_DISPLAY;
+  }
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+  if (driver) setenv("GALLIUM_DRIVER", driver, 1);
+  if (threads)
+    setenv("LP_NUM_THREADS", threads, 1);
+  else
+    unsetenv("LP_NUM_THREADS");
+  auto getDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+      eglGetProcAddress("eglGetPlatformDisplayEXT"));
+  if (!getDisplay) return Fail(error, "no eglGetPlatformDisplayEXT");
+  EGLDisplay display = getDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+  EGLint major = 0, minor = 0;
+  if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor))
+    return Fail(error, "no surfaceless EGL display");
+  g_surfaceless.display = display;
+  g_surfaceless.key = key;
+  return true;
+}
+
 class COffscreenGlContext : public CGlContext {
  public:
   ~COffscreenGlContext() override {
     DropRenderer();
-    if (m_display == EGL_NO_DISPLAY) return;
-    // The display is the process's one surfaceless display, shared with any other context made
-    // on it: it stays initialised.
+    if (m_context == EGL_NO_CONTEXT) return;
     if (eglGetCurrentContext() == m_context)
       eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    if (m_context != EGL_NO_CONTEXT) eglDestroyContext(m_display, m_context);
+    eglDestroyContext(m_display, m_context);
+    --g_surfaceless.contexts;
   }
 
-  bool Open(std::string& error) {
-    auto getDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
-        eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    if (!getDisplay) return Fail(error, "no eglGetPlatformDisplayEXT");
-    m_display = getDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    EGLint major = 0, minor = 0;
-    if (m_display == EGL_NO_DISPLAY || !eglInitialize(m_display, &major, &minor)) {
-      m_display = EGL_NO_DISPLAY;
-      return Fail(error, "no surfaceless EGL display");
-    }
+  bool Open(const char* driver, const char* threads, std::string& error) {
+    if (!InitialiseDisplay(driver, threads, error)) return false;
+    m_display = g_surfaceless.display;
     if (!eglBindAPI(EGL_OPENGL_API)) return Fail(error, "EGL has no OpenGL API");
     // Surfaceless Mesa may list no configuration; a context needs none then.
     const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
@@ -69,6 +103,7 @@ class COffscreenGlContext : public CGlContext {
                                         EGL_NONE};
     m_context = eglCreateContext(m_display, config, EGL_NO_CONTEXT, contextAttributes);
     if (m_context == EGL_NO_CONTEXT) return Fail(error, "no OpenGL 3.3 core context");
+    ++g_surfaceless.contexts;
     if (!MakeCurrent()) return Fail(error, "eglMakeCurrent failed");
     return true;
   }
@@ -80,11 +115,6 @@ class COffscreenGlContext : public CGlContext {
   }
 
  private:
-  static bool Fail(std::string& error, const char* what) {
-    error = what;
-    return false;
-  }
-
   EGLDisplay m_display = EGL_NO_DISPLAY;
   EGLContext m_context = EGL_NO_CONTEXT;
 };
@@ -93,15 +123,9 @@ class COffscreenGlContext : public CGlContext {
 
 std::unique_ptr<CGlContext> CreateOffscreenGlContext(const char* driver, const char* threads,
                                                      std::string* error) {
-  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-  if (driver) setenv("GALLIUM_DRIVER", driver, 1);
-  if (threads)
-    setenv("LP_NUM_THREADS", threads, 1);
-  else
-    unsetenv("LP_NUM_THREADS");
   auto context = std::make_unique<COffscreenGlContext>();
   std::string reason;
-  if (!context->Open(reason)) {
+  if (!context->Open(driver, threads, reason)) {
     if (error) *error = reason;
     return nullptr;
   }

@@ -35,7 +35,8 @@ class CGlContext {
 
 // A surfaceless context made current on the Gallium driver named ("llvmpipe", "softpipe"; null
 // leaves Mesa's choice) with LP_NUM_THREADS set to threads (null: the driver's default); null
-// with the reason in error when none comes up. It has no default framebuffer.
+// with the reason in error when none comes up. It has no default framebuffer. Contexts living
+// at the same time share one driver and thread count.
 std::unique_ptr<CGlContext> CreateOffscreenGlContext(const char* driver, const char* threads,
                                                      std::string* error = nullptr);
 
