@@ -38,19 +38,17 @@ std::vector<Vertex> Quad(float x0, float y0, float x1, float y1, float z, uint32
   return {a, b, c, a, c, d};
 }
 
-DDPIXELFORMAT Rgb(DWORD bits, DWORD a, DWORD r, DWORD g, DWORD b) {
-  DDPIXELFORMAT f;
-  f.dwFlags = DDPF_RGB | (a ? DDPF_ALPHAPIXELS : 0);
-  f.dwRGBBitCount = bits;
-  f.dwRBitMask = r;
-  f.dwGBitMask = g;
-  f.dwBBitMask = b;
-  f.dwRGBAlphaBitMask = a;
+// The formats the device lists, in its order, and one it does not.
+const DDPIXELFORMAT kA8R8G8B8 = GlDeviceTextureFormats()[0];
+const DDPIXELFORMAT kX8R8G8B8 = GlDeviceTextureFormats()[1];
+const DDPIXELFORMAT kR5G6B5 = GlDeviceTextureFormats()[2];
+const DDPIXELFORMAT kA4R4G4B4 = GlDeviceTextureFormats()[3];
+const DDPIXELFORMAT kA1R5G5B5 = GlDeviceTextureFormats()[4];
+DDPIXELFORMAT R8G8B8() {
+  DDPIXELFORMAT f = kX8R8G8B8;
+  f.dwRGBBitCount = 24;
   return f;
 }
-const DDPIXELFORMAT kA8R8G8B8 = Rgb(32, 0xFF000000, 0xFF0000, 0xFF00, 0xFF);
-const DDPIXELFORMAT kX8R8G8B8 = Rgb(32, 0, 0xFF0000, 0xFF00, 0xFF);
-const DDPIXELFORMAT kR5G6B5 = Rgb(16, 0, 0xF800, 0x07E0, 0x001F);
 
 class GlDevice : public ::testing::Test {
  protected:
@@ -351,10 +349,8 @@ TEST_F(GlDevice, TextureFormatsAndUploadAtUnlock) {
   };
   const Case cases[] = {
       {kA8R8G8B8, 0x00336699, 0x336699},  // alpha 0 yet drawn: no blending
-      {kX8R8G8B8, 0x00336699, 0x336699},
-      {kR5G6B5, 0xF81F, 0xFF00FF},
-      {Rgb(16, 0xF000, 0x0F00, 0x00F0, 0x000F), 0xF48C, 0x4488CC},
-      {Rgb(16, 0x8000, 0x7C00, 0x03E0, 0x001F), 0xFC00, 0xFF0000},
+      {kX8R8G8B8, 0x00336699, 0x336699}, {kR5G6B5, 0xF81F, 0xFF00FF},
+      {kA4R4G4B4, 0xF48C, 0x4488CC},     {kA1R5G5B5, 0xFC00, 0xFF0000},
   };
   Stage0(D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
          D3DTA_DIFFUSE);
@@ -438,11 +434,11 @@ TEST_F(GlDevice, RefusesWhatItCannotDraw) {
   const int tooBig = renderer.MaxTextureSize() + 1;
   EXPECT_FALSE(MakeSurface(tooBig, 4, kA8R8G8B8, texture, &hr));
   EXPECT_EQ(hr, DDERR_TOOBIGSIZE);
-  EXPECT_FALSE(MakeSurface(4, 4, Rgb(24, 0, 0xFF0000, 0xFF00, 0xFF), texture, &hr));
+  EXPECT_FALSE(MakeSurface(4, 4, R8G8B8(), texture, &hr));
   EXPECT_EQ(hr, DDERR_INVALIDPIXELFORMAT);
   // In system memory they are the engine's own images.
-  IDirectDrawSurface4* own = MakeSurface(4, 4, Rgb(24, 0, 0xFF0000, 0xFF00, 0xFF),
-                                         DDSCAPS_TEXTURE | DDSCAPS_SYSTEMMEMORY, &hr);
+  IDirectDrawSurface4* own =
+      MakeSurface(4, 4, R8G8B8(), DDSCAPS_TEXTURE | DDSCAPS_SYSTEMMEMORY, &hr);
   EXPECT_EQ(hr, DD_OK);
   if (own) own->Release();
   // Scenes do not nest.

@@ -187,16 +187,7 @@ class MaterialDrawGl : public displaytest::DisplayTest {
   void SetUp() override {
     DisplayTest::SetUp();
     std::string why;
-    std::unique_ptr<host::CGlContext> context = testsupport::OpenTestGlContext(why);
-    if (!context) GTEST_SKIP() << "no offscreen OpenGL 3.3 context: " << why;
-    display->SetGlContext(std::move(context));
-    SelectDisplayDriver();
-    for (Direct3DDeviceInfo& device : Direct3DDevices())
-      if (device.name == "Direct3D HAL") CDirect3D::SelectDevice(device);
-    ASSERT_TRUE(CDirect3D::GetDevice());
-    window = std::make_unique<CDirectDrawWindow>();
-    window->Open(128, 16, CPixelFormat(), kWindowDirect3D, CPixelFormat(kFormatD16), "Ombra");
-    ASSERT_TRUE(GetDirect3DDevice());
+    if (!OpenDeviceWindow(128, 16, why)) GTEST_SKIP() << "no offscreen OpenGL 3.3 context: " << why;
   }
   void TearDown() override {
     textures.clear();

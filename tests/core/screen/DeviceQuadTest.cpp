@@ -42,22 +42,11 @@ class DeviceQuads : public displaytest::DisplayTest, public ::testing::WithParam
  protected:
   void SetUp() override {
     DisplayTest::SetUp();
-    std::string why;
-    std::unique_ptr<host::CGlContext> context = testsupport::OpenTestGlContext(why);
-    if (!context) GTEST_SKIP() << "no offscreen OpenGL 3.3 context: " << why;
     g_bits = GetParam();
     display->SetDesktopBitsPerPixel(g_bits);
-    display->SetGlContext(std::move(context));
-    SelectDisplayDriver();
-    Direct3DDeviceInfo* hal = nullptr;
-    for (Direct3DDeviceInfo& device : Direct3DDevices())
-      if (device.name == "Direct3D HAL") hal = &device;
-    ASSERT_TRUE(hal);
-    CDirect3D::SelectDevice(*hal);
-    window = std::make_unique<CDirectDrawWindow>();
-    window->Open(kWidth, kHeight, CPixelFormat(), kWindowDirect3D, CPixelFormat(kFormatD16),
-                 "Ombra");
-    ASSERT_TRUE(GetDirect3DDevice());
+    std::string why;
+    if (!OpenDeviceWindow(kWidth, kHeight, why))
+      GTEST_SKIP() << "no offscreen OpenGL 3.3 context: " << why;
     ASSERT_EQ(static_cast<int>(BackBufferSurface.format.bitsPerPixel), g_bits);
     previous = SetScreenSettingsSource(&Settings);
     // A picture with every level of each channel somewhere.
