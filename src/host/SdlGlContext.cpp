@@ -67,13 +67,22 @@ bool CSdlGlContext::MakeCurrent() {
   return SDL_GL_MakeCurrent(m_window, m_context) == 0;
 }
 
+bool CSdlGlContext::DrawableSize(int& width, int& height) {
+  SDL_GL_GetDrawableSize(m_window, &width, &height);
+  if (width <= 0 || height <= 0) return false;
+  // Mesa's software driver on X takes a new window size only when its context is bound again,
+  // and only once the X server has applied the size, some time after SDL reports it: the
+  // context is bound again before each presentation.
+  SDL_GL_MakeCurrent(m_window, nullptr);
+  return SDL_GL_MakeCurrent(m_window, m_context) == 0;
+}
+
 bool CSdlGlContext::Present(const void* pixels, int width, int height, int pitchBytes,
                             PresentFormat format) {
   std::shared_ptr<CGlRenderer> renderer = Renderer();
   if (!renderer || !MakeCurrent() || width <= 0 || height <= 0) return false;
   int windowWidth = 0, windowHeight = 0;
-  SDL_GL_GetDrawableSize(m_window, &windowWidth, &windowHeight);
-  if (windowWidth <= 0 || windowHeight <= 0) return false;
+  if (!DrawableSize(windowWidth, windowHeight)) return false;
   int output[4];
   FitRect(windowWidth, windowHeight, width, height, output);
   const bool bars = output[2] != windowWidth || output[3] != windowHeight;
@@ -90,8 +99,7 @@ bool CSdlGlContext::DrawPicture(const uint32_t* pixels, int width, int height, i
   std::shared_ptr<CGlRenderer> renderer = Renderer();
   if (!renderer || !MakeCurrent() || !pixels || width <= 0 || height <= 0) return false;
   int windowWidth = 0, windowHeight = 0;
-  SDL_GL_GetDrawableSize(m_window, &windowWidth, &windowHeight);
-  if (windowWidth <= 0 || windowHeight <= 0) return false;
+  if (!DrawableSize(windowWidth, windowHeight)) return false;
   if (m_imageWidth > 0) {
     int output[4];
     FitRect(windowWidth, windowHeight, m_imageWidth, m_imageHeight, output);

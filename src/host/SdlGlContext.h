@@ -29,6 +29,8 @@ class CSdlGlContext : public CGlContext {
 
  private:
   CSdlGlContext() = default;
+  // The window's drawable size (false when empty), the context bound again to take it.
+  bool DrawableSize(int& width, int& height);
 
   SDL_Window* m_window = nullptr;
   void* m_context = nullptr;
