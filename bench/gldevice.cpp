@@ -1,8 +1,8 @@
 // The OpenGL render device on llvmpipe (offscreen, default threads): DrawPrimitive calls a
 // second for triangle lists of 3, 300 and 30,000 vertices into a 640 x 480 x8r8g8b8 target,
 // each call finished, beside the bare GL draw of the same vertices (one buffer upload and one
-// glDrawArrays into a framebuffer object of the same size, finished). Without an EGL context
-// the rows are skipped.
+// glDrawArrays into a framebuffer object of the same size, finished); in real time, since
+// llvmpipe draws on threads of its own. Without an EGL context the rows are skipped.
 // bench-libs: display host EGL OpenGL
 #define GL_GLEXT_PROTOTYPES
 #include "display/GlDevice.h"
@@ -156,5 +156,5 @@ void main() { result = colour; }
 
 }  // namespace
 
-BENCHMARK(BM_DeviceDrawPrimitive)->Arg(3)->Arg(300)->Arg(30000);
-BENCHMARK(BM_BareGlDraw)->Arg(3)->Arg(300)->Arg(30000);
+BENCHMARK(BM_DeviceDrawPrimitive)->Arg(3)->Arg(300)->Arg(30000)->UseRealTime();
+BENCHMARK(BM_BareGlDraw)->Arg(3)->Arg(300)->Arg(30000)->UseRealTime();

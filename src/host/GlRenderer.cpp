@@ -507,12 +507,9 @@ void CGlRenderer::Draw(const GlDrawState& state, const void* vertices, int count
 
   glBindVertexArray(m_vertexArray);
   glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
-  const size_t bytes = static_cast<size_t>(count) * kVertexBytes;
-  if (bytes > m_vertexBufferBytes) m_vertexBufferBytes = std::max(bytes, m_vertexBufferBytes * 2);
-  // A fresh store each time: no wait on the previous draw.
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertexBufferBytes), nullptr,
+  // A fresh store of the draw's size each time: no wait on the previous draw.
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count) * kVertexBytes, vertices,
                GL_STREAM_DRAW);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices);
   glDrawArrays(GL_TRIANGLES, 0, count);
   Check("Draw");
 }

@@ -111,7 +111,6 @@ class CGlRenderer {
   unsigned m_showProgram = 0;
   unsigned m_vertexArray = 0;
   unsigned m_vertexBuffer = 0;
-  size_t m_vertexBufferBytes = 0;
   unsigned m_emptyArray = 0;
   unsigned m_framebuffer = 0;
   unsigned m_colour = 0;
