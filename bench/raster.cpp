@@ -2,7 +2,7 @@
 // same target bytes, and textured depth-tested triangles next to the same triangles drawn by
 // Mesa's llvmpipe (one thread and default threads) and softpipe in an offscreen EGL context.
 // Without an EGL context the Mesa rows are skipped.
-// bench-libs: raster EGL OpenGL
+// bench-libs: raster host EGL OpenGL
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 #include <GL/glext.h>

@@ -5,18 +5,23 @@
 #include "core/Core.h"
 #include "core/CoreLinks.h"
 #include "core/DataBase.h"
-#include "core/files/FileManager.h"
-#include "core/save/InputRecorder.h"
-#include "core/print/PrintManager.h"
-#include "core/save/SaveManager.h"
-#include "core/files/StringManager.h"
 #include "core/Texture.h"
 #include "core/WorldLink.h"
+#include "core/files/FileManager.h"
+#include "core/files/StringManager.h"
+#include "core/print/PrintManager.h"
+#include "core/save/InputRecorder.h"
+#include "core/save/SaveManager.h"
 #include "core/screen/Transition.h"
+#include "display/DirectDrawWindow.h"
+#include "display/DirectXProbe.h"
+#include "display/InputState.h"
+#include "display/KeyNames.h"
 #include "host/Clock.h"
 #include "host/CodePage.h"
 #include "host/Display.h"
 #include "host/FileCheck.h"
+#include "host/GlContext.h"
 #include "host/MessageBox.h"
 #include "image/Color.h"
 #include "image/PixelFormat.h"
@@ -24,10 +29,6 @@
 #include "platform/Application.h"
 #include "platform/DebugLog.h"
 #include "platform/Quit.h"
-#include "display/DirectDrawWindow.h"
-#include "display/DirectXProbe.h"
-#include "display/InputState.h"
-#include "display/KeyNames.h"
 #include "platform/Task.h"
 #include "render3d/3DWorld.h"
 #include "render3d/Camera.h"
@@ -306,8 +307,19 @@ void CCore::SetupCameras() {
 }
 
 void CCore::InitTextures() {
-  // Work textures exist only on the hardware path.
+  // Work textures exist only on the hardware path: slots 0 to 4 hold sides 256 down to 16.
   if (!m_hardware) return;
+  unsigned side = 256;
+  for (auto& texture : m_textures) {
+    if (!texture) texture = std::make_unique<CTexture>();
+    try {
+      texture->image.Surface().Initialize(side, side, *m_textureFormat,
+                                          kSurfaceTexture | kSurfaceManaged);
+    } catch (const std::exception& e) {
+      LogMessage("Erreur( CCore \\ InitTextures ) : texture %u : %s\n", side, e.what());
+    }
+    side /= 2;
+  }
 }
 
 void CCore::DestroyTextures() {
@@ -349,13 +361,29 @@ bool CCore::CreateWindow() {
 
   ReadWindowOptions();
   SetGameSizeReader(&ReadGameSize);
+  host::Display().SetGlWanted(m_hardware);
   try {
+    bool hardwareOpen = false;
     if (m_hardware && LogZBufferFormats("display", "Direct3D HAL")) {
-      m_window->Open(m_gameWidth, m_gameHeight, *m_screenFormat,
-                     m_fullScreen ? kWindowFullScreen | kWindowDirect3D : kWindowDirect3D,
-                     CPixelFormat(kFormatD16), kEngineTitle);
-      *m_screenFormat = BackBufferSurface.format;
-    } else {
+      // A device that cannot be set up leaves the software path.
+      try {
+        m_window->Open(m_gameWidth, m_gameHeight, *m_screenFormat,
+                       m_fullScreen ? kWindowFullScreen | kWindowDirect3D : kWindowDirect3D,
+                       CPixelFormat(kFormatD16), kEngineTitle);
+        hardwareOpen = true;
+        *m_screenFormat = BackBufferSurface.format;
+      } catch (const std::exception& e) {
+        LogMessage("Erreur( CCore \\ CreateWindow ) : Direct3D refusé (%s), rendu logiciel.\n",
+                   e.what());
+      }
+    } else if (m_hardware) {
+      host::CGlContext* gl = host::Display().GlContext();
+      const std::string why = gl ? gl->SetupError() : host::Display().LastError();
+      LogMessage(
+          "Info( CCore \\ CreateWindow ) : pas de périphérique Direct3D (%s), rendu logiciel.\n",
+          why.empty() ? "pas de contexte OpenGL 3.3" : why.c_str());
+    }
+    if (!hardwareOpen) {
       m_hardware = false;
       if (!LogDisplayModes("display")) {
         LogMessage("Erreur( CCore \\ CreateWindow ) : Erreur initialisation Direct Draw.\n");

@@ -4,13 +4,15 @@
 #include <cstdio>
 
 #include "core/Core.h"
+#include "core/screen/DeviceQuad.h"
+#include "core/screen/ScreenSettings.h"
+#include "display/DirectDrawWindow.h"
+#include "display/InputState.h"
 #include "image/Color.h"
 #include "image/Draw.h"
 #include "image/Image.h"
 #include "image/IntPoint.h"
 #include "image/PixelFormat.h"
-#include "display/DirectDrawWindow.h"
-#include "display/InputState.h"
 #include "render3d/IntRect.h"
 
 namespace Vorngen {
@@ -30,10 +32,33 @@ void ShadeRows(CImage& surface, int left, int top, int right, int bottom, uint32
     for (int x = left; x < right; ++x) row[x] = static_cast<Pixel>(((row[x] >> 1) & mask) + packed);
   }
 }
+
+// The hardware path: a quad blended over the back buffer with the colour's own alpha.
+bool ShadeThroughDevice(const CImage& surface, const CIntRect& rect, uint32_t color) {
+  IDirect3DDevice3* device = GetDirect3DDevice();
+  // A locked back buffer is being drawn in memory: shading it there keeps the order.
+  if (&surface != &BackBufferSurface || surface.IsLocked() || !device ||
+      !CurrentScreenSettings().hardware)
+    return false;
+  CColourTexture texture(CPixelFormat(kFormatA8R8G8B8), color);
+  device->SetTexture(0, texture.Handle());
+  device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+  device->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE);
+  device->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  device->SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 0);
+  CVertexBatch& batch = SharedBatch();
+  batch.m_Device = device;
+  AddScreenQuad(batch, static_cast<float>(rect.left), static_cast<float>(rect.top),
+                static_cast<float>(rect.right), static_cast<float>(rect.bottom), 0.9f, 0.1f, color);
+  batch.Flush();
+  device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
+  device->SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 1);
+  return true;
+}
 }  // namespace
 
 void CCore::ShadeRect(CImage& surface, const CIntRect& rect, uint32_t color) {
-  // The render-device path is not available; every surface is shaded in software.
+  if (ShadeThroughDevice(surface, rect, color)) return;
   const uint32_t bits = surface.format.bitsPerPixel;
   if (bits != 16 && bits != 32) return;
   CImageLockScope lock;

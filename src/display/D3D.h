@@ -1,9 +1,11 @@
-// Our Direct3D object: device and Z-buffer format listings and viewports. No hardware device
-// exists, so the engine draws through its software path.
+// Our Direct3D object: device and Z-buffer format listings and viewports. The hardware device
+// ("Direct3D HAL") draws through OpenGL and is listed when the window offers a GL context;
+// without one the engine draws through its software path.
 #pragma once
 
 #include "display/DDraw.h"
 
+constexpr DWORD D3DDEVCAPS_HWRASTERIZATION = 0x80000;
 constexpr DWORD D3DDEVCAPS_TEXTUREVIDEOMEMORY = 0x800;
 constexpr DWORD D3DDEVCAPS_TEXTURENONLOCALVIDMEM = 0x1000;
 constexpr DWORD D3DPRASTERCAPS_ZBUFFERLESSHSR = 0x8000;
@@ -205,14 +207,22 @@ using LPD3DENUMDEVICESCALLBACK = HRESULT (*)(GUID* guid, const char* description
                                              void* context);
 using LPD3DENUMPIXELFORMATSCALLBACK = HRESULT (*)(DDPIXELFORMAT* format, void* context);
 
+// The hardware device's identifier.
+constexpr GUID IID_IDirect3DHALDevice = {
+    0x84E63DE0, 0x46AA, 0x11CF, {0x81, 0x6F, 0x00, 0x00, 0xC0, 0x20, 0x15, 0x6E}};
+
 class IDirect3D3 : public CDDObject {
  public:
+  explicit IDirect3D3(IDirectDraw4* directDraw = nullptr) : m_directDraw(directDraw) {}
   HRESULT EnumDevices(LPD3DENUMDEVICESCALLBACK callback, void* context) const;
   HRESULT EnumZBufferFormats(const GUID& device, LPD3DENUMPIXELFORMATSCALLBACK callback,
                              void* context) const;
   HRESULT CreateDevice(const GUID& device, IDirectDrawSurface4* target, IDirect3DDevice3** created,
                        void* outer);
   HRESULT CreateViewport(IDirect3DViewport3** viewport, void* outer);
+
+ private:
+  IDirectDraw4* m_directDraw;  // not referenced: it outlives its Direct3D
 };
 
 // The Direct3D interface of a DirectDraw object.

@@ -58,6 +58,17 @@ int StorageBits(const DDPIXELFORMAT& f) {
   }
 }
 
+// The same colour layout: RGB and alpha flags, bit count and masks.
+bool SameFormat(const DDPIXELFORMAT& a, const DDPIXELFORMAT& b) {
+  constexpr DWORD kLayout = DDPF_RGB | DDPF_ALPHAPIXELS | DDPF_FOURCC | kDDPFPaletteIndexed;
+  if ((a.dwFlags & kLayout) != (b.dwFlags & kLayout) || a.dwRGBBitCount != b.dwRGBBitCount)
+    return false;
+  const DWORD alphaA = (a.dwFlags & DDPF_ALPHAPIXELS) ? a.dwRGBAlphaBitMask : 0;
+  const DWORD alphaB = (b.dwFlags & DDPF_ALPHAPIXELS) ? b.dwRGBAlphaBitMask : 0;
+  return a.dwRBitMask == b.dwRBitMask && a.dwGBitMask == b.dwGBitMask &&
+         a.dwBBitMask == b.dwBBitMask && alphaA == alphaB && a.dwFourCC == b.dwFourCC;
+}
+
 DDPIXELFORMAT RgbFormat(int bits, uint32_t r, uint32_t g, uint32_t b) {
   DDPIXELFORMAT f;
   f.dwFlags = DDPF_RGB;
@@ -100,6 +111,7 @@ DirectDrawCreatedFn g_createdHook = nullptr;
 }  // namespace
 
 CDDObject::~CDDObject() = default;
+CSurfaceMirror::~CSurfaceMirror() = default;
 
 DWORD CDDObject::Release() {
   if (m_refs == 0) return 0;
@@ -169,6 +181,7 @@ IDirectDrawSurface4::IDirectDrawSurface4(IDirectDraw4* owner, int width, int hei
 }
 
 IDirectDrawSurface4::~IDirectDrawSurface4() {
+  m_mirror.reset();
   if (m_zbuffer) m_zbuffer->Release();
   if (m_palette) m_palette->Release();
   if (m_clipper) m_clipper->Release();
@@ -222,7 +235,7 @@ HRESULT IDirectDrawSurface4::IsLost() const {
              : DD_OK;
 }
 
-HRESULT IDirectDrawSurface4::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD, void*) {
+HRESULT IDirectDrawSurface4::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags, void*) {
   if (!desc) return DDERR_INVALIDPARAMS;
   if (m_owner && m_owner->Busy()) return DDERR_SURFACEBUSY;
   if (!m_memory) return DDERR_CANTLOCKSURFACE;
@@ -234,16 +247,21 @@ HRESULT IDirectDrawSurface4::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD, void*
     if (m_linear || !view.bytesPerPixel || !RectInside(*rect, view)) return DDERR_INVALIDRECT;
     at += static_cast<ptrdiff_t>(rect->top) * m_pitch + rect->left * view.bytesPerPixel;
   }
+  Fetch();
   FillDesc(desc);
   desc->dwFlags |= DDSD_LPSURFACE;
   desc->lpSurface = at;
   ++m_lockCount;  // a lock while locked shares the memory: never busy
+  if (!(flags & DDLOCK_READONLY)) m_lockWrites = true;
   return DD_OK;
 }
 
 HRESULT IDirectDrawSurface4::Unlock(RECT*) {
   if (m_lockCount == 0) return DDERR_NOTLOCKED;
-  --m_lockCount;
+  if (--m_lockCount == 0 && m_lockWrites) {
+    m_lockWrites = false;
+    Changed();
+  }
   return DD_OK;
 }
 
@@ -251,6 +269,7 @@ HRESULT IDirectDrawSurface4::Present(const RECT& sourceRect) {
   if (m_owner && m_owner->m_displayTaken) return DDERR_SURFACELOST;
   HWND window = m_owner ? m_owner->m_window : nullptr;
   if (!window || !window->IsOpen()) return DD_OK;
+  Fetch();
   PixelView view = ViewOf(m_memory, m_width, m_height, m_pitch, m_format);
   if (!RectInside(sourceRect, view)) return DDERR_INVALIDRECT;
   const int w = sourceRect.right - sourceRect.left;
@@ -284,21 +303,28 @@ HRESULT IDirectDrawSurface4::Blt(RECT* destRect, IDirectDrawSurface4* source, RE
   if (flags & DDBLT_COLORFILL) {
     if (!fx) return DDERR_INVALIDPARAMS;
     if (!m_memory) return DD_OK;  // the primary surface shows what is presented to it
+    Fetch();
     PixelView view = ViewOf(m_memory, m_width, m_height, m_pitch, m_format);
     RECT whole{0, 0, m_width, m_height};
-    return FillPixels(view, destRect ? *destRect : whole, fx->dwFillColor);
+    HRESULT hr = FillPixels(view, destRect ? *destRect : whole, fx->dwFillColor);
+    Changed();
+    return hr;
   }
   if (!source || !source->m_memory) return DDERR_INVALIDPARAMS;
   RECT sourceWhole{0, 0, source->m_width, source->m_height};
   const RECT& from = sourceRect ? *sourceRect : sourceWhole;
   if (!m_memory) return source->Present(from);
+  source->Fetch();
+  Fetch();
   PixelView to = ViewOf(m_memory, m_width, m_height, m_pitch, m_format);
   PixelView view = ViewOf(source->m_memory, source->m_width, source->m_height, source->m_pitch,
                           source->m_format);
   RECT whole{0, 0, m_width, m_height};
-  if ((flags & DDBLT_KEYSRC) && source->m_hasSourceKey)
-    return KeyedStretch(to, destRect ? *destRect : whole, view, from, source->m_sourceKey);
-  return StretchRect(to, destRect ? *destRect : whole, view, from);
+  HRESULT hr = (flags & DDBLT_KEYSRC) && source->m_hasSourceKey
+                   ? KeyedStretch(to, destRect ? *destRect : whole, view, from, source->m_sourceKey)
+                   : StretchRect(to, destRect ? *destRect : whole, view, from);
+  Changed();
+  return hr;
 }
 
 HRESULT IDirectDrawSurface4::BltFast(DWORD x, DWORD y, IDirectDrawSurface4* source,
@@ -386,6 +412,7 @@ HRESULT IDirectDrawSurface4::GetDC(HDC* dc) {
   if (m_dcOut) return DDERR_DCALREADYCREATED;
   PixelView view = ViewOf(m_memory, m_width, m_height, m_pitch, m_format);
   if (!m_memory || !view.bytesPerPixel) return DDERR_CANTLOCKSURFACE;
+  Fetch();
   m_dc.pixels = m_memory;
   m_dc.width = m_width;
   m_dc.height = m_height;
@@ -404,6 +431,7 @@ HRESULT IDirectDrawSurface4::ReleaseDC(HDC dc) {
   if (!m_dcOut || dc != &m_dc) return DDERR_NODC;
   m_dcOut = false;
   --m_lockCount;
+  Changed();
   return DD_OK;
 }
 
@@ -424,6 +452,11 @@ HRESULT IDirect3DTexture2::Load(IDirect3DTexture2* source) {
   IDirectDrawSurface4* to = &m_surface;
   const IDirectDrawSurface4* from = &source->m_surface;
   if (to == from) return DD_OK;  // loading a texture from itself allocates it: ours always are
+  const_cast<IDirectDrawSurface4*>(from)->Fetch();
+  struct ChangedAtEnd {
+    IDirectDrawSurface4& surface;
+    ~ChangedAtEnd() { surface.Changed(); }
+  } changed{m_surface};
   for (; to && from; to = to->m_chained.get(), from = from->m_chained.get()) {
     if (to->m_width != from->m_width || to->m_height != from->m_height ||
         to->m_pitch != from->m_pitch || !to->m_memory || !from->m_memory)
@@ -596,10 +629,20 @@ HRESULT IDirectDraw4::CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface4** 
   if (m_faults.videoMemoryMissing && (desc->ddsCaps.dwCaps & DDSCAPS_VIDEOMEMORY))
     return DDERR_OUTOFVIDEOMEMORY;
   int width = static_cast<int>(desc->dwWidth), height = static_cast<int>(desc->dwHeight);
-  if (width <= 0 || height <= 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide)
-    return DDERR_INVALIDPARAMS;
   DDPIXELFORMAT format =
       (desc->dwFlags & DDSD_PIXELFORMAT) ? desc->ddpfPixelFormat : ScreenFormat(ScreenBits());
+  const bool deviceTexture =
+      (caps.dwCaps & DDSCAPS_TEXTURE) &&
+      ((caps.dwCaps & DDSCAPS_VIDEOMEMORY) || (caps.dwCaps2 & DDSCAPS2_TEXTUREMANAGE));
+  if (deviceTexture && m_textureLimits) {
+    if (width > m_textureLimits->maxSide || height > m_textureLimits->maxSide)
+      return DDERR_TOOBIGSIZE;
+    if (!std::any_of(m_textureLimits->formats.begin(), m_textureLimits->formats.end(),
+                     [&](const DDPIXELFORMAT& listed) { return SameFormat(listed, format); }))
+      return DDERR_INVALIDPIXELFORMAT;
+  }
+  if (width <= 0 || height <= 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide)
+    return DDERR_INVALIDPARAMS;
   int blockBytes = 0;
   if (!IsBlockCompressed(format, &blockBytes) && !StorageBits(format))
     return DDERR_INVALIDPIXELFORMAT;

@@ -296,6 +296,24 @@ class IDirectDrawPalette : public CDDObject {
   std::vector<PALETTEENTRY> m_entries;
 };
 
+// A copy of a surface's pixels kept elsewhere by a render device (a texture, the render
+// target). The surface tells it before its memory is used and after it was written.
+class CSurfaceMirror {
+ public:
+  virtual ~CSurfaceMirror();
+  // Before the memory is read or written: bring it up to date.
+  virtual void Fetch(IDirectDrawSurface4&) {}
+  // After the memory was written.
+  virtual void Changed(IDirectDrawSurface4& surface) = 0;
+};
+
+// What a render device takes as textures: its formats and its largest side. Video-memory and
+// managed texture surfaces made while a device has set limits must meet them.
+struct DeviceTextureLimits {
+  int maxSide = 0;
+  std::vector<DDPIXELFORMAT> formats;
+};
+
 // A Direct3D texture view of a surface: loading copies another texture's levels into it.
 class IDirect3DTexture2 {
  public:
@@ -303,6 +321,7 @@ class IDirect3DTexture2 {
   DWORD AddRef();
   DWORD Release();
   HRESULT Load(IDirect3DTexture2* source);
+  IDirectDrawSurface4& Surface() const { return m_surface; }
 
  private:
   IDirectDrawSurface4& m_surface;
@@ -342,6 +361,9 @@ class IDirectDrawSurface4 : public CDDObject {
   int Width() const { return m_width; }
   int Height() const { return m_height; }
   int Pitch() const { return m_pitch; }
+  // The device's copy of the pixels (owned; null: none).
+  CSurfaceMirror* Mirror() const { return m_mirror.get(); }
+  void SetMirror(std::unique_ptr<CSurfaceMirror> mirror) { m_mirror = std::move(mirror); }
 
  private:
   friend class IDirectDraw4;
@@ -362,6 +384,7 @@ class IDirectDrawSurface4 : public CDDObject {
   std::unique_ptr<uint8_t[]> m_block;
   uint8_t* m_memory = nullptr;
   int m_lockCount = 0;
+  bool m_lockWrites = false;  // a lock since the last full unlock may write
   bool m_dcOut = false;
   bool m_hasSourceKey = false;
   DDCOLORKEY m_sourceKey;
@@ -373,6 +396,13 @@ class IDirectDrawSurface4 : public CDDObject {
   IDirectDrawClipper* m_clipper = nullptr;         // referenced
   IDirect3DTexture2 m_texture{*this};
   int m_flipBuffers = 0;  // primary: back buffers of its flip chain
+  std::unique_ptr<CSurfaceMirror> m_mirror;
+  void Fetch() {
+    if (m_mirror) m_mirror->Fetch(*this);
+  }
+  void Changed() {
+    if (m_mirror) m_mirror->Changed(*this);
+  }
 };
 
 using LPDDENUMMODESCALLBACK2 = HRESULT (*)(DDSURFACEDESC2* desc, void* context);
@@ -422,6 +452,8 @@ class IDirectDraw4 : public CDDObject {
   void SetTextureLocksRefusedForTest(bool refused) { m_textureLocksRefused = refused; }
   DirectDrawFaults& FaultsForTest() { return m_faults; }
   DWORD LastFlipFlagsForTest() const { return m_lastFlipFlags; }
+  // A render device's texture limits (null: none).
+  void SetDeviceTextureLimits(const DeviceTextureLimits* limits) { m_textureLimits = limits; }
 
  private:
   friend HRESULT DirectDrawCreate(const GUID* driver, IDirectDraw4** directDraw);
@@ -442,6 +474,7 @@ class IDirectDraw4 : public CDDObject {
   DirectDrawFaults m_faults;
   DWORD m_lastFlipFlags = 0;
   bool Busy();
+  const DeviceTextureLimits* m_textureLimits = nullptr;
 };
 
 // Creates the DirectDraw object of a driver; null names the primary display driver, the only

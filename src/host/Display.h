@@ -9,6 +9,8 @@
 
 namespace host {
 
+class CGlContext;
+
 // Pixel layouts a back buffer may be presented from.
 enum class PresentFormat { R5G6B5, X8R8G8B8 };
 
@@ -113,6 +115,11 @@ class CHostDisplay {
   // pixel per window pixel (what falls outside the client area is cut); the next Present
   // covers them.
   virtual bool DrawPicture(const uint32_t* pixels, int width, int height, int pitchBytes) = 0;
+  // The window's OpenGL 3.3 core context with its renderer set up, tried once while one is
+  // wanted and before the window opens (the SDL window is then made for it, hidden); null when
+  // none is wanted or none can be made. With a context the window presents through it.
+  virtual CGlContext* GlContext() { return nullptr; }
+  void SetGlWanted(bool wanted) { m_glWanted = wanted; }
 
   // Input devices.
   virtual std::vector<InputDeviceInfo> InputDevices() const = 0;
@@ -148,6 +155,7 @@ class CHostDisplay {
   bool m_minimized = false;
   bool m_fullScreen = false;
   bool m_mouseCaptured = false;
+  bool m_glWanted = false;
   std::string m_lastError;
 
  private:

@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "host/Display.h"
+#include "host/GlContext.h"
 
 namespace host {
 
@@ -57,6 +58,9 @@ class CMemoryDisplay : public CHostDisplay {
   void SetInputDevices(std::vector<InputDeviceInfo> devices) { m_devices = std::move(devices); }
   void SetDesktopBitsPerPixel(int bits) { m_desktopBits = bits; }
   void SetWorkArea(const ClientRect& area) { m_workArea = area; }
+  // Script: the context offered as the window's (an offscreen one); null offers none.
+  void SetGlContext(std::unique_ptr<CGlContext> context) { m_gl = std::move(context); }
+  CGlContext* GlContext() override { return m_gl.get(); }
 
   const std::string& Title() const { return m_title; }
   bool CursorShown() const { return m_cursorShown; }
@@ -79,6 +83,7 @@ class CMemoryDisplay : public CHostDisplay {
   Frame m_frame;
   int m_pictureCount = 0;
   Frame m_picture;
+  std::unique_ptr<CGlContext> m_gl;
   bool m_held[256] = {};
   uint32_t m_plain[256] = {};
   uint32_t m_shifted[256] = {};

@@ -7,6 +7,7 @@
 
 #include "host/Display.h"
 #include "host/PresentRows.h"
+#include "host/SdlGlContext.h"
 #include "host/SdlKeyMap.h"
 #include "host/X11Keys.h"
 
@@ -68,6 +69,7 @@ class CSdlDisplay : public CHostDisplay {
   void SetTitle(const char* title) override {
     if (m_window) SDL_SetWindowTitle(m_window, title ? title : "");
   }
+  CGlContext* GlContext() override;
   void ShowCursor(bool show) override {
     if (m_videoStarted) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
   }
@@ -123,7 +125,26 @@ class CSdlDisplay : public CHostDisplay {
   uint32_t m_typed[256] = {};  // what the last press of each key typed
   std::unique_ptr<CX11Keys> m_x11Keys;
   bool m_widen565 = false;
+  // With a GL context the window is its window, made hidden before Open, and presents through it.
+  std::unique_ptr<CSdlGlContext> m_gl;
+  bool m_glTried = false;
+  bool m_glHidden = false;
 };
+
+CGlContext* CSdlDisplay::GlContext() {
+  if (m_gl || m_glTried || m_window || !m_glWanted) return m_gl.get();
+  m_glTried = true;
+  if (!StartVideo()) return nullptr;
+  std::string error;
+  m_gl = CSdlGlContext::CreateWindow(640, 480, error);
+  if (!m_gl) {
+    m_lastError = "OpenGL: " + error;
+    return nullptr;
+  }
+  m_window = m_gl->Window();
+  m_glHidden = true;
+  return m_gl.get();
+}
 
 bool CSdlDisplay::StartVideo() const {
   if (m_videoStarted) return true;
@@ -138,8 +159,8 @@ bool CSdlDisplay::Open(const char* title, int width, int height, bool fullScreen
     return false;
   }
   if (!StartVideo()) return Fail("SDL video");
-  bool first = m_window == nullptr;
-  if (first) {
+  bool first = m_window == nullptr || m_glHidden;
+  if (!m_window) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     // A full-screen window starts at the screen's origin: without a window manager nothing
     // moves it there.
@@ -172,8 +193,9 @@ bool CSdlDisplay::Open(const char* title, int width, int height, bool fullScreen
     SDL_SetWindowSize(m_window, width, height);
     KeepInsideWorkArea(width, height);
   }
-  SDL_RenderSetLogicalSize(m_renderer, width, height);
+  if (m_renderer) SDL_RenderSetLogicalSize(m_renderer, width, height);
   if (first) {
+    m_glHidden = false;
     SDL_ShowWindow(m_window);
     SDL_RaiseWindow(m_window);
     SDL_StartTextInput();
@@ -207,8 +229,12 @@ void CSdlDisplay::Close() {
   m_x11Keys.reset();
   if (m_window) {
     SDL_StopTextInput();
-    SDL_DestroyWindow(m_window);
+    if (m_gl)
+      m_gl.reset();  // the window goes with its context
+    else
+      SDL_DestroyWindow(m_window);
   }
+  m_glTried = m_glHidden = false;
   m_texture = m_picture = nullptr;
   m_renderer = nullptr;
   m_window = nullptr;
@@ -345,6 +371,7 @@ void CSdlDisplay::PumpEvents() {
 
 bool CSdlDisplay::Present(const void* pixels, int width, int height, int pitchBytes,
                           PresentFormat format) {
+  if (m_gl) return m_gl->Present(pixels, width, height, pitchBytes, format) || Fail("OpenGL");
   if (!m_renderer || !pixels || width <= 0 || height <= 0) return false;
   if (!m_texture || width != m_textureWidth || height != m_textureHeight ||
       format != m_textureFormat) {
@@ -383,6 +410,7 @@ bool CSdlDisplay::Present(const void* pixels, int width, int height, int pitchBy
 }
 
 bool CSdlDisplay::DrawPicture(const uint32_t* pixels, int width, int height, int pitchBytes) {
+  if (m_gl) return m_gl->DrawPicture(pixels, width, height, pitchBytes) || Fail("OpenGL");
   if (!m_renderer || !pixels || width <= 0 || height <= 0 || pitchBytes < width * 4) return false;
   if (!m_picture || width != m_pictureWidth || height != m_pictureHeight) {
     if (m_picture) SDL_DestroyTexture(m_picture);

@@ -48,4 +48,16 @@ void CVertexBatch::Flush() {
   m_ClipFlags = 0;
 }
 
+namespace {
+CVertexBatch* g_sharedBatch = nullptr;
+}  // namespace
+
+CVertexBatch& SharedBatch() {
+  if (g_sharedBatch) return *g_sharedBatch;
+  static CVertexBatch* own = new CVertexBatch();  // lives to the end of the program
+  return *own;
+}
+
+void SetSharedBatch(CVertexBatch* batch) { g_sharedBatch = batch; }
+
 }  // namespace Vorngen

@@ -72,4 +72,9 @@ class CVertexBatch {
   std::unique_ptr<CBatchVertex[]> m_Vertices;
 };
 
+// The batch the engine's 2D quads on the device go through (screen fill, shaded rectangles):
+// the one the 3D world installs, or, until it does, one of the process's own.
+CVertexBatch& SharedBatch();
+void SetSharedBatch(CVertexBatch* batch);  // null: the process's own again
+
 }  // namespace Vorngen

@@ -364,6 +364,7 @@ class TestCore : public CCore {
     m_scriptManager->SetSource(nullptr);
   }
 
+  using CCore::InitTextures;
   using CCore::ReadCreationOptions;
   using CCore::ReadWindowOptions;
   using CCore::ReleaseDeviceResources;

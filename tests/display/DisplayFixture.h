@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "host/MemoryDisplay.h"
+#include "support/GlTest.h"
 #include "display/DirectDrawWindow.h"
 #include "display/DirectInput.h"
 #include "display/DirectX.h"
@@ -45,6 +46,22 @@ class DisplayTest : public ::testing::Test {
     if (!window) window = std::make_unique<CDirectDrawWindow>();
     window->Open(width, height, CPixelFormat(formatId), flags, CPixelFormat(), "Ombra");
     return *window;
+  }
+
+  // The window opened on the OpenGL device of an offscreen context offered by the display;
+  // false, with the reason, when no context can be made.
+  bool OpenDeviceWindow(int width, int height, std::string& why) {
+    std::unique_ptr<host::CGlContext> context = testsupport::OpenTestGlContext(why);
+    if (!context) return false;
+    display->SetGlContext(std::move(context));
+    SelectDisplayDriver();
+    for (Direct3DDeviceInfo& device : Direct3DDevices())
+      if (device.name == "Direct3D HAL") CDirect3D::SelectDevice(device);
+    if (!CDirect3D::GetDevice()) return false;
+    if (!window) window = std::make_unique<CDirectDrawWindow>();
+    window->Open(width, height, CPixelFormat(), kWindowDirect3D, CPixelFormat(kFormatD16),
+                 "Ombra");
+    return GetDirect3DDevice() != nullptr;
   }
 
   // One pass of the window's dispatch task.

@@ -1,6 +1,7 @@
 // On an X server (run under xvfb-run): the window opened at 800 x 600 shows colour bands drawn
 // through the surfaces, and an image shown in it, as a screenshot of the X display (xwd) proves
-// pixel by pixel.
+// pixel by pixel; presented through SDL's renderer or, with SCREEN_GL=1, through the window's
+// OpenGL context.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -144,6 +145,12 @@ class ScreenCapture : public ::testing::Test {
  protected:
   void SetUp() override {
     m_previous = host::SetDisplay(host::CreateSdlDisplay());
+    // SCREEN_GL=1: the window is made for an OpenGL context and presents through it.
+    const char* gl = std::getenv("SCREEN_GL");
+    const bool wanted = gl && std::string(gl) == "1";
+    host::Display().SetGlWanted(wanted);
+    if (wanted && !host::Display().GlContext())
+      GTEST_SKIP() << "no OpenGL 3.3 context on this X server: " << host::Display().LastError();
     for (auto it = CDirectDraw::DriverBegin(); it != CDirectDraw::DriverEnd(); ++it)
       if (it->name == "display") CDirectDraw::Driver(*it);
     ASSERT_NE(GetDirectDraw(), nullptr);

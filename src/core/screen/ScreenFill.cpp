@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/screen/DeviceQuad.h"
 #include "core/screen/ScreenSettings.h"
 #include "display/DirectDrawWindow.h"
 #include "platform/CpuInfo.h"
@@ -241,12 +242,38 @@ bool CScreenFill::Create(const CColor& colour) {
 
 void CScreenFill::Release() { m_work.Destroy(); }
 
+void CScreenFill::DrawThroughDevice() {
+  if (m_work.pitch != 0) m_work.Destroy();
+  IDirect3DDevice3* device = GetDirect3DDevice();
+  if (!device) return;
+  CColourTexture white(CPixelFormat(kFormatA4R4G4B4), 0xFFFFFFFF);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+  device->SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 0);
+  device->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE);
+  device->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
+  device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTFG_LINEAR);
+  device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTFN_LINEAR);
+  CVertexBatch& batch = SharedBatch();
+  batch.m_Device = device;
+  batch.m_UseConstantColor = batch.m_UseConstantAlpha = true;
+  batch.SetConstantColor(m_colour.value);
+  device->SetTexture(0, white.Handle());
+  batch.m_ClipFlags = 0;
+  device->BeginScene();
+  const ScreenSettings settings = CurrentScreenSettings();
+  AddScreenQuad(batch, 0.0f, 0.0f, static_cast<float>(settings.gameWidth),
+                static_cast<float>(settings.gameHeight), 0.5f, 0.5f, m_colour.value);
+  batch.Flush();
+  device->EndScene();
+  device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
+  device->SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 1);
+}
+
 void CScreenFill::Draw() {
-  if (CurrentScreenSettings().hardware) {
-    // The Direct3D quad needs the render device; until it exists only the work surface goes.
-    if (m_work.pitch != 0) m_work.Destroy();
-    return;
-  }
+  if (CurrentScreenSettings().hardware) return DrawThroughDevice();
   if (m_work.pitch == 0 && !CreateWorkSurface()) return;
   CDirectDrawSurface& back = BackBufferSurface;
   if (back.pitch == 0) return;

@@ -27,7 +27,8 @@ class CScreenFill {
   void Release();
   void SetColor(const CColor& colour) { m_colour = colour; }
   const CColor& GetColor() const { return m_colour; }
-  // Adds the colour over the back buffer.
+  // Adds the colour over the back buffer: through the render device on the hardware path (a
+  // screen quad blended additively), otherwise in software.
   void Draw();
 
   // The 16-bit tables: blue, green and red by [5-bit amount][pixel byte], each entry the new
@@ -61,6 +62,7 @@ class CScreenFill {
 
  private:
   bool CreateWorkSurface();
+  void DrawThroughDevice();
 
   CDirectDrawSurface m_work;
   CColor m_colour;
