@@ -443,10 +443,10 @@ void CSoundManagerEx::UpdateListener() {
   CFrame* root = CFrame::Root();
   if (!camera || !root) return;
   CSoundManager& library = SoundLibrary();
-  const C3DVector position = camera->GetPosition(root);
-  library.SetListenerPosition(position.x, position.y, position.z);
   camera->UpdateWorld();
   root->UpdateWorld();
+  const C3DVector position = camera->GetPosition(root);
+  library.SetListenerPosition(position.x, position.y, position.z);
   const C3DVector front = RotateByInverseQuaternion(
       root->WorldRotation(), RotateByQuaternion(camera->WorldRotation(), C3DVector(0, 0, 1)));
   library.SetListenerOrientation(front.x, front.y, front.z, 0.0f, 1.0f, 0.0f);
