@@ -216,4 +216,37 @@ TEST_F(SoundManagerExTest, TheListenerFollowsTheCurrentSceneCamera) {
   EXPECT_FLOAT_EQ(listener.vOrientTop.y, 1.0f);
 }
 
+Sound3DParams g_walkParams;
+
+const Sound3DParams* WalkOnly(CScene&, const char* key, const char* animation) {
+  return std::string(key) == "ab" && std::string(animation) == "walk" ? &g_walkParams : nullptr;
+}
+
+TEST_F(SoundManagerExTest, PlaySound3DEntityPlaysAtTheSpriteAnimationsParameters) {
+  ASSERT_TRUE(Make("step", "snd\\long.wav", false, kSoundSfx3d));
+  ASSERT_TRUE(SoundLibrary().Init3DParams(&g_walkParams));
+  SoundLibrary().Set3DPosition(&g_walkParams, 5.0f, 0.0f, 0.0f);
+  const SpriteSound3DFinder previous = SetSpriteSound3DFinder(&WalkOnly);
+  EXPECT_FALSE(sounds->PlaySound3DEntity("step", 1, "ab", "walk"));  // no current scene
+
+  auto* level = new coretest::FakeLevel(core->journal, "L", "l.lvl");
+  level->GiveDecor();
+  core->AddLevel(level);
+  core->SetCurLevel("L", "D", "S", "");
+  core->RunFrame();
+  ASSERT_NE(core->GetCurScenePtr(), nullptr);
+  EXPECT_FALSE(sounds->PlaySound3DEntity("step", 1, "ab", "run"));
+  EXPECT_FALSE(sounds->IsSndPlaying("step"));
+  ASSERT_TRUE(sounds->PlaySound3DEntity("step", 1, "ab", "walk"));
+  EXPECT_TRUE(sounds->IsSndPlaying("step"));
+  SoundInstance* instance =
+      SoundLibrary().GetInstance(sounds->GetNameSnd("step")->GetInstanceIndex());
+  ASSERT_TRUE(instance && instance->buffer3D);
+  D3DVECTOR position{};
+  instance->buffer3D->GetPosition(&position);
+  EXPECT_FLOAT_EQ(position.x, 5.0f);
+  EXPECT_EQ(sounds->GetNameSnd("step")->GetRepetitions(), 0);
+  SetSpriteSound3DFinder(previous);
+}
+
 }  // namespace

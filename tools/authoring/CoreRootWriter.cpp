@@ -1,13 +1,17 @@
 // Minimal data root and engine configuration for the engine core.
 #include "authoring/CoreRootWriter.h"
 
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "authoring/DbFileWriter.h"
 #include "authoring/InstallListWriter.h"
 #include "authoring/Jp6Writer.h"
 #include "authoring/LevelFileWriter.h"
+#include "authoring/OggWriter.h"
 #include "authoring/SaveFileWriter.h"
 #include "authoring/StringFileWriter.h"
 
@@ -51,6 +55,45 @@ ItemContent DemoZone(const std::string& name, float left, float top, float right
   return ItemContent::Zone(zone);
 }
 
+constexpr int kDemoSoundRate = 22050;
+
+// Four seconds of surf: noise smoothed into a low rumble under a swell that rises and falls
+// twice, so that the ambience loops without a seam.
+std::string SeaAmbience() {
+  const int frames = 4 * kDemoSoundRate;
+  std::vector<int16_t> samples(static_cast<size_t>(frames));
+  uint32_t seed = 12345;
+  double low = 0.0;
+  for (int i = 0; i < frames; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    const double noise = static_cast<double>(seed >> 8) / 8388608.0 - 1.0;
+    low += (noise - low) * 0.08;
+    const double swell = 0.55 - 0.4 * std::cos(4.0 * M_PI * i / frames);
+    samples[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(low * swell * 60000.0));
+  }
+  return BuildOgg(samples, 1, kDemoSoundRate, 0.2f);
+}
+
+// Eight seconds of a slow tune in two voices: each note a decaying tone, left and right apart.
+std::string ThemeMusic() {
+  static const double kNotes[] = {220.0, 261.63, 329.63, 293.66, 246.94, 261.63, 196.0, 220.0};
+  const int noteFrames = kDemoSoundRate;
+  const int frames = noteFrames * 8;
+  std::vector<int16_t> samples(static_cast<size_t>(frames) * 2);
+  for (int i = 0; i < frames; ++i) {
+    const int note = i / noteFrames;
+    const double t = static_cast<double>(i % noteFrames) / kDemoSoundRate;
+    const double decay = std::exp(-2.5 * t);
+    const double melody = std::sin(2.0 * M_PI * kNotes[note] * t) * decay;
+    const double bass = std::sin(2.0 * M_PI * kNotes[note & ~1] * 0.5 * t) * 0.6;
+    samples[2 * static_cast<size_t>(i)] =
+        static_cast<int16_t>(std::lround((0.7 * melody + 0.3 * bass) * 12000.0));
+    samples[2 * static_cast<size_t>(i) + 1] =
+        static_cast<int16_t>(std::lround((0.3 * melody + 0.7 * bass) * 12000.0));
+  }
+  return BuildOgg(samples, 2, kDemoSoundRate, 0.3f);
+}
+
 std::string DemoLevel() {
   SceneContent room;
   room.kind = 2;
@@ -70,6 +113,7 @@ std::string DemoLevel() {
   lantern.name = "Lanterne";
   lantern.script = "Scp\\Lanterne.scp";
   lantern.items = {ItemContent::Warp("Panorama", kDemoPanoramaFile)};
+  lantern.ambience = {{kDemoAmbienceFile, 70, 0, 0, 100, 0}};  // looping without end
   DecorContent lighthouse;
   lighthouse.name = "Phare";
   lighthouse.scenes = {room, stairs, lantern};
@@ -105,8 +149,8 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error) {
   list.SetGameVersion(1, 0, 0);
   list.AddFile(kMainStringFile, 255, false);
   list.AddFile(kMainScriptFile, 255, false);
-  for (const char* file :
-       {kDemoLevelFile, kDemoPanoramaFile, "Db\\phare.db", "Scp\\Salle.scp", "Scp\\Lanterne.scp"})
+  for (const char* file : {kDemoLevelFile, kDemoPanoramaFile, "Db\\phare.db", "Scp\\Salle.scp",
+                           "Scp\\Lanterne.scp", kDemoAmbienceFile, kDemoMusicFile})
     list.AddFile(file, 255, false);
   const fs::path listPath = base / "CMN" / "CMN" / "INS" / "Install.ins";
   if (!MakeParent(listPath, error)) return false;
@@ -139,7 +183,9 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error) {
       !WriteCommonFile(base, kDemoPanoramaFile, BuildJp6(CubeFixture(kDemoPanoramaSize)), error) ||
       !WriteCommonFile(base, "Db\\phare.db", DemoDecorDb(), error) ||
       !WriteCommonFile(base, "Scp\\Salle.scp", roomScript, error) ||
-      !WriteCommonFile(base, "Scp\\Lanterne.scp", lanternScript, error))
+      !WriteCommonFile(base, "Scp\\Lanterne.scp", lanternScript, error) ||
+      !WriteCommonFile(base, kDemoAmbienceFile, SeaAmbience(), error) ||
+      !WriteCommonFile(base, kDemoMusicFile, ThemeMusic(), error))
     return false;
 
   CStringFileWriter strings;

@@ -17,6 +17,9 @@ constexpr const char* kMainScriptFile = "Scp\\Global.scp";
 constexpr const char* kDemoLevelFile = "Lvl\\Demo.lvl";
 constexpr const char* kDemoPanoramaFile = "Pan\\lanterne.jp6";
 constexpr int kDemoPanoramaSize = 256;
+// The panorama scene's ambience and the music the game plays from the start (Ogg Vorbis).
+constexpr const char* kDemoAmbienceFile = "Snd\\mer.ogg";
+constexpr const char* kDemoMusicFile = "Music\\Theme.ogg";
 
 // Writes CMN\CMN\INS\Install.ins, the main string file, the main script and the demo level
 // with its decor's ".db" file, scene scripts and panorama below root (folders created).
