@@ -113,6 +113,7 @@ bool CreateEngine(const std::string& exeFolder) {
 
 void DestroyEngine() {
   CCore::SetInstance(nullptr);
+  TerminateSoundSystem();
   host::Sleep(kSettleMs);
 }
 

@@ -12,6 +12,7 @@ CMusicManager::CMusicManager(CSoundManagerEx* sounds) : m_sounds(sounds) {}
 CMusicManager::~CMusicManager() {
   if (m_sounds) {
     for (const std::string& stream : m_streams) {
+      if (!m_sounds->HasSound(stream.c_str())) continue;  // never made, or gone with its end
       m_sounds->StopSound(stream.c_str());
       m_sounds->DestroySound(stream.c_str());
     }

@@ -69,7 +69,13 @@ class CSoundLink : public ISoundLink {
 }  // namespace
 
 CSoundManager& SoundLibrary() {
-  static CSoundManager library;
+  // The timer thread is made first so that it outlives the library, which still closes on it
+  // when a program ends with the device open.
+  static CSoundManager& library = []() -> CSoundManager& {
+    host::SyncTimers();
+    static CSoundManager object;
+    return object;
+  }();
   return library;
 }
 
@@ -85,6 +91,11 @@ void CloseSoundSystem() {
   if (!SoundLibrary().Close())
     LogMessage("Erreur donné par CSoundManager::Close() : %s\n",
                SoundLibrary().GetErrorText().c_str());
+}
+
+void TerminateSoundSystem() {
+  RestoreMixerVolumes(g_mixerVolumes);
+  SoundLibrary().Terminate();
 }
 
 bool SetMixerLineVolume(MixerLine line, float volume) {

@@ -17,6 +17,9 @@ CSoundManager& SoundLibrary();
 // and restored after; false, logged, when a step fails.
 bool OpenSoundSystem(HWND window);
 void CloseSoundSystem();
+// At program exit: writes the saved mixer volumes back and terminates the library, which closes
+// a device still open; the sound system can be opened again after.
+void TerminateSoundSystem();
 
 enum class MixerLine { WaveOut, LineIn, CdAudio };
 

@@ -14,6 +14,7 @@
 #include "authoring/OggWriter.h"
 #include "authoring/SaveFileWriter.h"
 #include "authoring/StringFileWriter.h"
+#include "authoring/WavWriter.h"
 
 namespace authoring {
 
@@ -74,6 +75,36 @@ std::string SeaAmbience() {
   return BuildOgg(samples, 1, kDemoSoundRate, 0.2f);
 }
 
+// Three seconds of wind: noise smoothed further than the surf, under a slow gust.
+std::string WindAmbience() {
+  const int frames = 3 * kDemoSoundRate;
+  std::vector<int16_t> samples(static_cast<size_t>(frames));
+  uint32_t seed = 777;
+  double low = 0.0;
+  for (int i = 0; i < frames; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    const double noise = static_cast<double>(seed >> 8) / 8388608.0 - 1.0;
+    low += (noise - low) * 0.02;
+    const double gust = 0.6 - 0.3 * std::cos(2.0 * M_PI * i / frames);
+    samples[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(low * gust * 90000.0));
+  }
+  return BuildOgg(samples, 1, kDemoSoundRate, 0.1f);
+}
+
+// One second of a clock: two ticks, unsigned 8-bit mono at 11025 Hz.
+std::string ClockTicks() {
+  WavFixture wav;
+  wav.samplesPerSec = 11025;
+  wav.bitsPerSample = 8;
+  wav.pcm.assign(11025, static_cast<char>(0x80));
+  for (int tick : {0, 5512})
+    for (int i = 0; i < 300; ++i)
+      wav.pcm[static_cast<size_t>(tick + i)] =
+          static_cast<char>(128 + std::lround(90.0 * std::exp(-i / 60.0) *
+                                              std::sin(2.0 * M_PI * 2000.0 * i / 11025)));
+  return BuildWav(wav);
+}
+
 // Eight seconds of a slow tune in two voices: each note a decaying tone, left and right apart.
 std::string ThemeMusic() {
   static const double kNotes[] = {220.0, 261.63, 329.63, 293.66, 246.94, 261.63, 196.0, 220.0};
@@ -102,7 +133,7 @@ std::string DemoLevel() {
   room.items = {ItemContent::FixedView("Fond", "Jpg\\salle.jpg"),
                 DemoZone("Porte", 400, 120, 520, 420, "Escalier"),
                 DemoZone("Fenetre", 80, 100, 240, 220, "Salle")};
-  room.ambience = {{"Snd\\horloge.wav", 60, -40, 0, 50, 4}};
+  room.ambience = {{kDemoClockFile, 60, -40, 0, 50, 4}};
   SceneContent stairs;
   stairs.kind = 2;
   stairs.name = "Escalier";
@@ -117,7 +148,7 @@ std::string DemoLevel() {
   DecorContent lighthouse;
   lighthouse.name = "Phare";
   lighthouse.scenes = {room, stairs, lantern};
-  lighthouse.ambience = {{"Snd\\vent.wav", 80, 0, 0, 100, 0}};
+  lighthouse.ambience = {{"Snd\\vent.wav", 40, 0, 0, 100, 0}};  // played from its Ogg fallback
   lighthouse.dbName = "phare";
   LevelContent level;
   level.name = "Demo";
@@ -149,8 +180,9 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error) {
   list.SetGameVersion(1, 0, 0);
   list.AddFile(kMainStringFile, 255, false);
   list.AddFile(kMainScriptFile, 255, false);
-  for (const char* file : {kDemoLevelFile, kDemoPanoramaFile, "Db\\phare.db", "Scp\\Salle.scp",
-                           "Scp\\Lanterne.scp", kDemoAmbienceFile, kDemoMusicFile})
+  for (const char* file :
+       {kDemoLevelFile, kDemoPanoramaFile, "Db\\phare.db", "Scp\\Salle.scp", "Scp\\Lanterne.scp",
+        kDemoAmbienceFile, kDemoMusicFile, kDemoWindFile, kDemoClockFile})
     list.AddFile(file, 255, false);
   const fs::path listPath = base / "CMN" / "CMN" / "INS" / "Install.ins";
   if (!MakeParent(listPath, error)) return false;
@@ -185,7 +217,9 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error) {
       !WriteCommonFile(base, "Scp\\Salle.scp", roomScript, error) ||
       !WriteCommonFile(base, "Scp\\Lanterne.scp", lanternScript, error) ||
       !WriteCommonFile(base, kDemoAmbienceFile, SeaAmbience(), error) ||
-      !WriteCommonFile(base, kDemoMusicFile, ThemeMusic(), error))
+      !WriteCommonFile(base, kDemoMusicFile, ThemeMusic(), error) ||
+      !WriteCommonFile(base, kDemoWindFile, WindAmbience(), error) ||
+      !WriteCommonFile(base, kDemoClockFile, ClockTicks(), error))
     return false;
 
   CStringFileWriter strings;
