@@ -58,38 +58,35 @@ ItemContent DemoZone(const std::string& name, float left, float top, float right
 
 constexpr int kDemoSoundRate = 22050;
 
-// Four seconds of surf: noise smoothed into a low rumble under a swell that rises and falls
-// twice, so that the ambience loops without a seam.
-std::string SeaAmbience() {
-  const int frames = 4 * kDemoSoundRate;
+// Noise smoothed into a rumble (the smaller the smoothing, the lower) under a swell that rises
+// and falls a whole number of times, so that the ambience loops without a seam.
+struct NoiseRecipe {
+  int seconds;
+  uint32_t seed;
+  double smoothing;
+  int swells;
+  double level, depth;  // the swell runs from level - depth to level + depth
+  double gain;
+  float quality;
+};
+
+std::string NoiseAmbience(const NoiseRecipe& r) {
+  const int frames = r.seconds * kDemoSoundRate;
   std::vector<int16_t> samples(static_cast<size_t>(frames));
-  uint32_t seed = 12345;
+  uint32_t seed = r.seed;
   double low = 0.0;
   for (int i = 0; i < frames; ++i) {
     seed = seed * 1664525u + 1013904223u;
     const double noise = static_cast<double>(seed >> 8) / 8388608.0 - 1.0;
-    low += (noise - low) * 0.08;
-    const double swell = 0.55 - 0.4 * std::cos(4.0 * M_PI * i / frames);
-    samples[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(low * swell * 60000.0));
+    low += (noise - low) * r.smoothing;
+    const double swell = r.level - r.depth * std::cos(2.0 * M_PI * r.swells * i / frames);
+    samples[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(low * swell * r.gain));
   }
-  return BuildOgg(samples, 1, kDemoSoundRate, 0.2f);
+  return BuildOgg(samples, 1, kDemoSoundRate, r.quality);
 }
 
-// Three seconds of wind: noise smoothed further than the surf, under a slow gust.
-std::string WindAmbience() {
-  const int frames = 3 * kDemoSoundRate;
-  std::vector<int16_t> samples(static_cast<size_t>(frames));
-  uint32_t seed = 777;
-  double low = 0.0;
-  for (int i = 0; i < frames; ++i) {
-    seed = seed * 1664525u + 1013904223u;
-    const double noise = static_cast<double>(seed >> 8) / 8388608.0 - 1.0;
-    low += (noise - low) * 0.02;
-    const double gust = 0.6 - 0.3 * std::cos(2.0 * M_PI * i / frames);
-    samples[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(low * gust * 90000.0));
-  }
-  return BuildOgg(samples, 1, kDemoSoundRate, 0.1f);
-}
+const NoiseRecipe kSurf = {4, 12345, 0.08, 2, 0.55, 0.4, 60000.0, 0.2f};
+const NoiseRecipe kWind = {3, 777, 0.02, 1, 0.6, 0.3, 90000.0, 0.1f};
 
 // One second of a clock: two ticks, unsigned 8-bit mono at 11025 Hz.
 std::string ClockTicks() {
@@ -216,9 +213,9 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error) {
       !WriteCommonFile(base, "Db\\phare.db", DemoDecorDb(), error) ||
       !WriteCommonFile(base, "Scp\\Salle.scp", roomScript, error) ||
       !WriteCommonFile(base, "Scp\\Lanterne.scp", lanternScript, error) ||
-      !WriteCommonFile(base, kDemoAmbienceFile, SeaAmbience(), error) ||
+      !WriteCommonFile(base, kDemoAmbienceFile, NoiseAmbience(kSurf), error) ||
       !WriteCommonFile(base, kDemoMusicFile, ThemeMusic(), error) ||
-      !WriteCommonFile(base, kDemoWindFile, WindAmbience(), error) ||
+      !WriteCommonFile(base, kDemoWindFile, NoiseAmbience(kWind), error) ||
       !WriteCommonFile(base, kDemoClockFile, ClockTicks(), error))
     return false;
 
