@@ -370,20 +370,25 @@ void CSoundManagerEx::Update(int ms) {
 }
 
 void CSoundManagerEx::UpdateSounds() {
-  // Handlers may create, play, stop or destroy sounds: walk the names, finding each again.
-  for (const std::string& name : Names()) {
-    auto it = m_sounds.find(name);
-    if (it == m_sounds.end()) continue;
+  for (auto it = m_sounds.begin(); it != m_sounds.end();) {
     CSound* sound = it->second.get();
     if (!sound) {
       LogMessage("Erreur ( CSoundManagerEx \\ Update ) : Le son scanné est NULL !\n");
+      ++it;
       continue;
     }
-    if (!sound->IsPlaying() || sound->IsPaused()) continue;
+    if (!sound->IsPlaying() || sound->IsPaused()) {
+      ++it;
+      continue;
+    }
     if (sound->IsLibraryPlaying()) {
       sound->TrackVoicePosition();
+      ++it;
       continue;
     }
+    // The handlers told of the end may create, play, stop or destroy sounds: the walk goes on
+    // after this name, found again.
+    const std::string name = it->first;
     const int left = sound->GetRepetitions();
     const uint32_t category = sound->GetCategory();
     if (left == 0) {
@@ -392,15 +397,16 @@ void CSoundManagerEx::UpdateSounds() {
       auto again = m_sounds.find(name);
       if (again != m_sounds.end() && again->second.get() == sound && sound->IsAutoDelete())
         EraseSound(name, sound);
-      continue;
-    }
-    if (left > 0) {
-      sound->Stop();
-      sound->Play(left, false);  // leaves left - 1
     } else {
-      sound->Play(-1, false);
+      if (left > 0) {
+        sound->Stop();
+        sound->Play(left, false);  // leaves left - 1
+      } else {
+        sound->Play(-1, false);
+      }
+      NotifyScripts(name, true, false, category);
     }
-    NotifyScripts(name, true, false, category);
+    it = m_sounds.upper_bound(name);
   }
 }
 
