@@ -1,0 +1,533 @@
+// The movie player's object: set-up, opening and its header, the output format, starting with
+// the sound device or the timer, the controls and the order in which Close takes it all down.
+#include "video/player/MoviePlayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <system_error>
+
+#include "platform/DebugLog.h"
+#include "video/HnmSound.h"
+#include "video/player/XvidDecoder.h"
+
+namespace Vorngen {
+
+MoviePlayer::MoviePlayer() = default;
+
+MoviePlayer::~MoviePlayer() { Close(); }
+
+void MoviePlayer::Reset() {
+  Close();
+  m_header = {};
+  m_frameCount = 0;
+  m_rate = kHnmDefaultFrameRate;
+  m_bytesPerPixel = 2;
+  m_greenBits = 5;
+  m_depth = 0;
+  m_displaySize = 0;
+  m_mode = kModeBuffer;
+  m_useDirectX = 255;
+  m_volume = 100;
+  m_loopMode = 0;
+  m_frameCallback = nullptr;
+  m_chunkCallback = nullptr;
+  m_overlayCallback = nullptr;
+  m_overlayTables.reset();
+  m_frameEvent.reset();
+  m_sourceKind = kSourceFile;
+  m_spare = nullptr;
+  m_error = kMovieOk;
+}
+
+int MoviePlayer::Configure(int version, uint8_t /*flags*/) {
+  if (version != kMoviePlayerVersion) return m_error = kMovieBadVersion;
+  Reset();
+  return kMovieOk;
+}
+
+int MoviePlayer::Fail(int code) {
+  if (code == kMovieOk) return code;
+  int expected = kMovieOk;
+  m_error.compare_exchange_strong(expected, code);
+  m_running = false;
+  WakeAll();
+  return code;
+}
+
+void MoviePlayer::WakeAll() {
+  { std::lock_guard<std::mutex> lock(m_lock); }
+  m_changed.notify_all();
+  if (m_frameEvent) m_frameEvent->Set();
+  if (m_audioSemaphore) m_audioSemaphore->Release();
+}
+
+// ---- source ----
+
+bool MoviePlayer::SourceRead(void* buffer, size_t n) {
+  if (n == 0) return true;
+  if (n > m_sourceSize - std::min(m_position, m_sourceSize)) return false;
+  if (m_sourceKind == kSourceMemory) {
+    std::memcpy(buffer, m_memory + m_position, n);
+  } else if (!m_file || std::fread(buffer, 1, n, m_file) != n) {
+    return false;
+  }
+  m_position += n;
+  return true;
+}
+
+bool MoviePlayer::SourceSeek(uint64_t position) {
+  if (position > m_sourceSize) return false;
+  if (m_sourceKind != kSourceMemory &&
+      (!m_file || std::fseek(m_file, static_cast<long>(position), SEEK_SET) != 0))
+    return false;
+  m_position = position;
+  return true;
+}
+
+void MoviePlayer::SourceClose() {
+  if (m_file) std::fclose(m_file);
+  m_file = nullptr;
+  m_memory = nullptr;
+  m_sourceSize = m_position = 0;
+}
+
+// ---- opening ----
+
+int MoviePlayer::Open(const char* path, int depth) {
+  if (m_sourceKind == kSourceMemory) return m_error = kMovieCannotOpen;
+  return OpenSource(path, nullptr, 0, depth);
+}
+
+int MoviePlayer::OpenMemory(const uint8_t* data, size_t size, int depth) {
+  if (m_sourceKind != kSourceMemory) return m_error = kMovieCannotOpen;
+  return OpenSource(nullptr, data, size, depth);
+}
+
+int MoviePlayer::OpenSource(const char* path, const uint8_t* data, size_t size, int depth) {
+  if (m_running || m_open || m_closing) return m_error = kMovieCannotOpen;
+  Close();
+  m_error = kMovieOk;
+  if (m_sourceKind == kSourceMemory) {
+    if (!data) return m_error = kMovieCannotOpen;
+    m_memory = data;
+    m_sourceSize = size;
+  } else {
+    m_file = path ? std::fopen(path, "rb") : nullptr;
+    if (!m_file) return m_error = kMovieCannotOpen;
+    long end = -1;
+    if (std::fseek(m_file, 0, SEEK_END) == 0) end = std::ftell(m_file);
+    if (end < 0 || std::fseek(m_file, 0, SEEK_SET) != 0) {
+      SourceClose();
+      return m_error = kMovieCannotOpen;
+    }
+    m_sourceSize = static_cast<uint64_t>(end);
+  }
+  m_position = 0;
+  m_open = true;
+  const int result = ReadHeader(depth);
+  if (result != kMovieOk) {
+    Close();
+    return m_error = result;
+  }
+  return kMovieOk;
+}
+
+int MoviePlayer::ReadHeader(int depth) {
+  uint8_t bytes[kHnmHeaderSize];
+  if (!SourceRead(bytes, sizeof bytes) || !ParseHnmHeader(bytes, sizeof bytes, m_header))
+    return kMovieNotRunning;
+  // Every frame takes at least its 4-byte word.
+  if (uint64_t{m_header.frameCount} * 4 > m_sourceSize - kHnmHeaderSize) {
+    LogMessage("Erreur( MoviePlayer \\ Open ) : %u images annoncées dans %llu octets\n",
+               m_header.frameCount, static_cast<unsigned long long>(m_sourceSize));
+    return kMovieNotRunning;
+  }
+  m_frameCount = m_header.frameCount;
+  m_soundOn = false;
+  if (m_header.hasSound && AdpcmInit(kAdpcmLibraryVersion) != kAdpcmOk) return kMovieCodec;
+  m_selectedInstance = static_cast<uint8_t>(m_header.TrackCount() - 1);
+  m_rate = m_header.FramesPerSecond();
+  if (depth != 0) return SetOutputDepth(depth);
+  return kMovieOk;
+}
+
+int MoviePlayer::SetOutputDepth(int depth) {
+  if (!m_open) return m_error = kMovieCannotOpen;
+  if (depth != 15 && depth != 16 && depth != 32) return m_error = kMovieUnsupported;
+  m_depth = depth;
+  m_bytesPerPixel = depth == 32 ? 4 : 2;
+  m_greenBits = depth == 15 ? 5 : depth == 16 ? 6 : 8;
+  const int w = m_header.width, h = m_header.height;
+  // A size the "IX" decoder refuses fails its frames, not the set-up: other codecs may play.
+  if (depth == 15)
+    m_ix.IxInit15(h, w);
+  else if (depth == 16)
+    m_ix.IxInit16(h, w);
+  else
+    m_ix.IxInit32(h, w);
+  const size_t bytes = size_t(w) * size_t(h) * size_t(m_bytesPerPixel);
+  try {
+    if (m_displaySize != 0) {
+      m_fixed.assign(bytes, 0);
+    } else {
+      m_displayWidth = w;
+      m_displayHeight = h;
+      m_bufferB.assign(bytes, 0);
+      m_current = &m_bufferB;
+    }
+    m_bufferA.assign(bytes, 0);
+  } catch (const std::bad_alloc&) {
+    m_bufferB.clear();
+    m_fixed.clear();
+    return m_error = kMovieNoMemory;
+  }
+  return kMovieOk;
+}
+
+// ---- starting ----
+
+int MoviePlayer::Start(void* target, int mode, void* /*window*/, int slots) {
+  m_error = kMovieOk;
+  if (m_running || !m_open || m_closing) return m_error = kMovieNotRunning;
+  if (mode != kModeBuffer || !target) {
+    // The own-window modes are not available: pictures go to the caller's buffer only.
+    Close();
+    return m_error = kMovieUnsupported;
+  }
+  const int count = std::max(1, std::min(slots, m_frameCount));
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_slots.clear();
+    m_slots.resize(static_cast<size_t>(count));
+    m_framesRead = 0;
+  }
+  m_mode = mode;
+  m_target = target;
+  {
+    std::lock_guard<std::mutex> lock(m_pictureLock);
+    m_delivered = nullptr;
+    m_deliveredKind = MoviePicture::kNone;
+    m_fresh = false;
+  }
+  m_currentFrame = 0;
+  m_loopsDone = 0;
+  m_busy = false;
+  m_running = true;
+  try {
+    m_reader = std::thread(&MoviePlayer::ReaderThread, this);
+  } catch (const std::system_error& e) {
+    LogMessage("Erreur Thread no %d,%d,%d\n", e.code().value(), 0, 0);
+    m_running = false;
+    Close();
+    return m_error = kMovieThread;
+  }
+  // Frame 0 is read before the clock starts.
+  {
+    std::unique_lock<std::mutex> lock(m_lock);
+    m_changed.wait(lock, [this] { return !m_running || m_slots[0]; });
+  }
+  if (!m_running) {
+    const int error = m_error != kMovieOk ? m_error.load() : kMovieNotRunning;
+    Close();
+    return m_error = error;
+  }
+  if (m_header.hasSound) {
+    const int result = StartSound();
+    if (result != kMovieOk || m_waveOut) return result;
+  }
+  if (!StartTimer(static_cast<uint32_t>(1000.0f / m_rate))) {
+    Close();
+    return m_error = kMovieThread;
+  }
+  return m_error;
+}
+
+int MoviePlayer::StartSound() {
+  const FrameRecord* first;
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    first = m_slots[0].get();
+  }
+  HnmChunk chunk;
+  if (!FindHnmSoundChunk(first->bytes.data(), first->bytes.size(), m_selectedInstance, chunk))
+    return kMovieOk;  // no sound chunk: a silent movie
+  try {
+    m_firstSoundChunk.assign(chunk.payload, chunk.payload + chunk.length);
+  } catch (const std::bad_alloc&) {
+    Close();
+    return m_error = kMovieNoMemory;
+  }
+  int32_t pcm = 0, rate = 0, stereo = 0;
+  if (m_firstSoundChunk.size() < kApcHeaderSize + 32 ||
+      AdpcmInitDecoder(m_firstSoundChunk.data(), m_firstSoundChunk.size(), &m_adpcm) != kAdpcmOk ||
+      AdpcmReadHeader(m_firstSoundChunk.data(), &pcm, &rate, &stereo) != kAdpcmOk) {
+    LogMessage("Erreur( MoviePlayer \\ Start ) : son APC refusé\n");
+    Close();
+    return m_error = kMovieCodec;
+  }
+  m_sampleRate = rate;
+  m_stereo = stereo != 0;
+  m_apcBlock = (m_firstSoundChunk.size() - kApcHeaderSize) / 32;
+  m_blockBytes = 4 * m_apcBlock;
+  m_pcmTotal = int64_t{m_frameCount + 32} * 4 * int64_t(m_apcBlock);
+  m_soundOn = true;
+
+  host::WAVEFORMATEX format;
+  format.wFormatTag = host::WAVE_FORMAT_PCM;
+  format.nChannels = m_stereo ? 2 : 1;
+  format.nSamplesPerSec = static_cast<uint32_t>(rate);
+  format.wBitsPerSample = 16;
+  format.nBlockAlign = static_cast<uint16_t>(format.nChannels * 2);
+  format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
+  if (host::waveOutOpen(&m_waveOut, host::WAVE_MAPPER, &format, &WaveOutDone, this,
+                        host::CALLBACK_FUNCTION) != host::MMSYSERR_NOERROR) {
+    m_waveOut = nullptr;
+    m_soundOn = false;
+    m_error = kMovieWaveOut;
+    return kMovieOk;  // silent, on the timer
+  }
+  if (m_volume < 100) SetVolume(m_volume);
+  m_audioSemaphore = std::make_unique<host::CSemaphore>(0, kSoundBuffers);
+  m_bufferIndex = 0;
+  try {
+    m_audio = std::thread(&MoviePlayer::AudioThread, this);
+  } catch (const std::system_error&) {
+    Close();
+    return m_error = kMovieThread;
+  }
+  std::vector<uint8_t> preroll;
+  try {
+    m_waveBuffers.resize(kSoundBuffers);
+    for (WaveBuffer& b : m_waveBuffers) b.data.assign(m_blockBytes, 0);
+    preroll.assign(m_blockBytes * kSoundBuffers, 0);
+  } catch (const std::bad_alloc&) {
+    Close();
+    return m_error = kMovieNoMemory;
+  }
+  const int result = PresentFrame(preroll.data(), preroll.size());
+  if (result != kMovieOk) {
+    Close();
+    return m_error = result;
+  }
+  for (int i = 0; i < kSoundBuffers; ++i) {
+    WaveBuffer& b = m_waveBuffers[static_cast<size_t>(i)];
+    std::memcpy(b.data.data(), preroll.data() + size_t(i) * m_blockBytes, m_blockBytes);
+    b.header = {};
+    b.header.lpData = reinterpret_cast<char*>(b.data.data());
+    b.header.dwBufferLength = static_cast<uint32_t>(m_blockBytes);
+    host::waveOutPrepareHeader(m_waveOut, &b.header, sizeof b.header);
+    if (host::waveOutWrite(m_waveOut, &b.header, sizeof b.header) != host::MMSYSERR_NOERROR) {
+      m_error = kMovieWaveOut;
+      break;
+    }
+  }
+  return m_error;
+}
+
+// ---- controls ----
+
+void MoviePlayer::Pause() {
+  if (!m_running) return;
+  if (m_waveOut)
+    host::waveOutPause(m_waveOut);
+  else
+    StopTimer();
+}
+
+void MoviePlayer::Resume() {
+  if (!m_running) return;
+  if (m_waveOut)
+    host::waveOutRestart(m_waveOut);
+  else if (!m_timerActive)
+    StartTimer(m_timerPeriod);
+}
+
+bool MoviePlayer::SetVolume(int volume) {
+  if (volume < 0 || volume >= 100) return false;
+  if (m_running && m_waveOut) {
+    const uint32_t v = static_cast<uint32_t>(volume) * 655u;
+    host::waveOutSetVolume(m_waveOut, v | v << 16);
+  } else {
+    m_volume = volume;
+  }
+  return true;
+}
+
+bool MoviePlayer::SetRate(float framesPerSecond) {
+  if (!(framesPerSecond > 0.0f) || !std::isfinite(framesPerSecond)) return false;
+  if (m_soundOn && m_waveOut && m_sampleRate > 0) {
+    const double rate =
+        m_rate > 0.0f ? double(m_sampleRate) * (framesPerSecond / m_rate) : double(framesPerSecond);
+    const double ratio = std::min(rate / m_sampleRate * 65536.0, double(0xFFFFFFFFu));
+    host::waveOutSetPlaybackRate(m_waveOut, static_cast<uint32_t>(ratio));
+  } else if (m_running) {
+    StartTimer(static_cast<uint32_t>(std::max(1.0f, std::min(1000.0f / framesPerSecond, 6e4f))));
+  }
+  return true;
+}
+
+host::CEvent* MoviePlayer::CreateFrameEvent() {
+  if (m_running) return nullptr;
+  m_frameEvent = std::make_unique<host::CEvent>(false, false);
+  m_frameCallback = nullptr;
+  return m_frameEvent.get();
+}
+
+bool MoviePlayer::SetDisplaySize(int size) {
+  if (m_running) return false;
+  if (size != 0 && size != 800 && size != 1024) {
+    m_error = kMovieUnsupported;
+    return false;
+  }
+  m_displaySize = size;
+  if (size == 800) {
+    m_displayWidth = 800;
+    m_displayHeight = 600;
+  } else if (size == 1024) {
+    m_displayWidth = 1024;
+    m_displayHeight = 768;
+  }
+  return true;
+}
+
+bool MoviePlayer::SetFrameLimit(int frames) {
+  if (m_running || frames < 1 || frames >= m_frameCount) return false;
+  m_frameCount = frames;
+  return true;
+}
+
+bool MoviePlayer::SelectSoundTrack(uint8_t track) {
+  const int count = m_header.TrackCount();
+  if (track >= count) return false;
+  m_selectedInstance = static_cast<uint8_t>(count - track - 1);
+  return true;
+}
+
+bool MoviePlayer::SetUseDirectX(uint8_t flag) {
+  if (m_running) return false;
+  m_useDirectX = flag;
+  return true;
+}
+
+bool MoviePlayer::GetSoundFormat(bool& stereo, int& rate) const {
+  if (!m_soundOn || !m_running) return false;
+  stereo = m_stereo;
+  rate = m_sampleRate;
+  return true;
+}
+
+void MoviePlayer::SetOverlayCallback(OverlayCallback callback, void* user) {
+  m_overlayCallback = callback;
+  m_overlayUser = user;
+}
+
+bool MoviePlayer::SetFrameCallback(FrameCallback callback, void* user) {
+  if (m_running) return false;
+  m_frameCallback = callback;
+  m_frameUser = user;
+  m_frameEvent.reset();
+  return true;
+}
+
+bool MoviePlayer::SetChunkCallback(ChunkCallback callback, void* user) {
+  if (m_running) return false;
+  m_chunkCallback = callback;
+  m_chunkUser = user;
+  return true;
+}
+
+bool MoviePlayer::SetLoop(uint8_t on) {
+  if (m_running) return false;
+  m_loopMode = on ? 1 : 0;
+  return true;
+}
+
+bool MoviePlayer::SetSource(int kind) {
+  if (m_running || m_open) return false;
+  if (kind != kSourceFile && kind != kSourceMemory) {
+    m_error = kMovieUnsupported;
+    return false;
+  }
+  m_sourceKind = kind;
+  return true;
+}
+
+bool MoviePlayer::SetSpareTarget(void* spare) {
+  if (m_running) return false;
+  m_spare = spare;
+  return true;
+}
+
+int MoviePlayer::GetBufferedFrames() const {
+  std::lock_guard<std::mutex> lock(m_lock);
+  const int current = m_currentFrame.load();
+  return m_framesRead >= current ? m_framesRead - current : m_framesRead + m_frameCount - current;
+}
+
+void* MoviePlayer::LockPicture(MoviePicture& kind, bool& fresh) {
+  m_pictureLock.lock();
+  kind = m_deliveredKind;
+  fresh = m_fresh;
+  m_fresh = false;
+  return m_delivered;
+}
+
+void MoviePlayer::UnlockPicture() { m_pictureLock.unlock(); }
+
+// ---- closing ----
+
+void MoviePlayer::Close() {
+  m_running = false;
+  if (m_closing.exchange(true)) return;  // a Close in progress
+  WakeAll();
+  const bool own = OnOwnThread();
+  // A presentation on this thread (Close from a callback) is the caller's own: no wait.
+  while (m_busy && !own) std::this_thread::yield();
+  if (m_waveOut) host::waveOutReset(m_waveOut);
+  if (m_audio.joinable()) {
+    if (m_audioSemaphore) m_audioSemaphore->Release();
+    if (m_audio.get_id() == std::this_thread::get_id())
+      m_audio.detach();
+    else
+      m_audio.join();
+  }
+  if (m_waveOut) {
+    for (WaveBuffer& b : m_waveBuffers)
+      host::waveOutUnprepareHeader(m_waveOut, &b.header, sizeof b.header);
+    host::waveOutClose(m_waveOut);
+    m_waveOut = nullptr;
+  }
+  m_waveBuffers.clear();
+  m_audioSemaphore.reset();
+  m_soundOn = false;
+  StopTimer();
+  if (m_reader.joinable()) {
+    m_changed.notify_all();
+    if (m_reader.get_id() == std::this_thread::get_id())
+      m_reader.detach();
+    else
+      m_reader.join();
+  }
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_slots.clear();
+    m_framesRead = 0;
+  }
+  SourceClose();
+  if (m_loopMode > 1) m_loopMode = 1;
+  m_bufferA.clear();
+  m_bufferB.clear();
+  m_fixed.clear();
+  m_bufferA.shrink_to_fit();
+  m_bufferB.shrink_to_fit();
+  m_fixed.shrink_to_fit();
+  m_firstSoundChunk.clear();
+  m_xvid.reset();
+  m_target = nullptr;
+  m_open = false;
+  m_closing = false;
+}
+
+}  // namespace Vorngen

@@ -1,0 +1,348 @@
+// The movie player's threads and the presentation of a frame: the reader that fills the frame
+// slots ahead, the waveOut audio thread and the timer of silent movies that present each frame,
+// the picture decode and delivery, the sound block decode.
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "host/Clock.h"
+#include "host/Jpeg.h"
+#include "image/FrameKernels.h"
+#include "platform/DebugLog.h"
+#include "video/HnmSound.h"
+#include "video/player/MoviePlayer.h"
+#include "video/player/XvidDecoder.h"
+
+namespace Vorngen {
+
+namespace {
+// Waits on a condition or a semaphore never last longer than this; each wake-up re-reads the
+// running and closing flags, so a lost notification costs at most this much.
+constexpr auto kWaitSlice = std::chrono::milliseconds(20);
+constexpr uint32_t kWaitSliceMs = 20;
+thread_local const MoviePlayer* t_timerPlayer = nullptr;
+}  // namespace
+
+bool MoviePlayer::OnOwnThread() const {
+  const std::thread::id self = std::this_thread::get_id();
+  return self == m_reader.get_id() || self == m_audio.get_id() || t_timerPlayer == this;
+}
+
+// ---- reader ----
+
+void MoviePlayer::ReaderThread() {
+  int error = kMovieOk;
+  while (error == kMovieOk && m_running) {
+    std::unique_lock<std::mutex> lock(m_lock);
+    if (m_currentFrame >= m_frameCount && m_loopMode == 0) break;
+    const bool allRead = m_loopMode == 0 && m_framesRead >= m_frameCount;
+    const bool free = std::any_of(m_slots.begin(), m_slots.end(), [](auto& s) { return !s; });
+    if (allRead || !free) {
+      m_changed.wait_for(lock, kWaitSlice);
+      continue;
+    }
+    lock.unlock();
+    error = ReadNextFrame();
+  }
+  if (error != kMovieOk) {
+    Fail(error);
+    return;
+  }
+  if (m_running.exchange(false)) WakeAll();  // the movie ended by itself
+}
+
+int MoviePlayer::ReadNextFrame() {
+  int index;
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!m_running) return kMovieOk;
+    index = m_framesRead;
+    for (const auto& slot : m_slots)
+      if (slot && slot->index == index) return kMovieOk;
+  }
+  uint8_t word[4];
+  if (!SourceRead(word, sizeof word)) return kMovieNotRunning;
+  const uint32_t size = (uint32_t(word[0]) | uint32_t(word[1]) << 8 | uint32_t(word[2]) << 16);
+  if (size < 4) {
+    LogMessage("Erreur( MoviePlayer \\ Read ) : image %d de %u octets\n", index, size);
+    return kMovieBadFrame;
+  }
+  auto record = std::unique_ptr<FrameRecord>(new (std::nothrow) FrameRecord);
+  if (!record) return kMovieNoMemory;
+  record->index = index;
+  if (size - 4 > m_sourceSize - m_position) {
+    LogMessage("Erreur( MoviePlayer \\ Read ) : image %d coupée\n", index);
+    return kMovieNotRunning;
+  }
+  try {
+    record->bytes.resize(size - 4);
+  } catch (const std::bad_alloc&) {
+    return kMovieNoMemory;
+  }
+  if (!SourceRead(record->bytes.data(), record->bytes.size())) return kMovieNotRunning;
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (auto& slot : m_slots)
+      if (!slot) {
+        slot = std::move(record);
+        break;
+      }
+    if (++m_framesRead == m_frameCount && m_loopMode != 0) {
+      m_framesRead = 0;
+      if (!SourceSeek(kHnmHeaderSize)) return kMovieNotRunning;
+    }
+  }
+  m_changed.notify_all();
+  return kMovieOk;
+}
+
+// ---- clocks ----
+
+void MoviePlayer::FrameDone() {
+  if (m_frameEvent) m_frameEvent->Set();
+  if (m_frameCallback) m_frameCallback(m_frameUser);
+}
+
+void MoviePlayer::AudioThread() {
+  while (m_running && m_error == kMovieOk) {
+    if (!m_audioSemaphore->Wait(kWaitSliceMs) || !m_running) continue;
+    WaveBuffer& buffer = m_waveBuffers[static_cast<size_t>(m_bufferIndex)];
+    if (PresentFrame(buffer.data.data(), buffer.data.size()) != kMovieOk) break;
+    if (!m_running) break;
+    if (host::waveOutWrite(m_waveOut, &buffer.header, sizeof buffer.header) !=
+        host::MMSYSERR_NOERROR) {
+      Fail(kMovieWaveOut);
+      break;
+    }
+    m_bufferIndex = (m_bufferIndex + 1) % kSoundBuffers;
+    FrameDone();
+  }
+}
+
+void MoviePlayer::WaveOutDone(host::HWAVEOUT, uint32_t message, void* instance, host::WAVEHDR*) {
+  auto* player = static_cast<MoviePlayer*>(instance);
+  if (message == host::WOM_DONE && player->m_audioSemaphore) player->m_audioSemaphore->Release();
+}
+
+bool MoviePlayer::StartTimer(uint32_t periodMs) {
+  StopTimer();
+  m_timerPeriod = std::max<uint32_t>(1, periodMs);
+  m_firstTick = true;
+  m_timerBusy = false;
+  const uint32_t id = host::timeSetEvent(m_timerPeriod, 0, &TimerTick, this, host::TIME_PERIODIC);
+  m_timerId = id;
+  m_timerActive = id != 0;
+  return id != 0;
+}
+
+void MoviePlayer::StopTimer() {
+  if (!m_timerActive.exchange(false)) return;
+  host::timeKillEvent(m_timerId.exchange(0));  // waits for a running tick, unless it is ours
+}
+
+void MoviePlayer::TimerTick(uint32_t, void* user) {
+  auto* player = static_cast<MoviePlayer*>(user);
+  if (player->m_timerBusy.exchange(true)) return;
+  t_timerPlayer = player;
+  if (player->m_running) {
+    if (player->m_firstTick.exchange(false)) {
+      // the first tick presents nothing
+    } else {
+      const int before = player->m_currentFrame;
+      if (player->PresentFrame(nullptr, 0) == kMovieOk && player->m_currentFrame != before)
+        player->FrameDone();
+    }
+  }
+  t_timerPlayer = nullptr;
+  player->m_timerBusy = false;
+}
+
+// ---- presentation ----
+
+const MoviePlayer::FrameRecord* MoviePlayer::WaitForFrame(int index) {
+  std::unique_lock<std::mutex> lock(m_lock);
+  while (!m_closing && m_running) {
+    for (const auto& slot : m_slots)
+      if (slot && slot->index == index) return slot.get();
+    m_changed.wait_for(lock, kWaitSlice);
+  }
+  return nullptr;
+}
+
+int MoviePlayer::PresentFrame(uint8_t* sound, size_t length) {
+  if (!m_running) return kMovieOk;
+  if (m_busy.exchange(true)) return kMovieOk;
+  struct Idle {
+    std::atomic<bool>& busy;
+    ~Idle() { busy = false; }
+  } idle{m_busy};
+  const int n = m_currentFrame;
+  if (n >= m_frameCount) return kMovieOk;  // past the last frame: the reader ends the movie
+  const FrameRecord* frame = WaitForFrame(n);
+  // Not found: a Close, or the reader stopped with its error.
+  if (!frame) return m_closing ? kMovieOk : m_error.load();
+
+  HnmChunk overlay;
+  const bool hasOverlay =
+      m_overlayCallback && FindHnmChunk(frame->bytes.data(), frame->bytes.size(), "AL", 0, overlay);
+  MoviePicture kind = MoviePicture::kNone;
+  const int picture = DecodePicture(*frame, kind);
+  if (picture != kMovieOk) return Fail(picture);
+  if (kind != MoviePicture::kNone) {
+    if (hasOverlay) m_overlayCallback(0, m_current->data(), m_header.width, m_overlayUser);
+    Deliver(kind);
+    if (hasOverlay) m_overlayCallback(1, m_target, m_displayWidth, m_overlayUser);
+  }
+  const int result = DecodeSound(*frame, n, sound, length);
+  if (result != kMovieOk) return Fail(result);
+  if (m_chunkCallback) {
+    size_t offset = 0;
+    HnmChunk chunk;
+    while (NextHnmChunk(frame->bytes.data(), frame->bytes.size(), offset, chunk))
+      if (!chunk.Is("IX") && !chunk.Is("AA") && !chunk.Is("BB"))
+        m_chunkCallback(chunk.tag, chunk.payload, chunk.length, m_chunkUser);
+  }
+  ReleaseFrame(n);
+  return kMovieOk;
+}
+
+int MoviePlayer::DecodePicture(const FrameRecord& frame, MoviePicture& kind) {
+  HnmChunk chunk;
+  const int w = m_header.width, h = m_header.height;
+  switch (FindHnmPicture(frame.bytes.data(), frame.bytes.size(), chunk)) {
+    case HnmPicture::kNone:
+      LogMessage("Erreur( MoviePlayer \\ Present ) : image %d sans \"IX\", \"JP\" ni \"XV\"\n",
+                 frame.index);
+      return kMovieNoPicture;
+    case HnmPicture::kIx: {
+      if (m_bufferA.empty()) break;  // no output depth
+      std::vector<uint8_t>& reference = m_current == &m_bufferA ? m_bufferB : m_bufferA;
+      std::vector<uint8_t>& into = m_displaySize ? m_fixed : *m_current;
+      const std::vector<uint8_t>& from = m_displaySize ? m_bufferA : reference;
+      if (!m_ix.IxDecodeFrame(chunk.payload, chunk.length, from.data(), into.data())) break;
+      if (m_displaySize) m_bufferA = m_fixed;
+      kind = MoviePicture::kOutputDepth;
+      return kMovieOk;
+    }
+    case HnmPicture::kJpeg:
+      if (host::DecodeJpegBgr24Into(chunk.payload, chunk.length, static_cast<uint8_t*>(m_target),
+                                    w * 3, w, h, m_header.jpegRgb != 0)) {
+        kind = MoviePicture::kRows24;
+        return kMovieOk;
+      }
+      break;
+    case HnmPicture::kXvid: {
+      if (m_current->empty()) break;  // no output depth
+      if (!m_xvid) {
+        m_xvid = std::make_unique<CXvidDecoder>();
+        m_xvid->Create(w, h);
+      }
+      std::vector<uint8_t>& into = m_displaySize ? m_fixed : *m_current;
+      if (!m_xvid->Decode(chunk.payload, chunk.length, m_depth, into.data(), w * m_bytesPerPixel))
+        break;
+      kind = MoviePicture::kOutputDepth;
+      return kMovieOk;
+    }
+  }
+  LogMessage("Erreur( MoviePlayer \\ Present ) : image %d illisible, la précédente reste\n",
+             frame.index);
+  return kMovieOk;
+}
+
+void MoviePlayer::Deliver(MoviePicture kind) {
+  const int w = m_header.width, h = m_header.height;
+  if (kind == MoviePicture::kOutputDepth) {
+    if (m_displaySize && w == kScalerSourceWidth) {
+      const int rows = h;
+      const int pitch = m_displayWidth;
+      if (m_bytesPerPixel == 4) {
+        auto* source = reinterpret_cast<const uint32_t*>(m_fixed.data());
+        auto* target = static_cast<uint32_t*>(m_target);
+        m_displaySize == 800 ? PlayerScale32x125(source, target, rows, pitch)
+                             : PlayerScale32x160(source, target, rows, pitch);
+      } else {
+        auto* source = reinterpret_cast<const uint16_t*>(m_fixed.data());
+        auto* target = static_cast<uint16_t*>(m_target);
+        if (m_displaySize == 800)
+          m_greenBits == 5 ? PlayerScale555x125(source, target, rows, pitch)
+                           : PlayerScale565x125(source, target, rows, pitch);
+        else
+          m_greenBits == 5 ? PlayerScale555x160(source, target, rows, pitch)
+                           : PlayerScale565x160(source, target, rows, pitch);
+      }
+    } else {
+      std::memcpy(m_target, m_current->data(), m_current->size());
+    }
+    if (!m_displaySize) m_current = m_current == &m_bufferA ? &m_bufferB : &m_bufferA;
+  }
+  std::lock_guard<std::mutex> lock(m_pictureLock);
+  m_delivered = m_target;
+  m_deliveredKind = kind;
+  m_fresh = true;
+  if (m_spare) std::swap(m_target, m_spare);
+}
+
+int MoviePlayer::DecodeSound(const FrameRecord& frame, int n, uint8_t* sound, size_t length) {
+  if (!m_soundOn || !sound || length == 0) return kMovieOk;
+  std::memset(sound, 0, length);
+  const uint8_t* kept = m_firstSoundChunk.data();
+  const size_t keptData = m_firstSoundChunk.size() - kApcHeaderSize;
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  // The kept chunk's blocks, bounded by the chunk.
+  auto keptBlock = [&](int64_t block) {
+    const int64_t offset = std::clamp<int64_t>(block, 0, 31) * int64_t(m_apcBlock);
+    data = kept + kApcHeaderSize + offset;
+    size = keptData - static_cast<size_t>(offset);
+  };
+  if (m_loopMode == 2 && n != 0 && m_frameCount - n < 32) {
+    if (m_frameCount - n == 31 &&
+        AdpcmInitDecoder(kept, m_firstSoundChunk.size(), &m_adpcm) != kAdpcmOk)
+      return kMovieCodec;
+    keptBlock(n - m_frameCount + 31);
+    size = std::min(size, m_apcBlock);
+  } else if (n == 0) {
+    if (m_loopMode == 2) {
+      keptBlock(31);
+    } else {
+      if (m_loopMode == 1) m_loopMode = 2;
+      data = kept + kApcHeaderSize;
+      size = keptData;
+    }
+  } else {
+    HnmChunk chunk;
+    if (!FindHnmSoundChunk(frame.bytes.data(), frame.bytes.size(), m_selectedInstance, chunk))
+      return kMovieOk;
+    data = chunk.payload;
+    size = chunk.length;
+  }
+  const int channels = m_stereo ? 2 : 1;
+  const int wanted = static_cast<int>(std::min<size_t>(length / (2 * channels), 1 << 30));
+  AdpcmSetDecoderInput(&m_adpcm, data, size);
+  int16_t* out = reinterpret_cast<int16_t*>(sound);
+  int shortfall = 0;
+  if (AdpcmDecode(&out, &m_adpcm, wanted, &shortfall) != kAdpcmOk) {
+    LogMessage("Erreur( MoviePlayer \\ Present ) : bloc de son %d refusé\n", n);
+    return kMovieCodec;
+  }
+  return kMovieOk;
+}
+
+void MoviePlayer::ReleaseFrame(int index) {
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    const bool keep = m_loopMode != 0 && int(m_slots.size()) >= m_frameCount;
+    if (!keep)
+      for (auto& slot : m_slots)
+        if (slot && slot->index == index) slot.reset();
+    int next = index + 1;
+    if (m_loopMode != 0 && next >= m_frameCount) {
+      next = 0;
+      ++m_loopsDone;
+    }
+    m_currentFrame = next;
+  }
+  m_changed.notify_all();
+}
+
+}  // namespace Vorngen

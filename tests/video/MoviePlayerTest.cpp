@@ -1,0 +1,349 @@
+// The movie player: set-up and its refusals, silent movies on the timer and the fake clock,
+// sound through waveOut on the stepped audio device, the pictures of each codec, the ways a
+// movie stops, and Close at any moment.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+#include "MovieFixtures.h"
+#include "host/Winmm.h"
+#include "sound/Adpcm.h"
+#include "support/FakeClock.h"
+#include "support/SteppedAudio.h"
+#include "support/TempDir.h"
+#include "video/player/MoviePlayer.h"
+
+using namespace Vorngen;
+using videotest::TestMovie;
+
+namespace {
+
+constexpr uint32_t kWaitMs = 5000;
+
+// A player over a movie in memory with a 32-bit target and its spare.
+struct Played {
+  std::vector<uint8_t> bytes;
+  MoviePlayer player;
+  std::vector<uint8_t> target, spare;
+  host::CEvent* frame = nullptr;
+
+  explicit Played(const TestMovie& movie) : bytes(movie.Bytes()) {
+    const size_t size = size_t{movie.spec.width} * movie.spec.height * 4;
+    target.assign(size, 0);
+    spare.assign(size, 0);
+  }
+  int Open(int depth = 32) {
+    player.SetSource(MoviePlayer::kSourceMemory);
+    return player.OpenMemory(bytes.data(), bytes.size(), depth);
+  }
+  int Start(int slots = 16) {
+    frame = player.CreateFrameEvent();
+    player.SetSpareTarget(spare.data());
+    return player.Start(target.data(), MoviePlayer::kModeBuffer, nullptr, slots);
+  }
+  // The picture delivered last as 0x00RRGGBB words.
+  std::vector<uint32_t> Picture(bool* fresh = nullptr) {
+    MoviePicture kind;
+    bool isNew;
+    const void* p = player.LockPicture(kind, isNew);
+    std::vector<uint32_t> out;
+    if (p && kind == MoviePicture::kOutputDepth) {
+      out.resize(size_t(player.GetWidth()) * player.GetHeight());
+      std::memcpy(out.data(), p, out.size() * 4);
+      for (uint32_t& v : out) v &= 0x00FFFFFF;
+    }
+    player.UnlockPicture();
+    if (fresh) *fresh = isNew;
+    return out;
+  }
+};
+
+// Ticks the timer of a silent movie once on the fake clock.
+void Tick(testsupport::FakeClock& clock, const MoviePlayer& player) {
+  clock.Advance(player.TimerPeriod());
+  host::SyncTimers();
+}
+
+TEST(MoviePlayer, ConfigureAndSettersRefuseWhatTheyMust) {
+  MoviePlayer player;
+  EXPECT_EQ(player.Configure(10000, 0), kMovieBadVersion);
+  EXPECT_EQ(player.Configure(kMoviePlayerVersion, 0), kMovieOk);
+  EXPECT_TRUE(player.SetVolume(99));
+  EXPECT_FALSE(player.SetVolume(100));
+  EXPECT_FALSE(player.SetVolume(-1));
+  for (float rate : {0.0f, -5.0f, NAN, INFINITY}) EXPECT_FALSE(player.SetRate(rate)) << rate;
+  EXPECT_TRUE(player.SetRate(12.5f));
+  EXPECT_FALSE(player.SetDisplaySize(640));
+  EXPECT_EQ(player.GetLastError(), kMovieUnsupported);
+  EXPECT_FALSE(player.SetSource(7));
+  EXPECT_EQ(player.SetOutputDepth(32), kMovieCannotOpen);  // no file open
+}
+
+TEST(MoviePlayer, OpenFailsWithItsCode) {
+  testsupport::TempDir dir;
+  TestMovie ix = videotest::IxMovie(16, 16, 3);
+  std::vector<uint8_t> good = ix.Bytes();
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    int depth;
+    int code;
+  } cases[] = {
+      {"a short header", std::vector<uint8_t>(good.begin(), good.begin() + 40), 32,
+       kMovieNotRunning},
+      {"more frames than the file holds",
+       [&] {
+         auto b = good;
+         b[16] = 0xFF, b[17] = 0x7F;
+         return b;
+       }(),
+       32, kMovieNotRunning},
+      {"a depth the player has no format for", good, 24, kMovieUnsupported},
+      {"a good movie", good, 32, kMovieOk},
+      {"a good movie without a depth", good, 0, kMovieOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path =
+        dir.Write("m.hnm", std::string(c.bytes.begin(), c.bytes.end())).string();
+    MoviePlayer player;
+    EXPECT_EQ(player.Open(path.c_str(), c.depth), c.code);
+    EXPECT_EQ(player.IsOpen(), c.code == kMovieOk);
+  }
+  MoviePlayer player;
+  EXPECT_EQ(player.Open((dir.Path() / "missing.hnm").c_str(), 32), kMovieCannotOpen);
+}
+
+TEST(MoviePlayer, SilentMoviePresentsFrameZeroOnTheSecondTickAndEndsAfterTheLast) {
+  testsupport::FakeClock clock;
+  TestMovie movie = videotest::IxMovie(32, 16, 4, 0);  // divisor 0: 15 frames a second
+  Played p(movie);
+  ASSERT_EQ(p.Open(), kMovieOk);
+  ASSERT_EQ(p.Start(), kMovieOk);
+  EXPECT_EQ(p.player.TimerPeriod(), 66u);
+  Tick(clock, p.player);
+  EXPECT_EQ(p.player.GetCurrentFrame(), 0);  // the first tick presents nothing
+  EXPECT_FALSE(p.frame->Wait(0));
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    Tick(clock, p.player);
+    ASSERT_TRUE(p.frame->Wait(kWaitMs));
+    EXPECT_EQ(p.player.GetCurrentFrame(), i + 1);
+    bool fresh = false;
+    EXPECT_EQ(p.Picture(&fresh), movie.pictures[size_t(i)]);
+    EXPECT_TRUE(fresh);
+  }
+  // The reader ends the movie (its wake-up may merge with the last frame's).
+  for (int i = 0; i < 500 && p.player.IsRunning(); ++i) p.frame->Wait(10);
+  EXPECT_FALSE(p.player.IsRunning());
+  EXPECT_EQ(p.player.GetLastError(), kMovieOk);
+  p.player.Close();
+}
+
+TEST(MoviePlayer, TwoPlayersDecodeWithTheirOwnDecoders) {
+  testsupport::FakeClock clock;
+  TestMovie a = videotest::IxMovie(32, 16, 3), b = videotest::IxMovie(16, 32, 3);
+  Played pa(a), pb(b);
+  ASSERT_EQ(pa.Open(), kMovieOk);
+  ASSERT_EQ(pb.Open(16), kMovieOk);  // another size and depth in between
+  ASSERT_EQ(pa.Start(), kMovieOk);
+  ASSERT_EQ(pb.Start(), kMovieOk);
+  clock.Advance(pa.player.TimerPeriod());
+  host::SyncTimers();
+  for (int i = 0; i < 3; ++i) {
+    clock.Advance(pa.player.TimerPeriod());
+    host::SyncTimers();
+    ASSERT_TRUE(pa.frame->Wait(kWaitMs));
+    ASSERT_TRUE(pb.frame->Wait(kWaitMs));
+    EXPECT_EQ(pa.Picture(), a.pictures[size_t(i)]);
+  }
+}
+
+TEST(MoviePlayer, JpegPicturesEqualADirectDecodeInEitherColourOrder) {
+  testsupport::FakeClock clock;
+  for (bool rgb : {false, true}) {
+    SCOPED_TRACE(rgb);
+    std::vector<std::vector<uint8_t>> rows;
+    TestMovie movie = videotest::JpMovie(24, 16, 2, rgb, &rows);
+    Played p(movie);
+    ASSERT_EQ(p.Open(), kMovieOk);
+    ASSERT_EQ(p.Start(), kMovieOk);
+    Tick(clock, p.player);
+    for (int i = 0; i < 2; ++i) {
+      Tick(clock, p.player);
+      ASSERT_TRUE(p.frame->Wait(kWaitMs));
+      MoviePicture kind;
+      bool fresh;
+      const auto* picture = static_cast<const uint8_t*>(p.player.LockPicture(kind, fresh));
+      EXPECT_EQ(kind, MoviePicture::kRows24);
+      EXPECT_EQ(std::vector<uint8_t>(picture, picture + rows[size_t(i)].size()), rows[size_t(i)]);
+      p.player.UnlockPicture();
+    }
+  }
+}
+
+TEST(MoviePlayer, AJpegPictureSizedUnlikeTheHeaderIsRefusedAndThePreviousStays) {
+  testsupport::FakeClock clock;
+  TestMovie movie = videotest::JpMovie(24, 16, 1);
+  TestMovie larger = videotest::JpMovie(48, 32, 1);
+  movie.spec.frames.push_back(larger.spec.frames[0]);
+  Played p(movie);
+  ASSERT_EQ(p.Open(), kMovieOk);
+  ASSERT_EQ(p.Start(), kMovieOk);
+  Tick(clock, p.player);
+  Tick(clock, p.player);
+  ASSERT_TRUE(p.frame->Wait(kWaitMs));
+  MoviePicture kind;
+  bool fresh;
+  const void* first = p.player.LockPicture(kind, fresh);
+  p.player.UnlockPicture();
+  EXPECT_TRUE(fresh);
+  Tick(clock, p.player);
+  ASSERT_TRUE(p.frame->Wait(kWaitMs));
+  EXPECT_EQ(p.player.LockPicture(kind, fresh), first);
+  p.player.UnlockPicture();
+  EXPECT_FALSE(fresh);  // nothing new was delivered for frame 1
+  EXPECT_EQ(p.player.GetLastError(), kMovieOk);
+}
+
+TEST(MoviePlayer, DamagedMoviesStopWithTheirCodeAndWakeTheConsumer) {
+  testsupport::FakeClock clock;
+  // Bytes of the first two frames' end: where frame 2's word starts.
+  auto frame2 = [](const TestMovie& m) {
+    auto s = m.spec;
+    s.frames.resize(2);
+    return authoring::BuildHnm(s).size();
+  };
+  struct Case {
+    const char* what;
+    std::function<std::vector<uint8_t>(TestMovie&)> damage;
+    int code;
+  } cases[] = {
+      {"a frame without a picture",
+       [](TestMovie& m) {
+         m.spec.frames[1].chunks[0].tag = "ZZ";
+         return m.Bytes();
+       },
+       kMovieNoPicture},
+      {"a cut file",
+       [](TestMovie& m) {
+         auto b = m.Bytes();
+         b.erase(b.end() - 10, b.end());
+         return b;
+       },
+       kMovieNotRunning},
+      {"a frame word below 4",
+       [&](TestMovie& m) {
+         auto b = m.Bytes();
+         const size_t at = frame2(m);
+         b[at] = 3, b[at + 1] = 0, b[at + 2] = 0;
+         return b;
+       },
+       kMovieBadFrame},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestMovie movie = videotest::IxMovie(16, 16, 4);
+    Played p(movie);
+    p.bytes = c.damage(movie);
+    ASSERT_EQ(p.Open(), kMovieOk);
+    ASSERT_EQ(p.Start(1), kMovieOk);  // one slot: the reader keeps pace with the pictures
+    for (int i = 0; i < 6 && p.player.IsRunning(); ++i) {
+      Tick(clock, p.player);
+      p.frame->Wait(200);
+    }
+    EXPECT_FALSE(p.player.IsRunning());
+    EXPECT_EQ(p.player.GetLastError(), c.code);
+    p.player.Close();
+  }
+}
+
+TEST(MoviePlayer, CloseWhileTheReaderWaitsForAFreeSlotReturns) {
+  TestMovie movie = videotest::IxMovie(16, 16, 10);
+  Played p(movie);
+  ASSERT_EQ(p.Open(), kMovieOk);
+  ASSERT_EQ(p.Start(2), kMovieOk);
+  for (int i = 0; i < 500 && p.player.GetBufferedFrames() < 2; ++i) p.frame->Wait(1);
+  EXPECT_EQ(p.player.GetBufferedFrames(), 2);
+  p.player.Close();
+  EXPECT_FALSE(p.player.IsOpen());
+  EXPECT_EQ(p.player.Start(p.target.data(), MoviePlayer::kModeBuffer, nullptr, 4),
+            kMovieNotRunning);  // closed: open again first
+}
+
+TEST(MoviePlayer, StartUsesAtMostOneSlotPerFrameAndRefusesASecondStart) {
+  TestMovie movie = videotest::IxMovie(16, 16, 10);
+  Played p(movie);
+  ASSERT_EQ(p.Open(), kMovieOk);
+  ASSERT_EQ(p.Start(16), kMovieOk);
+  for (int i = 0; i < 500 && p.player.GetBufferedFrames() < 10; ++i) p.frame->Wait(1);
+  EXPECT_EQ(p.player.GetBufferedFrames(), 10);
+  EXPECT_EQ(p.player.Start(p.target.data(), MoviePlayer::kModeBuffer, nullptr, 16),
+            kMovieNotRunning);
+}
+
+TEST(MoviePlayer, SoundThroughWaveOutGivesTheDirectDecodeAndPacesTheFrames) {
+  testsupport::SteppedAudio audio(48000);
+  TestMovie movie = videotest::IxMovie(16, 16, 12);
+  videotest::AddTone(movie, 48000, 43 * 0.04);
+  Played p(movie);
+  ASSERT_EQ(p.Open(), kMovieOk);
+  ASSERT_EQ(p.Start(), kMovieOk);
+  ASSERT_TRUE(p.player.HasSound());
+  EXPECT_EQ(p.player.BlockBytes(), 3840u);
+  EXPECT_EQ(p.player.GetCurrentFrame(), 1);  // frame 0 in the pre-roll
+  EXPECT_EQ(p.Picture(), movie.pictures[0]);
+
+  int32_t pcmBytes = 0, rate = 0, stereo = 0;
+  ASSERT_EQ(AdpcmReadHeader(movie.apc.data(), &pcmBytes, &rate, &stereo), kAdpcmOk);
+  std::vector<int16_t> direct(size_t(pcmBytes) / 2);
+  ASSERT_EQ(AdpcmDecodeAll(movie.apc.data(), movie.apc.size(), direct.data()), kAdpcmOk);
+
+  std::vector<int16_t> heard;
+  for (int f = 1; f < 12; ++f) {
+    SCOPED_TRACE(f);
+    const std::vector<int16_t>& out = audio.Step(1920);
+    for (size_t i = 0; i < out.size(); i += 2) heard.push_back(out[i]);
+    ASSERT_TRUE(p.frame->Wait(kWaitMs));
+    EXPECT_EQ(p.player.GetCurrentFrame(), f + 1);
+    EXPECT_EQ(p.Picture(), movie.pictures[size_t(f)]);
+  }
+  ASSERT_LE(heard.size(), direct.size());
+  EXPECT_TRUE(std::equal(heard.begin(), heard.end(), direct.begin()));
+  p.player.Close();
+}
+
+TEST(MoviePlayer, PcmTotalIsCountedIn64Bits) {
+  testsupport::SteppedAudio audio(48000);
+  // 65535 frames and a block of 8200 APC bytes: (65535 + 32) x 4 x 8200 passes INT_MAX.
+  TestMovie movie = videotest::IxMovie(8, 8, 1);
+  movie.spec.frameCount = 65535;
+  const std::vector<int16_t> samples(8200 * 2 * 40, 100);
+  movie.apc = authoring::BuildApc(samples, 1, 48000);
+  authoring::AddHnmSound(movie.spec, movie.apc, 8200);
+  std::vector<uint8_t> bytes = movie.Bytes();
+  for (int i = 1; i < 65535; ++i) bytes.insert(bytes.end(), {4, 0, 0, 0});
+  Played p(movie);
+  p.bytes = bytes;
+  ASSERT_EQ(p.Open(), kMovieOk);
+  ASSERT_EQ(p.Start(2), kMovieOk);
+  EXPECT_EQ(p.player.PcmTotal(), int64_t{65567} * 4 * 8200);
+  EXPECT_GT(p.player.PcmTotal(), int64_t{INT_MAX});
+  p.player.Close();
+}
+
+TEST(MoviePlayer, ARefusedApcHeaderStopsTheStartWithItsCode) {
+  testsupport::SteppedAudio audio(48000);
+  TestMovie movie = videotest::IxMovie(16, 16, 3);
+  videotest::AddTone(movie, 48000, 0.5);
+  std::memcpy(movie.spec.frames[0].chunks[1].payload.data(), "NOT_APC!", 8);
+  Played p(movie);
+  ASSERT_EQ(p.Open(), kMovieOk);
+  EXPECT_EQ(p.Start(), kMovieCodec);
+  EXPECT_FALSE(p.player.IsRunning());
+}
+
+}  // namespace
