@@ -214,6 +214,8 @@ int MoviePlayer::Start(void* target, int mode, void* /*window*/, int slots) {
   m_currentFrame = 0;
   m_loopsDone = 0;
   m_busy = false;
+  m_readerDone = false;
+  m_readerError = kMovieOk;
   m_running = true;
   try {
     m_reader = std::thread(&MoviePlayer::ReaderThread, this);
@@ -224,12 +226,16 @@ int MoviePlayer::Start(void* target, int mode, void* /*window*/, int slots) {
     return m_error = kMovieThread;
   }
   // Frame 0 is read before the clock starts.
+  bool haveFirst;
   {
     std::unique_lock<std::mutex> lock(m_lock);
-    m_changed.wait(lock, [this] { return !m_running || m_slots[0]; });
+    m_changed.wait(lock, [this] { return !m_running || m_slots[0] || m_readerDone; });
+    haveFirst = m_slots[0] != nullptr;
   }
-  if (!m_running) {
-    const int error = m_error != kMovieOk ? m_error.load() : kMovieNotRunning;
+  if (!m_running || !haveFirst) {
+    const int error = m_readerError != kMovieOk ? m_readerError.load()
+                      : m_error != kMovieOk     ? m_error.load()
+                                                : kMovieNotRunning;
     Close();
     return m_error = error;
   }

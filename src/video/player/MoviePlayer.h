@@ -220,6 +220,10 @@ class MoviePlayer {
   std::atomic<bool> m_running{false};  // "hRun"
   std::atomic<bool> m_closing{false};  // "hclose"
   std::atomic<bool> m_busy{false};     // a presentation in progress
+  // The reader's end and its error, which stops the player when the presentation reaches the
+  // frame it could not read.
+  std::atomic<bool> m_readerDone{false};
+  std::atomic<int> m_readerError{kMovieOk};
   std::unique_ptr<host::CEvent> m_frameEvent;
   std::thread m_reader, m_audio;
   std::atomic<bool> m_timerActive{false};

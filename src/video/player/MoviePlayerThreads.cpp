@@ -45,9 +45,13 @@ void MoviePlayer::ReaderThread() {
     error = ReadNextFrame();
   }
   if (error != kMovieOk) {
-    Fail(error);
+    // The presentation stops the player when it reaches the frame that was not read.
+    m_readerError = error;
+    m_readerDone = true;
+    WakeAll();
     return;
   }
+  m_readerDone = true;
   if (m_running.exchange(false)) WakeAll();  // the movie ended by itself
 }
 
@@ -164,6 +168,7 @@ const MoviePlayer::FrameRecord* MoviePlayer::WaitForFrame(int index) {
   while (!m_closing && m_running) {
     for (const auto& slot : m_slots)
       if (slot && slot->index == index) return slot.get();
+    if (m_readerDone) break;
     m_changed.wait_for(lock, kWaitSlice);
   }
   return nullptr;
@@ -180,7 +185,10 @@ int MoviePlayer::PresentFrame(uint8_t* sound, size_t length) {
   if (n >= m_frameCount) return kMovieOk;  // past the last frame: the reader ends the movie
   const FrameRecord* frame = WaitForFrame(n);
   // Not found: a Close, or the reader stopped with its error.
-  if (!frame) return m_closing ? kMovieOk : m_error.load();
+  if (!frame) {
+    if (m_closing) return kMovieOk;
+    return m_readerError != kMovieOk ? Fail(m_readerError) : m_error.load();
+  }
 
   HnmChunk overlay;
   const bool hasOverlay =
