@@ -14,6 +14,7 @@
 #include "platform/Quit.h"
 #include "ui/GameFonts.h"
 #include "ui/Interface.h"
+#include "video/VideoItem.h"
 #include "world/WorldLink.h"
 
 namespace Vorngen {
@@ -68,6 +69,7 @@ bool CreateEngine(const std::string& exeFolder) {
   host::Sleep(kSettleMs);
   InstallWorldLink();
   InstallPanoramaItem();
+  InstallVideoItem();
   CCore::SetInstance(new CCore(exeFolder));
   const std::string dataRoot = host::JoinPath(exeFolder, "../../Datas/");
   CoreCreateParams params;

@@ -10,7 +10,9 @@
 #include "authoring/ApcWriter.h"
 #include "authoring/HnmWriter.h"
 #include "authoring/IxEncoder.h"
+#include "authoring/XvidWriter.h"
 #include "host/Jpeg.h"
+#include "video/player/XvidDecoder.h"
 
 namespace videotest {
 
@@ -61,6 +63,25 @@ inline TestMovie JpMovie(int width, int height, int frames, bool rgb = false,
       rows->push_back(decoded);
     }
     movie.spec.frames.push_back({{authoring::HnmChunkSpec{"JP", 0, jpeg}}});
+  }
+  return movie;
+}
+
+// frames "XV" pictures; the pictures are a separate decoder's, at 32 bits.
+inline TestMovie XvMovie(int width, int height, int frames) {
+  TestMovie movie;
+  movie.spec.width = static_cast<uint16_t>(width);
+  movie.spec.height = static_cast<uint16_t>(height);
+  authoring::XvidClipEncoder encoder(width, height);
+  Vorngen::CXvidDecoder decoder;
+  decoder.Create(width, height);
+  for (int i = 0; i < frames; ++i) {
+    const std::vector<uint8_t> payload = encoder.Encode(TestPicture(width, height, i).data());
+    std::vector<uint32_t> picture(size_t(width) * height);
+    decoder.Decode(payload.data(), payload.size(), 32, picture.data(), width * 4);
+    for (uint32_t& p : picture) p &= 0x00FFFFFF;
+    movie.pictures.push_back(picture);
+    movie.spec.frames.push_back({{authoring::HnmChunkSpec{"XV", 0, payload}}});
   }
   return movie;
 }

@@ -162,6 +162,30 @@ TEST(MoviePlayer, TwoPlayersDecodeWithTheirOwnDecoders) {
   }
 }
 
+TEST(MoviePlayer, XvidPicturesEqualADirectDecodeAndAnotherSizeIsRefused) {
+  testsupport::FakeClock clock;
+  TestMovie movie = videotest::XvMovie(48, 32, 3);
+  ASSERT_FALSE(movie.spec.frames[0].chunks[0].payload.empty());
+  // A stream of another size than the header's, after the good frames.
+  TestMovie other = videotest::XvMovie(64, 48, 1);
+  movie.spec.frames.push_back(other.spec.frames[0]);
+  Played p(movie);
+  ASSERT_EQ(p.Open(), kMovieOk);
+  ASSERT_EQ(p.Start(), kMovieOk);
+  Tick(clock, p.player);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    Tick(clock, p.player);
+    ASSERT_TRUE(p.frame->Wait(kWaitMs));
+    bool fresh;
+    const std::vector<uint32_t> picture = p.Picture(&fresh);
+    EXPECT_EQ(fresh, i < 3);  // the last one is refused: nothing new
+    if (i < 3) {
+      EXPECT_EQ(picture, movie.pictures[size_t(i)]);
+    }
+  }
+}
+
 TEST(MoviePlayer, JpegPicturesEqualADirectDecodeInEitherColourOrder) {
   testsupport::FakeClock clock;
   for (bool rgb : {false, true}) {
