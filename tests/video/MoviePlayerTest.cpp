@@ -340,6 +340,60 @@ TEST(MoviePlayer, SoundThroughWaveOutGivesTheDirectDecodeAndPacesTheFrames) {
   p.player.Close();
 }
 
+TEST(MoviePlayer, LoopingStartsAgainAtFrameZeroWithTheKeptSound) {
+  testsupport::SteppedAudio audio(48000);
+  TestMovie movie = videotest::IxMovie(16, 16, 6);
+  videotest::AddTone(movie, 48000, 37 * 0.04);
+  Played p(movie);
+  ASSERT_EQ(p.Open(), kMovieOk);
+  ASSERT_TRUE(p.player.SetLoop(1));
+  ASSERT_EQ(p.Start(4), kMovieOk);
+  // Two passes and a half: the blocks of the last 31 frames of each pass and frame 0 of the
+  // later ones come from the kept first chunk, inside it.
+  for (int f = 1; f < 15; ++f) {
+    SCOPED_TRACE(f);
+    audio.Step(1920);
+    ASSERT_TRUE(p.frame->Wait(kWaitMs));
+    EXPECT_EQ(p.player.GetCurrentFrame(), (f + 1) % 6);
+    EXPECT_EQ(p.Picture(), movie.pictures[size_t(f % 6)]);
+  }
+  EXPECT_TRUE(p.player.IsRunning());
+  EXPECT_EQ(p.player.GetLastError(), kMovieOk);
+}
+
+TEST(MoviePlayer, CloseFromTheFrameCallbackDoesNotWaitForItself) {
+  testsupport::FakeClock clock;
+  testsupport::SteppedAudio audio(48000);
+  for (bool sound : {false, true}) {
+    SCOPED_TRACE(sound);
+    TestMovie movie = videotest::IxMovie(16, 16, 6);
+    if (sound) videotest::AddTone(movie, 48000, 37 * 0.04);
+    Played p(movie);
+    ASSERT_EQ(p.Open(), kMovieOk);
+    host::CEvent closed(true);
+    struct Context {
+      MoviePlayer* player;
+      host::CEvent* closed;
+    } context{&p.player, &closed};
+    ASSERT_TRUE(p.player.SetFrameCallback(
+        [](void* user) {
+          auto* c = static_cast<Context*>(user);
+          c->player->Close();
+          c->closed->Set();
+        },
+        &context));
+    ASSERT_EQ(p.player.Start(p.target.data(), MoviePlayer::kModeBuffer, nullptr, 4), kMovieOk);
+    if (sound) {
+      audio.Step(1920);
+    } else {
+      Tick(clock, p.player);
+      Tick(clock, p.player);
+    }
+    ASSERT_TRUE(closed.Wait(kWaitMs));
+    EXPECT_FALSE(p.player.IsOpen());
+  }
+}
+
 TEST(MoviePlayer, PcmTotalIsCountedIn64Bits) {
   testsupport::SteppedAudio audio(48000);
   // 65535 frames and a block of 8200 APC bytes: (65535 + 32) x 4 x 8200 passes INT_MAX.

@@ -16,7 +16,10 @@ namespace Vorngen {
 
 MoviePlayer::MoviePlayer() = default;
 
-MoviePlayer::~MoviePlayer() { Close(); }
+MoviePlayer::~MoviePlayer() {
+  Close();
+  while (m_liveThreads > 0 || m_timerBusy) std::this_thread::yield();
+}
 
 void MoviePlayer::Reset() {
   Close();
@@ -218,8 +221,10 @@ int MoviePlayer::Start(void* target, int mode, void* /*window*/, int slots) {
   m_readerError = kMovieOk;
   m_running = true;
   try {
+    ++m_liveThreads;
     m_reader = std::thread(&MoviePlayer::ReaderThread, this);
   } catch (const std::system_error& e) {
+    --m_liveThreads;
     LogMessage("Erreur Thread no %d,%d,%d\n", e.code().value(), 0, 0);
     m_running = false;
     Close();
@@ -298,8 +303,10 @@ int MoviePlayer::StartSound() {
   m_audioSemaphore = std::make_unique<host::CSemaphore>(0, kSoundBuffers);
   m_bufferIndex = 0;
   try {
+    ++m_liveThreads;
     m_audio = std::thread(&MoviePlayer::AudioThread, this);
   } catch (const std::system_error&) {
+    --m_liveThreads;
     Close();
     return m_error = kMovieThread;
   }

@@ -230,6 +230,9 @@ class MoviePlayer {
   std::atomic<bool> m_firstTick{false};
   std::atomic<bool> m_timerBusy{false};
   std::atomic<uint32_t> m_timerId{0};
+  // Threads still running, a thread that closed the player from a callback included: the
+  // destructor waits for them.
+  std::atomic<int> m_liveThreads{0};
   uint32_t m_timerPeriod = 0;
 
   // Callbacks.

@@ -49,10 +49,11 @@ void MoviePlayer::ReaderThread() {
     m_readerError = error;
     m_readerDone = true;
     WakeAll();
-    return;
+  } else {
+    m_readerDone = true;
+    if (m_running.exchange(false)) WakeAll();  // the movie ended by itself
   }
-  m_readerDone = true;
-  if (m_running.exchange(false)) WakeAll();  // the movie ended by itself
+  --m_liveThreads;
 }
 
 int MoviePlayer::ReadNextFrame() {
@@ -121,6 +122,7 @@ void MoviePlayer::AudioThread() {
     m_bufferIndex = (m_bufferIndex + 1) % kSoundBuffers;
     FrameDone();
   }
+  --m_liveThreads;
 }
 
 void MoviePlayer::WaveOutDone(host::HWAVEOUT, uint32_t message, void* instance, host::WAVEHDR*) {
