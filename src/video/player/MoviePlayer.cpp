@@ -38,7 +38,7 @@ void MoviePlayer::Reset() {
   m_chunkCallback = nullptr;
   m_overlayCallback = nullptr;
   m_overlayTables.reset();
-  m_frameEvent.reset();
+  m_useFrameEvent = false;
   m_sourceKind = kSourceFile;
   m_spare = nullptr;
   m_error = kMovieOk;
@@ -62,8 +62,8 @@ int MoviePlayer::Fail(int code) {
 void MoviePlayer::WakeAll() {
   { std::lock_guard<std::mutex> lock(m_lock); }
   m_changed.notify_all();
-  if (m_frameEvent) m_frameEvent->Set();
-  if (m_audioSemaphore) m_audioSemaphore->Release();
+  if (m_useFrameEvent) m_frameEvent.Set();
+  m_audioSemaphore.Release();
 }
 
 // ---- source ----
@@ -255,28 +255,27 @@ int MoviePlayer::Start(void* target, int mode, void* /*window*/, int slots) {
   return m_error;
 }
 
-int MoviePlayer::StartSound() {
+int MoviePlayer::ReadSoundHeader() {
   const FrameRecord* first;
   {
     std::lock_guard<std::mutex> lock(m_lock);
     first = m_slots[0].get();
   }
   HnmChunk chunk;
-  if (!FindHnmSoundChunk(first->bytes.data(), first->bytes.size(), m_selectedInstance, chunk))
+  if (!first ||
+      !FindHnmSoundChunk(first->bytes.data(), first->bytes.size(), m_selectedInstance, chunk))
     return kMovieOk;  // no sound chunk: a silent movie
   try {
     m_firstSoundChunk.assign(chunk.payload, chunk.payload + chunk.length);
   } catch (const std::bad_alloc&) {
-    Close();
-    return m_error = kMovieNoMemory;
+    return kMovieNoMemory;
   }
   int32_t pcm = 0, rate = 0, stereo = 0;
   if (m_firstSoundChunk.size() < kApcHeaderSize + 32 ||
       AdpcmInitDecoder(m_firstSoundChunk.data(), m_firstSoundChunk.size(), &m_adpcm) != kAdpcmOk ||
       AdpcmReadHeader(m_firstSoundChunk.data(), &pcm, &rate, &stereo) != kAdpcmOk) {
     LogMessage("Erreur( MoviePlayer \\ Start ) : son APC refusé\n");
-    Close();
-    return m_error = kMovieCodec;
+    return kMovieCodec;
   }
   m_sampleRate = rate;
   m_stereo = stereo != 0;
@@ -284,6 +283,17 @@ int MoviePlayer::StartSound() {
   m_blockBytes = 4 * m_apcBlock;
   m_pcmTotal = int64_t{m_frameCount + 32} * 4 * int64_t(m_apcBlock);
   m_soundOn = true;
+  return kMovieOk;
+}
+
+int MoviePlayer::StartSound() {
+  const int header = ReadSoundHeader();
+  if (header != kMovieOk) {
+    Close();
+    return m_error = header;
+  }
+  if (!m_soundOn) return kMovieOk;
+  const int rate = m_sampleRate;
 
   host::WAVEFORMATEX format;
   format.wFormatTag = host::WAVE_FORMAT_PCM;
@@ -300,7 +310,8 @@ int MoviePlayer::StartSound() {
     return kMovieOk;  // silent, on the timer
   }
   if (m_volume < 100) SetVolume(m_volume);
-  m_audioSemaphore = std::make_unique<host::CSemaphore>(0, kSoundBuffers);
+  while (m_audioSemaphore.Wait(0)) {
+  }
   m_bufferIndex = 0;
   try {
     ++m_liveThreads;
@@ -337,6 +348,56 @@ int MoviePlayer::StartSound() {
     }
   }
   return m_error;
+}
+
+int MoviePlayer::StartInline(void* target, int slots) {
+  m_error = kMovieOk;
+  if (m_running || !m_open || m_closing) return m_error = kMovieNotRunning;
+  if (!target) return m_error = kMovieUnsupported;
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_slots.clear();
+    m_slots.resize(static_cast<size_t>(std::max(1, std::min(slots, m_frameCount))));
+    m_framesRead = 0;
+  }
+  m_target = target;
+  m_currentFrame = 0;
+  m_loopsDone = 0;
+  m_readerDone = false;
+  m_readerError = kMovieOk;
+  m_running = true;
+  const int first = ReadNextFrame();
+  if (first != kMovieOk) return Fail(first);
+  if (m_header.hasSound) {
+    const int sound = ReadSoundHeader();
+    if (sound != kMovieOk) return Fail(sound);
+  }
+  return kMovieOk;
+}
+
+int MoviePlayer::PresentInline(uint8_t* sound, size_t length) {
+  if (!m_running || m_currentFrame >= m_frameCount) return m_error = kMovieNotRunning;
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(m_lock);
+      if (std::any_of(m_slots.begin(), m_slots.end(),
+                      [this](auto& s) { return s && s->index == m_currentFrame; }))
+        break;
+    }
+    int before;
+    {
+      std::lock_guard<std::mutex> lock(m_lock);
+      before = m_framesRead;
+    }
+    const int read = ReadNextFrame();
+    if (read != kMovieOk) return Fail(read);
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_framesRead == before) return Fail(kMovieNotRunning);  // no slot for the frame
+  }
+  const int result = PresentFrame(sound, length);
+  if (result == kMovieOk && m_useFrameEvent) m_frameEvent.Set();
+  if (m_currentFrame >= m_frameCount && m_loopMode == 0) m_running = false;
+  return result;
 }
 
 // ---- controls ----
@@ -383,9 +444,10 @@ bool MoviePlayer::SetRate(float framesPerSecond) {
 
 host::CEvent* MoviePlayer::CreateFrameEvent() {
   if (m_running) return nullptr;
-  m_frameEvent = std::make_unique<host::CEvent>(false, false);
+  m_frameEvent.Reset();
+  m_useFrameEvent = true;
   m_frameCallback = nullptr;
-  return m_frameEvent.get();
+  return &m_frameEvent;
 }
 
 bool MoviePlayer::SetDisplaySize(int size) {
@@ -440,7 +502,7 @@ bool MoviePlayer::SetFrameCallback(FrameCallback callback, void* user) {
   if (m_running) return false;
   m_frameCallback = callback;
   m_frameUser = user;
-  m_frameEvent.reset();
+  m_useFrameEvent = false;
   return true;
 }
 
@@ -500,7 +562,7 @@ void MoviePlayer::Close() {
   while (m_busy && !own) std::this_thread::yield();
   if (m_waveOut) host::waveOutReset(m_waveOut);
   if (m_audio.joinable()) {
-    if (m_audioSemaphore) m_audioSemaphore->Release();
+    m_audioSemaphore.Release();
     if (m_audio.get_id() == std::this_thread::get_id())
       m_audio.detach();
     else
@@ -513,7 +575,6 @@ void MoviePlayer::Close() {
     m_waveOut = nullptr;
   }
   m_waveBuffers.clear();
-  m_audioSemaphore.reset();
   m_soundOn = false;
   StopTimer();
   if (m_reader.joinable()) {

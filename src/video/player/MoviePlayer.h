@@ -121,10 +121,15 @@ class MoviePlayer {
   size_t BlockBytes() const { return m_blockBytes; }
   int64_t PcmTotal() const { return m_pcmTotal; }
 
-  // Presents frame `current` with a sound target of `length` bytes (may be null and 0): the
-  // picture decoded and delivered, the sound block decoded. Runs on the clock thread; tests and
-  // fuzzers call it directly on a player that has read its frames.
+  // Presents the current frame with a sound target of `length` bytes (may be null and 0): the
+  // picture decoded and delivered, the sound block decoded. Runs on the clock thread.
   int PresentFrame(uint8_t* sound, size_t length);
+
+  // Without threads or a clock (tools, fuzzers, benchmarks): StartInline reads the first frame
+  // and the sound header; each PresentInline reads what the current frame needs and presents it
+  // (frame 0 wants the 32 lead blocks: 32 x BlockBytes). kMovieNotRunning past the last frame.
+  int StartInline(void* target, int slots);
+  int PresentInline(uint8_t* sound, size_t length);
 
  private:
   struct FrameRecord {
@@ -154,6 +159,7 @@ class MoviePlayer {
   bool StartTimer(uint32_t periodMs);
   void StopTimer();
   int StartSound();
+  int ReadSoundHeader();
   void FrameDone();
   bool OnOwnThread() const;
 
@@ -205,7 +211,7 @@ class MoviePlayer {
   host::HWAVEOUT m_waveOut = nullptr;
   std::vector<WaveBuffer> m_waveBuffers;
   int m_bufferIndex = 0;
-  std::unique_ptr<host::CSemaphore> m_audioSemaphore;
+  host::CSemaphore m_audioSemaphore{0, kSoundBuffers};
 
   // Frames.
   mutable std::mutex m_lock;  // slots, frames read
@@ -224,7 +230,10 @@ class MoviePlayer {
   // frame it could not read.
   std::atomic<bool> m_readerDone{false};
   std::atomic<int> m_readerError{kMovieOk};
-  std::unique_ptr<host::CEvent> m_frameEvent;
+  // One event for the player's life, so no thread ever sees it replaced; signalled only after
+  // CreateFrameEvent.
+  host::CEvent m_frameEvent{false, false};
+  std::atomic<bool> m_useFrameEvent{false};
   std::thread m_reader, m_audio;
   std::atomic<bool> m_timerActive{false};
   std::atomic<bool> m_firstTick{false};

@@ -104,13 +104,13 @@ int MoviePlayer::ReadNextFrame() {
 // ---- clocks ----
 
 void MoviePlayer::FrameDone() {
-  if (m_frameEvent) m_frameEvent->Set();
+  if (m_useFrameEvent) m_frameEvent.Set();
   if (m_frameCallback) m_frameCallback(m_frameUser);
 }
 
 void MoviePlayer::AudioThread() {
   while (m_running && m_error == kMovieOk) {
-    if (!m_audioSemaphore->Wait(kWaitSliceMs) || !m_running) continue;
+    if (!m_audioSemaphore.Wait(kWaitSliceMs) || !m_running) continue;
     WaveBuffer& buffer = m_waveBuffers[static_cast<size_t>(m_bufferIndex)];
     if (PresentFrame(buffer.data.data(), buffer.data.size()) != kMovieOk) break;
     if (!m_running) break;
@@ -127,7 +127,7 @@ void MoviePlayer::AudioThread() {
 
 void MoviePlayer::WaveOutDone(host::HWAVEOUT, uint32_t message, void* instance, host::WAVEHDR*) {
   auto* player = static_cast<MoviePlayer*>(instance);
-  if (message == host::WOM_DONE && player->m_audioSemaphore) player->m_audioSemaphore->Release();
+  if (message == host::WOM_DONE) player->m_audioSemaphore.Release();
 }
 
 bool MoviePlayer::StartTimer(uint32_t periodMs) {
