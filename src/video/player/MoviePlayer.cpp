@@ -513,6 +513,13 @@ bool MoviePlayer::SetChunkCallback(ChunkCallback callback, void* user) {
   return true;
 }
 
+bool MoviePlayer::SetSoundCallback(SoundCallback callback, void* user) {
+  if (m_running) return false;
+  m_soundCallback = callback;
+  m_soundUser = user;
+  return true;
+}
+
 bool MoviePlayer::SetLoop(uint8_t on) {
   if (m_running) return false;
   m_loopMode = on ? 1 : 0;

@@ -60,6 +60,8 @@ class MoviePlayer {
                                  void* user);
   // Called before (phase 0) and after (phase 1) the delivery of a frame with an "AL" chunk.
   using OverlayCallback = void (*)(int phase, void* picture, int pitchPixels, void* user);
+  // Called with each decoded sound block, in play order (on the clock thread).
+  using SoundCallback = void (*)(const uint8_t* pcm, size_t bytes, void* user);
 
   MoviePlayer();
   ~MoviePlayer();
@@ -96,6 +98,7 @@ class MoviePlayer {
   void SetOverlayCallback(OverlayCallback callback, void* user);
   bool SetFrameCallback(FrameCallback callback, void* user);
   bool SetChunkCallback(ChunkCallback callback, void* user);
+  bool SetSoundCallback(SoundCallback callback, void* user);
   bool SetLoop(uint8_t on);
   bool SetSource(int kind);
   bool SetSpareTarget(void* spare);
@@ -112,6 +115,8 @@ class MoviePlayer {
   float GetRate() const { return m_rate; }
   int GetCurrentFrame() const { return m_currentFrame.load(); }
   int GetLastError() const { return m_error.load(); }
+  int GetSampleRate() const { return m_sampleRate; }
+  bool IsStereo() const { return m_stereo; }
   bool IsOpen() const { return m_open; }
   bool HasSound() const { return m_soundOn; }
   int BytesPerPixel() const { return m_bytesPerPixel; }
@@ -220,7 +225,7 @@ class MoviePlayer {
   int m_framesRead = 0;
   std::atomic<int> m_currentFrame{0};
   int m_loopsDone = 0;
-  int m_loopMode = 0;
+  std::atomic<int> m_loopMode{0};
 
   // Threads, events and flags.
   std::atomic<bool> m_running{false};  // "hRun"
@@ -251,6 +256,8 @@ class MoviePlayer {
   void* m_chunkUser = nullptr;
   OverlayCallback m_overlayCallback = nullptr;
   void* m_overlayUser = nullptr;
+  SoundCallback m_soundCallback = nullptr;
+  void* m_soundUser = nullptr;
 
   // Source.
   int m_sourceKind = kSourceFile;

@@ -321,8 +321,10 @@ int MoviePlayer::DecodeSound(const FrameRecord& frame, int n, uint8_t* sound, si
     }
   } else {
     HnmChunk chunk;
-    if (!FindHnmSoundChunk(frame.bytes.data(), frame.bytes.size(), m_selectedInstance, chunk))
+    if (!FindHnmSoundChunk(frame.bytes.data(), frame.bytes.size(), m_selectedInstance, chunk)) {
+      if (m_soundCallback) m_soundCallback(sound, length, m_soundUser);
       return kMovieOk;
+    }
     data = chunk.payload;
     size = chunk.length;
   }
@@ -335,6 +337,7 @@ int MoviePlayer::DecodeSound(const FrameRecord& frame, int n, uint8_t* sound, si
     LogMessage("Erreur( MoviePlayer \\ Present ) : bloc de son %d refusé\n", n);
     return kMovieCodec;
   }
+  if (m_soundCallback) m_soundCallback(sound, length, m_soundUser);
   return kMovieOk;
 }
 
