@@ -121,6 +121,22 @@ int CHnmMovie::Start() {
   return result;
 }
 
+int CHnmMovie::StartStepped() {
+  if (!m_open) return kMovieNotRunning;
+  m_frameEvent = m_player->CreateFrameEvent();
+  m_player->SetSpareTarget(m_images[1]->pixels);
+  const int result = m_player->StartInline(m_images[0]->pixels, 16);
+  m_sound.assign(m_player->BlockBytes() * 32, 0);
+  m_state = kPlaying;
+  return result;
+}
+
+bool CHnmMovie::StepFrame() {
+  if (!m_player || !m_player->IsRunning()) return false;
+  const size_t length = m_player->GetCurrentFrame() == 0 ? m_sound.size() : m_player->BlockBytes();
+  return m_player->PresentInline(m_sound.data(), length) == kMovieOk;
+}
+
 void CHnmMovie::Update() {
   if (m_state == kPlaying && m_player) {
     // Two frame periods at most: a player that stops or fails also sets the event. The last

@@ -35,6 +35,12 @@ class CHnmMovie : public CMovie {
   int Draw(CImage& surface, const CIntRect& rect, bool letterbox) override;
   void Update() override;
 
+  // Without the player's threads or clock (tools, benchmarks): StartStepped, then each
+  // StepFrame presents the next frame, which the following Update takes; false at the end or on
+  // an error.
+  int StartStepped();
+  bool StepFrame();
+
   MoviePlayer* GetPlayer() { return m_player.get(); }
 
  private:
@@ -42,6 +48,7 @@ class CHnmMovie : public CMovie {
   std::unique_ptr<MoviePlayer> m_player;
   std::unique_ptr<CMipImage> m_images[2];
   std::vector<uint8_t> m_scratch;  // clipped source rows, packed
+  std::vector<uint8_t> m_sound;    // the sound target of stepped frames
   bool m_newFrame = false;
 };
 

@@ -39,9 +39,11 @@ struct Played {
     player.SetSource(MoviePlayer::kSourceMemory);
     return player.OpenMemory(bytes.data(), bytes.size(), depth);
   }
-  int Start(int slots = 16) {
+  // With a spare the pictures are decoded straight into the two targets; without one they are
+  // copied from the player's own buffers into the one target.
+  int Start(int slots = 16, bool withSpare = true) {
     frame = player.CreateFrameEvent();
-    player.SetSpareTarget(spare.data());
+    if (withSpare) player.SetSpareTarget(spare.data());
     return player.Start(target.data(), MoviePlayer::kModeBuffer, nullptr, slots);
   }
   // The picture delivered last as 0x00RRGGBB words.
@@ -122,7 +124,7 @@ TEST(MoviePlayer, SilentMoviePresentsFrameZeroOnTheSecondTickAndEndsAfterTheLast
   TestMovie movie = videotest::IxMovie(32, 16, 4, 0);  // divisor 0: 15 frames a second
   Played p(movie);
   ASSERT_EQ(p.Open(), kMovieOk);
-  ASSERT_EQ(p.Start(), kMovieOk);
+  ASSERT_EQ(p.Start(16, false), kMovieOk);
   EXPECT_EQ(p.player.TimerPeriod(), 66u);
   Tick(clock, p.player);
   EXPECT_EQ(p.player.GetCurrentFrame(), 0);  // the first tick presents nothing

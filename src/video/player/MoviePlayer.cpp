@@ -594,6 +594,7 @@ void MoviePlayer::Close() {
   {
     std::lock_guard<std::mutex> lock(m_lock);
     m_slots.clear();
+    m_pool.clear();
     m_framesRead = 0;
   }
   SourceClose();

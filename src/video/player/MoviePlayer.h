@@ -172,6 +172,9 @@ class MoviePlayer {
   const FrameRecord* WaitForFrame(int index);
   int DecodePicture(const FrameRecord& frame, MoviePicture& kind);
   void Deliver(MoviePicture kind);
+  // With two targets handed over in turn, pictures of the output depth are decoded straight
+  // into the target, the "IX" reference being the picture delivered last: no copy.
+  bool DecodesIntoTarget() const { return m_spare && !m_displaySize; }
   int DecodeSound(const FrameRecord& frame, int n, uint8_t* sound, size_t length);
   void ReleaseFrame(int index);
 
@@ -222,6 +225,7 @@ class MoviePlayer {
   mutable std::mutex m_lock;  // slots, frames read
   std::condition_variable m_changed;
   std::vector<std::unique_ptr<FrameRecord>> m_slots;
+  std::vector<std::unique_ptr<FrameRecord>> m_pool;  // records freed by the presentation
   int m_framesRead = 0;
   std::atomic<int> m_currentFrame{0};
   int m_loopsDone = 0;

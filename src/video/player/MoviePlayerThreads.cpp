@@ -72,7 +72,17 @@ int MoviePlayer::ReadNextFrame() {
     LogMessage("Erreur( MoviePlayer \\ Read ) : image %d de %u octets\n", index, size);
     return kMovieBadFrame;
   }
-  auto record = std::unique_ptr<FrameRecord>(new (std::nothrow) FrameRecord);
+  // Records come back from the presentation with their bytes' capacity: no allocation per frame
+  // once the largest frames have been seen.
+  std::unique_ptr<FrameRecord> record;
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!m_pool.empty()) {
+      record = std::move(m_pool.back());
+      m_pool.pop_back();
+    }
+  }
+  if (!record) record.reset(new (std::nothrow) FrameRecord);
   if (!record) return kMovieNoMemory;
   record->index = index;
   if (size - 4 > m_sourceSize - m_position) {
@@ -227,9 +237,15 @@ int MoviePlayer::DecodePicture(const FrameRecord& frame, MoviePicture& kind) {
     case HnmPicture::kIx: {
       if (m_bufferA.empty()) break;  // no output depth
       std::vector<uint8_t>& reference = m_current == &m_bufferA ? m_bufferB : m_bufferA;
-      std::vector<uint8_t>& into = m_displaySize ? m_fixed : *m_current;
-      const std::vector<uint8_t>& from = m_displaySize ? m_bufferA : reference;
-      if (!m_ix.IxDecodeFrame(chunk.payload, chunk.length, from.data(), into.data())) break;
+      void* into = m_displaySize ? m_fixed.data() : m_current->data();
+      const void* from = m_displaySize ? m_bufferA.data() : reference.data();
+      if (DecodesIntoTarget()) {
+        // The previous picture is the one delivered last (only read by its consumer).
+        into = m_target;
+        from = m_delivered && m_deliveredKind == MoviePicture::kOutputDepth ? m_delivered
+                                                                            : m_bufferA.data();
+      }
+      if (!m_ix.IxDecodeFrame(chunk.payload, chunk.length, from, into)) break;
       if (m_displaySize) m_bufferA = m_fixed;
       kind = MoviePicture::kOutputDepth;
       return kMovieOk;
@@ -247,9 +263,10 @@ int MoviePlayer::DecodePicture(const FrameRecord& frame, MoviePicture& kind) {
         m_xvid = std::make_unique<CXvidDecoder>();
         m_xvid->Create(w, h);
       }
-      std::vector<uint8_t>& into = m_displaySize ? m_fixed : *m_current;
-      if (!m_xvid->Decode(chunk.payload, chunk.length, m_depth, into.data(), w * m_bytesPerPixel))
-        break;
+      void* into = DecodesIntoTarget() ? m_target
+                   : m_displaySize     ? m_fixed.data()
+                                       : m_current->data();
+      if (!m_xvid->Decode(chunk.payload, chunk.length, m_depth, into, w * m_bytesPerPixel)) break;
       kind = MoviePicture::kOutputDepth;
       return kMovieOk;
     }
@@ -281,9 +298,10 @@ void MoviePlayer::Deliver(MoviePicture kind) {
                            : PlayerScale565x160(source, target, rows, pitch);
       }
     } else {
-      std::memcpy(m_target, m_current->data(), m_current->size());
+      if (!DecodesIntoTarget()) std::memcpy(m_target, m_current->data(), m_current->size());
     }
-    if (!m_displaySize) m_current = m_current == &m_bufferA ? &m_bufferB : &m_bufferA;
+    if (!m_displaySize && !DecodesIntoTarget())
+      m_current = m_current == &m_bufferA ? &m_bufferB : &m_bufferA;
   }
   std::lock_guard<std::mutex> lock(m_pictureLock);
   m_delivered = m_target;
@@ -347,7 +365,7 @@ void MoviePlayer::ReleaseFrame(int index) {
     const bool keep = m_loopMode != 0 && int(m_slots.size()) >= m_frameCount;
     if (!keep)
       for (auto& slot : m_slots)
-        if (slot && slot->index == index) slot.reset();
+        if (slot && slot->index == index) m_pool.push_back(std::move(slot));
     int next = index + 1;
     if (m_loopMode != 0 && next >= m_frameCount) {
       next = 0;
