@@ -25,6 +25,9 @@ constexpr int kDesignHeight = 768;
 constexpr uint32_t kSettleMs = 1000;
 constexpr int kStartupFailureStatus = 1;
 constexpr const char* kGameName = "Ombra";
+// The demo's movie, played at start when the data root has it.
+constexpr const char* kDemoMovie = "Hnm\\Demo.hnm";
+constexpr const char* kDemoSubtitles = "Txt\\Demo.srt";
 
 // Set while the program's static objects are constructed: no global string of its own.
 std::string& ExeFolder() {
@@ -75,11 +78,17 @@ bool CreateEngine(const std::string& exeFolder) {
   CoreCreateParams params;
   params.dataRoot = dataRoot.c_str();
   params.mainInterface = new CInterface(kDesignWidth, kDesignHeight);
+  params.mainInterface->SetSubtitles(true);  // until the game's option exists
   params.saveManager = new CSaveManager();
   params.stringFile = "Txt\\QZ8.bin";
   params.fontCount = kGameFontCount;
   params.fonts = kGameFonts;
-  return CCore::GetInstance()->Create(params);
+  CCore* core = CCore::GetInstance();
+  if (!core->Create(params)) return false;
+  std::string movie;
+  if (core->GetFileManager().Locate(movie, kDemoMovie))
+    core->StartVideo(kDemoMovie, -1, -1, -1, -1, kDemoSubtitles);
+  return true;
 }
 
 void DestroyEngine() {
