@@ -9,8 +9,10 @@
 #include <functional>
 
 #include "MovieFixtures.h"
+#include "host/MemoryDisplay.h"
 #include "host/Winmm.h"
 #include "sound/Adpcm.h"
+#include "sound/library/SoundManager.h"
 #include "support/FakeClock.h"
 #include "support/SteppedAudio.h"
 #include "support/TempDir.h"
@@ -340,6 +342,42 @@ TEST(MoviePlayer, SoundThroughWaveOutGivesTheDirectDecodeAndPacesTheFrames) {
   ASSERT_LE(heard.size(), direct.size());
   EXPECT_TRUE(std::equal(heard.begin(), heard.end(), direct.begin()));
   p.player.Close();
+}
+
+TEST(MoviePlayer, SoundThroughTheSoundLibraryStreamGivesTheDirectDecode) {
+  testsupport::FakeClock clock;
+  testsupport::SteppedAudio audio(48000);
+  host::CMemoryDisplay window;
+  CSoundManager sound;
+  ASSERT_TRUE(sound.Initialize(kSoundLibraryVersion, false));
+  // Cues polled by the test: each poll refills the parts played.
+  ASSERT_TRUE(sound.Open(&window, sound.GetDevice(0), kSoundOpen2D | kSoundOpenNoCueThreads));
+  TestMovie movie = videotest::IxMovie(16, 16, 12);
+  videotest::AddTone(movie, 48000, 43 * 0.04);
+  int32_t pcmBytes = 0, rate = 0, stereo = 0;
+  ASSERT_EQ(AdpcmReadHeader(movie.apc.data(), &pcmBytes, &rate, &stereo), kAdpcmOk);
+  std::vector<int16_t> direct(size_t(pcmBytes) / 2);
+  ASSERT_EQ(AdpcmDecodeAll(movie.apc.data(), movie.apc.size(), direct.data()), kAdpcmOk);
+  {
+    Played p(movie);
+    ASSERT_EQ(p.player.Configure(kMoviePlayerVersion, 0, &sound), kMovieOk);
+    ASSERT_EQ(p.Open(), kMovieOk);
+    ASSERT_EQ(p.Start(), kMovieOk);
+    ASSERT_TRUE(p.player.SoundThroughLibrary());
+    EXPECT_EQ(p.player.GetCurrentFrame(), 1);  // the ring's first fill: frame 0, 32 blocks
+    std::vector<int16_t> heard;
+    for (int ms = 0; ms < 400; ms += 5) {
+      const std::vector<int16_t>& out = audio.Step(240);
+      for (size_t i = 0; i < out.size(); i += 2) heard.push_back(out[i]);
+      clock.Advance(5);
+      sound.PollAllCues();
+    }
+    EXPECT_GT(p.player.GetCurrentFrame(), 5);
+    EXPECT_EQ(p.Picture(), movie.pictures[size_t(p.player.GetCurrentFrame() - 1)]);
+    ASSERT_LE(heard.size(), direct.size());
+    EXPECT_TRUE(std::equal(heard.begin(), heard.end(), direct.begin()));
+  }
+  sound.Close();
 }
 
 TEST(MoviePlayer, LoopingStartsAgainAtFrameZeroWithTheKeptSound) {

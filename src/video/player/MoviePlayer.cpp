@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/DebugLog.h"
+#include "sound/library/SoundManager.h"
 #include "video/HnmSound.h"
 #include "video/player/XvidDecoder.h"
 
@@ -44,11 +45,60 @@ void MoviePlayer::Reset() {
   m_error = kMovieOk;
 }
 
-int MoviePlayer::Configure(int version, uint8_t /*flags*/) {
+int MoviePlayer::Configure(int version, uint8_t flags, CSoundManager* sound) {
   if (version != kMoviePlayerVersion) return m_error = kMovieBadVersion;
   Reset();
+  m_ownSoundManager.reset();
+  m_soundManager = sound;
+  if (!sound && (flags & kOwnSoundManager)) {
+    m_ownSoundManager = std::make_unique<CSoundManager>();
+    m_ownSoundManager->Initialize(kSoundLibraryVersion, false);
+    m_soundManager = m_ownSoundManager.get();
+  }
   return kMovieOk;
 }
+
+int MoviePlayer::OpenLibraryStream() {
+  CSoundManager& sound = *m_soundManager;
+  if (m_ownSoundManager && !sound.IsOpen() &&
+      !sound.Open(static_cast<HWND>(m_window), sound.GetDevice(0), 194)) {
+    LogMessage("%s\n", sound.GetErrorText().c_str());
+    return kMovieSoundLibrary;
+  }
+  sound.SetPlayParams(0, m_volume, 0, 0);
+  if (!sound.SetStreamBufferSize(kSoundBuffers, static_cast<int>(m_blockBytes)) ||
+      !sound.OpenStream("", 42, &m_stream, &StreamInfo, &StreamRead, &StreamSeek, &StreamClose,
+                        this)) {
+    LogMessage("%s\n", sound.GetErrorText().c_str());
+    m_stream = nullptr;
+    return kMovieSoundLibrary;
+  }
+  return kMovieOk;
+}
+
+int MoviePlayer::StreamInfo(const char*, uint32_t* dataBytes, uint32_t* samplesPerSec,
+                            uint32_t* bitsPerSample, uint32_t* channels, void* user) {
+  auto* player = static_cast<MoviePlayer*>(user);
+  *dataBytes = static_cast<uint32_t>(std::min<int64_t>(player->m_pcmTotal, 0x7FFFFFFF));
+  *samplesPerSec = static_cast<uint32_t>(player->m_sampleRate);
+  *bitsPerSample = 16;
+  *channels = player->m_stereo ? 2 : 1;
+  return 1;
+}
+
+// A refill of one stream part presents the next frame with the part as its sound target (the
+// first read, the whole ring, gets frame 0 and its 32 lead blocks).
+int MoviePlayer::StreamRead(void* destination, uint32_t bytes, void* user) {
+  auto* player = static_cast<MoviePlayer*>(user);
+  std::memset(destination, 0, bytes);
+  const int before = player->m_currentFrame;
+  player->PresentFrame(static_cast<uint8_t*>(destination), bytes);
+  if (player->m_currentFrame != before) player->FrameDone();
+  return player->m_error == kMovieOk ? 1 : 0;
+}
+
+int32_t MoviePlayer::StreamSeek(int32_t, int, void*) { return 1; }
+int MoviePlayer::StreamClose(void*) { return 1; }
 
 int MoviePlayer::Fail(int code) {
   if (code == kMovieOk) return code;
@@ -191,7 +241,7 @@ int MoviePlayer::SetOutputDepth(int depth) {
 
 // ---- starting ----
 
-int MoviePlayer::Start(void* target, int mode, void* /*window*/, int slots) {
+int MoviePlayer::Start(void* target, int mode, void* window, int slots) {
   m_error = kMovieOk;
   if (m_running || !m_open || m_closing) return m_error = kMovieNotRunning;
   if (mode != kModeBuffer || !target) {
@@ -244,9 +294,10 @@ int MoviePlayer::Start(void* target, int mode, void* /*window*/, int slots) {
     Close();
     return m_error = error;
   }
+  m_window = window;
   if (m_header.hasSound) {
     const int result = StartSound();
-    if (result != kMovieOk || m_waveOut) return result;
+    if (result != kMovieOk || m_waveOut || m_stream) return result;
   }
   if (!StartTimer(static_cast<uint32_t>(1000.0f / m_rate))) {
     Close();
@@ -293,6 +344,14 @@ int MoviePlayer::StartSound() {
     return m_error = header;
   }
   if (!m_soundOn) return kMovieOk;
+  if (m_soundManager && m_useDirectX != 0) {
+    const int result = OpenLibraryStream();
+    if (result != kMovieOk) {
+      Close();
+      return m_error = result;
+    }
+    return kMovieOk;
+  }
   const int rate = m_sampleRate;
 
   host::WAVEFORMATEX format;
@@ -404,7 +463,9 @@ int MoviePlayer::PresentInline(uint8_t* sound, size_t length) {
 
 void MoviePlayer::Pause() {
   if (!m_running) return;
-  if (m_waveOut)
+  if (m_stream)
+    m_soundManager->PauseStream(m_stream);
+  else if (m_waveOut)
     host::waveOutPause(m_waveOut);
   else
     StopTimer();
@@ -412,7 +473,9 @@ void MoviePlayer::Pause() {
 
 void MoviePlayer::Resume() {
   if (!m_running) return;
-  if (m_waveOut)
+  if (m_stream)
+    m_soundManager->ResumeStream(m_stream);
+  else if (m_waveOut)
     host::waveOutRestart(m_waveOut);
   else if (!m_timerActive)
     StartTimer(m_timerPeriod);
@@ -420,7 +483,9 @@ void MoviePlayer::Resume() {
 
 bool MoviePlayer::SetVolume(int volume) {
   if (volume < 0 || volume >= 100) return false;
-  if (m_running && m_waveOut) {
+  if (m_running && m_stream) {
+    m_soundManager->SetStreamVolume(m_stream, volume);
+  } else if (m_running && m_waveOut) {
     const uint32_t v = static_cast<uint32_t>(volume) * 655u;
     host::waveOutSetVolume(m_waveOut, v | v << 16);
   } else {
@@ -582,6 +647,11 @@ void MoviePlayer::Close() {
     m_waveOut = nullptr;
   }
   m_waveBuffers.clear();
+  if (m_stream) {
+    m_soundManager->CloseStream(m_stream);
+    m_stream = nullptr;
+    if (m_ownSoundManager) m_ownSoundManager->Close();
+  }
   m_soundOn = false;
   StopTimer();
   if (m_reader.joinable()) {

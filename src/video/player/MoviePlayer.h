@@ -20,6 +20,9 @@
 #include "video/HnmFile.h"
 #include "video/MovieFrameDecoder.h"
 
+class CSoundManager;
+struct SoundStream;
+
 namespace Vorngen {
 
 class CXvidDecoder;
@@ -68,9 +71,13 @@ class MoviePlayer {
   MoviePlayer(const MoviePlayer&) = delete;
   MoviePlayer& operator=(const MoviePlayer&) = delete;
 
+  enum ConfigureFlags : uint8_t { kOwnSoundManager = 1 };
+
   void Reset();
-  // Version other than kMoviePlayerVersion: 5, nothing changed; otherwise a Reset.
-  int Configure(int version, uint8_t flags);
+  // Version other than kMoviePlayerVersion: 5, nothing changed; otherwise a Reset. With a sound
+  // manager (given, or made with kOwnSoundManager) movie sound goes through one of its streams,
+  // whose refills present the frames; otherwise through waveOut.
+  int Configure(int version, uint8_t flags, CSoundManager* sound = nullptr);
 
   // Opens a file (kSourceFile) or size bytes at data (kSourceMemory, SetSource first) and reads
   // the header; depth 15, 16 or 32 sets the output format (0: none, then "IX" cannot play).
@@ -119,6 +126,7 @@ class MoviePlayer {
   bool IsStereo() const { return m_stereo; }
   bool IsOpen() const { return m_open; }
   bool HasSound() const { return m_soundOn; }
+  bool SoundThroughLibrary() const { return m_stream != nullptr; }
   int BytesPerPixel() const { return m_bytesPerPixel; }
   int GreenBits() const { return m_greenBits; }
   // The frame period of a silent movie (ms) and the PCM bytes a frame's block decodes to.
@@ -161,6 +169,12 @@ class MoviePlayer {
   static void WaveOutDone(host::HWAVEOUT device, uint32_t message, void* instance,
                           host::WAVEHDR* header);
   static void TimerTick(uint32_t id, void* user);
+  int OpenLibraryStream();
+  static int StreamInfo(const char* name, uint32_t* dataBytes, uint32_t* samplesPerSec,
+                        uint32_t* bitsPerSample, uint32_t* channels, void* user);
+  static int StreamRead(void* destination, uint32_t bytes, void* user);
+  static int32_t StreamSeek(int32_t offset, int origin, void* user);
+  static int StreamClose(void* user);
   bool StartTimer(uint32_t periodMs);
   void StopTimer();
   int StartSound();
@@ -217,6 +231,10 @@ class MoviePlayer {
   bool m_stereo = false;
   int m_volume = 100;
   host::HWAVEOUT m_waveOut = nullptr;
+  CSoundManager* m_soundManager = nullptr;
+  std::unique_ptr<CSoundManager> m_ownSoundManager;
+  SoundStream* m_stream = nullptr;
+  void* m_window = nullptr;
   std::vector<WaveBuffer> m_waveBuffers;
   int m_bufferIndex = 0;
   host::CSemaphore m_audioSemaphore{0, kSoundBuffers};
