@@ -68,6 +68,35 @@ DDPIXELFORMAT RgbFormat(int bits, uint32_t r, uint32_t g, uint32_t b) {
   return f;
 }
 
+// Nearest-pixel copy of a rectangle that leaves the pixels whose source value lies in the key's
+// range; both images in one format.
+HRESULT KeyedStretch(const PixelView& to, const RECT& toRect, const PixelView& from,
+                     const RECT& fromRect, const DDCOLORKEY& key) {
+  if (!RectInside(toRect, to) || !RectInside(fromRect, from)) return DDERR_INVALIDRECT;
+  if (to.bytesPerPixel != from.bytesPerPixel || to.red != from.red || to.green != from.green ||
+      to.blue != from.blue || !to.bytesPerPixel)
+    return DDERR_INVALIDPIXELFORMAT;
+  const int bpp = to.bytesPerPixel;
+  const int w = toRect.right - toRect.left, h = toRect.bottom - toRect.top;
+  const int sw = fromRect.right - fromRect.left, sh = fromRect.bottom - fromRect.top;
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* row =
+        from.pixels + static_cast<ptrdiff_t>(fromRect.top + y * sh / h) * from.pitchBytes;
+    uint8_t* out = to.pixels + static_cast<ptrdiff_t>(toRect.top + y) * to.pitchBytes;
+    for (int x = 0; x < w; ++x) {
+      const uint8_t* at = row + static_cast<ptrdiff_t>(fromRect.left + x * sw / w) * bpp;
+      uint32_t v = 0;
+      std::memcpy(&v, at, static_cast<size_t>(bpp));
+      if (v >= key.dwColorSpaceLowValue && v <= key.dwColorSpaceHighValue) continue;
+      std::memcpy(out + static_cast<ptrdiff_t>(toRect.left + x) * bpp, at,
+                  static_cast<size_t>(bpp));
+    }
+  }
+  return DD_OK;
+}
+
+DirectDrawCreatedFn g_createdHook = nullptr;
+
 }  // namespace
 
 CDDObject::~CDDObject() = default;
@@ -81,6 +110,17 @@ DWORD CDDObject::Release() {
 
 HRESULT IDirectDrawClipper::SetHWnd(DWORD, HWND window) {
   m_window = window;
+  return DD_OK;
+}
+
+HRESULT IDirectDrawClipper::SetClipList(const RGNDATA* list, DWORD) {
+  if (!list) {
+    m_hasList = false;
+    return DD_OK;
+  }
+  if (list->rdh.iType != RDH_RECTANGLES || list->rdh.nCount != 1) return DDERR_INVALIDCLIPLIST;
+  m_list = list->rect;
+  m_hasList = true;
   return DD_OK;
 }
 
@@ -184,6 +224,7 @@ HRESULT IDirectDrawSurface4::IsLost() const {
 
 HRESULT IDirectDrawSurface4::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD, void*) {
   if (!desc) return DDERR_INVALIDPARAMS;
+  if (m_owner && m_owner->Busy()) return DDERR_SURFACEBUSY;
   if (!m_memory) return DDERR_CANTLOCKSURFACE;
   if (m_owner && m_owner->m_textureLocksRefused && (m_caps.dwCaps & DDSCAPS_ALLOCONLOAD))
     return DDERR_UNSUPPORTED;
@@ -255,11 +296,46 @@ HRESULT IDirectDrawSurface4::Blt(RECT* destRect, IDirectDrawSurface4* source, RE
   PixelView view = ViewOf(source->m_memory, source->m_width, source->m_height, source->m_pitch,
                           source->m_format);
   RECT whole{0, 0, m_width, m_height};
+  if ((flags & DDBLT_KEYSRC) && source->m_hasSourceKey)
+    return KeyedStretch(to, destRect ? *destRect : whole, view, from, source->m_sourceKey);
   return StretchRect(to, destRect ? *destRect : whole, view, from);
 }
 
-HRESULT IDirectDrawSurface4::Flip(IDirectDrawSurface4*, DWORD) {
+HRESULT IDirectDrawSurface4::BltFast(DWORD x, DWORD y, IDirectDrawSurface4* source,
+                                     RECT* sourceRect, DWORD) {
+  if (!source) return DDERR_INVALIDPARAMS;
+  RECT from = sourceRect ? *sourceRect : RECT{0, 0, source->m_width, source->m_height};
+  RECT to{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(x) + from.right - from.left,
+          static_cast<LONG>(y) + from.bottom - from.top};
+  return Blt(&to, source, &from, DDBLT_WAIT, nullptr);
+}
+
+HRESULT IDirectDrawSurface4::SetColorKey(DWORD flags, DDCOLORKEY* key) {
+  if (!(flags & DDCKEY_SRCBLT)) return DDERR_UNSUPPORTED;
+  m_hasSourceKey = key != nullptr;
+  if (key) m_sourceKey = *key;
+  return DD_OK;
+}
+
+HRESULT IDirectDrawSurface4::GetColorKey(DWORD flags, DDCOLORKEY* key) const {
+  if (!key) return DDERR_INVALIDPARAMS;
+  if (!(flags & DDCKEY_SRCBLT) || !m_hasSourceKey) return DDERR_NOCOLORKEY;
+  *key = m_sourceKey;
+  return DD_OK;
+}
+
+HRESULT IDirectDrawSurface4::GetPalette(IDirectDrawPalette** palette) const {
+  if (!palette) return DDERR_INVALIDPARAMS;
+  *palette = m_palette;
+  if (!m_palette) return DDERR_NOPALETTEATTACHED;
+  m_palette->AddRef();
+  return DD_OK;
+}
+
+HRESULT IDirectDrawSurface4::Flip(IDirectDrawSurface4*, DWORD flags) {
   if (!m_flipBuffers || !m_chained) return DDERR_NOTFLIPPABLE;
+  if (m_owner) m_owner->m_lastFlipFlags = flags;
+  if (m_owner && m_owner->Busy()) return DDERR_SURFACEBUSY;
   // The back buffer keeps its pixels; it is shown as it is.
   IDirectDrawSurface4& back = *m_chained;
   return back.Present(RECT{0, 0, back.m_width, back.m_height});
@@ -387,7 +463,20 @@ HRESULT DirectDrawCreate(const GUID* driver, IDirectDraw4** directDraw) {
   *directDraw = nullptr;
   if (driver) return DDERR_INVALIDDIRECTDRAWGUID;
   *directDraw = new IDirectDraw4();
+  if (g_createdHook) g_createdHook(**directDraw);
   return DD_OK;
+}
+
+DirectDrawCreatedFn SetDirectDrawCreatedHookForTest(DirectDrawCreatedFn hook) {
+  DirectDrawCreatedFn old = g_createdHook;
+  g_createdHook = hook;
+  return old;
+}
+
+bool IDirectDraw4::Busy() {
+  if (m_faults.busyAnswers <= 0) return false;
+  --m_faults.busyAnswers;
+  return true;
 }
 
 HRESULT DirectDrawEnumerateEx(LPDDENUMCALLBACKEX callback, void* context, DWORD) {
@@ -397,6 +486,7 @@ HRESULT DirectDrawEnumerateEx(LPDDENUMCALLBACKEX callback, void* context, DWORD)
 }
 
 HRESULT IDirectDraw4::SetCooperativeLevel(HWND window, DWORD flags) {
+  if (m_faults.cooperativeRefused) return DDERR_INVALIDPARAMS;
   bool fullScreen = (flags & DDSCL_FULLSCREEN) != 0;
   bool exclusive = (flags & DDSCL_EXCLUSIVE) != 0;
   if (fullScreen != exclusive || (exclusive && !window)) return DDERR_INVALIDPARAMS;
@@ -469,6 +559,7 @@ HRESULT IDirectDraw4::CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface4** 
     int backs =
         (desc->dwFlags & DDSD_BACKBUFFERCOUNT) ? static_cast<int>(desc->dwBackBufferCount) : 0;
     bool flip = (caps.dwCaps & DDSCAPS_FLIP) != 0;
+    if (flip && m_faults.flipChainsRefused) return DDERR_NOFLIPHW;
     if (flip && (!(m_level & DDSCL_EXCLUSIVE) || !(caps.dwCaps & DDSCAPS_COMPLEX) || backs < 1 ||
                  backs > 3))
       return DDERR_INVALIDCAPS;
@@ -502,6 +593,8 @@ HRESULT IDirectDraw4::CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface4** 
 
   if ((desc->dwFlags & (DDSD_WIDTH | DDSD_HEIGHT)) != (DDSD_WIDTH | DDSD_HEIGHT))
     return DDERR_INVALIDPARAMS;
+  if (m_faults.videoMemoryMissing && (desc->ddsCaps.dwCaps & DDSCAPS_VIDEOMEMORY))
+    return DDERR_OUTOFVIDEOMEMORY;
   int width = static_cast<int>(desc->dwWidth), height = static_cast<int>(desc->dwHeight);
   if (width <= 0 || height <= 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide)
     return DDERR_INVALIDPARAMS;
@@ -569,5 +662,31 @@ HRESULT IDirectDraw4::TestCooperativeLevel() const {
   if (!m_level) return DDERR_NOCOOPERATIVELEVELSET;
   if (m_displayTaken)
     return (m_level & DDSCL_EXCLUSIVE) ? DDERR_NOEXCLUSIVEMODE : DDERR_EXCLUSIVEMODEALREADYSET;
+  return DD_OK;
+}
+
+HRESULT IDirectDraw4::EnumSurfaces(DWORD, DDSURFACEDESC2*, void* context,
+                                   LPDDENUMSURFACESCALLBACK2 callback) {
+  if (!callback) return DDERR_INVALIDPARAMS;
+  std::vector<IDirectDrawSurface4*> roots;
+  for (IDirectDrawSurface4* s : m_surfaces)
+    if (!s->m_root) roots.push_back(s);
+  for (IDirectDrawSurface4* s : roots) {
+    DDSURFACEDESC2 desc;
+    s->FillDesc(&desc);
+    s->AddRef();
+    if (callback(s, &desc, context) == DDENUMRET_CANCEL) break;
+  }
+  return DD_OK;
+}
+
+HRESULT IDirectDraw4::WaitForVerticalBlank(DWORD, void*) const { return DD_OK; }
+
+HRESULT IDirectDraw4::GetAvailableVidMem(DDSCAPS2* caps, DWORD* total, DWORD* free) const {
+  if (!caps) return DDERR_INVALIDPARAMS;
+  DDCAPS hardware;
+  GetCaps(&hardware, nullptr);
+  if (total) *total = hardware.dwVidMemTotal;
+  if (free) *free = hardware.dwVidMemFree;
   return DD_OK;
 }

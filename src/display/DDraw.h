@@ -93,14 +93,23 @@ constexpr DWORD DDLOCK_WAIT = 0x1;
 constexpr DWORD DDLOCK_READONLY = 0x10;
 constexpr DWORD DDLOCK_WRITEONLY = 0x20;
 constexpr DWORD DDBLT_COLORFILL = 0x400;
+constexpr DWORD DDBLT_KEYSRC = 0x8000;
 constexpr DWORD DDBLT_WAIT = 0x1000000;
+constexpr DWORD DDBLTFAST_WAIT = 0x10;
 constexpr DWORD DDFLIP_WAIT = 0x1;
+constexpr DWORD DDFLIP_NOVSYNC = 0x8;
+constexpr DWORD DDWAITVB_BLOCKBEGIN = 0x1;
+
+// Colour keys.
+constexpr DWORD DDCKEY_SRCBLT = 0x8;
 
 // Cooperative levels.
 constexpr DWORD DDSCL_FULLSCREEN = 0x1;
 constexpr DWORD DDSCL_ALLOWREBOOT = 0x2;
 constexpr DWORD DDSCL_NORMAL = 0x8;
 constexpr DWORD DDSCL_EXCLUSIVE = 0x10;
+constexpr DWORD DDSCL_FPUSETUP = 0x800;
+constexpr DWORD DDSDM_STANDARDVGAMODE = 0x1;
 
 // Palette capabilities.
 constexpr DWORD DDPCAPS_4BIT = 0x1;
@@ -115,6 +124,8 @@ constexpr DWORD DDEDM_STANDARDVGAMODES = 0x2;
 constexpr DWORD DDENUM_ATTACHEDSECONDARYDEVICES = 0x1;
 constexpr DWORD DDENUM_DETACHEDSECONDARYDEVICES = 0x2;
 constexpr DWORD DDENUM_NONDISPLAYDEVICES = 0x4;
+constexpr DWORD DDENUMSURFACES_ALL = 0x1;
+constexpr DWORD DDENUMSURFACES_DOESEXIST = 0x10;
 constexpr HRESULT DDENUMRET_CANCEL = 0;
 constexpr HRESULT DDENUMRET_OK = 1;
 
@@ -199,6 +210,25 @@ struct DDBLTFX {
   DWORD dwFillColor = 0;
 };
 
+struct DDCOLORKEY {
+  DWORD dwColorSpaceLowValue = 0;
+  DWORD dwColorSpaceHighValue = 0;
+};
+
+// A clip list: its header, then its rectangles.
+constexpr DWORD RDH_RECTANGLES = 1;
+struct RGNDATAHEADER {
+  DWORD dwSize = 32;
+  DWORD iType = RDH_RECTANGLES;
+  DWORD nCount = 0;
+  DWORD nRgnSize = 0;
+  RECT rcBound;
+};
+struct RGNDATA {
+  RGNDATAHEADER rdh;
+  RECT rect;  // the one rectangle our lists hold
+};
+
 struct PALETTEENTRY {
   uint8_t peRed = 0;
   uint8_t peGreen = 0;
@@ -243,9 +273,14 @@ class IDirectDrawClipper : public CDDObject {
  public:
   HRESULT SetHWnd(DWORD flags, HWND window);
   HWND GetHWnd() const { return m_window; }
+  // One rectangle; a list with any other count is refused.
+  HRESULT SetClipList(const RGNDATA* list, DWORD flags);
+  const RECT* ClipRect() const { return m_hasList ? &m_list : nullptr; }
 
  private:
   HWND m_window = nullptr;
+  RECT m_list;
+  bool m_hasList = false;
 };
 
 class IDirectDrawPalette : public CDDObject {
@@ -281,7 +316,11 @@ class IDirectDrawSurface4 : public CDDObject {
   HRESULT Unlock(RECT* rect);
   HRESULT Blt(RECT* destRect, IDirectDrawSurface4* source, RECT* sourceRect, DWORD flags,
               DDBLTFX* fx);
+  HRESULT BltFast(DWORD x, DWORD y, IDirectDrawSurface4* source, RECT* sourceRect, DWORD flags);
   HRESULT Flip(IDirectDrawSurface4* target, DWORD flags);
+  HRESULT SetColorKey(DWORD flags, DDCOLORKEY* key);
+  HRESULT GetColorKey(DWORD flags, DDCOLORKEY* key) const;
+  HRESULT GetPalette(IDirectDrawPalette** palette) const;
   HRESULT GetAttachedSurface(DDSCAPS2* caps, IDirectDrawSurface4** surface);
   HRESULT AddAttachedSurface(IDirectDrawSurface4* surface);
   HRESULT GetSurfaceDesc(DDSURFACEDESC2* desc) const;
@@ -324,6 +363,8 @@ class IDirectDrawSurface4 : public CDDObject {
   uint8_t* m_memory = nullptr;
   int m_lockCount = 0;
   bool m_dcOut = false;
+  bool m_hasSourceKey = false;
+  DDCOLORKEY m_sourceKey;
   CSurfaceDC m_dc;
   IDirectDrawSurface4* m_root = nullptr;           // the surface whose creation made this one
   std::unique_ptr<IDirectDrawSurface4> m_chained;  // next mip level or flip-chain buffer
@@ -335,6 +376,17 @@ class IDirectDrawSurface4 : public CDDObject {
 };
 
 using LPDDENUMMODESCALLBACK2 = HRESULT (*)(DDSURFACEDESC2* desc, void* context);
+// The callback owns one reference to the surface it is given.
+using LPDDENUMSURFACESCALLBACK2 = HRESULT (*)(IDirectDrawSurface4* surface, DDSURFACEDESC2* desc,
+                                              void* context);
+
+// Failures a test can make a DirectDraw object answer.
+struct DirectDrawFaults {
+  bool cooperativeRefused = false;  // SetCooperativeLevel: DDERR_INVALIDPARAMS
+  bool videoMemoryMissing = false;  // video-memory surfaces: DDERR_OUTOFVIDEOMEMORY
+  bool flipChainsRefused = false;   // flipping primaries: DDERR_NOFLIPHW
+  int busyAnswers = 0;              // that many Lock and Flip calls answer DDERR_SURFACEBUSY
+};
 
 class IDirectDraw4 : public CDDObject {
  public:
@@ -352,6 +404,11 @@ class IDirectDraw4 : public CDDObject {
   HRESULT CreateClipper(DWORD flags, IDirectDrawClipper** clipper, void* outer);
   HRESULT GetCaps(DDCAPS* hardware, DDCAPS* software) const;
   HRESULT TestCooperativeLevel() const;
+  // Every surface made by the object (flip-chain and mip-level members go with their first).
+  HRESULT EnumSurfaces(DWORD flags, DDSURFACEDESC2* desc, void* context,
+                       LPDDENUMSURFACESCALLBACK2 callback);
+  HRESULT WaitForVerticalBlank(DWORD flags, void* event) const;
+  HRESULT GetAvailableVidMem(DDSCAPS2* caps, DWORD* total, DWORD* free) const;
   HRESULT RestoreAllSurfaces() { return m_displayTaken ? DDERR_SURFACELOST : DD_OK; }
 
   // The game's display modes: 640x480 to 1280x1024 at 16 and 32 bits.
@@ -363,6 +420,8 @@ class IDirectDraw4 : public CDDObject {
   // help and the cooperative-level test fails. Textures refuse direct locks.
   void SetDisplayTakenForTest(bool taken) { m_displayTaken = taken; }
   void SetTextureLocksRefusedForTest(bool refused) { m_textureLocksRefused = refused; }
+  DirectDrawFaults& FaultsForTest() { return m_faults; }
+  DWORD LastFlipFlagsForTest() const { return m_lastFlipFlags; }
 
  private:
   friend HRESULT DirectDrawCreate(const GUID* driver, IDirectDraw4** directDraw);
@@ -380,11 +439,17 @@ class IDirectDraw4 : public CDDObject {
   std::vector<uint8_t> m_presentScratch;
   bool m_displayTaken = false;
   bool m_textureLocksRefused = false;
+  DirectDrawFaults m_faults;
+  DWORD m_lastFlipFlags = 0;
+  bool Busy();
 };
 
 // Creates the DirectDraw object of a driver; null names the primary display driver, the only
 // one there is.
 HRESULT DirectDrawCreate(const GUID* driver, IDirectDraw4** directDraw);
+// Test hook: called with each DirectDraw object DirectDrawCreate makes; returns the previous.
+using DirectDrawCreatedFn = void (*)(IDirectDraw4& directDraw);
+DirectDrawCreatedFn SetDirectDrawCreatedHookForTest(DirectDrawCreatedFn hook);
 
 // Lists the drivers: one, the primary display (null identifier, name "display").
 using LPDDENUMCALLBACKEX = int (*)(GUID* guid, const char* description, const char* name,

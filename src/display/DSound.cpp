@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "display/DirectXProbe.h"
 #include "host/Clock.h"
 
 namespace {
@@ -64,7 +65,11 @@ HRESULT DirectSoundEnumerate(LPDSENUMCALLBACK callback, void* context) {
   return DS_OK;
 }
 
-std::string DirectSoundFileVersion() { return "4.07.00.0700"; }
+std::string DirectSoundFileVersion() {
+  std::string version;
+  Vorngen::DirectXFileVersion("DSOUND.DLL", version);
+  return version;
+}
 
 HRESULT DirectSoundCaptureCreate(const GUID*, IDirectSoundCapture** capture, void*) {
   if (capture) *capture = nullptr;

@@ -3,8 +3,9 @@
 
 #include <cstdio>
 
-#include "platform/DebugLog.h"
 #include "display/DirectX.h"
+#include "host/CodePage.h"
+#include "platform/DebugLog.h"
 
 namespace Vorngen {
 
@@ -26,6 +27,27 @@ DirectDrawDriverInfo* FindDriver(const std::string& name) {
 }
 
 }  // namespace
+
+const char* const DirectXDllNames[kDirectXDllCount] = {
+    "DDRAW.DLL",    "DDRAW16.DLL",  "DDRAWEX.DLL", "D3DIM.DLL",    "D3DIM700.DLL", "D3DREF.DLL",
+    "D3DRAMP.DLL",  "D3DRM.DLL",    "D3DXOF.DLL",  "D3DPMESH.DLL", "DPLAYX.DLL",   "DPMODEMX.DLL",
+    "DPWSOCKX.DLL", "DMIME.DLL",    "DSOUND.DLL",  "DSOUND3D.DLL", "DINPUT.DLL",   "DMUSIC.DLL",
+    "DMUSIC16.DLL", "DMUSIC32.DLL", "DMBAND.DLL",  "DMCOMPOS.DLL", "DMSYNTH.DLL",  "DMLOADER.DLL",
+    "DMSTYLE.DLL",  "GCDEF.DLL",    "PID.DLL",     "DX7VB.DLL"};
+
+bool DirectXFileVersion(const std::string& file, std::string& version) {
+  const size_t slash = file.find_last_of("\\/");
+  const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+  for (const char* known : DirectXDllNames) {
+    if (!host::EqualsNoCase(name, known)) continue;
+    char text[32];
+    std::snprintf(text, sizeof text, "%d.%02d.00.%04d", kDirectXDllMajor, kDirectXDllMinor,
+                  kDirectXDllBuild);
+    version = text;
+    return true;
+  }
+  return false;
+}
 
 void DirectXVersionProbe(uint32_t& version, int32_t& platform) {
   version = 0x700;

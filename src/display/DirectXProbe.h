@@ -15,6 +15,16 @@ extern int32_t DirectXPlatform;
 // Our DirectX is always complete: level 0x700 on the NT family.
 void DirectXVersionProbe(uint32_t& version, int32_t& platform);
 
+// Our DirectX system files, in the order of the DirectX information library's identifiers
+// (100 to 127), and the version every one of them answers: DirectX 7's.
+constexpr int kDirectXDllCount = 28;
+extern const char* const DirectXDllNames[kDirectXDllCount];
+constexpr int kDirectXDllMajor = 4;
+constexpr int kDirectXDllMinor = 7;
+constexpr int kDirectXDllBuild = 700;
+// The FileVersion text of one of those files (any letter case, any folder); false for others.
+bool DirectXFileVersion(const std::string& file, std::string& version);
+
 // The game size written in the report; the engine core installs the reader.
 using GameSizeReader = void (*)(int& width, int& height);
 GameSizeReader SetGameSizeReader(GameSizeReader reader);

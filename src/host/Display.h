@@ -87,6 +87,9 @@ class CHostDisplay {
   virtual void ShowCursor(bool show) = 0;
   virtual ClientRect GetClientRect() const = 0;
   virtual int DesktopBitsPerPixel() const = 0;
+  // The desktop's size in pixels.
+  virtual void DesktopSize(int& width, int& height) const = 0;
+  virtual std::string WindowTitle() const = 0;
   bool IsOpen() const { return m_open; }
   bool IsActive() const { return m_active; }
   bool IsMinimized() const { return m_minimized; }
@@ -97,6 +100,10 @@ class CHostDisplay {
   // lets it through, to the handler.
   void SetEventHook(WindowEventFn hook, void* user);
   void SetEventHandler(WindowEventFn handler, void* user);
+  void GetEventHook(WindowEventFn& hook, void*& user) const {
+    hook = m_hook;
+    user = m_hookUser;
+  }
   virtual void PumpEvents() = 0;
 
   // Shows a back buffer of width x height pixels, rows pitchBytes apart (negative: bottom-up).

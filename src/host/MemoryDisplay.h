@@ -27,6 +27,11 @@ class CMemoryDisplay : public CHostDisplay {
   void ShowCursor(bool show) override { m_cursorShown = show; }
   ClientRect GetClientRect() const override { return m_client; }
   int DesktopBitsPerPixel() const override { return m_desktopBits; }
+  void DesktopSize(int& width, int& height) const override {
+    width = m_workArea.right - m_workArea.left;
+    height = m_workArea.bottom - m_workArea.top;
+  }
+  std::string WindowTitle() const override { return m_title; }
   void PumpEvents() override;
   bool Present(const void* pixels, int width, int height, int pitchBytes,
                PresentFormat format) override;

@@ -73,6 +73,8 @@ class CSdlDisplay : public CHostDisplay {
   }
   ClientRect GetClientRect() const override;
   int DesktopBitsPerPixel() const override;
+  void DesktopSize(int& width, int& height) const override;
+  std::string WindowTitle() const override;
   void PumpEvents() override;
   bool Present(const void* pixels, int width, int height, int pitchBytes,
                PresentFormat format) override;
@@ -232,6 +234,19 @@ int CSdlDisplay::DesktopBitsPerPixel() const {
   SDL_DisplayMode mode;
   if (!StartVideo() || SDL_GetDesktopDisplayMode(0, &mode) != 0) return 32;
   return SDL_BITSPERPIXEL(mode.format) <= 16 ? 16 : 32;
+}
+
+void CSdlDisplay::DesktopSize(int& width, int& height) const {
+  SDL_DisplayMode mode;
+  width = 1280;
+  height = 1024;
+  if (!StartVideo() || SDL_GetDesktopDisplayMode(0, &mode) != 0) return;
+  width = mode.w;
+  height = mode.h;
+}
+
+std::string CSdlDisplay::WindowTitle() const {
+  return m_window ? SDL_GetWindowTitle(m_window) : "";
 }
 
 void CSdlDisplay::OnWindowEvent(const SDL_WindowEvent& event) {
