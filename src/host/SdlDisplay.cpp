@@ -341,6 +341,7 @@ void CSdlDisplay::PumpEvents() {
         break;
     }
   }
+  PresentPosted();
 }
 
 bool CSdlDisplay::Present(const void* pixels, int width, int height, int pitchBytes,

@@ -3,10 +3,12 @@
 // movie stops, and Close at any moment.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <thread>
 
 #include "MovieFixtures.h"
 #include "host/MemoryDisplay.h"
@@ -432,6 +434,48 @@ TEST(MoviePlayer, CloseFromTheFrameCallbackDoesNotWaitForItself) {
     ASSERT_TRUE(closed.Wait(kWaitMs));
     EXPECT_FALSE(p.player.IsOpen());
   }
+}
+
+TEST(MoviePlayer, OpenAndPlayShowsEachPictureAtTheHostDisplaysNextPump) {
+  testsupport::FakeClock clock;
+  testsupport::TempDir dir;
+  TestMovie movie = videotest::IxMovie(32, 16, 4);
+  const std::vector<uint8_t> bytes = movie.Bytes();
+  const std::string path = dir.Write("m.hnm", std::string(bytes.begin(), bytes.end())).string();
+  // The pictures at 16 bits, as a direct decode gives them.
+  MovieFrameDecoder decoder;
+  ASSERT_TRUE(decoder.IxInit16(16, 32));
+  std::vector<std::vector<uint8_t>> expected;
+  std::vector<uint8_t> previous(decoder.FrameBytes()), current(decoder.FrameBytes());
+  for (const auto& frame : movie.spec.frames) {
+    const auto& payload = frame.chunks[0].payload;
+    ASSERT_TRUE(
+        decoder.IxDecodeFrame(payload.data(), payload.size(), previous.data(), current.data()));
+    expected.push_back(current);
+    previous.swap(current);
+  }
+  host::CMemoryDisplay display;
+  MoviePlayer player;
+  ASSERT_EQ(player.OpenAndPlay(path.c_str(), &display, 0), kMovieOk);
+  EXPECT_TRUE(display.IsOpen());
+  EXPECT_EQ(display.GetClientRect().right - display.GetClientRect().left, 32);
+  clock.Advance(player.TimerPeriod());
+  host::SyncTimers();  // the first tick presents nothing
+  for (int f = 0; f < 3; ++f) {
+    SCOPED_TRACE(f);
+    const int before = display.PresentCount();
+    clock.Advance(player.TimerPeriod());
+    host::SyncTimers();
+    // Only the window's thread presents: the picture waits for the pump.
+    for (int i = 0; i < 400 && display.PresentCount() == before; ++i) {
+      display.PumpEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(display.PresentCount(), before + 1);
+    EXPECT_EQ(display.LastFrame().format, host::PresentFormat::R5G6B5);
+    EXPECT_EQ(display.LastFrame().pixels, expected[size_t(f)]);
+  }
+  player.Close();
 }
 
 TEST(MoviePlayer, PcmTotalIsCountedIn64Bits) {

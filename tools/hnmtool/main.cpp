@@ -17,6 +17,8 @@
 #include "authoring/TgaWriter.h"
 #include "authoring/WavWriter.h"
 #include "authoring/XvidWriter.h"
+#include "host/Clock.h"
+#include "host/Display.h"
 #include "host/Jpeg.h"
 #include "image/ImageCopy.h"
 #include "image/TgaReader.h"
@@ -40,7 +42,7 @@ int Usage() {
                "usage: hnmtool info FILE\n"
                "       hnmtool make OUT FRAME.tga... [--apc FILE] [--codec ix|jp|xv]\n"
                "       hnmtool frames FILE OUTDIR\n"
-               "       hnmtool play FILE --headless DIR [--wav OUT]\n");
+               "       hnmtool play FILE [--headless DIR [--wav OUT]]\n");
   return 2;
 }
 
@@ -337,6 +339,34 @@ int PlayHeadless(const char* path, const char* folder, const char* wavPath) {
   return result;
 }
 
+// Plays in a window of the movie's size with its sound until it ends or the window is closed;
+// the player's result code is the exit status.
+int PlayInWindow(const char* path) {
+  host::CHostDisplay& display = host::Display();
+  static bool quit = false;
+  display.SetEventHandler(
+      [](const host::WindowEvent& event, void*) {
+        if (event.kind == host::WindowEventKind::Quit) quit = true;
+        return true;
+      },
+      nullptr);
+  MoviePlayer player;
+  const int result = player.OpenAndPlay(path, &display, 0);
+  if (result != kMovieOk && result != kMovieWaveOut) {
+    std::fprintf(stderr, "hnmtool: %s cannot be played (code %d)\n", path, result);
+    return result;
+  }
+  while (player.IsRunning() && !quit) {
+    display.PumpEvents();
+    host::Sleep(5);
+  }
+  display.PumpEvents();
+  const int code = player.GetLastError();
+  player.Close();
+  display.Close();
+  return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -345,6 +375,7 @@ int main(int argc, char** argv) {
   StartDebugLog(nullptr, false, true);
   if (argc == 3 && std::strcmp(argv[1], "info") == 0) return Info(argv[2]);
   if (argc == 4 && std::strcmp(argv[1], "frames") == 0) return Frames(argv[2], argv[3]);
+  if (argc == 3 && std::strcmp(argv[1], "play") == 0) return PlayInWindow(argv[2]);
   if (argc >= 5 && std::strcmp(argv[1], "play") == 0) {
     const char* folder = nullptr;
     const char* wav = nullptr;

@@ -244,8 +244,25 @@ int MoviePlayer::SetOutputDepth(int depth) {
 int MoviePlayer::Start(void* target, int mode, void* window, int slots) {
   m_error = kMovieOk;
   if (m_running || !m_open || m_closing) return m_error = kMovieNotRunning;
-  if (mode != kModeBuffer || !target) {
-    // The own-window modes are not available: pictures go to the caller's buffer only.
+  if (mode == kModeWindow) {
+    // Our window is the host display; its picture is a memory image of the display size.
+    m_host = static_cast<host::CHostDisplay*>(window ? window : target);
+    try {
+      m_picture.assign(size_t(m_displayWidth) * size_t(m_displayHeight) * size_t(m_bytesPerPixel),
+                       0);
+      m_rows24.assign(size_t(m_header.width) * m_header.height * 3, 0);
+    } catch (const std::bad_alloc&) {
+      Close();
+      return m_error = kMovieNoMemory;
+    }
+    if (!m_host || m_picture.empty()) {
+      Close();
+      return m_error = kMovieWindow;
+    }
+    target = m_picture.data();
+    m_spare = nullptr;
+  } else if (mode != kModeBuffer || !target) {
+    // Mode 0 (a DirectDraw surface) is not available.
     Close();
     return m_error = kMovieUnsupported;
   }
@@ -459,6 +476,30 @@ int MoviePlayer::PresentInline(uint8_t* sound, size_t length) {
   return result;
 }
 
+int MoviePlayer::OpenAndPlay(const char* path, host::CHostDisplay* window, int frameLimit) {
+  if (!window) return m_error = kMovieWindow;
+  if (Open(path, 16) != kMovieOk) return m_error = kMovieCannotOpen;
+  CreateFrameEvent();
+  if (m_useDirectX == 255) m_useDirectX = 0;  // no DirectDrawManager here
+  if (frameLimit != 0) SetFrameLimit(frameLimit);
+  if (!window->IsOpen() &&
+      !window->Open("Vorn Movie Player", m_displayWidth, m_displayHeight, false)) {
+    Close();
+    return m_error = kMovieWindow;
+  }
+  const int result = Start(window, kModeWindow, window, 16);
+  if (result != kMovieOk && result != kMovieWaveOut) return result;
+  try {
+    ++m_liveThreads;
+    m_display = std::thread(&MoviePlayer::DisplayThread, this);
+  } catch (const std::system_error&) {
+    --m_liveThreads;
+    Close();
+    return m_error = kMovieThread;
+  }
+  return m_error;
+}
+
 // ---- controls ----
 
 void MoviePlayer::Pause() {
@@ -632,6 +673,12 @@ void MoviePlayer::Close() {
   const bool own = OnOwnThread();
   // A presentation on this thread (Close from a callback) is the caller's own: no wait.
   while (m_busy && !own) std::this_thread::yield();
+  if (m_display.joinable()) {
+    if (m_display.get_id() == std::this_thread::get_id())
+      m_display.detach();
+    else
+      m_display.join();
+  }
   if (m_waveOut) host::waveOutReset(m_waveOut);
   if (m_audio.joinable()) {
     m_audioSemaphore.Release();
@@ -676,6 +723,9 @@ void MoviePlayer::Close() {
   m_bufferB.shrink_to_fit();
   m_fixed.shrink_to_fit();
   m_firstSoundChunk.clear();
+  m_picture.clear();
+  m_rows24.clear();
+  m_host = nullptr;
   m_xvid.reset();
   m_target = nullptr;
   m_open = false;

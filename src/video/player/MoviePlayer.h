@@ -23,6 +23,10 @@
 class CSoundManager;
 struct SoundStream;
 
+namespace host {
+class CHostDisplay;
+}
+
 namespace Vorngen {
 
 class CXvidDecoder;
@@ -86,7 +90,13 @@ class MoviePlayer {
   // Mode kModeBuffer: pictures are copied into target (width x height pixels of the output
   // depth, or 24-bit rows for "JP"). With a spare target (SetSpareTarget) the two buffers are
   // handed over under a lock after each delivery: see LockPicture.
+  // Mode kModeWindow: target and window are the host display; pictures go to the player's own
+  // picture of the display size, which the display thread (OpenAndPlay) posts to the display's
+  // next pump.
   int Start(void* target, int mode, void* window, int slots);
+  // Opens at 16 bits and plays in the host display's window (opened at the display size when it
+  // is not open) with a display thread; frameLimit 0 plays every frame.
+  int OpenAndPlay(const char* path, host::CHostDisplay* window, int frameLimit);
   void Stop() { Close(); }
   void Close();
   void Pause();
@@ -166,6 +176,7 @@ class MoviePlayer {
   void ReaderThread();
   int ReadNextFrame();
   void AudioThread();
+  void DisplayThread();
   static void WaveOutDone(host::HWAVEOUT device, uint32_t message, void* instance,
                           host::WAVEHDR* header);
   static void TimerTick(uint32_t id, void* user);
@@ -261,7 +272,10 @@ class MoviePlayer {
   // CreateFrameEvent.
   host::CEvent m_frameEvent{false, false};
   std::atomic<bool> m_useFrameEvent{false};
-  std::thread m_reader, m_audio;
+  std::thread m_reader, m_audio, m_display;
+  host::CHostDisplay* m_host = nullptr;  // mode 1
+  std::vector<uint8_t> m_picture;        // mode 1: the picture the display thread shows
+  std::vector<uint8_t> m_rows24;         // mode 1: a "JP" picture before its conversion
   std::atomic<bool> m_timerActive{false};
   std::atomic<bool> m_firstTick{false};
   std::atomic<bool> m_timerBusy{false};

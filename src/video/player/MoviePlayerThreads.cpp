@@ -6,8 +6,10 @@
 #include <new>
 
 #include "host/Clock.h"
+#include "host/Display.h"
 #include "host/Jpeg.h"
 #include "image/FrameKernels.h"
+#include "image/RowConverters.h"
 #include "platform/DebugLog.h"
 #include "video/HnmSound.h"
 #include "video/player/MoviePlayer.h"
@@ -25,7 +27,21 @@ thread_local const MoviePlayer* t_timerPlayer = nullptr;
 
 bool MoviePlayer::OnOwnThread() const {
   const std::thread::id self = std::this_thread::get_id();
-  return self == m_reader.get_id() || self == m_audio.get_id() || t_timerPlayer == this;
+  return self == m_reader.get_id() || self == m_audio.get_id() || self == m_display.get_id() ||
+         t_timerPlayer == this;
+}
+
+// Each new picture of mode 1 goes to the host display, which shows it at its next pump on the
+// window's thread.
+void MoviePlayer::DisplayThread() {
+  while (m_running) {
+    if (!m_frameEvent.Wait(kWaitSliceMs) || !m_running) continue;
+    std::lock_guard<std::mutex> lock(m_pictureLock);
+    m_host->PostPresent(
+        m_picture.data(), m_displayWidth, m_displayHeight, m_displayWidth * m_bytesPerPixel,
+        m_bytesPerPixel == 4 ? host::PresentFormat::X8R8G8B8 : host::PresentFormat::R5G6B5);
+  }
+  --m_liveThreads;
 }
 
 // ---- reader ----
@@ -251,8 +267,10 @@ int MoviePlayer::DecodePicture(const FrameRecord& frame, MoviePicture& kind) {
       return kMovieOk;
     }
     case HnmPicture::kJpeg:
-      if (host::DecodeJpegBgr24Into(chunk.payload, chunk.length, static_cast<uint8_t*>(m_target),
-                                    w * 3, w, h, m_header.jpegRgb != 0)) {
+      if (host::DecodeJpegBgr24Into(
+              chunk.payload, chunk.length,
+              m_mode == kModeWindow ? m_rows24.data() : static_cast<uint8_t*>(m_target), w * 3, w,
+              h, m_header.jpegRgb != 0)) {
         kind = MoviePicture::kRows24;
         return kMovieOk;
       }
@@ -278,6 +296,27 @@ int MoviePlayer::DecodePicture(const FrameRecord& frame, MoviePicture& kind) {
 
 void MoviePlayer::Deliver(MoviePicture kind) {
   const int w = m_header.width, h = m_header.height;
+  if (m_mode == kModeWindow) {
+    // The display thread reads the picture under the lock: it is written under it.
+    std::lock_guard<std::mutex> lock(m_pictureLock);
+    if (kind == MoviePicture::kRows24) {
+      if (m_bytesPerPixel == 4)
+        Convert24To32(m_rows24.data(), static_cast<uint32_t*>(m_target), w, h, m_displayWidth);
+      else if (m_greenBits == 6)
+        Convert24To565Dither(m_rows24.data(), static_cast<uint16_t*>(m_target), w, h,
+                             m_displayWidth);
+      else
+        Convert24To555Dither(m_rows24.data(), static_cast<uint16_t*>(m_target), w, h,
+                             m_displayWidth);
+    } else if (!m_displaySize) {
+      std::memcpy(m_target, m_current->data(), m_current->size());
+      m_current = m_current == &m_bufferA ? &m_bufferB : &m_bufferA;
+    }
+    m_delivered = m_target;
+    m_deliveredKind = MoviePicture::kOutputDepth;
+    m_fresh = true;
+    return;
+  }
   if (kind == MoviePicture::kOutputDepth) {
     if (m_displaySize && w == kScalerSourceWidth) {
       const int rows = h;
