@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "MovieFixtures.h"
+#include "display/DirectDrawManager.h"
 #include "host/MemoryDisplay.h"
 #include "host/Winmm.h"
 #include "sound/Adpcm.h"
@@ -86,6 +87,7 @@ TEST(MoviePlayer, ConfigureAndSettersRefuseWhatTheyMust) {
   EXPECT_EQ(player.GetLastError(), kMovieUnsupported);
   EXPECT_FALSE(player.SetSource(7));
   EXPECT_EQ(player.SetOutputDepth(32), kMovieCannotOpen);  // no file open
+  EXPECT_TRUE(MoviePlayerHasDirectX());                    // level 7
 }
 
 TEST(MoviePlayer, OpenFailsWithItsCode) {
@@ -436,7 +438,9 @@ TEST(MoviePlayer, CloseFromTheFrameCallbackDoesNotWaitForItself) {
   }
 }
 
-TEST(MoviePlayer, OpenAndPlayShowsEachPictureAtTheHostDisplaysNextPump) {
+// Plays a 4-frame movie with OpenAndPlay on a memory host display (through a DirectDrawManager
+// when one is given) and checks that each picture reaches the display at its next pump only.
+void PlayInWindow(bool throughManager) {
   testsupport::FakeClock clock;
   testsupport::TempDir dir;
   TestMovie movie = videotest::IxMovie(32, 16, 4);
@@ -454,8 +458,23 @@ TEST(MoviePlayer, OpenAndPlayShowsEachPictureAtTheHostDisplaysNextPump) {
     expected.push_back(current);
     previous.swap(current);
   }
-  host::CMemoryDisplay display;
+  auto owned = std::make_unique<host::CMemoryDisplay>();
+  host::CMemoryDisplay& display = *owned;
+  std::unique_ptr<host::CHostDisplay> before = host::SetDisplay(std::move(owned));
+  struct Restore {
+    std::unique_ptr<host::CHostDisplay>& display;
+    ~Restore() { host::SetDisplay(std::move(display)); }
+  } restore{before};
   MoviePlayer player;
+  DirectDrawManager manager;
+  if (throughManager) {
+    ASSERT_TRUE(display.Open("Movie", 32, 16, false));
+    ASSERT_EQ(manager.Init(kDDManagerVersion, false), 1);
+    ASSERT_EQ(manager.Open(&display, manager.GetDevice(0), kDDWindowed, 0), 1);
+    manager.SetVerticalBlankFlag(0);
+    ASSERT_EQ(manager.SetDisplayMode(32, 16, 16, 0), 1);
+    ASSERT_EQ(player.Configure(kMoviePlayerVersion, 0, nullptr, &manager), kMovieOk);
+  }
   ASSERT_EQ(player.OpenAndPlay(path.c_str(), &display, 0), kMovieOk);
   EXPECT_TRUE(display.IsOpen());
   EXPECT_EQ(display.GetClientRect().right - display.GetClientRect().left, 32);
@@ -472,11 +491,25 @@ TEST(MoviePlayer, OpenAndPlayShowsEachPictureAtTheHostDisplaysNextPump) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ASSERT_EQ(display.PresentCount(), before + 1);
-    EXPECT_EQ(display.LastFrame().format, host::PresentFormat::R5G6B5);
-    EXPECT_EQ(display.LastFrame().pixels, expected[size_t(f)]);
+    const host::CMemoryDisplay::Frame& shown = display.LastFrame();
+    if (throughManager) {
+      // The windowed manager keeps the desktop's 32 bits: the player decodes at 32.
+      ASSERT_EQ(shown.format, host::PresentFormat::X8R8G8B8);
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x)
+          ASSERT_EQ(shown.Pixel(x, y) & 0xFFFFFF, movie.pictures[size_t(f)][size_t(y) * 32 + x]);
+    } else {
+      EXPECT_EQ(shown.format, host::PresentFormat::R5G6B5);
+      EXPECT_EQ(shown.pixels, expected[size_t(f)]);
+    }
   }
   player.Close();
+  if (throughManager) manager.Close();
 }
+
+TEST(MoviePlayer, OpenAndPlayShowsEachPictureAtTheHostDisplaysNextPump) { PlayInWindow(false); }
+
+TEST(MoviePlayer, OpenAndPlayThroughADirectDrawManager) { PlayInWindow(true); }
 
 TEST(MoviePlayer, PcmTotalIsCountedIn64Bits) {
   testsupport::SteppedAudio audio(48000);

@@ -8,12 +8,22 @@
 #include <new>
 #include <system_error>
 
+#include "display/DXInfo.h"
+#include "display/DirectDrawManager.h"
 #include "platform/DebugLog.h"
 #include "sound/library/SoundManager.h"
 #include "video/HnmSound.h"
 #include "video/player/XvidDecoder.h"
 
 namespace Vorngen {
+
+bool MoviePlayerHasDirectX() {
+  DXInfo info;
+  if (!info.Init(kDXInfoBanner)) return false;
+  const int level = info.GetDXVersion();
+  info.Close();
+  return level > 4;
+}
 
 MoviePlayer::MoviePlayer() = default;
 
@@ -45,9 +55,17 @@ void MoviePlayer::Reset() {
   m_error = kMovieOk;
 }
 
-int MoviePlayer::Configure(int version, uint8_t flags, CSoundManager* sound) {
+int MoviePlayer::Configure(int version, uint8_t flags, CSoundManager* sound,
+                           DirectDrawManager* manager) {
   if (version != kMoviePlayerVersion) return m_error = kMovieBadVersion;
   Reset();
+  m_ownDdManager.reset();
+  m_ddManager = manager;
+  if (!manager && (flags & kOwnDirectDrawManager)) {
+    m_ownDdManager = std::make_unique<DirectDrawManager>();
+    m_ownDdManager->Init(kDDManagerVersion, false);
+    m_ddManager = m_ownDdManager.get();
+  }
   m_ownSoundManager.reset();
   m_soundManager = sound;
   if (!sound && (flags & kOwnSoundManager)) {
@@ -261,8 +279,32 @@ int MoviePlayer::Start(void* target, int mode, void* window, int slots) {
     }
     target = m_picture.data();
     m_spare = nullptr;
+  } else if (mode == kModeSurface) {
+    auto* surface = static_cast<IDirectDrawSurface4*>(target);
+    DDSURFACEDESC2 desc;
+    int depth = 0;
+    if (surface && surface->GetSurfaceDesc(&desc) == DD_OK) {
+      const DDPIXELFORMAT& f = desc.ddpfPixelFormat;
+      depth = f.dwRGBBitCount == 32   ? 32
+              : f.dwRGBBitCount != 16 ? 0
+              : f.dwGBitMask == 0x3E0 ? 15
+                                      : 16;
+    }
+    const int result = depth ? SetOutputDepth(depth) : kMovieUnsupported;
+    if (result != kMovieOk) {
+      Close();
+      return m_error = result;
+    }
+    try {
+      m_rows24.assign(size_t(m_header.width) * m_header.height * 3, 0);
+    } catch (const std::bad_alloc&) {
+      Close();
+      return m_error = kMovieNoMemory;
+    }
+    m_surface = surface;
+    m_host = static_cast<host::CHostDisplay*>(window);
+    m_spare = nullptr;
   } else if (mode != kModeBuffer || !target) {
-    // Mode 0 (a DirectDraw surface) is not available.
     Close();
     return m_error = kMovieUnsupported;
   }
@@ -480,14 +522,35 @@ int MoviePlayer::OpenAndPlay(const char* path, host::CHostDisplay* window, int f
   if (!window) return m_error = kMovieWindow;
   if (Open(path, 16) != kMovieOk) return m_error = kMovieCannotOpen;
   CreateFrameEvent();
-  if (m_useDirectX == 255) m_useDirectX = 0;  // no DirectDrawManager here
+  if (m_useDirectX == 255) m_useDirectX = m_ddManager ? 1 : 0;
   if (frameLimit != 0) SetFrameLimit(frameLimit);
   if (!window->IsOpen() &&
       !window->Open("Vorn Movie Player", m_displayWidth, m_displayHeight, false)) {
     Close();
     return m_error = kMovieWindow;
   }
-  const int result = Start(window, kModeWindow, window, 16);
+  int result;
+  if (m_useDirectX && m_ddManager) {
+    DirectDrawManager& manager = *m_ddManager;
+    if (m_ownDdManager && (!manager.Open(window, manager.GetDevice(0), kDDWindowed, 0) ||
+                           !manager.SetDisplayMode(m_displayWidth, m_displayHeight, 16, 0))) {
+      Close();
+      return m_error = kMovieDirectDraw;
+    }
+    void* surface = manager.GetPrimary();
+    if (!m_displaySize) {
+      m_managerSurface =
+          manager.CreateSurface(m_displayWidth, m_displayHeight, DDSCAPS_SYSTEMMEMORY);
+      if (!m_managerSurface) {
+        Close();
+        return m_error = kMovieDirectDraw;
+      }
+      surface = m_managerSurface->surface;
+    }
+    result = Start(surface, kModeSurface, window, 16);
+  } else {
+    result = Start(window, kModeWindow, window, 16);
+  }
   if (result != kMovieOk && result != kMovieWaveOut) return result;
   try {
     ++m_liveThreads;
@@ -726,6 +789,10 @@ void MoviePlayer::Close() {
   m_picture.clear();
   m_rows24.clear();
   m_host = nullptr;
+  m_surface = nullptr;
+  if (m_managerSurface) m_ddManager->DestroySurface(m_managerSurface);
+  m_managerSurface = nullptr;
+  if (m_ownDdManager && m_ownDdManager->IsOpen()) m_ownDdManager->Close();
   m_xvid.reset();
   m_target = nullptr;
   m_open = false;

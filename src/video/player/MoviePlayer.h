@@ -30,6 +30,8 @@ class CHostDisplay;
 namespace Vorngen {
 
 class CXvidDecoder;
+class DirectDrawManager;
+struct CDDSURFACE;
 
 // Result codes of the operations; the last one is kept as the player's error.
 enum MoviePlayerResult : int {
@@ -50,6 +52,9 @@ enum MoviePlayerResult : int {
 };
 
 constexpr int kMoviePlayerVersion = 20300;
+
+// Whether DirectX is above level 4 (the DirectX information library's answer).
+bool MoviePlayerHasDirectX();
 
 // What the last delivered picture holds: 24-bit rows ("JP") or pixels of the output depth.
 enum class MoviePicture : uint8_t { kNone, kRows24, kOutputDepth };
@@ -75,13 +80,16 @@ class MoviePlayer {
   MoviePlayer(const MoviePlayer&) = delete;
   MoviePlayer& operator=(const MoviePlayer&) = delete;
 
-  enum ConfigureFlags : uint8_t { kOwnSoundManager = 1 };
+  enum ConfigureFlags : uint8_t { kOwnSoundManager = 1, kOwnDirectDrawManager = 2 };
 
   void Reset();
   // Version other than kMoviePlayerVersion: 5, nothing changed; otherwise a Reset. With a sound
   // manager (given, or made with kOwnSoundManager) movie sound goes through one of its streams,
   // whose refills present the frames; otherwise through waveOut.
-  int Configure(int version, uint8_t flags, CSoundManager* sound = nullptr);
+  // With a DirectDrawManager (given, or made with kOwnDirectDrawManager) OpenAndPlay shows the
+  // movie through it (mode 0).
+  int Configure(int version, uint8_t flags, CSoundManager* sound = nullptr,
+                DirectDrawManager* manager = nullptr);
 
   // Opens a file (kSourceFile) or size bytes at data (kSourceMemory, SetSource first) and reads
   // the header; depth 15, 16 or 32 sets the output format (0: none, then "IX" cannot play).
@@ -90,6 +98,8 @@ class MoviePlayer {
   // Mode kModeBuffer: pictures are copied into target (width x height pixels of the output
   // depth, or 24-bit rows for "JP"). With a spare target (SetSpareTarget) the two buffers are
   // handed over under a lock after each delivery: see LockPicture.
+  // Mode kModeSurface: target is a DirectDraw surface (IDirectDrawSurface4), whose format sets
+  // the output depth; each picture is copied into it at the blit position.
   // Mode kModeWindow: target and window are the host display; pictures go to the player's own
   // picture of the display size, which the display thread (OpenAndPlay) posts to the display's
   // next pump.
@@ -119,6 +129,10 @@ class MoviePlayer {
   bool SetLoop(uint8_t on);
   bool SetSource(int kind);
   bool SetSpareTarget(void* spare);
+  void SetBlitPosition(int x, int y) {
+    m_blitX = x;
+    m_blitY = y;
+  }
   int GetBufferedFrames() const;
 
   // The picture delivered last and whether it is new since the previous lock; the player does
@@ -177,6 +191,8 @@ class MoviePlayer {
   int ReadNextFrame();
   void AudioThread();
   void DisplayThread();
+  void PresentManagerSurface();
+  void DeliverToSurface();
   static void WaveOutDone(host::HWAVEOUT device, uint32_t message, void* instance,
                           host::WAVEHDR* header);
   static void TimerTick(uint32_t id, void* user);
@@ -273,9 +289,14 @@ class MoviePlayer {
   host::CEvent m_frameEvent{false, false};
   std::atomic<bool> m_useFrameEvent{false};
   std::thread m_reader, m_audio, m_display;
-  host::CHostDisplay* m_host = nullptr;  // mode 1
-  std::vector<uint8_t> m_picture;        // mode 1: the picture the display thread shows
-  std::vector<uint8_t> m_rows24;         // mode 1: a "JP" picture before its conversion
+  host::CHostDisplay* m_host = nullptr;  // modes 0 and 1
+  DirectDrawManager* m_ddManager = nullptr;
+  std::unique_ptr<DirectDrawManager> m_ownDdManager;
+  CDDSURFACE* m_managerSurface = nullptr;  // mode 0 without a fixed display size
+  void* m_surface = nullptr;               // mode 0: the IDirectDrawSurface4
+  int m_blitX = 0, m_blitY = 0;
+  std::vector<uint8_t> m_picture;  // mode 1: the picture the display thread shows
+  std::vector<uint8_t> m_rows24;   // mode 1: a "JP" picture before its conversion
   std::atomic<bool> m_timerActive{false};
   std::atomic<bool> m_firstTick{false};
   std::atomic<bool> m_timerBusy{false};

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "display/DirectDrawManager.h"
 #include "host/Clock.h"
 #include "host/Display.h"
 #include "host/Jpeg.h"
@@ -37,11 +38,51 @@ void MoviePlayer::DisplayThread() {
   while (m_running) {
     if (!m_frameEvent.Wait(kWaitSliceMs) || !m_running) continue;
     std::lock_guard<std::mutex> lock(m_pictureLock);
+    if (m_mode == kModeSurface) {
+      PresentManagerSurface();
+      continue;
+    }
     m_host->PostPresent(
         m_picture.data(), m_displayWidth, m_displayHeight, m_displayWidth * m_bytesPerPixel,
         m_bytesPerPixel == 4 ? host::PresentFormat::X8R8G8B8 : host::PresentFormat::R5G6B5);
   }
   --m_liveThreads;
+}
+
+// Mode 0: the manager's surface blitted to its back buffer, which goes to the host display's
+// next pump in place of a flip on this thread.
+void MoviePlayer::PresentManagerSurface() {
+  if (m_managerSurface && !m_ddManager->Blit(0, 0, m_managerSurface, 100, 100, 0)) return;
+  IDirectDrawSurface4* back = m_ddManager->GetBackBuffer();
+  if (!back) back = m_ddManager->GetPrimary();
+  DDSURFACEDESC2 desc;
+  if (!back || back->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr) != DD_OK) return;
+  const DWORD bits = desc.ddpfPixelFormat.dwRGBBitCount;
+  if (bits == 16 || bits == 32)
+    m_host->PostPresent(desc.lpSurface, int(desc.dwWidth), int(desc.dwHeight), desc.lPitch,
+                        bits == 32 ? host::PresentFormat::X8R8G8B8 : host::PresentFormat::R5G6B5);
+  back->Unlock(nullptr);
+}
+
+// Mode 0: the picture copied into the DirectDraw surface at the blit position, clipped to it.
+void MoviePlayer::DeliverToSurface() {
+  auto* surface = static_cast<IDirectDrawSurface4*>(m_surface);
+  DDSURFACEDESC2 desc;
+  if (surface->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_WRITEONLY, nullptr) != DD_OK) return;
+  BlitRectParams blit;
+  blit.sourcePixels = m_current->data();
+  blit.sourceWidth = m_header.width;
+  blit.sourceHeight = m_header.height;
+  blit.destinationPitch = desc.lPitch / m_bytesPerPixel;
+  blit.w = m_header.width;
+  blit.h = m_header.height;
+  blit.clipRight = int32_t(desc.dwWidth);
+  blit.clipBottom = int32_t(desc.dwHeight);
+  if (m_bytesPerPixel == 4)
+    BlitRectClipped32(blit, m_blitX, m_blitY, static_cast<uint32_t*>(desc.lpSurface));
+  else
+    BlitRectClipped16(blit, m_blitX, m_blitY, static_cast<uint16_t*>(desc.lpSurface));
+  surface->Unlock(nullptr);
 }
 
 // ---- reader ----
@@ -267,10 +308,25 @@ int MoviePlayer::DecodePicture(const FrameRecord& frame, MoviePicture& kind) {
       return kMovieOk;
     }
     case HnmPicture::kJpeg:
-      if (host::DecodeJpegBgr24Into(
-              chunk.payload, chunk.length,
-              m_mode == kModeWindow ? m_rows24.data() : static_cast<uint8_t*>(m_target), w * 3, w,
-              h, m_header.jpegRgb != 0)) {
+      if (m_mode != kModeBuffer) {
+        // Shown by the player itself: converted to the output depth like the other codecs.
+        if (m_current->empty() ||
+            !host::DecodeJpegBgr24Into(chunk.payload, chunk.length, m_rows24.data(), w * 3, w, h,
+                                       m_header.jpegRgb != 0))
+          break;
+        if (m_bytesPerPixel == 4)
+          Convert24To32(m_rows24.data(), reinterpret_cast<uint32_t*>(m_current->data()), w, h, w);
+        else if (m_greenBits == 6)
+          Convert24To565Dither(m_rows24.data(), reinterpret_cast<uint16_t*>(m_current->data()), w,
+                               h, w);
+        else
+          Convert24To555Dither(m_rows24.data(), reinterpret_cast<uint16_t*>(m_current->data()), w,
+                               h, w);
+        kind = MoviePicture::kOutputDepth;
+        return kMovieOk;
+      }
+      if (host::DecodeJpegBgr24Into(chunk.payload, chunk.length, static_cast<uint8_t*>(m_target),
+                                    w * 3, w, h, m_header.jpegRgb != 0)) {
         kind = MoviePicture::kRows24;
         return kMovieOk;
       }
@@ -296,20 +352,14 @@ int MoviePlayer::DecodePicture(const FrameRecord& frame, MoviePicture& kind) {
 
 void MoviePlayer::Deliver(MoviePicture kind) {
   const int w = m_header.width, h = m_header.height;
-  if (m_mode == kModeWindow) {
+  if (m_mode != kModeBuffer) {
     // The display thread reads the picture under the lock: it is written under it.
     std::lock_guard<std::mutex> lock(m_pictureLock);
-    if (kind == MoviePicture::kRows24) {
-      if (m_bytesPerPixel == 4)
-        Convert24To32(m_rows24.data(), static_cast<uint32_t*>(m_target), w, h, m_displayWidth);
-      else if (m_greenBits == 6)
-        Convert24To565Dither(m_rows24.data(), static_cast<uint16_t*>(m_target), w, h,
-                             m_displayWidth);
+    if (!m_displaySize) {
+      if (m_mode == kModeSurface)
+        DeliverToSurface();
       else
-        Convert24To555Dither(m_rows24.data(), static_cast<uint16_t*>(m_target), w, h,
-                             m_displayWidth);
-    } else if (!m_displaySize) {
-      std::memcpy(m_target, m_current->data(), m_current->size());
+        std::memcpy(m_target, m_current->data(), m_current->size());
       m_current = m_current == &m_bufferA ? &m_bufferB : &m_bufferA;
     }
     m_delivered = m_target;
