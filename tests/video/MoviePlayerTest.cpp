@@ -293,28 +293,25 @@ TEST(MoviePlayer, DamagedMoviesStopWithTheirCodeAndWakeTheConsumer) {
   }
 }
 
-TEST(MoviePlayer, CloseWhileTheReaderWaitsForAFreeSlotReturns) {
-  TestMovie movie = videotest::IxMovie(16, 16, 10);
-  Played p(movie);
-  ASSERT_EQ(p.Open(), kMovieOk);
-  ASSERT_EQ(p.Start(2), kMovieOk);
-  for (int i = 0; i < 500 && p.player.GetBufferedFrames() < 2; ++i) p.frame->Wait(1);
-  EXPECT_EQ(p.player.GetBufferedFrames(), 2);
-  p.player.Close();
-  EXPECT_FALSE(p.player.IsOpen());
-  EXPECT_EQ(p.player.Start(p.target.data(), MoviePlayer::kModeBuffer, nullptr, 4),
-            kMovieNotRunning);  // closed: open again first
-}
-
-TEST(MoviePlayer, StartUsesAtMostOneSlotPerFrameAndRefusesASecondStart) {
-  TestMovie movie = videotest::IxMovie(16, 16, 10);
-  Played p(movie);
-  ASSERT_EQ(p.Open(), kMovieOk);
-  ASSERT_EQ(p.Start(16), kMovieOk);
-  for (int i = 0; i < 500 && p.player.GetBufferedFrames() < 10; ++i) p.frame->Wait(1);
-  EXPECT_EQ(p.player.GetBufferedFrames(), 10);
-  EXPECT_EQ(p.player.Start(p.target.data(), MoviePlayer::kModeBuffer, nullptr, 16),
-            kMovieNotRunning);
+// The reader fills min(slots, frames) slots ahead; a second Start is refused; Close while the
+// reader waits for a free slot returns, and a closed player must be opened again.
+TEST(MoviePlayer, ReadAheadFillsTheSlotsAndCloseDuringItReturns) {
+  const struct { int slots, buffered; } cases[] = {{2, 2}, {16, 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.slots);
+    TestMovie movie = videotest::IxMovie(16, 16, 10);
+    Played p(movie);
+    ASSERT_EQ(p.Open(), kMovieOk);
+    ASSERT_EQ(p.Start(c.slots), kMovieOk);
+    for (int i = 0; i < 500 && p.player.GetBufferedFrames() < c.buffered; ++i) p.frame->Wait(1);
+    EXPECT_EQ(p.player.GetBufferedFrames(), c.buffered);
+    EXPECT_EQ(p.player.Start(p.target.data(), MoviePlayer::kModeBuffer, nullptr, 4),
+              kMovieNotRunning);
+    p.player.Close();
+    EXPECT_FALSE(p.player.IsOpen());
+    EXPECT_EQ(p.player.Start(p.target.data(), MoviePlayer::kModeBuffer, nullptr, 4),
+              kMovieNotRunning);
+  }
 }
 
 TEST(MoviePlayer, SoundThroughWaveOutGivesTheDirectDecodeAndPacesTheFrames) {
