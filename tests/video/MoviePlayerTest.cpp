@@ -508,6 +508,48 @@ TEST(MoviePlayer, OpenAndPlayShowsEachPictureAtTheHostDisplaysNextPump) { PlayIn
 
 TEST(MoviePlayer, OpenAndPlayThroughADirectDrawManager) { PlayInWindow(true); }
 
+// A 16-bit player with an overlay callback: the "AL" runs draw the overlay picture the callback
+// filled (alpha 31: the overlay, 0: the picture, between: a blend), through its own tables, which
+// a 15-bit player set up meanwhile does not change.
+TEST(MoviePlayer, OverlaysDrawThroughThePlayersOwnTables) {
+  testsupport::FakeClock clock;
+  TestMovie movie = videotest::IxMovie(16, 8, 1);
+  // 16 pixels of the overlay, 16 kept, 16 blended at level 16, the rest kept.
+  movie.spec.frames[0].chunks.push_back({"AL", 0, {15, 31, 15, 0, 15, 16}, -1});
+  auto play = [&](bool overlay, bool otherPlayer) {
+    Played p(movie);
+    Played other(movie);
+    if (overlay)
+      p.player.SetOverlayCallback(
+          [](int phase, void* picture, int, void*) {
+            if (phase == 0) std::fill_n(static_cast<uint16_t*>(picture), 16 * 8, uint16_t(0x0421));
+          },
+          nullptr);
+    EXPECT_EQ(p.Open(16), kMovieOk);
+    if (otherPlayer) {
+      EXPECT_EQ(other.Open(15), kMovieOk);
+      other.player.SetOverlayCallback([](int, void*, int, void*) {}, nullptr);
+    }
+    EXPECT_EQ(p.Start(), kMovieOk);
+    Tick(clock, p.player);
+    Tick(clock, p.player);
+    EXPECT_TRUE(p.frame->Wait(kWaitMs));
+    MoviePicture kind;
+    bool fresh;
+    const auto* picture = static_cast<const uint16_t*>(p.player.LockPicture(kind, fresh));
+    std::vector<uint16_t> out(picture, picture + 16 * 8);
+    p.player.UnlockPicture();
+    return out;
+  };
+  const std::vector<uint16_t> plain = play(false, false);
+  const std::vector<uint16_t> drawn = play(true, false);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(drawn[size_t(i)], 0x0421) << i;
+  for (int i = 16; i < 32; ++i) EXPECT_EQ(drawn[size_t(i)], plain[size_t(i)]) << i;
+  for (int i = 32; i < 48; ++i) EXPECT_NE(drawn[size_t(i)], plain[size_t(i)]) << i;
+  for (int i = 48; i < 128; ++i) EXPECT_EQ(drawn[size_t(i)], plain[size_t(i)]) << i;
+  EXPECT_EQ(play(true, true), drawn);
+}
+
 TEST(MoviePlayer, PcmTotalIsCountedIn64Bits) {
   testsupport::SteppedAudio audio(48000);
   // 65535 frames and a block of 8200 APC bytes: (65535 + 32) x 4 x 8200 passes INT_MAX.

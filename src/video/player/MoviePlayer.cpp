@@ -230,6 +230,7 @@ int MoviePlayer::SetOutputDepth(int depth) {
   m_depth = depth;
   m_bytesPerPixel = depth == 32 ? 4 : 2;
   m_greenBits = depth == 15 ? 5 : depth == 16 ? 6 : 8;
+  BuildOverlayTables();
   const int w = m_header.width, h = m_header.height;
   // A size the "IX" decoder refuses fails its frames, not the set-up: other codecs may play.
   if (depth == 15)
@@ -249,6 +250,7 @@ int MoviePlayer::SetOutputDepth(int depth) {
       m_current = &m_bufferB;
     }
     m_bufferA.assign(bytes, 0);
+    if (m_overlayCallback) m_overlay.assign(size_t(w) * size_t(h) * size_t(m_bytesPerPixel), 0);
   } catch (const std::bad_alloc&) {
     m_bufferB.clear();
     m_fixed.clear();
@@ -665,6 +667,27 @@ bool MoviePlayer::GetSoundFormat(bool& stereo, int& rate) const {
 void MoviePlayer::SetOverlayCallback(OverlayCallback callback, void* user) {
   m_overlayCallback = callback;
   m_overlayUser = user;
+  BuildOverlayTables();
+}
+
+// Level a scales a pixel by (31 - a) / 32: red and blue and the low green bits truncated, the
+// green bits of the high byte rounded half up and capped.
+void MoviePlayer::BuildOverlayTables() {
+  if (!m_overlayCallback || m_bytesPerPixel != 2) return;
+  if (!m_overlayTables) m_overlayTables = std::make_unique<OverlayTables>();
+  const bool is565 = m_greenBits == 6;
+  const uint32_t greenCap = is565 ? 63 : 31;
+  for (uint32_t a = 0; a < 32; ++a) {
+    const uint32_t w = 31 - a;
+    for (uint32_t b = 0; b < 256; ++b) {
+      const uint32_t red = is565 ? b >> 3 : (b >> 2) & 31;
+      const uint32_t greenHigh = is565 ? (b & 7) << 3 : (b & 3) << 3;
+      uint32_t green = (greenHigh * w) >> 4;
+      green = std::min((green >> 1) + (green & 1), greenCap);
+      m_overlayTables->high[a][b] = ((red * w) >> 5) << (is565 ? 11 : 10) | green << 5;
+      m_overlayTables->low[a][b] = (((b >> 5) * w) >> 5) << 5 | (((b & 31) * w) >> 5);
+    }
+  }
 }
 
 bool MoviePlayer::SetFrameCallback(FrameCallback callback, void* user) {
@@ -783,6 +806,7 @@ void MoviePlayer::Close() {
   m_bufferB.clear();
   m_fixed.clear();
   m_bufferA.shrink_to_fit();
+  m_overlay.clear();
   m_bufferB.shrink_to_fit();
   m_fixed.shrink_to_fit();
   m_firstSoundChunk.clear();

@@ -70,7 +70,9 @@ class MoviePlayer {
   // Called for every chunk of a presented frame whose tag is not "IX", "AA" or "BB".
   using ChunkCallback = void (*)(const char tag[2], const uint8_t* payload, size_t length,
                                  void* user);
-  // Called before (phase 0) and after (phase 1) the delivery of a frame with an "AL" chunk.
+  // Called for a frame with an "AL" chunk: phase 0 gives the overlay picture to fill (movie size,
+  // output depth), which the chunk's runs then draw over the decoded picture; phase 1 comes after
+  // the delivery with the target.
   using OverlayCallback = void (*)(int phase, void* picture, int pitchPixels, void* user);
   // Called with each decoded sound block, in play order (on the clock thread).
   using SoundCallback = void (*)(const uint8_t* pcm, size_t bytes, void* user);
@@ -212,11 +214,14 @@ class MoviePlayer {
   // Presentation parts.
   const FrameRecord* WaitForFrame(int index);
   int DecodePicture(const FrameRecord& frame, MoviePicture& kind);
-  void Deliver(MoviePicture kind);
+  void Deliver(MoviePicture kind, const HnmChunk* overlay);
   // With two targets handed over in turn, pictures of the output depth are decoded straight
   // into the target, the "IX" reference being the picture delivered last: no copy.
-  bool DecodesIntoTarget() const { return m_spare && !m_displaySize; }
+  // An overlay is drawn on the target only: the reference stays the decoded picture.
+  bool DecodesIntoTarget() const { return m_spare && !m_displaySize && !m_overlayCallback; }
   int DecodeSound(const FrameRecord& frame, int n, uint8_t* sound, size_t length);
+  void DrawOverlay(const HnmChunk& runs, void* picture, int pitchPixels);
+  void BuildOverlayTables();
   void ReleaseFrame(int index);
 
   // Header and output format.
@@ -245,7 +250,8 @@ class MoviePlayer {
   // Decoders, one set per player.
   MovieFrameDecoder m_ix;
   std::unique_ptr<CXvidDecoder> m_xvid;
-  std::unique_ptr<OverlayTables> m_overlayTables;
+  std::unique_ptr<OverlayTables> m_overlayTables;  // this player's, for 15 and 16 bits
+  std::vector<uint8_t> m_overlay;                  // the overlay picture the callback fills
 
   // Sound.
   bool m_soundOn = false;

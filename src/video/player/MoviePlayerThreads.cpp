@@ -266,8 +266,7 @@ int MoviePlayer::PresentFrame(uint8_t* sound, size_t length) {
   const int picture = DecodePicture(*frame, kind);
   if (picture != kMovieOk) return Fail(picture);
   if (kind != MoviePicture::kNone) {
-    if (hasOverlay) m_overlayCallback(0, m_current->data(), m_header.width, m_overlayUser);
-    Deliver(kind);
+    Deliver(kind, hasOverlay ? &overlay : nullptr);
     if (hasOverlay) m_overlayCallback(1, m_target, m_displayWidth, m_overlayUser);
   }
   const int result = DecodeSound(*frame, n, sound, length);
@@ -350,7 +349,7 @@ int MoviePlayer::DecodePicture(const FrameRecord& frame, MoviePicture& kind) {
   return kMovieOk;
 }
 
-void MoviePlayer::Deliver(MoviePicture kind) {
+void MoviePlayer::Deliver(MoviePicture kind, const HnmChunk* overlay) {
   const int w = m_header.width, h = m_header.height;
   if (m_mode != kModeBuffer) {
     // The display thread reads the picture under the lock: it is written under it.
@@ -358,8 +357,10 @@ void MoviePlayer::Deliver(MoviePicture kind) {
     if (!m_displaySize) {
       if (m_mode == kModeSurface)
         DeliverToSurface();
-      else
+      else {
         std::memcpy(m_target, m_current->data(), m_current->size());
+        if (overlay) DrawOverlay(*overlay, m_target, m_displayWidth);
+      }
       m_current = m_current == &m_bufferA ? &m_bufferB : &m_bufferA;
     }
     m_delivered = m_target;
@@ -388,6 +389,7 @@ void MoviePlayer::Deliver(MoviePicture kind) {
       }
     } else {
       if (!DecodesIntoTarget()) std::memcpy(m_target, m_current->data(), m_current->size());
+      if (overlay) DrawOverlay(*overlay, m_target, m_header.width);
     }
     if (!m_displaySize && !DecodesIntoTarget())
       m_current = m_current == &m_bufferA ? &m_bufferB : &m_bufferA;
@@ -397,6 +399,26 @@ void MoviePlayer::Deliver(MoviePicture kind) {
   m_deliveredKind = kind;
   m_fresh = true;
   if (m_spare) std::swap(m_target, m_spare);
+}
+
+// The overlay picture, filled by the callback, drawn over the decoded picture through the runs.
+void MoviePlayer::DrawOverlay(const HnmChunk& runs, void* picture, int pitchPixels) {
+  const int w = m_header.width, h = m_header.height;
+  if (m_overlay.empty()) {  // a callback installed after Open: once
+    try {
+      m_overlay.assign(size_t(w) * size_t(h) * size_t(m_bytesPerPixel), 0);
+    } catch (const std::bad_alloc&) {
+      return;
+    }
+  }
+  m_overlayCallback(0, m_overlay.data(), w, m_overlayUser);
+  if (m_bytesPerPixel == 4)
+    DrawRleOverlay32(reinterpret_cast<const uint32_t*>(m_overlay.data()),
+                     static_cast<uint32_t*>(picture), runs.payload, runs.length, w, h, pitchPixels);
+  else if (m_overlayTables)
+    DrawRleOverlay16(reinterpret_cast<const uint16_t*>(m_overlay.data()),
+                     static_cast<uint16_t*>(picture), runs.payload, runs.length, w, h, pitchPixels,
+                     *m_overlayTables);
 }
 
 int MoviePlayer::DecodeSound(const FrameRecord& frame, int n, uint8_t* sound, size_t length) {
