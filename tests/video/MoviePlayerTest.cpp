@@ -11,6 +11,9 @@
 #include <thread>
 
 #include "MovieFixtures.h"
+#include "authoring/BigFileWriter.h"
+#include "core/files/BigFile.h"
+#include "core/files/FileManager.h"
 #include "display/DirectDrawManager.h"
 #include "host/MemoryDisplay.h"
 #include "host/Winmm.h"
@@ -149,6 +152,34 @@ TEST(MoviePlayer, SilentMoviePresentsFrameZeroOnTheSecondTickAndEndsAfterTheLast
   EXPECT_FALSE(p.player.IsRunning());
   EXPECT_EQ(p.player.GetLastError(), kMovieOk);
   p.player.Close();
+}
+
+TEST(MoviePlayer, PlaysAMovieFromABigFileArchive) {
+  testsupport::FakeClock clock;
+  testsupport::TempDir dir;
+  TestMovie movie = videotest::IxMovie(16, 16, 2);
+  const std::vector<uint8_t> bytes = movie.Bytes();
+  authoring::CBigFileWriter writer;
+  ASSERT_TRUE(writer.AddFile("hnm\\a.hnm", std::string(bytes.begin(), bytes.end())));
+  const std::string path = (dir.Path() / "movies.bf").string();
+  ASSERT_TRUE(writer.Write(path));
+  std::unique_ptr<CBigFile> archive = CFileManager::OpenArchive(path.c_str());
+  ASSERT_NE(archive, nullptr);
+  MoviePlayer player;
+  EXPECT_FALSE(player.SetSource(MoviePlayer::kSourceBigFile));  // no archive
+  ASSERT_TRUE(player.SetSource(MoviePlayer::kSourceBigFile, archive.get()));
+  EXPECT_EQ(player.Open("HNM\\MISSING.HNM", 32), kMovieCannotOpen);
+  ASSERT_EQ(player.Open("HNM\\A.HNM", 32), kMovieOk);
+  std::vector<uint32_t> target(16 * 16);
+  host::CEvent* frame = player.CreateFrameEvent();
+  ASSERT_EQ(player.Start(target.data(), MoviePlayer::kModeBuffer, nullptr, 4), kMovieOk);
+  Tick(clock, player);
+  for (int f = 0; f < 2; ++f) {
+    Tick(clock, player);
+    ASSERT_TRUE(frame->Wait(kWaitMs));
+    for (uint32_t& p : target) p &= 0x00FFFFFF;
+    EXPECT_EQ(target, movie.pictures[size_t(f)]);
+  }
 }
 
 TEST(MoviePlayer, TwoPlayersDecodeWithTheirOwnDecoders) {

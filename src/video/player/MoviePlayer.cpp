@@ -8,6 +8,7 @@
 #include <new>
 #include <system_error>
 
+#include "core/files/BigFile.h"
 #include "display/DXInfo.h"
 #include "display/DirectDrawManager.h"
 #include "platform/DebugLog.h"
@@ -141,6 +142,11 @@ bool MoviePlayer::SourceRead(void* buffer, size_t n) {
   if (n > m_sourceSize - std::min(m_position, m_sourceSize)) return false;
   if (m_sourceKind == kSourceMemory) {
     std::memcpy(buffer, m_memory + m_position, n);
+  } else if (m_sourceKind == kSourceBigFile) {
+    int got = 0;
+    if (n > 0x7FFFFFFF || !m_bigFile->Read(m_bigHandle, buffer, uint32_t(n), &got) ||
+        size_t(got) != n)
+      return false;
   } else if (!m_file || std::fread(buffer, 1, n, m_file) != n) {
     return false;
   }
@@ -150,8 +156,10 @@ bool MoviePlayer::SourceRead(void* buffer, size_t n) {
 
 bool MoviePlayer::SourceSeek(uint64_t position) {
   if (position > m_sourceSize) return false;
-  if (m_sourceKind != kSourceMemory &&
-      (!m_file || std::fseek(m_file, static_cast<long>(position), SEEK_SET) != 0))
+  if (m_sourceKind == kSourceBigFile) {
+    if (!m_bigFile->Seek(m_bigHandle, static_cast<int>(position), SEEK_SET)) return false;
+  } else if (m_sourceKind != kSourceMemory &&
+             (!m_file || std::fseek(m_file, static_cast<long>(position), SEEK_SET) != 0))
     return false;
   m_position = position;
   return true;
@@ -160,6 +168,8 @@ bool MoviePlayer::SourceSeek(uint64_t position) {
 void MoviePlayer::SourceClose() {
   if (m_file) std::fclose(m_file);
   m_file = nullptr;
+  if (m_bigHandle >= 0) m_bigFile->Close(m_bigHandle);
+  m_bigHandle = -1;
   m_memory = nullptr;
   m_sourceSize = m_position = 0;
 }
@@ -184,6 +194,17 @@ int MoviePlayer::OpenSource(const char* path, const uint8_t* data, size_t size, 
     if (!data) return m_error = kMovieCannotOpen;
     m_memory = data;
     m_sourceSize = size;
+  } else if (m_sourceKind == kSourceBigFile) {
+    int handle = -1;
+    if (!path || !m_bigFile->Open(path, &handle, kBigFileBinary) || handle < 0)
+      return m_error = kMovieCannotOpen;
+    m_bigHandle = handle;
+    const int bytes = m_bigFile->GetSize(handle);
+    if (bytes < 0) {
+      SourceClose();
+      return m_error = kMovieCannotOpen;
+    }
+    m_sourceSize = static_cast<uint64_t>(bytes);
   } else {
     m_file = path ? std::fopen(path, "rb") : nullptr;
     if (!m_file) return m_error = kMovieCannotOpen;
@@ -718,13 +739,15 @@ bool MoviePlayer::SetLoop(uint8_t on) {
   return true;
 }
 
-bool MoviePlayer::SetSource(int kind) {
+bool MoviePlayer::SetSource(int kind, CBigFile* bigFile) {
   if (m_running || m_open) return false;
-  if (kind != kSourceFile && kind != kSourceMemory) {
+  if (kind != kSourceFile && kind != kSourceMemory && kind != kSourceBigFile) {
     m_error = kMovieUnsupported;
     return false;
   }
+  if (kind == kSourceBigFile && !bigFile) return false;
   m_sourceKind = kind;
+  m_bigFile = bigFile;
   return true;
 }
 

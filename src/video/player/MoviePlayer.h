@@ -20,6 +20,7 @@
 #include "video/HnmFile.h"
 #include "video/MovieFrameDecoder.h"
 
+class CBigFile;
 class CSoundManager;
 struct SoundStream;
 
@@ -129,7 +130,8 @@ class MoviePlayer {
   bool SetChunkCallback(ChunkCallback callback, void* user);
   bool SetSoundCallback(SoundCallback callback, void* user);
   bool SetLoop(uint8_t on);
-  bool SetSource(int kind);
+  // kSourceBigFile reads the movie from an entry of the archive (Open's path is its name).
+  bool SetSource(int kind, CBigFile* bigFile = nullptr);
   bool SetSpareTarget(void* spare);
   void SetBlitPosition(int x, int y) {
     m_blitX = x;
@@ -325,6 +327,8 @@ class MoviePlayer {
   // Source.
   int m_sourceKind = kSourceFile;
   FILE* m_file = nullptr;
+  CBigFile* m_bigFile = nullptr;
+  int m_bigHandle = -1;
   const uint8_t* m_memory = nullptr;
   uint64_t m_sourceSize = 0;
   uint64_t m_position = 0;
