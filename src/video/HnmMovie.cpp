@@ -106,6 +106,7 @@ void CHnmMovie::Close() {
   }
   m_frameEvent = nullptr;
   m_newFrame = false;
+  m_drawnFrame = -1;
   ResetFields();
 }
 
@@ -187,7 +188,8 @@ int CHnmMovie::Draw(CImage& surface, const CIntRect& rect, bool letterbox) {
 
   MoviePicture kind;
   bool fresh;
-  const uint8_t* picture = static_cast<const uint8_t*>(m_player->LockPicture(kind, fresh));
+  int frame = -1;
+  const uint8_t* picture = static_cast<const uint8_t*>(m_player->LockPicture(kind, fresh, &frame));
   const int green = MaskBits(surface.format.greenMask);
   if (picture && columns > 0 && rows > 0 && (green == 5 || green == 6 || green == 8)) {
     const size_t in = kind == MoviePicture::kRows24 ? 3 : 4;
@@ -220,6 +222,7 @@ int CHnmMovie::Draw(CImage& surface, const CIntRect& rect, bool letterbox) {
       surface.flags &= CImage::kUnlockMask;
       surface.Unlock();
     }
+    m_drawnFrame = frame;
   }
   m_player->UnlockPicture();
   m_newFrame = false;

@@ -42,6 +42,8 @@ class CHnmMovie : public CMovie {
   bool StepFrame();
 
   MoviePlayer* GetPlayer() { return m_player.get(); }
+  // The index of the frame the last Draw converted (-1 before any).
+  int GetDrawnFrame() const { return m_drawnFrame; }
 
  private:
   host::CEvent* m_frameEvent = nullptr;
@@ -50,6 +52,7 @@ class CHnmMovie : public CMovie {
   std::vector<uint8_t> m_scratch;  // clipped source rows, packed
   std::vector<uint8_t> m_sound;    // the sound target of stepped frames
   bool m_newFrame = false;
+  int m_drawnFrame = -1;
 };
 
 }  // namespace Vorngen

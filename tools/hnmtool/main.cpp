@@ -307,10 +307,11 @@ int PlayHeadless(const char* path, const char* folder, const char* wavPath) {
   int shown = 0;
   while (movie.GetState() == CMovie::kPlaying) {
     movie.Update();
-    const int frame = movie.GetCurrentFrame();
+    movie.Draw(surface, CIntRect(0, 0, width - 1, height - 1), false);
+    // The picture drawn may be newer than the frame Update saw: it is named by its own index.
+    const int frame = movie.GetDrawnFrame() + 1;
     if (frame <= shown) continue;
     shown = frame;
-    movie.Draw(surface, CIntRect(0, 0, width - 1, height - 1), false);
     authoring::TgaFixture tga;
     tga.pixelDepth = 24;
     tga.width = static_cast<uint16_t>(width);

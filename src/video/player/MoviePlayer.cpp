@@ -763,8 +763,9 @@ int MoviePlayer::GetBufferedFrames() const {
   return m_framesRead >= current ? m_framesRead - current : m_framesRead + m_frameCount - current;
 }
 
-void* MoviePlayer::LockPicture(MoviePicture& kind, bool& fresh) {
+void* MoviePlayer::LockPicture(MoviePicture& kind, bool& fresh, int* frame) {
   m_pictureLock.lock();
+  if (frame) *frame = m_deliveredFrame;
   kind = m_deliveredKind;
   fresh = m_fresh;
   m_fresh = false;

@@ -141,7 +141,7 @@ class MoviePlayer {
 
   // The picture delivered last and whether it is new since the previous lock; the player does
   // not write it until UnlockPicture. Null before the first delivery.
-  void* LockPicture(MoviePicture& kind, bool& fresh);
+  void* LockPicture(MoviePicture& kind, bool& fresh, int* frame = nullptr);
   void UnlockPicture();
 
   int GetWidth() const { return m_header.width; }
@@ -246,6 +246,7 @@ class MoviePlayer {
   std::mutex m_pictureLock;  // guards the target/spare exchange
   void* m_delivered = nullptr;
   MoviePicture m_deliveredKind = MoviePicture::kNone;
+  int m_deliveredFrame = -1;
   bool m_fresh = false;
   uint8_t m_useDirectX = 255;
 

@@ -366,6 +366,7 @@ void MoviePlayer::Deliver(MoviePicture kind, const HnmChunk* overlay) {
     m_delivered = m_target;
     m_deliveredKind = MoviePicture::kOutputDepth;
     m_fresh = true;
+    m_deliveredFrame = m_currentFrame;
     return;
   }
   if (kind == MoviePicture::kOutputDepth) {
@@ -398,6 +399,7 @@ void MoviePlayer::Deliver(MoviePicture kind, const HnmChunk* overlay) {
   m_delivered = m_target;
   m_deliveredKind = kind;
   m_fresh = true;
+  m_deliveredFrame = m_currentFrame;
   if (m_spare) std::swap(m_target, m_spare);
 }
 
