@@ -19,6 +19,7 @@
 #include "ui/GameFonts.h"
 #include "ui/Interface.h"
 #include "ui/items/TextItemLoaders.h"
+#include "video/VideoItem.h"
 #include "world/WorldLink.h"
 #include "world3d/WorldHost.h"
 
@@ -30,6 +31,9 @@ constexpr int kDesignHeight = 768;
 constexpr uint32_t kSettleMs = 1000;
 constexpr int kStartupFailureStatus = 1;
 constexpr const char* kGameName = "Ombra";
+// The demo's movie, played at start when the data root has it.
+constexpr const char* kDemoMovie = "Hnm\\Demo.hnm";
+constexpr const char* kDemoSubtitles = "Txt\\Demo.srt";
 
 // The music the data root plays from the start, looping ("Music\\Theme.ogg").
 constexpr const char* kStartMusic = "Music\\Theme.ogg";
@@ -102,18 +106,23 @@ bool CreateEngine(const std::string& exeFolder) {
   RegisterTextItemLoaders();
   InstallMeshWorld();
   InstallScriptApi();
+  InstallVideoItem();
   auto* core = new CStartupCore(exeFolder);
   CCore::SetInstance(core);
   const std::string dataRoot = host::JoinPath(exeFolder, "../../Datas/");
   CoreCreateParams params;
   params.dataRoot = dataRoot.c_str();
   params.mainInterface = new CInterface(kDesignWidth, kDesignHeight);
+  params.mainInterface->SetSubtitles(true);  // until the game's option exists
   params.saveManager = new CSaveManager();
   params.stringFile = "Txt\\QZ8.bin";
   params.fontCount = kGameFontCount;
   params.fonts = kGameFonts;
   if (!core->Create(params)) return false;
   core->StartMusic();
+  std::string movie;
+  if (core->GetFileManager().Locate(movie, kDemoMovie))
+    core->StartVideo(kDemoMovie, -1, -1, -1, -1, kDemoSubtitles);
   return true;
 }
 

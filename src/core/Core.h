@@ -46,7 +46,8 @@ class CCoreSaveServices;
 class CEnginePrintServices;
 class CTgaItem;
 class CTransition;
-class CVideoItem;
+class IVideoItem;
+using VideoItemFactory = IVideoItem* (*)();
 struct FontDescription;
 class CIntRect;
 
@@ -380,18 +381,21 @@ class CCore : public IFileManagerOwner, public IScriptHost {
   CInterface* GetCurInterface() const { return m_curInterface; }
   CInterface* GetMainInterface() const { return m_mainInterface; }
   CTransition* GetTransition() const { return m_transition; }
-  CVideoItem* GetVideoItem() const { return m_videoItem; }
+  IVideoItem* GetVideoItem() const { return m_videoItem; }
   CTgaItem* GetMask() const { return m_mask; }
   CCamera& GetGameCamera() { return *m_gameCamera; }
   CCamera& GetInterfaceCamera() { return *m_interfaceCamera; }
   const CPixelFormat& GetScreenFormat() const { return *m_screenFormat; }
   const CPixelFormat& GetTextureFormat() const { return *m_textureFormat; }
   const std::vector<CItem*>& GetGlobalItems() const { return m_globalItems; }
+  // What NewVideoItem makes (the program installs the video item through it).
+  static void SetVideoItemFactory(VideoItemFactory factory);
 
  protected:
   // Seams for the game object and for tests: how levels and video items come into being.
   virtual bool ReadLevel(const char* file, std::string& name, CLevel*& level);
-  virtual CVideoItem* NewVideoItem();
+  // The installed factory's item; null (the video is not played) without one.
+  virtual IVideoItem* NewVideoItem();
   // The queued command at the index, as the frame step performs it; true ends the command loop.
   bool RunCommand(CCoreCommand& command);
   void RunCommandQueue();
@@ -486,7 +490,7 @@ class CCore : public IFileManagerOwner, public IScriptHost {
   bool m_centeredView = false;
   bool m_cursorClaimed = false;
   bool m_cursorReleased = false;
-  CVideoItem* m_videoItem = nullptr;
+  IVideoItem* m_videoItem = nullptr;
   bool m_videoPlaying = false;
   bool m_videoNoFlip = false;
   CTransition* m_transition = nullptr;  // made and owned by the transition factory

@@ -41,7 +41,7 @@
 #include "ui/Menu.h"
 #include "ui/MsgBox.h"
 #include "ui/SprItem.h"
-#include "video/VideoItem.h"
+#include "core/VideoLink.h"
 #include "world/Decor.h"
 #include "world/Level.h"
 #include "world/Scene.h"

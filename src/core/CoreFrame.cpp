@@ -22,7 +22,7 @@
 #include "ui/Interface.h"
 #include "ui/Menu.h"
 #include "ui/MsgBox.h"
-#include "video/VideoItem.h"
+#include "core/VideoLink.h"
 #include "world/Decor.h"
 #include "world/ItemLoaders.h"
 #include "world/Level.h"
@@ -227,7 +227,7 @@ bool CCore::PlayVideoCommand(const CCoreCommand& command) {
   m_videoFinished = false;
   if (width == -1) width = m_gameWidth;
   if (height == -1) height = m_gameHeight;
-  CVideoItem* item = NewVideoItem();
+  IVideoItem* item = NewVideoItem();
   if (!item) {
     LogMessage("Erreur( CCore \\ PlayVideo ) : Erreur allocation objet video. !\n");
     m_videoPlaying = false;
@@ -244,8 +244,8 @@ bool CCore::PlayVideoCommand(const CCoreCommand& command) {
   std::string subtitles = host::ToUpper1252(command.Arg(5));
   EndTransition();
   if (!item->Create(file.c_str(), m_window.get(), file.c_str(), static_cast<float>(x),
-                    static_cast<float>(y), static_cast<float>(width), static_cast<float>(height), 1,
-                    1)) {
+                    static_cast<float>(y), static_cast<float>(width), static_cast<float>(height), true,
+                    true)) {
     LogMessage("Erreur( CCore \\ PlayVideo ) : Erreur creation objet video. !\n");
     m_videoPlaying = false;
     delete item;
@@ -254,13 +254,13 @@ bool CCore::PlayVideoCommand(const CCoreCommand& command) {
   m_videoItem = item;
   if (m_mainInterface && m_mainInterface->IsSubtitlesOn() && !subtitles.empty()) {
     item->m_subtitleTimeBase = m_subtitleTimeBase;
-    item->LoadSubtitles(subtitles.c_str(), true);
+    item->LoadSubtitles(subtitles.c_str(), 1);
   }
   if (m_menu) {
     m_menu->PauseSound("Music");
     m_menuMusicPaused = true;
   }
-  m_videoPlaying = item->Start();
+  m_videoPlaying = item->Play();
   return true;
 }
 
@@ -289,7 +289,13 @@ bool CCore::ReadLevel(const char* file, std::string& name, CLevel*& level) {
   return world && world->LoadLevel(file, name, level);
 }
 
-CVideoItem* CCore::NewVideoItem() { return new (std::nothrow) CVideoItem(); }
+namespace {
+VideoItemFactory g_videoItemFactory = nullptr;
+}
+
+void CCore::SetVideoItemFactory(VideoItemFactory factory) { g_videoItemFactory = factory; }
+
+IVideoItem* CCore::NewVideoItem() { return g_videoItemFactory ? g_videoItemFactory() : nullptr; }
 
 void CCore::LoadLevelCommand(const CCoreCommand& command) {
   const std::string& file = command.Arg(0);
@@ -340,9 +346,9 @@ void CCore::DestroyLevelCommand(const CCoreCommand& command) {
 int CCore::UpdateVideo() {
   if (m_videoItem) {
     int state = m_videoItem->GetState();
-    if (state == CVideoItem::kPlaying)
+    if (state == IVideoItem::kPlaying)
       m_videoPlaying = true;
-    else if (state == CVideoItem::kFinished)
+    else if (state == IVideoItem::kFinished)
       m_videoFinished = true;
   }
   if (!m_videoPlaying) return 0;

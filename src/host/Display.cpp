@@ -3,6 +3,7 @@
 #include "host/Display.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 namespace host {
@@ -20,6 +21,33 @@ ClientRect KeepInsideWorkArea(const ClientRect& client, const ClientRect& workAr
 
 CHostDisplay::CHostDisplay() = default;
 CHostDisplay::~CHostDisplay() = default;
+
+void CHostDisplay::PostPresent(const void* pixels, int width, int height, int pitchBytes,
+                               PresentFormat format) {
+  if (!pixels || width <= 0 || height <= 0) return;
+  const size_t row = size_t(width) * (format == PresentFormat::R5G6B5 ? 2 : 4);
+  std::lock_guard<std::mutex> lock(m_postLock);
+  m_posted.pixels.resize(row * size_t(height));
+  for (int y = 0; y < height; ++y)
+    std::memcpy(m_posted.pixels.data() + row * size_t(y),
+                static_cast<const uint8_t*>(pixels) + intptr_t(y) * pitchBytes, row);
+  m_posted.width = width;
+  m_posted.height = height;
+  m_posted.pitchBytes = static_cast<int>(row);
+  m_posted.format = format;
+  m_postPending = true;
+}
+
+void CHostDisplay::PresentPosted() {
+  {
+    std::lock_guard<std::mutex> lock(m_postLock);
+    if (!m_postPending) return;
+    std::swap(m_posted, m_showing);
+    m_postPending = false;
+  }
+  Present(m_showing.pixels.data(), m_showing.width, m_showing.height, m_showing.pitchBytes,
+          m_showing.format);
+}
 
 void CHostDisplay::SetEventHook(WindowEventFn hook, void* user) {
   m_hook = hook;

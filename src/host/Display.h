@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,9 @@ class CHostDisplay {
   // Shows a back buffer of width x height pixels, rows pitchBytes apart (negative: bottom-up).
   virtual bool Present(const void* pixels, int width, int height, int pitchBytes,
                        PresentFormat format) = 0;
+  // From any thread: a copy of the picture, presented by the window's thread at its next
+  // PumpEvents (only that thread renders). A later post replaces one not yet shown.
+  void PostPresent(const void* pixels, int width, int height, int pitchBytes, PresentFormat format);
   // Draws 0x00RRGGBB pixels over the picture shown, from the top-left of the client area, one
   // pixel per window pixel (what falls outside the client area is cut); the next Present
   // covers them.
@@ -149,6 +153,8 @@ class CHostDisplay {
   void AddWheelSteps(int steps) { m_mouse.dz += steps * kWheelStep; }
   void SetButton(int index, bool down);
   void ClearInput();
+  // The end of every backend's PumpEvents: shows the picture posted since the last pump.
+  void PresentPosted();
 
   bool m_open = false;
   bool m_active = false;
@@ -169,6 +175,14 @@ class CHostDisplay {
   bool m_keyOverflow = false;
   uint32_t m_keySequence = 0;
   MouseReading m_mouse;
+  struct Posted {
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0, pitchBytes = 0;
+    PresentFormat format = PresentFormat::R5G6B5;
+  };
+  std::mutex m_postLock;
+  Posted m_posted, m_showing;
+  bool m_postPending = false;
 };
 
 // The process's display, chosen in one place: the backend installed by SetDisplay, or the

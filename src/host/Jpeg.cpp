@@ -84,7 +84,7 @@ namespace {
 
 // Decodes a stream whose header gave width x height into rows of that size.
 bool Decompress(tjhandle handle, const uint8_t* data, size_t size, uint8_t* destination,
-                int pitchBytes, int width, int height) {
+                int pitchBytes, int width, int height, int pixelFormat = TJPF_BGR) {
   int flags = TJFLAG_LIMITSCANS;
   uint8_t* start = destination;
   int pitch = pitchBytes;
@@ -95,7 +95,7 @@ bool Decompress(tjhandle handle, const uint8_t* data, size_t size, uint8_t* dest
     flags |= TJFLAG_BOTTOMUP;
   }
   if (tjDecompress2(handle, data, static_cast<unsigned long>(size), start, width, pitch, height,
-                    TJPF_BGR, flags) != 0) {
+                    pixelFormat, flags) != 0) {
     // A warning (a damaged but decodable stream) still gives a complete picture.
     if (tjGetErrorCode(handle) != TJERR_WARNING) {
       SetLibraryError(handle);
@@ -119,7 +119,7 @@ bool ReadJpegHeader(const uint8_t* data, size_t size, int& width, int& height) {
 }
 
 bool DecodeJpegBgr24Into(const uint8_t* data, size_t size, uint8_t* destination, int pitchBytes,
-                         int width, int height) {
+                         int width, int height, bool rgbOrder) {
   tjhandle handle = ThreadDecompressor();
   if (!handle) return false;
   int w = 0;
@@ -130,7 +130,8 @@ bool DecodeJpegBgr24Into(const uint8_t* data, size_t size, uint8_t* destination,
     SetError(-1, "destination does not match the picture");
     return false;
   }
-  return Decompress(handle, data, size, destination, pitchBytes, width, height);
+  return Decompress(handle, data, size, destination, pitchBytes, width, height,
+                    rgbOrder ? TJPF_RGB : TJPF_BGR);
 }
 
 bool DecodeJpegBgr24(const uint8_t* data, size_t size, int& width, int& height,

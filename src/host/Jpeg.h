@@ -24,9 +24,10 @@ bool DecodeJpegBgr24(const uint8_t* data, size_t size, int& width, int& height,
                      std::vector<uint8_t>& out);
 
 // Decodes into caller-owned rows of exactly width x height B,G,R pixels (the header's size),
-// pitchBytes apart (negative: the rows go upward in memory from destination).
+// pitchBytes apart (negative: the rows go upward in memory from destination). With rgbOrder the
+// bytes of a pixel are red, green, blue instead.
 bool DecodeJpegBgr24Into(const uint8_t* data, size_t size, uint8_t* destination, int pitchBytes,
-                         int width, int height);
+                         int width, int height, bool rgbOrder = false);
 
 // Library error of the last failed call on this thread: code (0 warning, 1 fatal, -1 none
 // from the library, e.g. a size refused here) and its text.

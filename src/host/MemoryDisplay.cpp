@@ -69,6 +69,7 @@ void CMemoryDisplay::PumpEvents() {
         break;
     }
   }
+  PresentPosted();
 }
 
 bool CMemoryDisplay::Present(const void* pixels, int width, int height, int pitchBytes,

@@ -72,6 +72,11 @@ class CTimerThread {
       m_completed = ticket;
       m_idle.notify_all();
       if (m_requested != ticket) continue;
+      if (m_timers.empty()) {
+        // Idle: no clock reading until a timer or a sync comes (a test's clock may be gone).
+        m_wake.wait(lock, [&] { return m_quit || !m_timers.empty() || m_requested != ticket; });
+        continue;
+      }
       uint64_t now = Nanoseconds();
       uint64_t wait = 50'000'000u;
       for (const Timer& t : m_timers) wait = std::min(wait, t.dueNs > now ? t.dueNs - now : 0);
@@ -82,6 +87,7 @@ class CTimerThread {
 
   // Runs each timer whose time has come, once per pass, with the lock left during callbacks.
   void RunDue(std::unique_lock<std::mutex>& lock) {
+    if (m_timers.empty()) return;
     uint64_t now = Nanoseconds();
     std::vector<uint32_t> due;
     for (const Timer& t : m_timers)

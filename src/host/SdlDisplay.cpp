@@ -367,6 +367,7 @@ void CSdlDisplay::PumpEvents() {
         break;
     }
   }
+  PresentPosted();
 }
 
 bool CSdlDisplay::Present(const void* pixels, int width, int height, int pitchBytes,

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/Core.h"
+#include "core/VideoLink.h"
 #include "core/save/InputRecorder.h"
 #include "core/save/SaveManager.h"
 #include "core/screen/Transition.h"
@@ -23,7 +24,6 @@
 #include "support/TempDir.h"
 #include "ui/Interface.h"
 #include "ui/SprItem.h"
-#include "video/VideoItem.h"
 #include "world/Decor.h"
 #include "world/Level.h"
 #include "world/Scene.h"
@@ -228,21 +228,24 @@ class FakeModule : public CScriptedObject {
   CInterface* m_previous = nullptr;
 };
 
-class FakeVideo : public CVideoItem {
+class FakeVideo : public IVideoItem {
  public:
   explicit FakeVideo(Journal& journal) : m_journal(journal) {}
   ~FakeVideo() override { m_journal.push_back("delete video " + m_name); }
   bool Create(const char* name, CDirectDrawWindow*, const char*, float, float, float w, float h,
-              int, int) override {
+              bool, bool) override {
     m_name = name;
     m_journal.push_back("create video " + m_name + " " + std::to_string(int(w)) + "x" +
                         std::to_string(int(h)));
     return true;
   }
   int GetState() const override { return state; }
-  bool Start() override { return true; }
-  void Stop() override { m_journal.push_back("stop video " + m_name); }
-  bool LoadSubtitles(const char* file, bool) override {
+  bool Play() override { return true; }
+  bool Stop() override {
+    m_journal.push_back("stop video " + m_name);
+    return true;
+  }
+  bool LoadSubtitles(const char* file, int, CSubtitleList*) override {
     m_journal.push_back(std::string("subtitles ") + file);
     return true;
   }
@@ -403,7 +406,7 @@ class TestCore : public CCore {
     level = new FakeLevel(journal, name, file);
     return !failHandingOut;
   }
-  CVideoItem* NewVideoItem() override { return new FakeVideo(journal); }
+  IVideoItem* NewVideoItem() override { return new FakeVideo(journal); }
   int FindMediaDrive(int disc) override {
     journal.push_back("find disc " + std::to_string(disc));
     return findDrive ? findDrive(disc) : mediaDrive;

@@ -155,7 +155,7 @@ TEST_F(CoreFrame, VideoPlaysUntilFinishedThenNotifiesEnd) {
   core->tracePhases = true;
   core->RunFrame();
   EXPECT_FALSE(Logged("mainloop"));
-  static_cast<FakeVideo*>(core->GetVideoItem())->state = CVideoItem::kFinished;
+  static_cast<FakeVideo*>(core->GetVideoItem())->state = IVideoItem::kFinished;
   core->RunFrame();  // queues the stop
   core->RunFrame();  // stops it
   EXPECT_TRUE(Logged("stop video MOVIE.HNM"));

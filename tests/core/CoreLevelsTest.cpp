@@ -208,7 +208,7 @@ TEST_F(CoreLevels, SceneSequenceRunsOneStatePerFrame) {
   EXPECT_EQ(core->GetSceneSequenceState(), 15);
   Frame();  // the video starts and ends the frame
   EXPECT_TRUE(Logged("create video WALK.HNM 640x480"));
-  static_cast<FakeVideo*>(core->GetVideoItem())->state = CVideoItem::kFinished;
+  static_cast<FakeVideo*>(core->GetVideoItem())->state = IVideoItem::kFinished;
   Frame();  // queues the stop
   EXPECT_EQ(core->GetSceneSequenceState(), 15);
   Frame();  // stops the video; the sequence sees it at once

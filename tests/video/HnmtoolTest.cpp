@@ -1,18 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "VideoFixtures.h"
+#include "authoring/ApcWriter.h"
 #include "authoring/HnmWriter.h"
 #include "authoring/IxEncoder.h"
 #include "authoring/TgaWriter.h"
 #include "image/ImageCopy.h"
 #include "image/TgaReader.h"
+#include "sound/Adpcm.h"
 #include "support/TempDir.h"
 #include "support/ToolRun.h"
 #include "video/HnmFile.h"
@@ -152,6 +156,62 @@ TEST(Hnmtool, FramesWritesTheDecodedPictures) {
       }
     EXPECT_GE(authoring::PicturePsnr(m.pictures[f].data(), pixels.data(), pixels.size()), 30.0)
         << name;
+  }
+}
+
+// Each codec made from the same pictures plays headless: the frames written after the pre-roll
+// equal the pictures within the codec's loss, and the sound is the APC file's PCM.
+TEST(Hnmtool, MakeInEachCodecThenPlayHeadless) {
+  Made m;
+  std::string arguments;
+  for (int f = 0; f < 6; ++f) {
+    m.pictures.push_back(videotest::TestPicture(kWidth, kHeight, f));
+    const std::string name = "p" + std::to_string(f) + ".tga";
+    arguments += " " + m.dir.Write(name, Tga(m.pictures.back(), kWidth, kHeight)).string();
+  }
+  std::vector<int16_t> samples(8738 * 2);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>((i * 37) % 9000);
+  const std::vector<uint8_t> apc = authoring::BuildApc(samples, 1, 8738);
+  const auto apcPath = m.dir.Write("s.apc", std::string(apc.begin(), apc.end()));
+  std::vector<int16_t> direct(samples.size());
+  ASSERT_EQ(AdpcmDecodeAll(apc.data(), apc.size(), direct.data()), kAdpcmOk);
+  for (const char* codec : {"ix", "jp", "xv"}) {
+    SCOPED_TRACE(codec);
+    const std::string movie = (m.dir.Path() / (std::string(codec) + ".hnm")).string();
+    ToolRun made =
+        Hnmtool("make " + movie + arguments + " --apc " + apcPath.string() + " --codec " + codec);
+    ASSERT_EQ(made.status, 0) << made.output;
+    const auto folder = m.dir.Path() / codec;
+    const std::string wav = (m.dir.Path() / (std::string(codec) + ".wav")).string();
+    ToolRun played = Hnmtool("play " + movie + " --headless " + folder.string() + " --wav " + wav);
+    ASSERT_EQ(played.status, 0) << played.output;
+    // The player runs in real time: a frame presented while the tool was busy is not drawn.
+    int written = 0;
+    for (int f = 1; f < 6; ++f) {
+      char name[32];
+      std::snprintf(name, sizeof name, "frame%04d.tga", f);
+      std::ifstream in(folder / name, std::ios::binary);
+      if (!in) continue;
+      ++written;
+      CMipImage image, palette;
+      ASSERT_TRUE(TgaReader::LoadImage(in, image, palette)) << name;
+      CMipImage colour(image.width, image.height, CPixelFormat(kFormatA8R8G8B8));
+      CopyImage(colour, image);
+      std::vector<uint32_t> pixels(kWidth * kHeight);
+      for (int y = 0; y < kHeight; ++y) std::memcpy(&pixels[y * kWidth], colour.Row(y), kWidth * 4);
+      for (uint32_t& p : pixels) p &= 0x00FFFFFF;
+      EXPECT_GT(authoring::PicturePsnr(pixels.data(), m.pictures[f].data(), pixels.size()), 24.0)
+          << name;
+    }
+    EXPECT_GE(written, 2);
+    std::ifstream in(wav, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 44u);
+    std::vector<int16_t> heard((bytes.size() - 44) / 2);
+    std::memcpy(heard.data(), bytes.data() + 44, heard.size() * 2);
+    const size_t n = std::min(heard.size(), direct.size());
+    ASSERT_GT(n, 6u * 175 * 2);
+    EXPECT_TRUE(std::equal(heard.begin(), heard.begin() + n, direct.begin()));
   }
 }
 

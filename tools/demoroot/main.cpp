@@ -7,12 +7,14 @@
 #include <string>
 
 #include "authoring/CoreRootWriter.h"
+#include "authoring/DemoMovieWriter.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr,
-                 "usage: demoroot DATA_ROOT EXE_FOLDER [--keep-config] [--samples FOLDER] "
-                 "[KEY=VALUE...]\n");
+    std::fprintf(
+        stderr,
+        "usage: demoroot DATA_ROOT EXE_FOLDER [--keep-config] [--samples FOLDER] [--movie] "
+        "[KEY=VALUE...]\n");
     return 2;
   }
   // The engine reads the root from its configuration wherever it is started.
@@ -26,8 +28,13 @@ int main(int argc, char** argv) {
   std::map<std::string, std::string> options;
   bool keepConfig = false;
   std::string samples;
+  bool movie = false;
   for (int i = 3; i < argc; ++i) {
     std::string option = argv[i];
+    if (option == "--movie") {  // the demo movie and its subtitles, played at start
+      movie = true;
+      continue;
+    }
     if (option == "--keep-config") {  // leave a configuration the player or the engine wrote
       keepConfig = true;
       continue;
@@ -47,6 +54,7 @@ int main(int argc, char** argv) {
   bool writeConfig =
       !keepConfig || !std::filesystem::exists(std::filesystem::path(argv[2]) / "config.ini");
   if (!authoring::WriteCoreDataRoot(root, &error) ||
+      (movie && !authoring::WriteDemoMovie(root, &error)) ||
       (writeConfig && !authoring::WriteEngineConfig(argv[2], root, options, &error)) ||
       (!samples.empty() && !authoring::WriteToolSamples(samples, &error))) {
     std::fprintf(stderr, "demoroot: %s\n", error.c_str());

@@ -1,10 +1,13 @@
 // hnmtool: prints what an HNM movie holds, makes one from TGA pictures (with an APC sound
-// track), and writes its decoded "IX" pictures as TGA files.
+// track) in any of the three picture codecs, writes its decoded "IX" pictures as TGA files, and
+// plays it headless through the movie classes, writing each presented frame and the sound.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,11 +15,18 @@
 #include "authoring/HnmWriter.h"
 #include "authoring/IxEncoder.h"
 #include "authoring/TgaWriter.h"
+#include "authoring/WavWriter.h"
+#include "authoring/XvidWriter.h"
+#include "host/Clock.h"
+#include "host/Display.h"
+#include "host/Jpeg.h"
 #include "image/ImageCopy.h"
 #include "image/TgaReader.h"
 #include "platform/DebugLog.h"
 #include "video/HnmFile.h"
+#include "video/HnmMovie.h"
 #include "video/MovieFrameDecoder.h"
+#include "video/player/MoviePlayer.h"
 
 using namespace Vorngen;
 
@@ -30,8 +40,9 @@ bool LogOn() { return true; }
 int Usage() {
   std::fprintf(stderr,
                "usage: hnmtool info FILE\n"
-               "       hnmtool make OUT FRAME.tga... [--apc FILE]\n"
-               "       hnmtool frames FILE OUTDIR\n");
+               "       hnmtool make OUT FRAME.tga... [--apc FILE] [--codec ix|jp|xv]\n"
+               "       hnmtool frames FILE OUTDIR\n"
+               "       hnmtool play FILE [--headless DIR [--wav OUT]]\n");
   return 2;
 }
 
@@ -109,31 +120,78 @@ bool ReadPicture(const char* path, int& width, int& height, std::vector<uint32_t
   return true;
 }
 
-int Make(const char* out, const std::vector<const char*>& frames, const char* apcPath) {
+enum class Codec { kIx, kJpeg, kXvid };
+
+// One picture in the codec; the encoder of "IX" and "XV" keeps the previous pictures.
+struct PictureEncoder {
+  PictureEncoder(Codec c, int w, int h) : codec(c), width(w), height(h) {}
+  Codec codec;
+  int width, height;
+  std::optional<authoring::IxClipEncoder> ix;
+  std::optional<authoring::XvidClipEncoder> xv;
+
+  bool Start(const char* path) {
+    if (codec == Codec::kIx) {
+      ix.emplace(width, height, kQuality);
+      if (!ix->Valid()) {
+        std::fprintf(stderr,
+                     "hnmtool: %s is %dx%d; IX pictures are multiples of 8, at most %d wide\n",
+                     path, width, height, MovieFrameDecoder::kMaxWidth);
+        return false;
+      }
+    } else if (codec == Codec::kXvid) {
+      xv.emplace(width, height);
+      if (!xv->Valid() || width % 2 || height % 2) {
+        std::fprintf(stderr, "hnmtool: %s is %dx%d; XV pictures have even sides\n", path, width,
+                     height);
+        return false;
+      }
+    }
+    return true;
+  }
+  std::vector<uint8_t> Encode(const std::vector<uint32_t>& pixels) {
+    if (codec == Codec::kIx) return ix->Encode(pixels.data());
+    if (codec == Codec::kXvid) return xv->Encode(pixels.data());
+    std::vector<uint8_t> bgr(pixels.size() * 3), jpeg;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      bgr[3 * i] = static_cast<uint8_t>(pixels[i]);
+      bgr[3 * i + 1] = static_cast<uint8_t>(pixels[i] >> 8);
+      bgr[3 * i + 2] = static_cast<uint8_t>(pixels[i] >> 16);
+    }
+    host::EncodeJpegBgr24(bgr.data(), width, height, 0, 90, jpeg);
+    return jpeg;
+  }
+  const char* Tag() const {
+    return codec == Codec::kIx ? "IX" : codec == Codec::kJpeg ? "JP" : "XV";
+  }
+};
+
+int Make(const char* out, const std::vector<const char*>& frames, const char* apcPath,
+         Codec codec) {
   authoring::HnmMovieSpec movie;
   movie.rateDivisor = kRateDivisor;
   int width = 0, height = 0;
   std::vector<uint32_t> pixels;
-  std::optional<authoring::IxClipEncoder> encoder;
+  std::optional<PictureEncoder> encoder;
   for (const char* path : frames) {
     int w, h;
     if (!ReadPicture(path, w, h, pixels)) return 1;
     if (!encoder) {
       width = w;
       height = h;
-      encoder.emplace(width, height, kQuality);
-      if (!encoder->Valid()) {
-        std::fprintf(stderr,
-                     "hnmtool: %s is %dx%d; IX pictures are multiples of 8, at most %d wide\n",
-                     path, w, h, MovieFrameDecoder::kMaxWidth);
-        return 1;
-      }
+      encoder.emplace(codec, width, height);
+      if (!encoder->Start(path)) return 1;
     } else if (w != width || h != height) {
       std::fprintf(stderr, "hnmtool: %s is %dx%d, the first picture %dx%d\n", path, w, h, width,
                    height);
       return 1;
     }
-    movie.frames.push_back({{authoring::HnmChunkSpec{"IX", 0, encoder->Encode(pixels.data())}}});
+    std::vector<uint8_t> payload = encoder->Encode(pixels);
+    if (payload.empty()) {
+      std::fprintf(stderr, "hnmtool: %s cannot be encoded\n", path);
+      return 1;
+    }
+    movie.frames.push_back({{authoring::HnmChunkSpec{encoder->Tag(), 0, std::move(payload)}}});
   }
   movie.width = static_cast<uint16_t>(width);
   movie.height = static_cast<uint16_t>(height);
@@ -214,6 +272,102 @@ int Frames(const char* path, const char* folder) {
   return 0;
 }
 
+// Plays through the movie classes on the process's audio device (SDL's dummy driver unless one
+// is chosen), writes each presented frame as DIR/frameNNNN.tga and the sound as a WAV file;
+// the player's result code is the exit status.
+int PlayHeadless(const char* path, const char* folder, const char* wavPath) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  CHnmMovie movie;
+  try {
+    movie.Open(path);
+  } catch (const CHnmMovieException& e) {
+    std::fprintf(stderr, "hnmtool: %s: %s\n", path, e.what());
+    return kMovieCannotOpen;
+  }
+  struct Sound {
+    std::mutex lock;
+    std::string pcm;
+  } sound;
+  movie.GetPlayer()->SetSoundCallback(
+      [](const uint8_t* pcm, size_t bytes, void* user) {
+        auto* s = static_cast<Sound*>(user);
+        std::lock_guard<std::mutex> lock(s->lock);
+        s->pcm.append(reinterpret_cast<const char*>(pcm), bytes);
+      },
+      &sound);
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  const int width = movie.GetWidth(), height = movie.GetHeight();
+  CMipImage surface(static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+                    CPixelFormat(kFormatA8R8G8B8));
+  if (!surface.pixels) return kMovieNoMemory;
+  movie.Start();
+  const int rate = movie.GetPlayer()->GetSampleRate();
+  const bool stereo = movie.GetPlayer()->IsStereo();
+  int shown = 0;
+  while (movie.GetState() == CMovie::kPlaying) {
+    movie.Update();
+    movie.Draw(surface, CIntRect(0, 0, width - 1, height - 1), false);
+    // The picture drawn may be newer than the frame Update saw: it is named by its own index.
+    const int frame = movie.GetDrawnFrame() + 1;
+    if (frame <= shown) continue;
+    shown = frame;
+    authoring::TgaFixture tga;
+    tga.pixelDepth = 24;
+    tga.width = static_cast<uint16_t>(width);
+    tga.height = static_cast<uint16_t>(height);
+    tga.pixels.resize(size_t(width) * height);
+    for (int y = 0; y < height; ++y)
+      std::memcpy(tga.pixels.data() + size_t(y) * width, surface.Row(y), size_t(width) * 4);
+    char name[32];
+    std::snprintf(name, sizeof name, "frame%04d.tga", frame - 1);
+    const std::string bytes = authoring::BuildTga(tga);
+    std::ofstream out(std::filesystem::path(folder) / name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  const int result = movie.GetPlayer()->GetLastError();
+  movie.Close();
+  if (wavPath) {
+    authoring::WavFixture wav;
+    wav.channels = stereo ? 2 : 1;
+    wav.samplesPerSec = static_cast<uint32_t>(rate > 0 ? rate : 22050);
+    wav.pcm = sound.pcm;
+    if (!authoring::WriteWav(wavPath, wav)) {
+      std::fprintf(stderr, "hnmtool: cannot write %s\n", wavPath);
+      return 1;
+    }
+  }
+  return result;
+}
+
+// Plays in a window of the movie's size with its sound until it ends or the window is closed;
+// the player's result code is the exit status.
+int PlayInWindow(const char* path) {
+  host::CHostDisplay& display = host::Display();
+  static bool quit = false;
+  display.SetEventHandler(
+      [](const host::WindowEvent& event, void*) {
+        if (event.kind == host::WindowEventKind::Quit) quit = true;
+        return true;
+      },
+      nullptr);
+  MoviePlayer player;
+  const int result = player.OpenAndPlay(path, &display, 0);
+  if (result != kMovieOk && result != kMovieWaveOut) {
+    std::fprintf(stderr, "hnmtool: %s cannot be played (code %d)\n", path, result);
+    return result;
+  }
+  while (player.IsRunning() && !quit) {
+    display.PumpEvents();
+    host::Sleep(5);
+  }
+  display.PumpEvents();
+  const int code = player.GetLastError();
+  player.Close();
+  display.Close();
+  return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -222,19 +376,45 @@ int main(int argc, char** argv) {
   StartDebugLog(nullptr, false, true);
   if (argc == 3 && std::strcmp(argv[1], "info") == 0) return Info(argv[2]);
   if (argc == 4 && std::strcmp(argv[1], "frames") == 0) return Frames(argv[2], argv[3]);
+  if (argc == 3 && std::strcmp(argv[1], "play") == 0) return PlayInWindow(argv[2]);
+  if (argc >= 5 && std::strcmp(argv[1], "play") == 0) {
+    const char* folder = nullptr;
+    const char* wav = nullptr;
+    for (int i = 3; i < argc; ++i) {
+      if (std::strcmp(argv[i], "--headless") == 0 && i + 1 < argc)
+        folder = argv[++i];
+      else if (std::strcmp(argv[i], "--wav") == 0 && i + 1 < argc)
+        wav = argv[++i];
+      else
+        return Usage();
+    }
+    if (!folder) return Usage();
+    return PlayHeadless(argv[2], folder, wav);
+  }
   if (argc >= 4 && std::strcmp(argv[1], "make") == 0) {
     std::vector<const char*> frames;
     const char* apc = nullptr;
+    Codec codec = Codec::kIx;
     for (int i = 3; i < argc; ++i) {
       if (std::strcmp(argv[i], "--apc") == 0) {
         if (++i == argc) return Usage();
         apc = argv[i];
+      } else if (std::strcmp(argv[i], "--codec") == 0) {
+        if (++i == argc) return Usage();
+        if (std::strcmp(argv[i], "ix") == 0)
+          codec = Codec::kIx;
+        else if (std::strcmp(argv[i], "jp") == 0)
+          codec = Codec::kJpeg;
+        else if (std::strcmp(argv[i], "xv") == 0)
+          codec = Codec::kXvid;
+        else
+          return Usage();
       } else {
         frames.push_back(argv[i]);
       }
     }
     if (frames.empty() || frames.size() > 0xFFFF) return Usage();
-    return Make(argv[2], frames, apc);
+    return Make(argv[2], frames, apc, codec);
   }
   return Usage();
 }

@@ -1,0 +1,191 @@
+// Movie playback benchmarks: frames/s of the whole path (the player reading the HNM file from
+// memory and presenting each frame with its sound block, CHnmMovie::Update and Draw onto a
+// 16-bit and a 32-bit surface), stepped as fast as it goes, for "IX", "JP" and "XV" clips at
+// 640x480; beside each, the bare decoder of the same frames (IxDecodeFrame, DecodeJpegBgr24Into,
+// xvid_decore). Goal: the whole path at most 1.25 times the bare decoder's time.
+// bench-libs: video core world authoring image host xvidcore
+#include <benchmark/benchmark.h>
+#include <xvid.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "authoring/ApcWriter.h"
+#include "authoring/HnmWriter.h"
+#include "authoring/IxEncoder.h"
+#include "authoring/XvidWriter.h"
+#include "host/Jpeg.h"
+#include "image/MipImage.h"
+#include "video/HnmMovie.h"
+#include "video/MovieFrameDecoder.h"
+#include "video/VideoFixtures.h"
+#include "video/player/MoviePlayer.h"
+
+using namespace Vorngen;
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 480, kFrames = 12;
+
+struct Clip {
+  std::vector<std::vector<uint8_t>> payloads;
+  std::string path;  // the HNM file with an APC track
+};
+
+// The clip of the codec, made once and written to a temporary file.
+const Clip& ClipOf(const char* tag) {
+  static std::vector<std::pair<std::string, Clip>> clips;
+  for (auto& [t, c] : clips)
+    if (t == tag) return c;
+  Clip clip;
+  authoring::IxClipEncoder ix(kWidth, kHeight, 40);
+  authoring::XvidClipEncoder xv(kWidth, kHeight, 4);
+  for (int f = 0; f < kFrames; ++f) {
+    const std::vector<uint32_t> picture = videotest::TestPicture(kWidth, kHeight, f);
+    if (std::string(tag) == "IX") {
+      clip.payloads.push_back(ix.Encode(picture.data()));
+    } else if (std::string(tag) == "XV") {
+      clip.payloads.push_back(xv.Encode(picture.data()));
+    } else {
+      std::vector<uint8_t> bgr(picture.size() * 3), jpeg;
+      for (size_t i = 0; i < picture.size(); ++i)
+        for (int c = 0; c < 3; ++c) bgr[3 * i + c] = static_cast<uint8_t>(picture[i] >> (8 * c));
+      host::EncodeJpegBgr24(bgr.data(), kWidth, kHeight, 0, 75, jpeg);
+      clip.payloads.push_back(jpeg);
+    }
+  }
+  authoring::HnmMovieSpec movie;
+  movie.width = kWidth;
+  movie.height = kHeight;
+  for (const auto& p : clip.payloads)
+    movie.frames.push_back({{authoring::HnmChunkSpec{tag, 0, p}}});
+  std::vector<int16_t> samples(22050 * 2);
+  for (size_t i = 0; i < samples.size(); ++i)
+    samples[i] = static_cast<int16_t>(8000 * std::sin(double(i) * 0.05));
+  const std::vector<uint8_t> apc = authoring::BuildApc(samples, 1, 22050);
+  authoring::AddHnmSound(movie, apc, authoring::HnmSoundBlockSize(apc, movie.rateDivisor));
+  const std::vector<uint8_t> bytes = authoring::BuildHnm(movie);
+  clip.path =
+      (std::filesystem::temp_directory_path() / ("ombra_bench_" + std::string(tag) + ".hnm"))
+          .string();
+  std::ofstream(clip.path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  clips.emplace_back(tag, std::move(clip));
+  return clips.back().second;
+}
+
+// The whole path: open, then every frame stepped, taken by Update and drawn.
+void FullPath(benchmark::State& state, const char* tag, int surfaceFormat) {
+  const Clip& clip = ClipOf(tag);
+  CMipImage surface(kWidth, kHeight, CPixelFormat(surfaceFormat));
+  const CIntRect rect(0, 0, kWidth - 1, kHeight - 1);
+  int64_t frames = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    CHnmMovie movie;
+    movie.Open(clip.path.c_str());
+    movie.StartStepped();
+    state.ResumeTiming();
+    while (movie.StepFrame()) {
+      movie.Update();
+      movie.Draw(surface, rect, false);
+      ++frames;
+    }
+    state.PauseTiming();
+    movie.Close();
+    state.ResumeTiming();
+  }
+  state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+}
+
+void BareIx(benchmark::State& state) {
+  const Clip& clip = ClipOf("IX");
+  MovieFrameDecoder decoder;
+  decoder.IxInit32(kHeight, kWidth);
+  std::vector<uint8_t> a(decoder.FrameBytes()), b(decoder.FrameBytes());
+  int64_t frames = 0;
+  for (auto _ : state) {
+    for (const auto& p : clip.payloads) {
+      decoder.IxDecodeFrame(p.data(), p.size(), b.data(), a.data());
+      std::swap(a, b);
+      ++frames;
+    }
+  }
+  state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+}
+
+void BareJpeg(benchmark::State& state) {
+  const Clip& clip = ClipOf("JP");
+  std::vector<uint8_t> out(size_t(kWidth) * kHeight * 3);
+  int64_t frames = 0;
+  for (auto _ : state) {
+    for (const auto& p : clip.payloads) {
+      host::DecodeJpegBgr24Into(p.data(), p.size(), out.data(), kWidth * 3, kWidth, kHeight);
+      ++frames;
+    }
+  }
+  state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+}
+
+void BareXvid(benchmark::State& state) {
+  const Clip& clip = ClipOf("XV");
+  std::vector<uint8_t> out(size_t(kWidth) * kHeight * 4);
+  int64_t frames = 0;
+  for (auto _ : state) {
+    xvid_dec_create_t create{};
+    create.version = XVID_VERSION;
+    xvid_decore(nullptr, XVID_DEC_CREATE, &create, nullptr);
+    for (const auto& p : clip.payloads) {
+      const uint8_t* data = p.data();
+      int left = static_cast<int>(p.size());
+      while (left > 0) {
+        xvid_dec_frame_t frame{};
+        frame.version = XVID_VERSION;
+        frame.bitstream = const_cast<uint8_t*>(data);
+        frame.length = left;
+        frame.output.csp = XVID_CSP_BGRA;
+        frame.output.plane[0] = out.data();
+        frame.output.stride[0] = kWidth * 4;
+        xvid_dec_stats_t stats{};
+        stats.version = XVID_VERSION;
+        const int used = xvid_decore(create.handle, XVID_DEC_DECODE, &frame, &stats);
+        if (used <= 0) break;
+        data += used;
+        left -= used;
+        if (stats.type > 0) break;
+      }
+      ++frames;
+    }
+    xvid_decore(create.handle, XVID_DEC_DESTROY, nullptr, nullptr);
+  }
+  state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BareIx)->Name("movie/IX/bare IxDecodeFrame")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FullPath, ix16, "IX", kFormatR5G6B5)
+    ->Name("movie/IX/full path 16")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FullPath, ix32, "IX", kFormatA8R8G8B8)
+    ->Name("movie/IX/full path 32")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BareJpeg)->Name("movie/JP/bare DecodeJpegBgr24Into")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FullPath, jp16, "JP", kFormatR5G6B5)
+    ->Name("movie/JP/full path 16")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FullPath, jp32, "JP", kFormatA8R8G8B8)
+    ->Name("movie/JP/full path 32")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BareXvid)->Name("movie/XV/bare xvid_decore")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FullPath, xv16, "XV", kFormatR5G6B5)
+    ->Name("movie/XV/full path 16")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FullPath, xv32, "XV", kFormatA8R8G8B8)
+    ->Name("movie/XV/full path 32")
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

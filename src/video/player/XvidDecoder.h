@@ -1,0 +1,31 @@
+// One xvidcore decoder: pictures of an expected size decoded into caller rows of 32, 16 or 15
+// bits; a stream whose size differs from the expected one is refused before anything is written.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Vorngen {
+
+class CXvidDecoder {
+ public:
+  CXvidDecoder() = default;
+  ~CXvidDecoder();
+  CXvidDecoder(const CXvidDecoder&) = delete;
+  CXvidDecoder& operator=(const CXvidDecoder&) = delete;
+
+  // Makes the decoder (the library is initialised once per process); false when it cannot.
+  bool Create(int width, int height);
+  bool IsCreated() const { return m_handle != nullptr; }
+  // Decodes one frame's data into width x height pixels of `depth` bits (32: B,G,R,A bytes;
+  // 16: R5G6B5; 15: R5G5B5) pitchBytes apart. False (logged) for a stream the library refuses,
+  // a size other than the expected one, or data that gives no picture.
+  bool Decode(const uint8_t* data, size_t size, int depth, void* destination, int pitchBytes);
+
+ private:
+  void* m_handle = nullptr;
+  int m_width = 0;
+  int m_height = 0;
+};
+
+}  // namespace Vorngen
