@@ -6,6 +6,9 @@
 #include "authoring/TgaWriter.h"
 #include "authoring/WorldDevice.h"
 #include "authoring/WorldScene.h"
+#include "display/DirectDrawWindow.h"
+#include "display/DirectX.h"
+#include "host/Display.h"
 #include "meshdraw/VertexBatch.h"
 #include "render3d/DbScene.h"
 #include "support/LogCapture.h"
@@ -314,4 +317,18 @@ TEST(WorldDevice, TheOpenGlDeviceReportsItsBlendAndAlphaCapabilities) {
     EXPECT_TRUE(log.Contains(line)) << line;
   EXPECT_FALSE(log.Contains("TRANSLUCENTSORTINDEPENDENT"));
   EXPECT_FALSE(log.Contains("NVIDIA card"));
+}
+
+// A device host gives the display back as it found it when it goes, also where none was
+// installed before it (its context, left installed, would keep another driver from starting).
+TEST(WorldDevice, ADeviceHostLeavesNoDirectXObjectBehind) {
+  host::SetDisplay(nullptr);
+  std::string why;
+  {
+    authoring::CWorldDeviceHost host(64, 48, 16);
+    if (!host.Open("llvmpipe", "0", why)) GTEST_SKIP() << "no OpenGL device: " << why;
+    EXPECT_NE(GetDirect3DDevice(), nullptr);
+  }
+  EXPECT_EQ(GetDirect3DDevice(), nullptr);
+  EXPECT_EQ(host::SetDisplay(nullptr), nullptr);
 }

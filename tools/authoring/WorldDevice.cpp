@@ -16,14 +16,14 @@ CWorldDeviceHost::CWorldDeviceHost(int w, int h, int bitsPerPixel)
     : CWorldFileHost(w, h, bitsPerPixel), m_bits(bitsPerPixel) {}
 
 CWorldDeviceHost::~CWorldDeviceHost() {
-  if (!m_previous) return;
+  if (!m_displaySet) return;
   m_window.reset();
   ReleaseDirectXObjects();
   host::SetDisplay(std::move(m_previous));
 }
 
 bool CWorldDeviceHost::Open(const char* driver, const char* threads, std::string& why) {
-  if (m_previous) {
+  if (m_displaySet) {
     why = "already open";
     return false;
   }
@@ -33,6 +33,7 @@ bool CWorldDeviceHost::Open(const char* driver, const char* threads, std::string
   display->SetDesktopBitsPerPixel(m_bits);
   display->SetGlContext(std::move(context));
   m_previous = host::SetDisplay(std::move(display));
+  m_displaySet = true;
   try {
     for (auto it = CDirectDraw::DriverBegin(); it != CDirectDraw::DriverEnd(); ++it)
       if (it->name == "display") CDirectDraw::Driver(*it);

@@ -42,7 +42,8 @@ class CWorldDeviceHost : public CWorldFileHost {
 
  private:
   int m_bits;
-  std::unique_ptr<host::CHostDisplay> m_previous;
+  bool m_displaySet = false;
+  std::unique_ptr<host::CHostDisplay> m_previous;  // may be null: the default display
   std::unique_ptr<Vorngen::CDirectDrawWindow> m_window;
 };
 
