@@ -1,8 +1,9 @@
 // 3D world benchmarks: one software frame of the reference scene (textured, lit, translucent
 // and near-clipped faces, with depth) at 640x480 and 1024x768, beside a memcpy of the back
 // buffer and the same frame's screen triangles (as the Direct3D path hands them over) drawn by
-// Mesa's llvmpipe in an offscreen EGL context; and the scene's build. Without an EGL context
-// the Mesa rows are skipped.
+// Mesa's llvmpipe in an offscreen EGL context; the whole frame through the OpenGL render device
+// on llvmpipe and softpipe (clear, frame, the target read back into the back buffer's memory);
+// and the scene's build. Without an EGL context the Mesa rows are skipped.
 // bench-libs: authoring world3d EGL OpenGL
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
@@ -16,6 +17,7 @@
 
 #include "GlDraw.h"
 #include "OffscreenGl.h"
+#include "authoring/WorldDevice.h"
 #include "authoring/WorldScene.h"
 #include "image/Draw.h"
 #include "meshdraw/VertexBatch.h"
@@ -207,5 +209,46 @@ void BM_WorldFrameLlvmpipe(benchmark::State& state) {
   mesa.Close();
 }
 BENCHMARK(BM_WorldFrameLlvmpipe)->Args({640, 480})->Args({1024, 768})->UseRealTime();
+
+// One frame of the reference scene through the OpenGL device on the driver, its picture read
+// back into the back buffer's memory as the software frame leaves it there.
+void WorldFrameDevice(benchmark::State& state, const char* driver) {
+  authoring::CWorldDeviceHost host(int(state.range(0)), int(state.range(1)), 16);
+  host.AddReferenceScene();
+  std::string why;
+  if (!host.Open(driver, nullptr, why)) {
+    state.SkipWithError(("no OpenGL device: " + why).c_str());
+    for (auto _ : state) {
+    }
+    return;
+  }
+  CMeshWorld world(host);
+  world.SetupDevice();
+  world.SetTextureModulate(true);
+  C3DScene* scene = world.CreateScene("world", authoring::kWorldSceneFile);
+  if (!scene) {
+    state.SkipWithError("scene refused");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  scene->AddLights();
+  CImage& back = host.BackBuffer();
+  for (auto _ : state) {
+    host.Clear(CColor(0));
+    world.BeginFrame();
+    scene->Draw(0);
+    world.EndFrame();
+    CImageLockScope lock;
+    lock.Add(back, CImage::kLockRead);
+    benchmark::DoNotOptimize(back.Row(0));
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()));
+  state.SetLabel(std::string(driver) + " frames");
+}
+void BM_WorldFrameGlLlvmpipe(benchmark::State& state) { WorldFrameDevice(state, "llvmpipe"); }
+void BM_WorldFrameGlSoftpipe(benchmark::State& state) { WorldFrameDevice(state, "softpipe"); }
+BENCHMARK(BM_WorldFrameGlLlvmpipe)->Args({640, 480})->Args({1024, 768})->UseRealTime();
+BENCHMARK(BM_WorldFrameGlSoftpipe)->Args({640, 480})->Args({1024, 768})->UseRealTime();
 
 }  // namespace

@@ -58,6 +58,7 @@ HRESULT IDirect3D3::EnumDevices(LPD3DENUMDEVICESCALLBACK callback, void* context
   D3DDEVICEDESC hardware, software;
   hardware.dwFlags = 0x7FF;  // every description field is valid
   hardware.dwDevCaps = D3DDEVCAPS_HWRASTERIZATION | D3DDEVCAPS_TEXTUREVIDEOMEMORY;
+  hardware.dpcTriCaps = GlDeviceTriangleCaps();
   GUID guid = IID_IDirect3DHALDevice;
   const std::string description = "OpenGL 3.3 (" + gl->Renderer()->Name() + ")";
   callback(&guid, description.c_str(), "Direct3D HAL", &hardware, &software, context);

@@ -9,6 +9,15 @@ constexpr DWORD D3DDEVCAPS_HWRASTERIZATION = 0x80000;
 constexpr DWORD D3DDEVCAPS_TEXTUREVIDEOMEMORY = 0x800;
 constexpr DWORD D3DDEVCAPS_TEXTURENONLOCALVIDMEM = 0x1000;
 constexpr DWORD D3DPRASTERCAPS_ZBUFFERLESSHSR = 0x8000;
+constexpr DWORD D3DPRASTERCAPS_TRANSLUCENTSORTINDEPENDENT = 0x80000;
+// Blend-factor capabilities: bit (factor - 1) of each D3DBLEND factor.
+constexpr DWORD D3DPBLENDCAPS_SRCALPHA = 0x10;
+constexpr DWORD D3DPBLENDCAPS_INVSRCALPHA = 0x20;
+constexpr DWORD D3DPBLENDCAPS_BOTHSRCALPHA = 0x800;
+constexpr DWORD D3DPBLENDCAPS_BOTHINVSRCALPHA = 0x1000;
+// Comparison capabilities: bit (function - 1) of each D3DCMPFUNC.
+constexpr DWORD D3DPCMPCAPS_NEVER = 0x1;
+constexpr DWORD D3DPCMPCAPS_LESS = 0x2;
 constexpr DWORD D3DCLEAR_TARGET = 0x1;
 constexpr DWORD D3DCLEAR_ZBUFFER = 0x2;
 
@@ -16,6 +25,10 @@ struct D3DPRIMCAPS {
   DWORD dwSize = sizeof(D3DPRIMCAPS);
   DWORD dwMiscCaps = 0;
   DWORD dwRasterCaps = 0;
+  DWORD dwZCmpCaps = 0;
+  DWORD dwSrcBlendCaps = 0;
+  DWORD dwDestBlendCaps = 0;
+  DWORD dwAlphaCmpCaps = 0;
 };
 
 struct D3DDEVICEDESC {

@@ -393,6 +393,15 @@ const std::vector<DDPIXELFORMAT>& GlDeviceTextureFormats() {
   return formats;
 }
 
+D3DPRIMCAPS GlDeviceTriangleCaps() {
+  auto factors = [](DWORD last) { return (1u << last) - 1; };  // D3DBLEND 1 to last
+  D3DPRIMCAPS caps;
+  caps.dwZCmpCaps = caps.dwAlphaCmpCaps = (1u << D3DCMP_ALWAYS) - 1;
+  caps.dwSrcBlendCaps = factors(D3DBLEND_BOTHINVSRCALPHA);
+  caps.dwDestBlendCaps = factors(D3DBLEND_INVDESTCOLOR);
+  return caps;
+}
+
 HRESULT CreateGlDevice(host::CGlContext& context, IDirectDraw4* directDraw,
                        IDirectDrawSurface4* target, IDirect3DDevice3** device) {
   if (!device) return DDERR_INVALIDPARAMS;

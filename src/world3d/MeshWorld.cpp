@@ -22,13 +22,7 @@ namespace {
 
 constexpr unsigned kSurfaceTextureManaged = kSurfaceTexture | kSurfaceManaged;  // 17
 
-// Capabilities the set-up reports, and the states it sets that our device header lacks.
-constexpr uint32_t kBlendSrcAlpha = 0x10;
-constexpr uint32_t kBlendInvSrcAlpha = 0x20;
-constexpr uint32_t kBlendBothSrcAlpha = 0x1000;
-constexpr uint32_t kBlendBothInvSrcAlpha = 0x2000;
-constexpr uint32_t kRasterTranslucentSortIndependent = 0x80000;
-constexpr uint32_t kCmpNeverOrLess = 0x3;
+// The states the set-up sets that our device header lacks.
 constexpr uint32_t kNvidiaVendor = 0x10DE;
 constexpr auto kTexturePerspective = static_cast<D3DRENDERSTATETYPE>(4);
 constexpr DWORD kAlphaRef = 63;
@@ -61,9 +55,12 @@ void CopyRect(const CImage& source, CImage& destination, const CIntRect& r, Copy
 CMeshWorld::CMeshWorld(I3DWorldHost& host)
     : m_D3DRenderer(kRendererVertices, kRendererFaces, kRendererLights),
       m_SoftRenderer(kRendererVertices, kRendererFaces, kRendererLights),
-      m_Host(host) {}
+      m_Host(host) {
+  SetSharedBatch(&m_Batch);
+}
 
 CMeshWorld::~CMeshWorld() {
+  if (&SharedBatch() == &m_Batch) SetSharedBatch(nullptr);
   if (m_FrameOpen) m_FrameLocks.Release();
   for (auto& [key, scene] : m_Scenes) delete scene;
   m_Scenes.clear();
@@ -96,15 +93,16 @@ void CMeshWorld::SetupDevice() {
   m_RenderStates.m_Device = device;
   if (device) {
     const C3DDeviceCaps caps = m_Host.DeviceCaps();
-    if (caps.srcBlendCaps & kBlendBothSrcAlpha) DebugLine("src D3DBLENDCAPS_BOTHSRCALPHA");
-    if (caps.srcBlendCaps & kBlendBothInvSrcAlpha) DebugLine("src D3DPBLENDCAPS_BOTHINVSRCALPHA");
-    if (caps.srcBlendCaps & kBlendSrcAlpha) DebugLine("src D3DPBLENDCAPS_SRCALPHA");
-    if (caps.srcBlendCaps & kBlendInvSrcAlpha) DebugLine("src D3DPBLENDCAPS_INVSRCALPHA");
-    if (caps.destBlendCaps & kBlendSrcAlpha) DebugLine("dest D3DPBLENDCAPS_SRCALPHA");
-    if (caps.destBlendCaps & kBlendInvSrcAlpha) DebugLine("dest D3DPBLENDCAPS_INVSRCALPHA");
-    if (caps.rasterCaps & kRasterTranslucentSortIndependent)
+    if (caps.srcBlendCaps & D3DPBLENDCAPS_BOTHSRCALPHA) DebugLine("src D3DBLENDCAPS_BOTHSRCALPHA");
+    if (caps.srcBlendCaps & D3DPBLENDCAPS_BOTHINVSRCALPHA)
+      DebugLine("src D3DPBLENDCAPS_BOTHINVSRCALPHA");
+    if (caps.srcBlendCaps & D3DPBLENDCAPS_SRCALPHA) DebugLine("src D3DPBLENDCAPS_SRCALPHA");
+    if (caps.srcBlendCaps & D3DPBLENDCAPS_INVSRCALPHA) DebugLine("src D3DPBLENDCAPS_INVSRCALPHA");
+    if (caps.destBlendCaps & D3DPBLENDCAPS_SRCALPHA) DebugLine("dest D3DPBLENDCAPS_SRCALPHA");
+    if (caps.destBlendCaps & D3DPBLENDCAPS_INVSRCALPHA) DebugLine("dest D3DPBLENDCAPS_INVSRCALPHA");
+    if (caps.rasterCaps & D3DPRASTERCAPS_TRANSLUCENTSORTINDEPENDENT)
       DebugLine("D3DPRASTERCAPS_TRANSLUCENTSORTINDEPENDENT");
-    if (caps.alphaCmpCaps & kCmpNeverOrLess) {
+    if (caps.alphaCmpCaps & (D3DPCMPCAPS_NEVER | D3DPCMPCAPS_LESS)) {
       device->SetRenderState(D3DRENDERSTATE_ALPHAFUNC, D3DCMP_GREATER);
       device->SetRenderState(D3DRENDERSTATE_ALPHAREF, kAlphaRef);
       m_RenderStates.m_Capabilities |= CD3DRenderStates::kAlphaTestReady;

@@ -41,16 +41,7 @@ class CCoreWorldHost : public I3DWorldHost {
   }
   CImage& BackBuffer() override { return BackBufferSurface; }
   IDirect3DDevice3* Device() override { return GetDirect3DDevice(); }
-  // Our display reports the raster capabilities only; blend and alpha-comparison capabilities
-  // and the adapter identifier stay 0.
-  C3DDeviceCaps DeviceCaps() override {
-    C3DDeviceCaps caps;
-    if (const Direct3DDeviceInfo* device = CDirect3D::GetDevice()) {
-      const D3DDEVICEDESC& desc = device->hardware.dwFlags ? device->hardware : device->software;
-      caps.rasterCaps = desc.dpcTriCaps.dwRasterCaps;
-    }
-    return caps;
-  }
+  C3DDeviceCaps DeviceCaps() override { return SelectedDeviceCaps(); }
   void SetDeviceViewport(const CIntRect& rect) override {
     if (!GetViewport()) return;
     try {

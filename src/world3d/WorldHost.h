@@ -56,6 +56,11 @@ class CWorldStream {
   std::istream* m_stream;
 };
 
+// The primitive capabilities of the selected Direct3D device (its hardware description when that
+// has flags, else its emulation one); all 0 without a selected device. Our adapters have no
+// vendor identifier: it stays 0.
+C3DDeviceCaps SelectedDeviceCaps();
+
 // The engine core's answers: its file manager's streams, hardware flag, game size and default
 // texture format; the display's back buffer, device and viewport.
 I3DWorldHost& CoreWorldHost();

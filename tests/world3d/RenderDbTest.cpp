@@ -1,5 +1,7 @@
 // render_db: the reference scene (textured, lit, translucent and near-clipped faces) drawn on
-// the software path at two sizes into 16- and 32-bit back buffers, pinned by the pixels' hash.
+// the software path at two sizes into 16- and 32-bit back buffers, pinned by the pixels' hash;
+// drawn through the OpenGL device (offscreen llvmpipe) it matches the software picture within
+// the tolerance below (both pictures are written when it does not).
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -7,10 +9,19 @@
 #include "authoring/DbFileWriter.h"
 #include "authoring/WorldScene.h"
 #include "host/Png.h"
+#include "support/GlTest.h"
 #include "support/TempDir.h"
 #include "support/ToolRun.h"
 
 namespace {
+
+// Device against software, per channel: mean absolute difference, and share of pixels off by
+// more than 8 levels. The device filters the magnified texture linearly where the software path
+// takes the nearest texel, so every checker edge is a band of differing pixels (measured on
+// llvmpipe: means up to 3.3, shares up to 0.15; an unlit or untextured picture is off by a mean
+// of 15 or more).
+constexpr double kDeviceMaxMean = 4.0;
+constexpr double kDeviceMaxShare = 0.18;
 
 struct RenderDb : ::testing::Test {
   RenderDb() {
@@ -60,4 +71,29 @@ TEST_F(RenderDb, ATgaByExtensionAndADamagedSceneRefused) {
   run = Run(Path("db/cut.db") + " " + Path("cut.png"));
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.output.find("scene refused"), std::string::npos);
+}
+
+TEST_F(RenderDb, TheDeviceDrawsTheReferenceSceneAsTheSoftwarePathDoes) {
+  { OPEN_GL_CONTEXT_OR_SKIP(context); }
+  // Without texel alpha the device lights the textured faces as the software path does.
+  dir.Write("tga/world.tga", authoring::WorldReferenceTexture(24));
+  for (int bits : {16, 32}) {
+    SCOPED_TRACE(bits);
+    std::vector<uint32_t> pictures[2];
+    for (int gl = 0; gl < 2; ++gl) {
+      const std::string out = Path(gl ? "device.png" : "software.png");
+      const testsupport::ToolRun run = Run(Path("db/world.db") + " " + out + " --bits " +
+                                           std::to_string(bits) + (gl ? " --device gl" : ""));
+      ASSERT_EQ(run.status, 0) << run.output;
+      int width = 0, height = 0;
+      ASSERT_TRUE(host::ReadPng(out, pictures[gl], width, height));
+      ASSERT_EQ(width, 640);
+      ASSERT_EQ(height, 480);
+    }
+    EXPECT_NE(pictures[1], std::vector<uint32_t>(pictures[1].size(), pictures[1][0]))
+        << "the device drew nothing";
+    EXPECT_EQ(testsupport::MatchPictures("world-" + std::to_string(bits), pictures[1], pictures[0],
+                                         640, 480, kDeviceMaxMean, kDeviceMaxShare),
+              "");
+  }
 }

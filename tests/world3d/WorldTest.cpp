@@ -1,10 +1,15 @@
 // The 3D world object: ".db" and texture loading with their refusals, the scene registry, the
-// software frame's copies and depth image, and the Direct3D set-up.
+// software frame's copies and depth image, the Direct3D set-up and the shared batch.
 #include <gtest/gtest.h>
 
 #include "authoring/DbFileWriter.h"
 #include "authoring/TgaWriter.h"
+#include "authoring/WorldDevice.h"
 #include "authoring/WorldScene.h"
+#include "display/DirectDrawWindow.h"
+#include "display/DirectX.h"
+#include "host/Display.h"
+#include "meshdraw/VertexBatch.h"
 #include "render3d/DbScene.h"
 #include "support/LogCapture.h"
 #include "support/RecordingDevice.h"
@@ -246,4 +251,84 @@ TEST(WorldDevice, OneFrameOfTheReferenceSceneGivesItsCallList) {
   EXPECT_EQ(hash, 14677282926712557687ull);
   EXPECT_TRUE(log.Contains("world.tga : création de surface impossible")) << log.Text();
   EXPECT_TRUE(log.Contains("damier world.tga impossible"));
+}
+
+// The capability lines follow DirectX's bit values: BOTHSRCALPHA is 0x800, BOTHINVSRCALPHA
+// 0x1000; order-independent translucency 0x80000.
+TEST(WorldDevice, CapabilityLinesFollowTheirBits) {
+  struct Case {
+    uint32_t src, dest, raster;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {0x800, 0, 0, {"src D3DBLENDCAPS_BOTHSRCALPHA"}},
+      {0x1000, 0, 0, {"src D3DPBLENDCAPS_BOTHINVSRCALPHA"}},
+      {0x30,
+       0x30,
+       0x80000,
+       {"src D3DPBLENDCAPS_SRCALPHA", "src D3DPBLENDCAPS_INVSRCALPHA",
+        "dest D3DPBLENDCAPS_SRCALPHA", "dest D3DPBLENDCAPS_INVSRCALPHA",
+        "D3DPRASTERCAPS_TRANSLUCENTSORTINDEPENDENT"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines.front());
+    testsupport::RecordingDevice device;
+    authoring::CWorldFileHost host(64, 48, 16);
+    host.hardware = true;
+    host.device = &device;
+    host.caps.srcBlendCaps = c.src;
+    host.caps.destBlendCaps = c.dest;
+    host.caps.rasterCaps = c.raster;
+    testsupport::LogCapture log;
+    CMeshWorld world(host);
+    world.SetupDevice();
+    std::string expected;
+    for (const std::string& line : c.lines) expected += line + "\n";
+    EXPECT_EQ(log.Text(), expected);
+  }
+}
+
+TEST(WorldDevice, TheWorldsBatchIsTheSharedOneWhileItLives) {
+  authoring::CWorldFileHost host(64, 48, 16);
+  CVertexBatch& own = SharedBatch();
+  {
+    CMeshWorld world(host);
+    EXPECT_EQ(&SharedBatch(), &world.m_Batch);
+  }
+  EXPECT_EQ(&SharedBatch(), &own);
+  auto first = std::make_unique<CMeshWorld>(host);
+  CMeshWorld second(host);
+  first.reset();  // another world's batch stays installed
+  EXPECT_EQ(&SharedBatch(), &second.m_Batch);
+}
+
+// On the OpenGL device the set-up finds the device's capabilities: alpha testing is set up
+// and the blend lines are logged; the adapter is not NVIDIA's.
+TEST(WorldDevice, TheOpenGlDeviceReportsItsBlendAndAlphaCapabilities) {
+  authoring::CWorldDeviceHost host(64, 48, 32);
+  std::string why;
+  if (!host.Open("llvmpipe", "0", why)) GTEST_SKIP() << "no OpenGL device: " << why;
+  testsupport::LogCapture log;
+  CMeshWorld world(host);
+  world.SetupDevice();
+  EXPECT_EQ(world.m_RenderStates.m_Capabilities, 3u);
+  EXPECT_FALSE(world.m_RenderStates.m_VendorFlag);
+  for (const char* line : {"src D3DBLENDCAPS_BOTHSRCALPHA", "src D3DPBLENDCAPS_BOTHINVSRCALPHA",
+                           "src D3DPBLENDCAPS_INVSRCALPHA", "dest D3DPBLENDCAPS_SRCALPHA"})
+    EXPECT_TRUE(log.Contains(line)) << line;
+  EXPECT_FALSE(log.Contains("TRANSLUCENTSORTINDEPENDENT"));
+  EXPECT_FALSE(log.Contains("NVIDIA card"));
+}
+
+// A device host gives the display back as it found it when it goes, also where none was
+// installed before it (its context, left installed, would keep another driver from starting).
+TEST(WorldDevice, ADeviceHostLeavesNoDirectXObjectBehind) {
+  host::SetDisplay(nullptr);
+  std::string why;
+  {
+    authoring::CWorldDeviceHost host(64, 48, 16);
+    if (!host.Open("llvmpipe", "0", why)) GTEST_SKIP() << "no OpenGL device: " << why;
+    EXPECT_NE(GetDirect3DDevice(), nullptr);
+  }
+  EXPECT_EQ(GetDirect3DDevice(), nullptr);
+  EXPECT_EQ(host::SetDisplay(nullptr), nullptr);
 }

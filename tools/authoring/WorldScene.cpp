@@ -88,10 +88,10 @@ DbScene WorldReferenceScene() {
   return s;
 }
 
-std::string WorldReferenceTexture() {
+std::string WorldReferenceTexture(int pixelDepth) {
   TgaFixture t;
   t.width = t.height = 32;
-  t.pixelDepth = 32;
+  t.pixelDepth = uint8_t(pixelDepth);
   for (uint32_t y = 0; y < 32; ++y)
     for (uint32_t x = 0; x < 32; ++x)
       t.pixels.push_back(((x / 8 + y / 8) % 2) ? 0xFFE0C040u

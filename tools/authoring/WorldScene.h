@@ -21,8 +21,9 @@ constexpr const char* kWorldTextureFile = "tga\\world.tga";
 // "Glass" (textured, translucent: drawn deferred), "Near" (crossing the near plane), and a
 // directional light.
 Vorngen::DbScene WorldReferenceScene();
-// The 32 x 32 texture of the scene, as a TGA file.
-std::string WorldReferenceTexture();
+// The 32 x 32 texture of the scene, as a TGA file of 32 bits (opaque alpha: the Direct3D path
+// then draws its faces as alpha textures, unlit) or 24 (no alpha: lit there as in software).
+std::string WorldReferenceTexture(int pixelDepth = 32);
 
 // A host on the software path (unless set otherwise) with a back buffer it owns. Files come
 // from the map first (names as given, backslashes), then from the folder, resolved as data

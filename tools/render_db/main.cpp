@@ -1,5 +1,6 @@
-// render_db: one frame of a ".db" scene drawn by the 3D world's software path into a PNG (or a
-// TGA, by the extension), with the pixels' hash on standard output.
+// render_db: one frame of a ".db" scene drawn by the 3D world's software path, or through the
+// OpenGL device in an offscreen context, into a PNG (or a TGA, by the extension), with the
+// pixels' hash on standard output.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "authoring/WorldDevice.h"
 #include "authoring/WorldScene.h"
 #include "host/CodePage.h"
 #include "host/Png.h"
@@ -22,7 +24,9 @@ using namespace Vorngen;
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: render_db FILE.db OUT.png|OUT.tga [--size WxH] [--bits 16|32]\n");
+  std::fprintf(stderr,
+               "usage: render_db FILE.db OUT.png|OUT.tga [--size WxH] [--bits 16|32] "
+               "[--device soft|gl]\n");
   return 2;
 }
 
@@ -36,7 +40,7 @@ uint64_t Fnv1a(const CImage& image) {
   return h;
 }
 
-bool WritePicture(const std::string& path, CMipImage& image) {
+bool WritePicture(const std::string& path, CImage& image) {
   std::string extension = std::filesystem::path(path).extension().string();
   for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
   if (extension == ".tga") {
@@ -66,11 +70,16 @@ int main(int argc, char** argv) {
   const std::filesystem::path file = std::filesystem::absolute(argv[1]);
   const std::string out = argv[2];
   int width = 640, height = 480, bits = 16;
+  bool gl = false;
   for (int i = 3; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--size") && i + 1 < argc) {
       if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2) return Usage();
     } else if (!std::strcmp(argv[i], "--bits") && i + 1 < argc) {
       bits = std::atoi(argv[++i]);
+    } else if (!std::strcmp(argv[i], "--device") && i + 1 < argc) {
+      const std::string device = argv[++i];
+      if (device != "soft" && device != "gl") return Usage();
+      gl = device == "gl";
     } else {
       return Usage();
     }
@@ -79,7 +88,12 @@ int main(int argc, char** argv) {
     return Usage();
 
   // A file in a "db" folder is read as the data root's "db\NAME"; its textures from "tga\".
-  authoring::CWorldFileHost host(width, height, bits);
+  authoring::CWorldDeviceHost host(width, height, bits);
+  std::string why;
+  if (gl && !host.Open("llvmpipe", nullptr, why)) {
+    std::fprintf(stderr, "render_db: no OpenGL device: %s\n", why.c_str());
+    return 3;
+  }
   const std::filesystem::path folder = file.parent_path();
   std::string name = file.filename().string();
   if (host::ToUpper1252(folder.filename().string()) == "DB") {
@@ -96,16 +110,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "render_db: %s: scene refused\n", file.string().c_str());
     return 1;
   }
-  ClearImage(host.backBuffer, CColor(0));
+  CImage& back = host.BackBuffer();
+  host.Clear(CColor(0));
   scene->AddLights();
   world.BeginFrame();
   scene->Draw(0);
   world.EndFrame();
-  if (!WritePicture(out, host.backBuffer)) {
+  CImageLockScope lock;
+  lock.Add(back, CImage::kLockRead);
+  if (!WritePicture(out, back)) {
     std::fprintf(stderr, "render_db: %s: cannot write\n", out.c_str());
     return 1;
   }
   std::printf("%dx%d %d bits hash %016llx\n", width, height, bits,
-              static_cast<unsigned long long>(Fnv1a(host.backBuffer)));
+              static_cast<unsigned long long>(Fnv1a(back)));
   return 0;
 }
