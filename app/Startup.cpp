@@ -14,6 +14,8 @@
 #include "platform/Quit.h"
 #include "ui/GameFonts.h"
 #include "ui/Interface.h"
+#include "ui/Menu.h"
+#include "ui/MsgBox.h"
 #include "ui/items/TextItemLoaders.h"
 #include "world/WorldLink.h"
 
@@ -70,6 +72,12 @@ bool CreateEngine(const std::string& exeFolder) {
   InstallWorldLink();
   InstallPanoramaItem();
   RegisterTextItemLoaders();
+  SetMenuFactory(&NewGameMenu);
+  CMsgBox::SetBackgroundSprite("spr\\I_popup_H.SPR");
+  CMsgBox::SetButtonSlot(CMsgBox::kSlotA, "spr\\I_popup_H_boutonG.SPR", 185);
+  CMsgBox::SetButtonSlot(CMsgBox::kSlotB, "spr\\I_popup_H_boutonD.SPR", 186);
+  CMsgBox::SetButtonSlot(CMsgBox::kSlotC, "spr\\I_popup_H_boutonD.SPR", 186);
+  CMsgBox::SetButtonSlot(CMsgBox::kSlotD, "spr\\I_popup_H_boutonG.SPR", 185);
   CCore::SetInstance(new CCore(exeFolder));
   const std::string dataRoot = host::JoinPath(exeFolder, "../../Datas/");
   CoreCreateParams params;
