@@ -67,6 +67,10 @@ bool CInterface::InitializeScript() {
 }
 
 void CInterface::Release() {
+  // At shutdown the core empties the script manager before it deletes the interfaces.
+  if (m_scriptManager && m_scriptHandle != kNoScript &&
+      !m_scriptManager->FindScript(m_scriptHandle))
+    m_scriptHandle = kNoScript;
   CScriptedObject::Release();
   if (m_soundManager) {
     m_soundManager->SetScriptHandle(kNoScript);

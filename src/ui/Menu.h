@@ -61,26 +61,19 @@ class CMenu : public CScreen {
   CPage* m_currentPage = nullptr;
 };
 
-// How the core makes its menu; the game installs it at start-up.
+// How the core makes its menu: the factory the game installs at start-up, null until then.
 using MenuFactory = CMenu* (*)();
+inline MenuFactory g_menuFactory = nullptr;
 
-inline MenuFactory& MenuFactorySlot() {
-  static MenuFactory factory = nullptr;
-  return factory;
-}
-
-// Installs the factory; returns the one installed before.
+// Returns the factory installed before.
 inline MenuFactory SetMenuFactory(MenuFactory factory) {
-  MenuFactory previous = MenuFactorySlot();
-  MenuFactorySlot() = factory;
+  const MenuFactory previous = g_menuFactory;
+  g_menuFactory = factory;
   return previous;
 }
 
-// A new menu from the installed factory; null without one or when allocation fails.
-inline CMenu* NewMenu() {
-  MenuFactory factory = MenuFactorySlot();
-  return factory ? factory() : nullptr;
-}
+// A new menu, null without a factory or when allocation fails.
+inline CMenu* NewMenu() { return g_menuFactory ? g_menuFactory() : nullptr; }
 
 // The factory of the menu above.
 CMenu* NewGameMenu();

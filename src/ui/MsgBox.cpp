@@ -65,37 +65,36 @@ void CMsgBox::SetButtonSlot(Slot slot, const char* sprite, int captionId) {
   s_slots[slot].captionId = captionId;
 }
 
-void CMsgBox::ShowHBox(int owner, int kind, int textId, float, float, MsgBoxCallback callback,
-                       int value, int scriptHandle) {
+bool CMsgBox::Prepare(int owner, int kind, bool byId, MsgBoxCallback callback, int value,
+                      int scriptHandle, MsgBoxButtonSlot slots[3]) {
   s_owner = owner;
   s_scriptHandle = scriptHandle;
   s_callback = callback;
   s_value = value;
+  if (kind < 0 || kind > 3) return false;
+  // Slots of the buttons in order, by kind; kind 0 by literal text has none.
   static const Slot kButtons[4][3] = {
       {kSlotD}, {kSlotD, kSlotC}, {kSlotA, kSlotB}, {kSlotA, kSlotB, kSlotC}};
   static const int kCounts[4] = {1, 2, 2, 3};
-  if (kind < 0 || kind > 3) return;
-  MsgBoxButtonSlot slots[3];
-  for (int n = 0; n < kCounts[kind]; ++n) slots[n] = s_slots[kButtons[kind][n]];
-  InitById(textId, s_backgroundSprite.c_str(), slots[0].captionId, slots[0].sprite.c_str(),
-           slots[1].captionId, slots[1].sprite.c_str(), slots[2].captionId,
-           slots[2].sprite.c_str());
+  const int count = kind == 0 && !byId ? 0 : kCounts[kind];
+  for (int n = 0; n < count; ++n) slots[n] = s_slots[kButtons[kind][n]];
+  return true;
+}
+
+void CMsgBox::ShowHBox(int owner, int kind, int textId, float, float, MsgBoxCallback callback,
+                       int value, int scriptHandle) {
+  MsgBoxButtonSlot b[3];
+  if (!Prepare(owner, kind, true, callback, value, scriptHandle, b)) return;
+  InitById(textId, s_backgroundSprite.c_str(), b[0].captionId, b[0].sprite.c_str(), b[1].captionId,
+           b[1].sprite.c_str(), b[2].captionId, b[2].sprite.c_str());
 }
 
 void CMsgBox::ShowTBox(int owner, int kind, const char* text, float, float, MsgBoxCallback callback,
                        int value, int scriptHandle) {
-  s_owner = owner;
-  s_scriptHandle = scriptHandle;
-  s_callback = callback;
-  s_value = value;
-  static const Slot kButtons[4][3] = {
-      {}, {kSlotD, kSlotC}, {kSlotA, kSlotB}, {kSlotA, kSlotB, kSlotC}};
-  static const int kCounts[4] = {0, 2, 2, 3};
-  if (kind < 0 || kind > 3) return;
-  MsgBoxButtonSlot slots[3];
-  for (int n = 0; n < kCounts[kind]; ++n) slots[n] = s_slots[kButtons[kind][n]];
-  Init(text, s_backgroundSprite.c_str(), slots[0].captionId, slots[0].sprite.c_str(),
-       slots[1].captionId, slots[1].sprite.c_str(), slots[2].captionId, slots[2].sprite.c_str());
+  MsgBoxButtonSlot b[3];
+  if (!Prepare(owner, kind, false, callback, value, scriptHandle, b)) return;
+  Init(text, s_backgroundSprite.c_str(), b[0].captionId, b[0].sprite.c_str(), b[1].captionId,
+       b[1].sprite.c_str(), b[2].captionId, b[2].sprite.c_str());
 }
 
 void CMsgBox::InitById(int textId, const char* backgroundSprite, int caption1, const char* sprite1,

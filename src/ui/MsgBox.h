@@ -75,6 +75,11 @@ class CMsgBox {
   static int GetScriptHandle() { return s_scriptHandle; }
 
  private:
+  // Stores the owner, script, callback and value, and fills the button slots of the kind; false
+  // for a kind above 3.
+  static bool Prepare(int owner, int kind, bool byId, MsgBoxCallback callback, int value,
+                      int scriptHandle, MsgBoxButtonSlot slots[3]);
+
   static inline std::string s_backgroundSprite;
   static inline MsgBoxButtonSlot s_slots[4];
   static inline int s_owner = -1;

@@ -126,8 +126,8 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error) {
   list.SetGameVersion(1, 0, 0);
   list.AddFile(kMainStringFile, 255, false);
   list.AddFile(kMainScriptFile, 255, false);
-  for (const char* file :
-       {kDemoLevelFile, kDemoPanoramaFile, "Db\\phare.db", "Scp\\Salle.scp", "Scp\\Lanterne.scp"})
+  for (const char* file : {kDemoLevelFile, kDemoPanoramaFile, "Db\\phare.db", "Scp\\Salle.scp",
+                           "Scp\\Lanterne.scp", "Scp\\Interface.scp"})
     list.AddFile(file, 255, false);
   const fs::path listPath = base / "CMN" / "CMN" / "INS" / "Install.ins";
   if (!MakeParent(listPath, error)) return false;
@@ -159,11 +159,20 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error) {
       "function LANTERNE.ActionNotify(name, event, data, value)\n"
       "  if event == \"Goto\" then Log(\"Lien \" .. name .. \" : fiche \" .. value .. \"\\n\") end\n"
       "end\n";
+  const std::string interfaceScript =
+      "-- The game's main interface: its widget events are logged.\n"
+      "INTERFACE = {}\n"
+      "function INTERFACE.Initialize() end\n"
+      "function INTERFACE.UnInitialize() end\n"
+      "function INTERFACE.WidgetNotify(cell, event, item, argument)\n"
+      "  Log(\"Widget \" .. cell .. \" \" .. event .. \" \" .. argument .. \"\\n\")\n"
+      "end\n";
   if (!WriteCommonFile(base, kDemoLevelFile, DemoLevel(), error) ||
       !WriteCommonFile(base, kDemoPanoramaFile, BuildJp6(CubeFixture(kDemoPanoramaSize)), error) ||
       !WriteCommonFile(base, "Db\\phare.db", DemoDecorDb(), error) ||
       !WriteCommonFile(base, "Scp\\Salle.scp", roomScript, error) ||
-      !WriteCommonFile(base, "Scp\\Lanterne.scp", lanternScript, error))
+      !WriteCommonFile(base, "Scp\\Lanterne.scp", lanternScript, error) ||
+      !WriteCommonFile(base, "Scp\\Interface.scp", interfaceScript, error))
     return false;
 
   CStringFileWriter strings;
