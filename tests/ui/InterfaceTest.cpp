@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "UiFixture.h"
+#include "render3d/Camera.h"
 #include "sound/SoundManagerEx.h"
 #include "support/LogCapture.h"
 
@@ -332,6 +333,42 @@ TEST_F(InterfaceTest, ObjectListHoldsEightNamesUniqueIgnoringCase) {
   EXPECT_EQ(ui.FindObject("i"), objects[8].get());
   ui.ClearObjects();
   EXPECT_EQ(ui.EnumObjectNames(true), nullptr);
+}
+
+TEST_F(InterfaceTest, ScreenSizeSetsTheInterfaceCamera) {
+  ui.SetScreenSize(800, 600);
+  EXPECT_EQ(ui.GetScreenWidth(), 800);
+  const CCamera& camera = core->GetInterfaceCamera();
+  EXPECT_FLOAT_EQ(camera.CenterX(), 400);
+  EXPECT_FLOAT_EQ(camera.CenterY(), 300);
+  EXPECT_TRUE(camera.Viewport() == CIntRect(0, 0, 799, 599));
+  EXPECT_FLOAT_EQ(camera.Fov(), 1.3264502f);
+  EXPECT_EQ(camera.Width(), 800);
+  EXPECT_EQ(camera.AspectX(), 800);
+  EXPECT_EQ(camera.AspectY(), 600);
+}
+
+TEST_F(InterfaceTest, ReleaseLeavesNoCellsNoScriptNoSoundsAndReloadMakesThemAgain) {
+  const size_t managers = core->GetSoundManagerCount();
+  core->AddItem(key);  // a global item, as dragged items are
+  a->m_draggable = true;
+  Over("A", 10, true);
+  ASSERT_EQ(ui.GetDragged(), key);
+  ui.Release();
+  EXPECT_EQ(ui.GetRootCell(), nullptr);
+  EXPECT_EQ(ui.GetDraggedCell(), nullptr);
+  EXPECT_EQ(ui.GetHoveredCell(), nullptr);
+  EXPECT_EQ(ui.GetOwnSoundManager(), nullptr);
+  EXPECT_EQ(core->GetSoundManagerCount(), managers - 1);
+  EXPECT_TRUE(items.empty());  // the dragged item is not deleted with the cells
+  ui.Update(20);
+  ui.Draw();
+  ASSERT_TRUE(ui.Reload());
+  EXPECT_EQ(core->GetSoundManagerCount(), managers);
+  ASSERT_NE(ui.GetRootCell(), nullptr);
+  EXPECT_EQ(ui.GetRootCell()->m_name, "Root");
+  EXPECT_EQ(ui.GetScriptFile(), "Scp\\Interface.scp");
+  EXPECT_TRUE(core->DeleteItem(key));
 }
 
 }  // namespace
