@@ -11,14 +11,11 @@
 #include <tuple>
 #include <vector>
 
-extern "C" {
-#include <lua.h>
-}
-
 #include "authoring/StringFileWriter.h"
 #include "core/CoreFakes.h"
 #include "core/files/StringManager.h"
 #include "display/InputState.h"
+#include "script/ScriptTestSupport.h"
 #include "ui/Interface.h"
 #include "ui/LayoutCell.h"
 
@@ -86,17 +83,7 @@ class UiTest : public coretest::CoreTest {
   }
   // A global script function that runs the call.
   void ScriptCall(const char* name, std::function<void()> call) {
-    m_calls.push_back(std::move(call));
-    lua_State* L = core->GetScriptManager().GetLuaState();
-    lua_pushlightuserdata(L, &m_calls.back());
-    lua_pushcclosure(
-        L,
-        [](lua_State* L) -> int {
-          (*static_cast<std::function<void()>*>(lua_touserdata(L, lua_upvalueindex(1))))();
-          return 0;
-        },
-        1);
-    lua_setglobal(L, name);
+    scripttest::RegisterCall(core->GetScriptManager(), m_calls, name, std::move(call));
   }
   // Appends a mark to the same log as the widget events.
   void Mark(const std::string& mark) {
