@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -463,7 +464,12 @@ bool CInterface::ShowBuiltBox() {
 }
 
 void CInterface::DetachMessageBox() {
-  if (m_rootCell && m_messageBoxCell) m_rootCell->RemoveCell(m_messageBoxCell);
+  if (CCompositeCell* box = CMsgBox::GetBoxCell()) {
+    if (m_rootCell) m_rootCell->RemoveCell(box);
+    const auto& cells = box->GetChildren();
+    if (m_hoveredCell == box || std::find(cells.begin(), cells.end(), m_hoveredCell) != cells.end())
+      m_hoveredCell = nullptr;
+  }
   m_messageBoxUp = false;
   m_messageBoxCell = nullptr;
   if (CMsgBox::GetHost() == this) CMsgBox::SetHost(nullptr);
@@ -477,8 +483,10 @@ void CInterface::CloseMessageBox() {
       box->m_visible = false;
       if (CItem* item = box->GetItem()) item->SetEnabled(false);
     }
+    if (m_rootCell) m_rootCell->RemoveCell(box);
   }
-  DetachMessageBox();
+  // This interface stays the box's host: a cell of it may still be the hovered one.
+  m_messageBoxCell = nullptr;
   CWarpItem::SetCameraScreen(0, 1, 0, 1);
 }
 

@@ -95,7 +95,8 @@ class CInterface : public CScriptedObject {
   // Draws the hovered cell's hint; the core calls it once per frame after the cursor step.
   virtual void DrawHint();
   void SetVisible(bool visible);
-  // Takes the box cell out of the root and forgets it (the box is going away or moving).
+  // Takes the box cell out of the root and forgets it and its cells (the box is going away or
+  // moving to another interface).
   void DetachMessageBox();
   void SetScreenSize(int width, int height);
 

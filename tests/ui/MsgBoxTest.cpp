@@ -204,8 +204,18 @@ TEST_F(MsgBoxTest, ABoxGoingAwayIsFirstTakenOutOfTheInterfaceShowingIt) {
   EXPECT_EQ(other.GetRootCell()->GetChildren().back(), CMsgBox::GetBoxCell());
   ui.Update(20);
   ui.Draw();
+  // A closed box still holds the hovered cell until the next frame; deleting it forgets that.
+  Mouse(448, 324);
+  other.Update(30);
+  ASSERT_EQ(other.GetHoveredCell(), CMsgBox::GetBoxCell()->FindCell("MsgBox_Button2"));
+  other.CloseMessageBox();
+  EXPECT_EQ(CMsgBox::GetHost(), &other);
+  ASSERT_TRUE(ui.ShowMessageTBox(1, 1, "Again?", 0, 0, Callback, 0, -1));
+  EXPECT_EQ(other.GetHoveredCell(), nullptr);
+  other.Update(40);
+  ui.CloseMessageBox();
   // The interface showing the box deletes it with nothing left pointing at it.
-  other.Release();
+  ui.Release();
   EXPECT_EQ(CMsgBox::GetBoxCell(), nullptr);
   EXPECT_EQ(CMsgBox::GetHost(), nullptr);
 }
