@@ -132,7 +132,9 @@ bool CInterface::Update(int ms) {
   if (m_soundManager) m_soundManager->Update(ms);
   CCore* core = CCore::PeekInstance();
   CCompositeCell* tested = m_messageBoxUp && m_messageBoxCell ? m_messageBoxCell : m_rootCell;
-  if (core && core->GetInputState().IsActive() && tested) {
+  if (!core || !core->GetInputState().IsActive()) {
+    tested = m_rootCell;  // the cursor is hidden: no event, the tree still runs
+  } else if (tested) {
     const float x = static_cast<float>(InputState.mouseX) / core->GetGameWidth();
     const float y = static_cast<float>(InputState.mouseY) / core->GetGameHeight();
     UpdateMouse(tested->HitTest(x, y));
