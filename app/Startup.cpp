@@ -18,6 +18,8 @@
 #include "sound/SoundSystem.h"
 #include "ui/GameFonts.h"
 #include "ui/Interface.h"
+#include "ui/Menu.h"
+#include "ui/MsgBox.h"
 #include "ui/items/TextItemLoaders.h"
 #include "video/VideoItem.h"
 #include "world/WorldLink.h"
@@ -107,6 +109,12 @@ bool CreateEngine(const std::string& exeFolder) {
   InstallMeshWorld();
   InstallScriptApi();
   InstallVideoItem();
+  SetMenuFactory(&NewGameMenu);
+  CMsgBox::SetBackgroundSprite("spr\\I_popup_H.SPR");
+  CMsgBox::SetButtonSlot(CMsgBox::kSlotA, "spr\\I_popup_H_boutonG.SPR", 185);
+  CMsgBox::SetButtonSlot(CMsgBox::kSlotB, "spr\\I_popup_H_boutonD.SPR", 186);
+  CMsgBox::SetButtonSlot(CMsgBox::kSlotC, "spr\\I_popup_H_boutonD.SPR", 186);
+  CMsgBox::SetButtonSlot(CMsgBox::kSlotD, "spr\\I_popup_H_boutonG.SPR", 185);
   auto* core = new CStartupCore(exeFolder);
   CCore::SetInstance(core);
   const std::string dataRoot = host::JoinPath(exeFolder, "../../Datas/");

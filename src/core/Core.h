@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/CoreCommand.h"
-#include "core/files/FileManager.h"
 #include "core/PauseState.h"
+#include "core/files/FileManager.h"
 #include "render3d/3DVector.h"
 #include "render3d/Quaternion.h"
 #include "script/ScriptManager.h"
@@ -300,8 +300,9 @@ class CCore : public IFileManagerOwner, public IScriptHost {
   size_t GetSoundManagerCount() const { return m_soundManagers.size(); }
 
   // ---- message boxes, menu, print manager ----
-  bool ShowMessageHBox(const char* callback, int textId, bool flagA, bool flagB, int value);
-  bool ShowMessageTBox(const char* callback, const char* text, bool flagA, bool flagB, int value);
+  // A background sprite file replaces the message box's picture (null keeps it).
+  bool ShowMessageHBox(const char* background, int textId, bool flagA, bool flagB, int value);
+  bool ShowMessageTBox(const char* background, const char* text, bool flagA, bool flagB, int value);
   void CloseMessageBox();
   bool BuildMenu();
   void CloseMenu();

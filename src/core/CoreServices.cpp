@@ -6,9 +6,9 @@
 
 #include "core/Core.h"
 #include "core/CoreLinks.h"
+#include "core/files/StringManager.h"
 #include "core/print/PrintManager.h"
 #include "core/print/PrintServices.h"
-#include "core/files/StringManager.h"
 #include "core/screen/Transition.h"
 #include "host/CodePage.h"
 #include "host/Random.h"
@@ -181,18 +181,20 @@ bool CCore::StopAllSounds() {
 
 // ---- message boxes ----
 
-bool CCore::ShowMessageHBox(const char* callback, int textId, bool flagA, bool flagB, int value) {
-  if (callback) CMsgBox::SetCallbackName(callback);
+bool CCore::ShowMessageHBox(const char* background, int textId, bool flagA, bool flagB, int value) {
+  CMsgBox::SetBackgroundSprite(background);
   if (m_curInterface)
-    m_curInterface->ShowMessageHBox(1, flagA && flagB ? 1 : 0, textId, 0.65f, 0.2f, "", 0, value);
+    m_curInterface->ShowMessageHBox(1, flagA && flagB ? 1 : 0, textId, 0.65f, 0.2f, nullptr, 0,
+                                    value);
   return true;
 }
 
-bool CCore::ShowMessageTBox(const char* callback, const char* text, bool flagA, bool flagB,
+bool CCore::ShowMessageTBox(const char* background, const char* text, bool flagA, bool flagB,
                             int value) {
-  if (callback) CMsgBox::SetCallbackName(callback);
+  CMsgBox::SetBackgroundSprite(background);
   if (m_curInterface)
-    m_curInterface->ShowMessageTBox(1, flagA && flagB ? 1 : 0, text, 0.65f, 0.2f, "", 0, value);
+    m_curInterface->ShowMessageTBox(1, flagA && flagB ? 1 : 0, text, 0.65f, 0.2f, nullptr, 0,
+                                    value);
   return true;
 }
 
@@ -206,7 +208,7 @@ bool CCore::BuildMenu() {
   StopAllSounds();
   StartTransition(25);
   if (!m_menu) {
-    m_menu = new (std::nothrow) CMenu();
+    m_menu = NewMenu();
     if (!m_menu) return false;
   }
   if (m_menu->Create("Menu", "scp\\BUILDMENU.scp", nullptr, 100.0f)) {

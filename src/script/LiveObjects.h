@@ -1,6 +1,6 @@
-// Live-object registry: the engine objects that scripts reach by address (items and scenes), each
-// listed from its construction to its destruction, so that a binding can refuse a pointer to an
-// object that is gone.
+// Live-object registry: the engine objects that scripts reach by address (items, scenes,
+// interfaces, menus and pages), each listed from its construction to its destruction, so that a
+// binding or a holder can refuse a pointer to an object that is gone.
 #pragma once
 
 #include <cstddef>
@@ -8,7 +8,7 @@
 
 namespace Vorngen {
 
-enum class LiveObjectKind : uint8_t { Item, Scene };
+enum class LiveObjectKind : uint8_t { Item, Scene, Interface, Menu, Page };
 
 class CLiveObjects {
  public:

@@ -1,24 +1,45 @@
-// Interface base as the engine core uses it: the frame operations, creation in three steps,
-// dialogues, cursor visibility, hints, message boxes and the object list.
+// Interface base of every game screen: its cell tree under "Root", the mouse events raised to the
+// scripts and the cells, dragging, the hint of the cell under the mouse, dialogue replies, the
+// object list and the message box shown in it. The engine core reaches it through its virtual
+// operations only.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/ScriptedObject.h"
+#include "image/Color.h"
 
 namespace Vorngen {
 
+class CCompositeCell;
 class CItem;
+class CLayoutCell;
+class CSoundManagerEx;
+
+// The code of a mouse event passed to CInterface::OnItemEvent and CLayoutCell::OnItemEvent.
+enum ItemEventCode : int {
+  kItemEventDrop = 0,     // argument: the dragged item
+  kItemEventEnter = 1,    // argument: 0
+  kItemEventLeave = 2,    // argument: 0
+  kItemEventClic = 3,     // argument: mouse button, 1 left, 2 right
+  kItemEventRelease = 4,  // argument: mouse button
+};
+
+// Called with the box owner, the number of the released button (1 to 3) and the box's value.
+using MsgBoxCallback = void (*)(int owner, int button, int value);
 
 class CInterface : public CScriptedObject {
  public:
-  CInterface(int screenWidth = 640, int screenHeight = 480)
-      : m_screenWidth(screenWidth), m_screenHeight(screenHeight) {}
+  CInterface(int screenWidth = 640, int screenHeight = 480);
+  ~CInterface() override;
 
-  bool Update(int /*ms*/) override { return true; }
-  void Draw() override {}
-  void ReleaseResources() override {}
-  void Refresh() override {}
+  void Release() override;
+  bool Update(int ms) override;
+  void Draw() override;
+  void ReleaseResources() override;
+  void Refresh() override;
   void Rebuild() override {}
   bool PlayAnimSprite(const char*, const char*, int) override { return false; }
   int StopAnimSprite(const char*) override { return 0; }
@@ -26,35 +47,58 @@ class CInterface : public CScriptedObject {
 
   virtual bool PreCreate(const char* /*scriptFile*/) { return true; }
   using CScriptedObject::Create;
-  virtual bool Create(const char* /*scriptFile*/) { return true; }
-  virtual bool InitializeScript() { return true; }
+  virtual bool Create(const char* scriptFile);
+  virtual bool InitializeScript();
   virtual void OnFrame(bool /*completed*/) {}
-  virtual void EndDialog() {}
-  virtual void ShowCursor(bool /*show*/) {}
-  virtual void DrawHint() {}
-  virtual bool ShowMessageHBox(int /*owner*/, int /*kind*/, int /*textId*/, float /*x*/,
-                               float /*y*/, const char* /*closeFunction*/, int /*a*/,
-                               int /*value*/) {
-    return true;
-  }
-  virtual bool ShowMessageTBox(int /*owner*/, int /*kind*/, const char* /*text*/, float /*x*/,
-                               float /*y*/, const char* /*closeFunction*/, int /*a*/,
-                               int /*value*/) {
-    return true;
-  }
-  virtual void CloseMessageBox() {}
+  virtual void Reserved() {}
+  virtual bool Reload();
+  virtual bool PlayDialog(const char* name, int mode, int replyId, const CColor* colour,
+                          CSoundManagerEx* soundManager);
+  virtual bool ShowDialogChoices(const char* name, int a, int b, int c, int d, int e,
+                                 const CColor* colour1, const CColor* colour2);
+  virtual void EndDialog();
+  virtual bool IsDialogPlaying() { return m_dialogPlaying; }
+  virtual bool AddObjectByName(const char* name);
+  virtual bool AddObject(CItem* item);
+  virtual bool RemoveObject(const char* name);
+  virtual void ClearObjects() { m_objects.clear(); }
+  virtual CItem* FindObject(const char* name);
+  // The first (first = true) or next object's name, null after the last.
+  virtual const char* EnumObjectNames(bool first);
+  virtual bool HasObject(CItem* item);
+  // Makes these items the whole object list, in order, or refuses them all and keeps the list
+  // as it was (a save being loaded): more than max objects, a null item or a name twice.
+  virtual bool ReplaceObjects(const std::vector<CItem*>& items);
+  // Starts dragging the item (ignored while one is dragged); null ends the drag.
+  virtual void SetDragged(CItem* item);
+  // The item of the dragged cell; null when nothing is dragged.
+  virtual CItem* GetDragged();
+  virtual void UndoDrag();
+  virtual bool ShowBaseDoc(int level, int handle);
+  virtual bool UpdateBaseDoc(unsigned /*ms*/) { return true; }
+  virtual bool DrawBaseDoc() { return true; }
+  virtual bool CloseBaseDoc();
   // A command by name with an argument text; null when the interface does not know it.
   virtual const char* OnCommand(const char* /*command*/, const char* /*arguments*/) {
     return nullptr;
   }
-  // The object list: the first (first = true) or next object's name, null after the last.
-  virtual const char* EnumObjectNames(bool /*first*/) { return nullptr; }
-  virtual void ClearObjects() {}
-  // Makes these items the whole object list, in order, or refuses them all and keeps the list
-  // as it was (a save being loaded). The base holds no objects yet and takes only an empty list.
-  virtual bool ReplaceObjects(const std::vector<CItem*>& items) { return items.empty(); }
-  // The item of the dragged cell; null when nothing is dragged (the base drags nothing yet).
-  virtual CItem* GetDragged() { return nullptr; }
+  virtual void ShowCursor(bool shown);
+  // The argument of a Drop is the dragged item's address.
+  virtual void OnItemEvent(CLayoutCell* cell, int code, intptr_t argument);
+
+  // The global message box, by string id or with a literal text, shown in this interface.
+  virtual bool ShowMessageHBox(int owner, int kind, int textId, float x, float y,
+                               MsgBoxCallback callback, int value, int scriptHandle);
+  virtual bool ShowMessageTBox(int owner, int kind, const char* text, float x, float y,
+                               MsgBoxCallback callback, int value, int scriptHandle);
+  virtual void CloseMessageBox();
+  // Draws the hovered cell's hint; the core calls it once per frame after the cursor step.
+  virtual void DrawHint();
+  void SetVisible(bool visible);
+  // Takes the box cell out of the root and forgets it and its cells (the box is going away or
+  // moving to another interface).
+  void DetachMessageBox();
+  void SetScreenSize(int width, int height);
 
   int GetScreenWidth() const { return m_screenWidth; }
   int GetScreenHeight() const { return m_screenHeight; }
@@ -62,14 +106,59 @@ class CInterface : public CScriptedObject {
   bool IsSubtitlesOn() const { return m_subtitles; }
   void SetSubtitles(bool on) { m_subtitles = on; }
   void ForgetHoveredCell() { m_hoveredCell = nullptr; }
-  void* GetHoveredCell() const { return m_hoveredCell; }
+  CLayoutCell* GetHoveredCell() const { return m_hoveredCell; }
+  CCompositeCell* GetRootCell() const { return m_rootCell; }
+  CLayoutCell* GetDraggedCell() const { return m_draggedCell; }
+  CLayoutCell* GetHintCell() const { return m_hintCell; }
+  bool IsHintShown() const { return m_hintShown; }
+  bool IsViewerOpen() const { return m_viewerOpen; }
+  int GetViewerLevel() const { return m_viewerLevel; }
+  int GetViewerHandle() const { return m_viewerHandle; }
+  const char* GetReplySoundName() const { return m_replySoundName; }
+  CSoundManagerEx* GetOwnSoundManager() const { return m_soundManager; }
+  const std::vector<CItem*>& GetObjects() const { return m_objects; }
+
+  unsigned m_hintDelay = 1000;
+  CColor m_hintTextColour = 0xFFFFFFFFu;
+  CColor m_hintBackgroundColour = 0x80000000u;
+  bool m_hintForHidden = false;
+  bool m_hintAboveCursor = false;
+  int m_maxObjects = 8;
 
  protected:
+  // The script that receives events first: the current scene's, else the interface's own.
+  ScriptHandle TargetHandle() const;
+  // One widget event to the target script, then to the interface's own when it differs; the
+  // second sending only while onlyWhileDragging finds an item still dragged.
+  void SendWidgetEvent(const char* cell, const char* event, CItem* item, const char* argument,
+                       bool onlyWhileDragging = false);
+  // Hovered-cell change, button events and the drag they start.
+  void UpdateMouse(CLayoutCell* hit);
+  void UpdateButton(CLayoutCell* hit, int button);
+  // Adds the box just built to the root and gives it the mouse.
+  bool ShowBuiltBox();
+
+  CCompositeCell* m_rootCell = nullptr;
+  CLayoutCell* m_hoveredCell = nullptr;
+  std::vector<CItem*> m_objects;
+  unsigned m_hoverStart = 0;
+  bool m_hintShown = false;
+  CLayoutCell* m_hintCell = nullptr;
+  bool m_messageBoxUp = false;
+  CCompositeCell* m_messageBoxCell = nullptr;
+  bool m_viewerOpen = false;
+  int m_viewerLevel = 0;
+  int m_viewerHandle = -1;
+  bool m_dialogPlaying = false;
+  bool m_visible = true;
+  char m_replySoundName[26] = {};
+  CLayoutCell* m_draggedCell = nullptr;
+  CLayoutCell* m_dragSource = nullptr;
+  std::string m_scriptName;
+  bool m_subtitles = true;
   int m_screenWidth;
   int m_screenHeight;
-  bool m_messageBoxUp = false;
-  bool m_subtitles = true;
-  void* m_hoveredCell = nullptr;
+  CSoundManagerEx* m_soundManager = nullptr;
 };
 
 }  // namespace Vorngen

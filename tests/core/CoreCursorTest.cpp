@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "CoreFakes.h"
-#include "panorama/WarpItem.h"
 #include "display/InputState.h"
+#include "panorama/WarpItem.h"
 #include "support/LogCapture.h"
+#include "ui/LayoutCell.h"
 
 namespace {
 
@@ -174,7 +175,8 @@ TEST_F(CoreCursor, ShowCursorReachesBothInterfacesAndPausesInput) {
   auto* main = new FakeInterface(core->journal, "main");
   auto* screen = new FakeInterface(core->journal, "screen");
   core->SetInterfaces(screen, main);
-  screen->SetHovered(screen);
+  CLayoutCell cell("Hovered", 0, 0, 1, 1, 0, -1, false, false);
+  screen->SetHovered(&cell);
   EXPECT_TRUE(core->ShowCursor(false));  // returns the paused value
   EXPECT_FALSE(screen->shown);
   EXPECT_FALSE(main->shown);

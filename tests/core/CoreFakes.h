@@ -23,6 +23,7 @@
 #include "script/ScriptManager.h"
 #include "support/TempDir.h"
 #include "ui/Interface.h"
+#include "ui/LayoutCell.h"
 #include "ui/SprItem.h"
 #include "world/Decor.h"
 #include "world/Level.h"
@@ -151,7 +152,7 @@ class FakeInterface : public CInterface {
   void ReleaseResources() override { m_journal.push_back("release " + m_name); }
   void Refresh() override { m_journal.push_back("refresh " + m_name); }
   void SetMessageBoxUp(bool up) { m_messageBoxUp = up; }
-  void SetHovered(void* cell) { m_hoveredCell = cell; }
+  void SetHovered(CLayoutCell* cell) { m_hoveredCell = cell; }
 
   bool shown = true;
 

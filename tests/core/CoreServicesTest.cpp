@@ -13,6 +13,7 @@
 #include "sound/SoundManagerEx.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "ui/Menu.h"
 #include "ui/MsgBox.h"
 
 namespace {
@@ -189,7 +190,7 @@ TEST_F(CoreServices, FaderTellsItsScriptThroughTheEngineQueue) {
 TEST_F(CoreServices, MessageBoxesGoToTheCurrentInterface) {
   struct Boxes : FakeInterface {
     using FakeInterface::FakeInterface;
-    bool ShowMessageHBox(int owner, int kind, int id, float x, float y, const char*, int,
+    bool ShowMessageHBox(int owner, int kind, int id, float x, float y, MsgBoxCallback, int,
                          int value) override {
       calls.push_back({owner, kind, id, x, y, value});
       return true;
@@ -205,9 +206,9 @@ TEST_F(CoreServices, MessageBoxesGoToTheCurrentInterface) {
   };
   auto* ui = new Boxes(core->journal, "ui");
   core->SetInterfaces(ui, ui);
-  EXPECT_TRUE(core->ShowMessageHBox("OnQuit", 12, true, true, 5));
+  EXPECT_TRUE(core->ShowMessageHBox("spr\\Popup.SPR", 12, true, true, 5));
   EXPECT_TRUE(core->ShowMessageHBox(nullptr, 13, true, false, 6));
-  EXPECT_EQ(CMsgBox::GetCallbackName(), "OnQuit");
+  EXPECT_EQ(CMsgBox::GetBackgroundSprite(), "spr\\Popup.SPR");
   ASSERT_EQ(ui->calls.size(), 2u);
   EXPECT_EQ(ui->calls[0].kind, 1);
   EXPECT_EQ(ui->calls[1].kind, 0);
@@ -228,7 +229,9 @@ TEST_F(CoreServices, MenuNeedsItsScript) {
 TEST_F(CoreServices, MenuClosedByItsRequestAtTheEndOfTheFrame) {
   core->makeTransitions = true;
   core->scriptFiles.files["scp\\BUILDMENU.scp"] = "BUILDMENU = {}\n";
+  const MenuFactory previous = SetMenuFactory(&NewGameMenu);
   ASSERT_TRUE(core->BuildMenu());
+  SetMenuFactory(previous);
   ASSERT_NE(core->GetMenu(), nullptr);
   EXPECT_TRUE(Logged("start transition 25"));
   core->SetMenuUp(true);

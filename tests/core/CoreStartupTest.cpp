@@ -128,6 +128,7 @@ class CoreStartup : public ::testing::Test {
     list.AddFile(authoring::kMainStringFile, 255, false);
     list.AddFile(authoring::kMainScriptFile, 255, false);
     list.AddFile("Scp\\Loop.scp", 255, false);
+    list.AddFile("Scp\\Interface.scp", 255, false);  // the main interface's, from the root
     ASSERT_TRUE(list.Write(root + "CMN/CMN/INS/Install.ins"));
     dir.Write("datas/CMN/CMN/Scp/Global.scp", main);
     dir.Write("datas/CMN/CMN/Scp/Loop.scp", loop);
@@ -331,6 +332,10 @@ TEST_F(CoreStartup, DemoPanoramaShowsTheTitleAndLogsALinkClick) {
   const std::string log = Log();
   EXPECT_NE(log.find("Lien Journal : fiche 3\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("Lien Journal : fiche 3\nLien"), std::string::npos) << "one click, one line";
+  // The main interface raises the press to its own script too, its root cell under the mouse.
+  EXPECT_TRUE(
+      InOrder(log, {"Widget Root Enter 0\n", "Widget Root Clic 1\n", "Widget Root Release 1\n"}))
+      << log;
   EXPECT_EQ(log.find("Erreur"), std::string::npos) << log;
 }
 

@@ -41,17 +41,7 @@ class ScriptManagerTest : public ::testing::Test {
 
   // Registers a global C function that runs `call` (which may call into the manager).
   void RegisterCall(const char* name, std::function<void()> call) {
-    calls.push_back(std::move(call));
-    lua_State* L = manager.GetLuaState();
-    lua_pushlightuserdata(L, &calls.back());
-    lua_pushcclosure(
-        L,
-        [](lua_State* L) -> int {
-          (*static_cast<std::function<void()>*>(lua_touserdata(L, lua_upvalueindex(1))))();
-          return 0;
-        },
-        1);
-    lua_setglobal(L, name);
+    scripttest::RegisterCall(manager, calls, name, std::move(call));
   }
 
   std::string Global(const char* name) {

@@ -1,6 +1,8 @@
 // Test helpers for the script manager: scripts in memory, a recording host, a RECORD function.
 #pragma once
 
+#include <functional>
+#include <list>
 #include <map>
 #include <string>
 #include <vector>
@@ -70,6 +72,23 @@ inline void RegisterRecord(Vorngen::CScriptManager& manager, std::vector<std::st
       },
       1);
   lua_setglobal(L, "RECORD");
+}
+
+// Registers a global C function NAME() that runs the call (which may call into the manager); the
+// list keeps the calls alive.
+inline void RegisterCall(Vorngen::CScriptManager& manager, std::list<std::function<void()>>& calls,
+                         const char* name, std::function<void()> call) {
+  calls.push_back(std::move(call));
+  lua_State* L = manager.GetLuaState();
+  lua_pushlightuserdata(L, &calls.back());
+  lua_pushcclosure(
+      L,
+      [](lua_State* L) -> int {
+        (*static_cast<std::function<void()>*>(lua_touserdata(L, lua_upvalueindex(1))))();
+        return 0;
+      },
+      1);
+  lua_setglobal(L, name);
 }
 
 }  // namespace scripttest

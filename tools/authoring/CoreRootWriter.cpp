@@ -260,7 +260,7 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error) {
   for (const char* file :
        {kDemoLevelFile, kDemoPanoramaFile, "Db\\phare.db", "Scp\\Salle.scp", "Scp\\Lanterne.scp",
         kWorldSceneFile, kWorldTextureFile, kDemoBirdFile, kDemoLampFile, kDemoAmbienceFile,
-        kDemoMusicFile, kDemoWindFile, kDemoClockFile})
+        kDemoMusicFile, kDemoWindFile, kDemoClockFile, "Scp\\Interface.scp"})
     list.AddFile(file, 255, false);
   const fs::path listPath = base / "CMN" / "CMN" / "INS" / "Install.ins";
   if (!MakeParent(listPath, error)) return false;
@@ -292,6 +292,14 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error) {
       "function LANTERNE.ActionNotify(name, event, data, value)\n"
       "  if event == \"Goto\" then Log(\"Lien \" .. name .. \" : fiche \" .. value .. \"\\n\") end\n"
       "end\n";
+  const std::string interfaceScript =
+      "-- The game's main interface: its widget events are logged.\n"
+      "INTERFACE = {}\n"
+      "function INTERFACE.Initialize() end\n"
+      "function INTERFACE.UnInitialize() end\n"
+      "function INTERFACE.WidgetNotify(cell, event, item, argument)\n"
+      "  Log(\"Widget \" .. cell .. \" \" .. event .. \" \" .. argument .. \"\\n\")\n"
+      "end\n";
   if (!WriteCommonFile(base, kDemoLevelFile, DemoLevel(), error) ||
       !WriteCommonFile(base, kDemoPanoramaFile, BuildJp6(CubeFixture(kDemoPanoramaSize)), error) ||
       !WriteCommonFile(base, "Db\\phare.db", DemoDecorDb(), error) ||
@@ -304,7 +312,8 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error) {
       !WriteCommonFile(base, kDemoAmbienceFile, NoiseAmbience(kSurf), error) ||
       !WriteCommonFile(base, kDemoMusicFile, ThemeMusic(), error) ||
       !WriteCommonFile(base, kDemoWindFile, NoiseAmbience(kWind), error) ||
-      !WriteCommonFile(base, kDemoClockFile, ClockTicks(), error))
+      !WriteCommonFile(base, kDemoClockFile, ClockTicks(), error) ||
+      !WriteCommonFile(base, "Scp\\Interface.scp", interfaceScript, error))
     return false;
 
   CStringFileWriter strings;
