@@ -9,6 +9,7 @@ bool InstallScriptApi() {
   using Family = ScriptWrapperList (*)();
   static constexpr Family kFamilies[] = {
       nullptr,  // families are listed here
+      GameControlScriptFunctions,
   };
   bool all = true;
   for (Family family : kFamilies) {

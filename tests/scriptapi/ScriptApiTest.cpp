@@ -1,6 +1,8 @@
 // Installing wrappers from above the script manager into the binding table.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,13 +42,67 @@ TEST(ScriptApi, WrappersFillTheFreeRowsOfTheirNamesInOrder) {
   EXPECT_FALSE(InstallScriptWrappers(full));
   const ScriptFunctionRegistration unknown[] = {{"NoSuchFunction", First}};
   EXPECT_FALSE(InstallScriptWrappers(unknown));
+  const std::vector<lua_CFunction> getTime = Rows(ScriptFunctionRegistrations(), "GetTime");
   const ScriptFunctionRegistration null[] = {{"GetTime", nullptr}};
   EXPECT_FALSE(InstallScriptWrappers(null));
-  EXPECT_EQ(Rows(ScriptFunctionRegistrations(), "GetTime"), (std::vector<lua_CFunction>{nullptr}));
+  EXPECT_EQ(Rows(ScriptFunctionRegistrations(), "GetTime"), getTime);
 
   const ScriptFunctionRegistration card[] = {{"GetCard", First}};
   ASSERT_TRUE(InstallScriptWrappers(card));
   EXPECT_EQ(Rows(HandWrittenScriptFunctions(), "GetCard"), (std::vector<lua_CFunction>{First}));
+}
+
+// The script functions installed from this library, beside the script manager's own rows; each
+// family adds its names here.
+const std::set<std::string> kInstalledNames = {
+    // game control, input, numbers and configuration
+    "SendCommand",
+    "ExitGame",
+    "SendCommandInterface",
+    "StartPuzzle",
+    "StopPuzzle",
+    "StopPuzzleIm",
+    "PausePuzzle",
+    "ResumePuzzle",
+    "GetPuzzle",
+    "GetCurScript",
+    "ExecuteScript",
+    "BuildCmnPath",
+    "IsFileExist",
+    "GetTime",
+    "Random",
+    "SeedRandom",
+    "And",
+    "Or",
+    "tonumber",
+    "tostring",
+    "GetString",
+    "SetMousePos",
+    "CenterMouse",
+    "ClearInputEvent",
+    "ResetFocus",
+    "PlaySequence",
+    "IsSequenceRunning",
+    "IsDevMode",
+    "IsDemoMode",
+    "IsRenderHardware",
+    "GfxEngineUpdate",
+    "SetGameVersion",
+    "GetGameVersion",
+    "GetMemoVar",
+    "SetMemoVar",
+    "GetSectionMemoVar",
+    "SetSectionMemoVar",
+};
+
+TEST(ScriptApi, InstalledFamiliesFillTheirRows) {
+  ASSERT_TRUE(InstallScriptApi());
+  std::set<std::string> registered;
+  for (const auto& f : ScriptFunctionRegistrations())
+    if (f.wrapper) registered.insert(f.name);
+  for (const auto& f : HandWrittenScriptFunctions())
+    if (f.wrapper) registered.insert(f.name);
+  for (const std::string& name : kInstalledNames) EXPECT_EQ(registered.count(name), 1u) << name;
 }
 
 }  // namespace
