@@ -10,6 +10,7 @@ bool InstallScriptApi() {
   static constexpr Family kFamilies[] = {
       nullptr,  // families are listed here
       GameControlScriptFunctions,
+      DataBaseScriptFunctions,
   };
   bool all = true;
   for (Family family : kFamilies) {

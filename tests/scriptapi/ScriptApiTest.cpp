@@ -93,6 +93,28 @@ const std::set<std::string> kInstalledNames = {
     "SetMemoVar",
     "GetSectionMemoVar",
     "SetSectionMemoVar",
+    // documentary database and printing, and the three registered by hand
+    "CreateDatabase",
+    "DestroyDatabase",
+    "AddChapter",
+    "AddSubChapter",
+    "AddCard",
+    "SetCard",
+    "GetNextCard",
+    "GetPrevCard",
+    "CreatePrintManager",
+    "DestroyPrintManager",
+    "PrintScreenshot",
+    "PrintDatabase",
+    "PrintChapter",
+    "PrintCard",
+    "SetGreyscale",
+    "GetGreyscale",
+    "SetQuality",
+    "GetQuality",
+    "SetCurChapter",
+    "SetCurSubChapter",
+    "GetCard",
 };
 
 TEST(ScriptApi, InstalledFamiliesFillTheirRows) {
