@@ -47,9 +47,15 @@ TEST(ScriptApi, WrappersFillTheFreeRowsOfTheirNamesInOrder) {
   EXPECT_FALSE(InstallScriptWrappers(null));
   EXPECT_EQ(Rows(ScriptFunctionRegistrations(), "GetTime"), getTime);
 
+  // The hand-written rows: GetCard is filled by the database family.
+  const std::vector<lua_CFunction> getCard = Rows(HandWrittenScriptFunctions(), "GetCard");
+  ASSERT_EQ(getCard.size(), 1u);
+  ASSERT_NE(getCard[0], nullptr);
   const ScriptFunctionRegistration card[] = {{"GetCard", First}};
-  ASSERT_TRUE(InstallScriptWrappers(card));
-  EXPECT_EQ(Rows(HandWrittenScriptFunctions(), "GetCard"), (std::vector<lua_CFunction>{First}));
+  EXPECT_FALSE(InstallScriptWrappers(card));
+  const ScriptFunctionRegistration again[] = {{"GetCard", getCard[0]}};
+  EXPECT_TRUE(InstallScriptWrappers(again));
+  EXPECT_EQ(Rows(HandWrittenScriptFunctions(), "GetCard"), getCard);
 }
 
 // The script functions installed from this library, beside the script manager's own rows; each
