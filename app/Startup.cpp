@@ -2,6 +2,7 @@
 #include "Startup.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "core/Core.h"
 #include "core/save/SaveManager.h"
@@ -13,6 +14,8 @@
 #include "platform/DebugLog.h"
 #include "platform/Quit.h"
 #include "scriptapi/ScriptApi.h"
+#include "sound/MusicManager.h"
+#include "sound/SoundSystem.h"
 #include "ui/GameFonts.h"
 #include "ui/Interface.h"
 #include "ui/items/TextItemLoaders.h"
@@ -27,6 +30,30 @@ constexpr int kDesignHeight = 768;
 constexpr uint32_t kSettleMs = 1000;
 constexpr int kStartupFailureStatus = 1;
 constexpr const char* kGameName = "Ombra";
+
+// The music the data root plays from the start, looping ("Music\\Theme.ogg").
+constexpr const char* kStartMusic = "Music\\Theme.ogg";
+
+// The core as the game object will run it: its frame also steps the music manager, which lives
+// over the core's own sound manager and goes before it.
+class CStartupCore : public CCore {
+ public:
+  using CCore::CCore;
+  ~CStartupCore() override { m_music.reset(); }
+  void StartMusic() {
+    if (!GetSoundManager()) return;
+    m_music = std::make_unique<CMusicManager>(GetSoundManager());
+    m_music->SetLoopDelay(0);
+    m_music->Playmusic(kStartMusic, 100);
+  }
+  void OnFrame(bool complete) override {
+    CCore::OnFrame(complete);
+    if (m_music) m_music->Update();
+  }
+
+ private:
+  std::unique_ptr<CMusicManager> m_music;
+};
 
 // Set while the program's static objects are constructed: no global string of its own.
 std::string& ExeFolder() {
@@ -70,11 +97,13 @@ void OnException(const std::exception& e) { LogMessage("%s", e.what()); }
 bool CreateEngine(const std::string& exeFolder) {
   host::Sleep(kSettleMs);
   InstallWorldLink();
+  InstallSoundLink();
   InstallPanoramaItem();
   RegisterTextItemLoaders();
   InstallMeshWorld();
   InstallScriptApi();
-  CCore::SetInstance(new CCore(exeFolder));
+  auto* core = new CStartupCore(exeFolder);
+  CCore::SetInstance(core);
   const std::string dataRoot = host::JoinPath(exeFolder, "../../Datas/");
   CoreCreateParams params;
   params.dataRoot = dataRoot.c_str();
@@ -83,11 +112,14 @@ bool CreateEngine(const std::string& exeFolder) {
   params.stringFile = "Txt\\QZ8.bin";
   params.fontCount = kGameFontCount;
   params.fonts = kGameFonts;
-  return CCore::GetInstance()->Create(params);
+  if (!core->Create(params)) return false;
+  core->StartMusic();
+  return true;
 }
 
 void DestroyEngine() {
   CCore::SetInstance(nullptr);
+  TerminateSoundSystem();
   host::Sleep(kSettleMs);
 }
 

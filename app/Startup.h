@@ -8,7 +8,7 @@ namespace Vorngen {
 // Waits one second, creates the engine core over "config.ini" in exeFolder and the data root
 // beside it, and starts it; false when the creation fails.
 bool CreateEngine(const std::string& exeFolder);
-// Deletes the engine core, then waits one second.
+// Deletes the engine core, terminates the sound system, then waits one second.
 void DestroyEngine();
 // Registers the init, exit and exception callbacks that run the two above on the executable's
 // folder (or on exeFolder). When the creation fails, init prints one line on stderr naming the

@@ -12,6 +12,7 @@
 
 #include "authoring/ApcWriter.h"
 #include "authoring/OggWriter.h"
+#include "authoring/WavWriter.h"
 #include "sound/ApcReader.h"
 #include "sound/OggReader.h"
 #include "sound/SoundFixtures.h"
@@ -36,13 +37,13 @@ Files& Shared() {
     AdpcmInit(kAdpcmLibraryVersion);
     const std::vector<int16_t> pcm = soundtest::Sine(kPcmFrames, 2, kRate, 440, 0.5);
     const std::vector<uint8_t> apc = authoring::BuildApc(pcm, 2, kRate);
-    soundtest::WavSpec wav;
+    authoring::WavFixture wav;
     wav.channels = 2;
-    wav.rate = kRate;
-    wav.data = soundtest::PcmBytes(pcm);
+    wav.samplesPerSec = kRate;
+    wav.pcm = soundtest::PcmBytes(pcm);
     f->ogg = authoring::BuildOgg(soundtest::Sine(kOggFrames, 2, kRate, 440, 0.5), 2, kRate);
     f->tree.Add("snd\\tone.apc", std::string(apc.begin(), apc.end()), false);
-    f->tree.Add("snd\\tone.wav", soundtest::BuildWav(wav), false);
+    f->tree.Add("snd\\tone.wav", authoring::BuildWav(wav), false);
     f->tree.Add("ogg\\tone.ogg", f->ogg, true);
     if (!f->tree.Mount()) std::abort();
     return f;

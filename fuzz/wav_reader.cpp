@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "SoundFuzz.h"
+#include "authoring/WavWriter.h"
 #include "driver/FuzzSeeds.h"
 #include "sound/SoundFixtures.h"
 #include "sound/WavReader.h"
@@ -12,16 +13,16 @@
 using namespace Vorngen;
 
 void FuzzSeeds(std::vector<std::vector<uint8_t>>& seeds) {
-  soundtest::WavSpec plain;
+  authoring::WavFixture plain;
   plain.channels = 2;
-  plain.data = soundtest::PcmBytes(soundtest::Sine(300, 2, 22050, 440, 0.5));
-  soundtest::WavSpec extended = plain;
+  plain.pcm = soundtest::PcmBytes(soundtest::Sine(300, 2, 22050, 440, 0.5));
+  authoring::WavFixture extended = plain;
   extended.channels = 1;
-  extended.bits = 8;
-  extended.formatSize = 40;
-  extended.between = {{"LIST", "INFOabc"}};
+  extended.bitsPerSample = 8;
+  extended.formatBytes = 40;
+  extended.chunks = {{"LIST", "INFOabc"}};
   for (const auto& spec : {plain, extended}) {
-    const std::string wav = soundtest::BuildWav(spec);
+    const std::string wav = authoring::BuildWav(spec);
     seeds.emplace_back(wav.begin(), wav.end());
   }
 }

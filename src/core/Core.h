@@ -294,10 +294,10 @@ class CCore : public IFileManagerOwner, public IScriptHost {
   // ---- sound managers ----
   void RegisterSoundManager(CSoundManagerEx* manager);
   bool UnRegisterSoundManager(CSoundManagerEx* manager);
-  void SetVolumeSfx(int volume);
-  void SetVolumeVoice(int volume);
-  void SetVolumeAmbient(int volume);
-  void SetVolumeSfx3d(int volume);
+  void SetVolumeSfx(float volume);
+  void SetVolumeVoice(float volume);
+  void SetVolumeAmbient(float volume);
+  void SetVolumeSfx3d(float volume);
   bool StopAllSounds();
   size_t GetSoundManagerCount() const { return m_soundManagers.size(); }
 

@@ -5,6 +5,7 @@
 #include "core/Core.h"
 #include "core/CoreLinks.h"
 #include "core/DataBase.h"
+#include "core/SoundLink.h"
 #include "core/Texture.h"
 #include "core/WorldLink.h"
 #include "core/files/FileManager.h"
@@ -35,7 +36,6 @@
 #include "script/ScriptFunction.h"
 #include "script/ScriptManager.h"
 #include "sound/SoundManagerEx.h"
-#include "sound/SoundSystem.h"
 #include "ui/FontManager.h"
 #include "ui/Interface.h"
 #include "ui/Menu.h"
@@ -232,12 +232,13 @@ bool CCore::Create(const CoreCreateParams& params) {
     return FailStartup("polices", "création impossible");
   }
   LogMessage("Info( CCore \\ Create ) : Gestionnaire de font créé.\n");
-  if (!OpenSoundSystem(m_window.get())) {
+  ISoundLink* sound = GetSoundLink();
+  if (sound && !sound->OpenSoundSystem(m_window->window)) {
     LogMessage("Erreur( CCore \\ Create ) : Erreur initialisation SoundManager( static ) !\n");
     return FailStartup("son", "ouverture impossible");
   }
-  m_soundManager = new CSoundManagerEx();
-  RegisterSoundManager(m_soundManager);
+  m_soundManager = sound ? sound->NewSoundManager() : nullptr;
+  if (m_soundManager) RegisterSoundManager(m_soundManager);
   LogMessage("Info( CCore \\ Create ) : Son initialisé.\n");
 
   bool savesOk = false;

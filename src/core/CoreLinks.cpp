@@ -2,6 +2,7 @@
 #include "core/CoreLinks.h"
 
 #include "core/Core.h"
+#include "core/SoundLink.h"
 #include "core/WorldLink.h"
 #include "core/files/StringManager.h"
 #include "core/print/PrintServices.h"
@@ -124,6 +125,20 @@ IWorldLink* GetWorldLink() { return g_worldLink; }
 IWorldLink* SetWorldLink(IWorldLink* link) {
   IWorldLink* previous = g_worldLink;
   g_worldLink = link;
+  return previous;
+}
+
+// ---- the sound layer ----
+
+namespace {
+ISoundLink* g_soundLink = nullptr;
+}  // namespace
+
+ISoundLink* GetSoundLink() { return g_soundLink; }
+
+ISoundLink* SetSoundLink(ISoundLink* link) {
+  ISoundLink* previous = g_soundLink;
+  g_soundLink = link;
   return previous;
 }
 

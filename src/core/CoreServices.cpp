@@ -158,19 +158,19 @@ bool CCore::UnRegisterSoundManager(CSoundManagerEx* manager) {
   return true;
 }
 
-void CCore::SetVolumeSfx(int volume) {
+void CCore::SetVolumeSfx(float volume) {
   for (auto& entry : m_soundManagers) entry.first->SetSfxVolume(volume);
 }
 
-void CCore::SetVolumeVoice(int volume) {
+void CCore::SetVolumeVoice(float volume) {
   for (auto& entry : m_soundManagers) entry.first->SetVoiceVolume(volume);
 }
 
-void CCore::SetVolumeAmbient(int volume) {
+void CCore::SetVolumeAmbient(float volume) {
   for (auto& entry : m_soundManagers) entry.first->SetAmbientVolume(volume);
 }
 
-void CCore::SetVolumeSfx3d(int volume) {
+void CCore::SetVolumeSfx3d(float volume) {
   for (auto& entry : m_soundManagers) entry.first->SetSfx3dVolume(volume);
 }
 

@@ -11,8 +11,12 @@
 #include "image/FrameKernelsShared.h"
 #include "image/FrameKernelsSimd.h"
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 namespace Vorngen {
 namespace {
@@ -225,7 +229,11 @@ using Form = FrameKernelForm<Avx2Steps>;
 
 }  // namespace
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 const FrameKernels& Avx2FrameKernels() {
   static const FrameKernels kernels = [] {

@@ -144,7 +144,9 @@ void WaitForNextTask() {
   const long double seconds = static_cast<long double>(list.front()->DueTime()) - TaskTimeOffset +
                               static_cast<long double>(TaskClockStart);
   if (!(seconds * 1e9L < 1.8e19L)) return;  // endless or not a time: nothing to wait for
-  const long double ns = std::floor(seconds * 1e9L) + 1.0L;
+  // Rounded up: a due time a hair below a whole nanosecond (2.05 s as a double) would otherwise
+  // give the present reading, and a clock that moves only when slept would never get past it.
+  const long double ns = std::ceil(seconds * 1e9L) + 1.0L;
   host::SleepUntil(ns <= 0.0L ? 0u : static_cast<uint64_t>(ns));
 }
 

@@ -2,6 +2,7 @@
 #include "sound/SoundReader.h"
 
 #include <cctype>
+#include <cstring>
 
 #include "core/files/FileManager.h"
 #include "platform/DebugLog.h"
@@ -87,6 +88,55 @@ int SeekReaderSource(ISoundSource& source, int offset, int origin) {
   const int from = origin == 1 ? 0 : origin == 2 ? 1 : origin == 4 ? 2 : -1;
   if (from < 0 || !source.Seek(offset, from)) return -1;
   return source.Tell();
+}
+
+namespace {
+
+bool StartsWith(const uint8_t* bytes, size_t size, const char* magic) {
+  const size_t n = std::strlen(magic);
+  return size >= n && std::memcmp(bytes, magic, n) == 0;
+}
+
+// The header of an APC file whose data is all there.
+bool DescribeApc(const uint8_t* bytes, size_t size, SoundFileDescription& info, std::string& why) {
+  int32_t pcmBytes = 0, rate = 0, stereo = 0;
+  const int code =
+      size < kApcHeaderSize ? kAdpcmNotApc : AdpcmReadHeader(bytes, &pcmBytes, &rate, &stereo);
+  if (code != kAdpcmOk) {
+    AdpcmGetErrorText(code, &why);
+    return false;
+  }
+  info = {"APC", stereo ? 2u : 1u, static_cast<uint32_t>(rate), 16,
+          static_cast<uint32_t>(pcmBytes)};
+  if (size - kApcHeaderSize < ApcDataSize(pcmBytes / (stereo ? 4 : 2), stereo != 0)) {
+    why = "the data is shorter than the header announces";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool DescribeSoundFile(const char* path, const uint8_t* bytes, size_t size,
+                       SoundFileDescription& info, std::string& why) {
+  CMemorySource source(bytes, size);
+  if (StartsWith(bytes, size, "RIFF")) {
+    WavInfo wav;
+    if (!ReadWavHeader(source, wav, path)) return why = "not a WAV file the reader accepts", false;
+    info = {"WAV", wav.format.channels, wav.format.rate, wav.format.bits, wav.dataSize};
+    return true;
+  }
+  if (StartsWith(bytes, size, "VORN_APC")) return DescribeApc(bytes, size, info, why);
+  if (StartsWith(bytes, size, "OggS")) {
+    OggVorbis_File decoder{};
+    info = {"Ogg Vorbis", 0, 0, 16, 0};
+    if (!OpenOggDecoder(&source, &decoder, info.pcmBytes, info.rate, info.channels, path))
+      return why = "not an Ogg Vorbis file the reader accepts", false;
+    ov_clear(&decoder);
+    return true;
+  }
+  why = "neither WAV, APC nor Ogg Vorbis";
+  return false;
 }
 
 void LogSoundFileError(const char* reader, const char* path, const char* why) {

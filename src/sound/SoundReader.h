@@ -54,6 +54,15 @@ class ISoundSource;
 // new position, -1 for another origin or a failed seek.
 int SeekReaderSource(ISoundSource& source, int offset, int origin);
 
+// What a WAV, APC or Ogg Vorbis file in memory holds, as its reader would hand it on; false with
+// the reason for another file or one its reader refuses.
+struct SoundFileDescription {
+  const char* format = "";  // "WAV", "APC" or "Ogg Vorbis"
+  uint32_t channels = 0, rate = 0, bits = 0, pcmBytes = 0;
+};
+bool DescribeSoundFile(const char* path, const uint8_t* bytes, size_t size,
+                       SoundFileDescription& info, std::string& why);
+
 // Logs a damaged sound file: "Erreur( <reader> ) : <path> : <why>".
 void LogSoundFileError(const char* reader, const char* path, const char* why);
 

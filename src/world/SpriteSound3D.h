@@ -1,7 +1,6 @@
 // What sprite sound sets need of the sound system besides the decor's sound manager: the sound
-// library's 3D-parameter record operations and the manager's 3D plays. Until the sound engine
-// offers them, a default link leaves the record as it is, plays the sound without placement and
-// drops position updates; tests install a recording link.
+// library's 3D-parameter record operations and the manager's 3D plays. The default link goes to
+// the sound library and the decor's manager; tests install a recording link.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +9,7 @@ struct Sound3DParams;
 
 namespace Vorngen {
 
+class CScene;
 class CSoundManagerEx;
 
 class ISpriteSound3D {
@@ -36,5 +36,9 @@ class ISpriteSound3D {
 ISpriteSound3D& SpriteSound3D();
 // Installs a link (null puts the default back); returns the one installed before.
 ISpriteSound3D* SetSpriteSound3D(ISpriteSound3D* link);
+
+// PlaySound3DEntity's place: the record of the sound set of the animation of the scene's sprite
+// of that key; null when it has none. The world link installs it for the sound manager.
+const Sound3DParams* FindSpriteSoundParams(CScene& scene, const char* key, const char* animation);
 
 }  // namespace Vorngen

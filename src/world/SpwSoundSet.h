@@ -44,6 +44,7 @@ class CSpwSoundSet {
   int32_t GetLastTime() const { return m_lastTime; }
   int32_t GetPeriod() const { return m_period; }
   bool IsEndlessAllowed() const { return m_endlessAllowed; }
+  const Sound3DParams& GetParams() const { return m_params; }
 
  private:
   // Places the record at the sprite with the set's distances.

@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include "core/WorldLink.h"
+#include "sound/SoundManagerEx.h"
 #include "world/ItemLoaders.h"
 #include "world/Level.h"
 #include "world/SprLib.h"
+#include "world/SpriteSound3D.h"
 
 namespace Vorngen {
 
@@ -36,6 +38,7 @@ class CWorldLink : public IWorldLink {
 void InstallWorldLink() {
   static CWorldLink link;
   SetWorldLink(&link);
+  SetSpriteSound3DFinder(FindSpriteSoundParams);
 }
 
 }  // namespace Vorngen

@@ -120,10 +120,10 @@ TEST_F(CoreServices, IgnoredNamesRaiseTheRebuildRequestForTheCurrentScene) {
 TEST_F(CoreServices, SoundManagerRegistry) {
   struct Volumes : CSoundManagerEx {
     int sfx = -1, voice = -1, ambient = -1, sfx3d = -1, stops = 0;
-    void SetSfxVolume(int v) override { sfx = v; }
-    void SetVoiceVolume(int v) override { voice = v; }
-    void SetAmbientVolume(int v) override { ambient = v; }
-    void SetSfx3dVolume(int v) override { sfx3d = v; }
+    void SetSfxVolume(float v) override { sfx = int(v); }
+    void SetVoiceVolume(float v) override { voice = int(v); }
+    void SetAmbientVolume(float v) override { ambient = int(v); }
+    void SetSfx3dVolume(float v) override { sfx3d = int(v); }
     void StopAllSounds() override { ++stops; }
   } a, b;
   core->RegisterSoundManager(&a);

@@ -2,14 +2,17 @@
 // scheduler passes, then shut down; the debug log shows the banner and both orders.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "Startup.h"
 #include "authoring/CoreRootWriter.h"
@@ -21,6 +24,7 @@
 #include "display/DirectInput.h"
 #include "display/DirectX.h"
 #include "display/InputState.h"
+#include "host/Clock.h"
 #include "host/MemoryDisplay.h"
 #include "host/MessageBox.h"
 #include "image/Draw.h"
@@ -589,6 +593,38 @@ TEST_F(CoreStartup, SecondCreationIsRefused) {
   EXPECT_FALSE(CCore::GetInstance()->Create(params));
   EXPECT_TRUE(CCore::GetInstance()->IsCreated());
   DestroyEngine();
+}
+
+// The demo starts in its panorama scene, whose sea ambience loops, and the music starts with the
+// game: a headless run on SDL's disk audio driver writes sound, not silence.
+TEST_F(CoreStartup, DemoAmbienceAndMusicReachTheAudioDevice) {
+  WriteConfig({{"LOG", "1"}});
+  const std::string raw = (dir.Path() / "audio.raw").string();
+  ChildProcess game([&] {
+    host::SetClockSource(nullptr);  // the device plays in real time, and so does the game
+    host::SetSleepFunction(nullptr);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+    RunGame(exe, false);
+  });
+  ASSERT_TRUE(game.WaitForErrors("Moteur créé")) << game.Errors();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  game.Signal(SIGTERM);
+  EXPECT_EQ(game.Wait(), 128 + SIGTERM) << game.Errors();
+  std::ifstream in(raw, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 4096u);
+  double sum = 0;
+  const size_t samples = bytes.size() / 2;
+  for (size_t i = 0; i < samples; ++i) {
+    const int16_t v = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) |
+                                           static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
+    sum += static_cast<double>(v) * v;
+  }
+  EXPECT_GT(std::sqrt(sum / static_cast<double>(samples)), 100.0);
+  const std::string log = Log();
+  EXPECT_EQ(log.find("Erreur( OggOpen )"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Son introuvable : <snd"), std::string::npos) << log;  // every ambience loads
 }
 
 }  // namespace

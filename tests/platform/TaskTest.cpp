@@ -155,6 +155,19 @@ TEST_F(Scheduler, LoopSleepsUntilTheNextDueTaskAndKeepsThePeriod) {
   EXPECT_GE(clock.SleptMilliseconds(), 999u);
 }
 
+TEST_F(Scheduler, WaitGetsPastADueTimeThatIsNotAWholeNanosecond) {
+  clock.SetNanoseconds(2'050'000'000);  // 2.05 s: no double holds it exactly
+  TaskClockStart = 2.05;
+  CTask task;
+  StartRecordedTask(task, 0.25, 1.0);
+  RunTaskPass();  // due at 0, not past it
+  EXPECT_TRUE(g_events.empty());
+  WaitForNextTask();
+  EXPECT_EQ(clock.SleepCalls(), 1u);
+  RunTaskPass();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"step"}));
+}
+
 TEST_F(Scheduler, QuitRequestEndsTheLoopAfterThePass) {
   clock.SetAutoAdvance(10 * kMs);
   static int quitAfter;

@@ -9,6 +9,7 @@
 #include "SoundFixtures.h"
 #include "authoring/ApcWriter.h"
 #include "authoring/OggWriter.h"
+#include "authoring/WavWriter.h"
 #include "sound/Adpcm.h"
 #include "sound/SoundSource.h"
 #include "sound/WavReader.h"
@@ -30,9 +31,9 @@ bool Has(const std::string& text, const std::string& line) {
 TEST(ApctoolTest, HalfScaleSineKeepsThirtyDecibelsThroughEncodeAndDecode) {
   testsupport::TempDir dir;
   const std::vector<int16_t> sine = soundtest::Sine(22050, 1, 22050, 440, 0.5);
-  soundtest::WavSpec spec;
-  spec.data = soundtest::PcmBytes(sine);
-  const std::string in = dir.Write("tone.wav", soundtest::BuildWav(spec)).string();
+  authoring::WavFixture spec;
+  spec.pcm = soundtest::PcmBytes(sine);
+  const std::string in = dir.Write("tone.wav", authoring::BuildWav(spec)).string();
   const std::string apc = (dir.Path() / "tone.apc").string();
   const std::string out = (dir.Path() / "back.wav").string();
   ASSERT_EQ(Apctool("encode " + in + " " + apc).status, 0);
@@ -52,10 +53,10 @@ TEST(ApctoolTest, HalfScaleSineKeepsThirtyDecibelsThroughEncodeAndDecode) {
 
 TEST(ApctoolTest, InfoTellsFormatFramesAndDuration) {
   testsupport::TempDir dir;
-  soundtest::WavSpec wav;
-  wav.bits = 8;
-  wav.rate = 11025;
-  wav.data = std::string(11025, '\x80');
+  authoring::WavFixture wav;
+  wav.bitsPerSample = 8;
+  wav.samplesPerSec = 11025;
+  wav.pcm = std::string(11025, '\x80');
   const std::vector<uint8_t> apc =
       authoring::BuildApc(soundtest::Sine(22050, 2, 22050, 440, 0.5), 2, 22050);
   struct Case {
@@ -65,7 +66,7 @@ TEST(ApctoolTest, InfoTellsFormatFramesAndDuration) {
   };
   const Case cases[] = {
       {"a.wav",
-       soundtest::BuildWav(wav),
+       authoring::BuildWav(wav),
        {"format WAV\n", "channels 1\n", "bits 8\n", "frames 11025\n", "duration 1.000 s\n"}},
       {"b.apc",
        std::string(apc.begin(), apc.end()),

@@ -1,6 +1,6 @@
-// Sound fixtures: WAV files of any shape (a small local builder; the authoring WAV writer
-// replaces it once it lands), tones, and a game file tree whose sounds are loose files or
-// entries of an archive, read through the file manager.
+// Sound fixtures: tones as samples, the signal-to-noise ratio, and a game file tree whose sounds
+// are loose files or entries of an archive, read through the file manager. WAV files come from
+// the authoring WAV writer.
 #pragma once
 
 #include <stdlib.h>
@@ -20,50 +20,9 @@
 
 namespace soundtest {
 
-struct WavSpec {
-  uint16_t tag = 1;
-  uint16_t channels = 1;
-  uint32_t rate = 22050;
-  uint16_t bits = 16;
-  uint32_t formatSize = 16;  // bytes of "fmt " (the record, then zero bytes)
-  std::vector<std::pair<std::string, std::string>> between;  // chunks after "fmt "
-  std::string data;
-  bool omitData = false;
-  int64_t declaredData = -1;  // a data size other than the bytes given
-};
-
 inline void Put16(std::string& s, uint32_t v) {
   s.push_back(static_cast<char>(v & 0xFF));
   s.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-inline void Put32(std::string& s, uint32_t v) {
-  Put16(s, v & 0xFFFF);
-  Put16(s, v >> 16);
-}
-inline void Chunk(std::string& s, const std::string& id, const std::string& body,
-                  int64_t declared = -1) {
-  s += id;
-  Put32(s, static_cast<uint32_t>(declared >= 0 ? declared : static_cast<int64_t>(body.size())));
-  s += body;
-  if (body.size() & 1) s.push_back('\0');
-}
-
-inline std::string BuildWav(const WavSpec& w) {
-  std::string format;
-  Put16(format, w.tag);
-  Put16(format, w.channels);
-  Put32(format, w.rate);
-  Put32(format, w.rate * w.channels * (w.bits / 8));
-  Put16(format, w.channels * (w.bits / 8));
-  Put16(format, w.bits);
-  format.resize(w.formatSize, '\0');
-  std::string body = "WAVE";
-  Chunk(body, "fmt ", format);
-  for (const auto& [id, bytes] : w.between) Chunk(body, id, bytes);
-  if (!w.omitData) Chunk(body, "data", w.data, w.declaredData);
-  std::string s = "RIFF";
-  Put32(s, static_cast<uint32_t>(body.size()));
-  return s + body;
 }
 
 inline std::string PcmBytes(const std::vector<int16_t>& samples) {

@@ -10,6 +10,7 @@
 #include "SoundFixtures.h"
 #include "authoring/ApcWriter.h"
 #include "authoring/OggWriter.h"
+#include "authoring/WavWriter.h"
 #include "sound/ApcReader.h"
 #include "sound/OggReader.h"
 #include "sound/SoundReader.h"
@@ -59,9 +60,9 @@ class SoundFileChoiceTest : public ::testing::TestWithParam<bool> {
 };
 
 TEST_P(SoundFileChoiceTest, MissingWavFallsBackToItsOgg) {
-  soundtest::WavSpec wav;
-  wav.data = "abcd";
-  tree.Add("wav\\voix\\a11.wav", soundtest::BuildWav(wav), GetParam());
+  authoring::WavFixture wav;
+  wav.pcm = "abcd";
+  tree.Add("wav\\voix\\a11.wav", authoring::BuildWav(wav), GetParam());
   tree.Add("ogg\\a12.ogg", authoring::BuildOgg(soundtest::Sine(2205, 1, 22050, 440, 0.5), 1, 22050),
            GetParam());
   ASSERT_TRUE(tree.Mount());
@@ -90,9 +91,9 @@ TEST_P(SoundFileChoiceTest, MissingWavFallsBackToItsOgg) {
 // thread closes every file (the disc prompt does so): the calls fail cleanly from then on.
 TEST_P(SoundFileChoiceTest, StreamCallbacksSurviveCloseAllExceptOnAnotherThread) {
   AdpcmInit(kAdpcmLibraryVersion);
-  soundtest::WavSpec wav;
-  wav.data = std::string(40000, 'w');
-  tree.Add("s.wav", soundtest::BuildWav(wav), GetParam());
+  authoring::WavFixture wav;
+  wav.pcm = std::string(40000, 'w');
+  tree.Add("s.wav", authoring::BuildWav(wav), GetParam());
   const std::vector<uint8_t> apc =
       authoring::BuildApc(soundtest::Sine(80000, 1, 22050, 440, .5), 1, 22050);
   tree.Add("s.apc", std::string(apc.begin(), apc.end()), GetParam());

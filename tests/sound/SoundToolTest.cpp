@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "authoring/ApcWriter.h"
+#include "authoring/OggWriter.h"
 #include "authoring/WavWriter.h"
 #include "support/TempDir.h"
 #include "support/ToolRun.h"
@@ -42,6 +44,27 @@ TEST(Soundtool, InfoPrintsTheFormatAndRefusesDamagedFiles) {
   r = Soundtool("info " + (dir.Path() / "none.wav").string());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(Soundtool("info").status, 2);
+}
+
+TEST(Soundtool, InfoReadsApcAndOggThroughTheEngineReaders) {
+  testsupport::TempDir dir;
+  std::vector<int16_t> samples(2 * 11025);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t((i * 37) % 2000 - 1000);
+  const std::vector<uint8_t> apc = authoring::BuildApc(samples, 2, 22050);
+  ToolRun r = Soundtool("info " + dir.Write("t.apc", std::string(apc.begin(), apc.end())).string());
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output,
+            "format: APC\nchannels: 2\nrate: 22050 Hz\nbits: 16\nframes: 11025\n"
+            "duration: 0.500 s\n");
+  r = Soundtool("info " + dir.Write("t.ogg", authoring::BuildOgg(samples, 1, 44100)).string());
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output,
+            "format: Ogg Vorbis\nchannels: 1\nrate: 44100 Hz\nbits: 16\nframes: 22050\n"
+            "duration: 0.500 s\n");
+  r = Soundtool("info " +
+                dir.Write("cut.apc", std::string(apc.begin(), apc.begin() + 40)).string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("shorter than the header announces"), std::string::npos) << r.output;
 }
 
 // RMS of the left channel from the first to the last sample above the noise floor.

@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "SoundFixtures.h"
+#include "authoring/WavWriter.h"
 #include "sound/WavReader.h"
 #include "support/LogCapture.h"
 
 using namespace Vorngen;
-using soundtest::BuildWav;
-using soundtest::WavSpec;
+using authoring::BuildWav;
+using authoring::WavFixture;
 
 namespace {
 
@@ -39,11 +40,11 @@ class WavReaderTest : public ::testing::TestWithParam<bool> {
 };
 
 TEST_P(WavReaderTest, ReadsTheDataAfterOtherChunks) {
-  WavSpec w;
+  WavFixture w;
   w.channels = 2;
-  w.rate = 22050;
-  w.between = {{"LIST", "INFOabcde"}, {"fact", "1234"}};  // an odd chunk and its pad byte
-  w.data = soundtest::PcmBytes(soundtest::Sine(300, 2, 22050, 440, 0.5));
+  w.samplesPerSec = 22050;
+  w.chunks = {{"LIST", "INFOabcde"}, {"fact", "1234"}};  // an odd chunk and its pad byte
+  w.pcm = authoring::SineS16(22050, 2, 300, 440, 0.5);
   Mount({{"wav\\door.wav", BuildWav(w)}});
   const Opened o = Open(state, "WAV\\DOOR.WAV");
   ASSERT_EQ(o.result, 1);
@@ -55,7 +56,7 @@ TEST_P(WavReaderTest, ReadsTheDataAfterOtherChunks) {
   EXPECT_EQ(start, 12 + 24 + 18 + 12 + 8);
   std::string data(1200, '\0');
   ASSERT_EQ(WavRead(data.data(), 1200, &state), 1);
-  EXPECT_EQ(data, w.data);
+  EXPECT_EQ(data, w.pcm);
   EXPECT_EQ(WavRead(data.data(), 1, &state), 0);  // past the end: not exactly one byte
   EXPECT_EQ(WavSeek(start, 1, &state), start);
   EXPECT_EQ(WavSeek(-4, 4, &state), start + 1196);
@@ -77,12 +78,12 @@ TEST_P(WavReaderTest, AcceptsAnyTagAndFormatChunksOf16BytesOrMore) {
       {"a.wav", 1, 16}, {"b.wav", 0x55, 18}, {"c.wav", 0xFFFE, 40}, {"d.wav", 2, 17}};
   std::vector<std::pair<std::string, std::string>> files;
   for (const Case& c : cases) {
-    WavSpec w;
-    w.tag = c.tag;
-    w.bits = 8;
-    w.rate = 11025;
-    w.formatSize = c.formatSize;
-    w.data = "\x80\x81\x82\x7F";
+    WavFixture w;
+    w.formatTag = c.tag;
+    w.bitsPerSample = 8;
+    w.samplesPerSec = 11025;
+    w.formatBytes = c.formatSize;
+    w.pcm = "\x80\x81\x82\x7F";
     files.push_back({c.name, BuildWav(w)});
   }
   Mount(files);
@@ -111,27 +112,27 @@ TEST_P(WavReaderTest, RefusesDamagedFilesAndFormatsItCannotPlay) {
     const char* log;
   };
   auto spec = [](auto change) {
-    WavSpec w;
-    w.data = "abcd";
+    WavFixture w;
+    w.pcm = "abcd";
     change(w);
     return BuildWav(w);
   };
-  std::string notWave = spec([](WavSpec&) {});
+  std::string notWave = spec([](WavFixture&) {});
   notWave.replace(8, 4, "AVI ");
-  std::string shortFormat = spec([](WavSpec&) {});
+  std::string shortFormat = spec([](WavFixture&) {});
   shortFormat.resize(30);  // inside the "fmt " record
   const Case cases[] = {
-      {"empty.wav", spec([](WavSpec& w) { w.data.clear(); }), "chunk \"data\" vide"},
-      {"nodata.wav", spec([](WavSpec& w) { w.omitData = true; }), "chunk \"data\" introuvable"},
-      {"fmt14.wav", spec([](WavSpec& w) { w.formatSize = 14; }), "trop court"},
+      {"empty.wav", spec([](WavFixture& w) { w.pcm.clear(); }), "chunk \"data\" vide"},
+      {"nodata.wav", spec([](WavFixture& w) { w.omitData = true; }), "chunk \"data\" introuvable"},
+      {"fmt14.wav", spec([](WavFixture& w) { w.formatBytes = 14; }), "trop court"},
       {"cut.wav", shortFormat, "trop court"},
       {"avi.wav", notWave, "pas un fichier RIFF WAVE"},
       {"tiny.wav", "RIFF", "pas un fichier RIFF WAVE"},
-      {"mono0.wav", spec([](WavSpec& w) { w.channels = 0; }), "format non lisible"},
-      {"three.wav", spec([](WavSpec& w) { w.channels = 3; }), "format non lisible"},
-      {"bits24.wav", spec([](WavSpec& w) { w.bits = 24; }), "format non lisible"},
-      {"bits0.wav", spec([](WavSpec& w) { w.bits = 0; }), "format non lisible"},
-      {"rate0.wav", spec([](WavSpec& w) { w.rate = 0; }), "format non lisible"},
+      {"mono0.wav", spec([](WavFixture& w) { w.channels = 0; }), "format non lisible"},
+      {"three.wav", spec([](WavFixture& w) { w.channels = 3; }), "format non lisible"},
+      {"bits24.wav", spec([](WavFixture& w) { w.bitsPerSample = 24; }), "format non lisible"},
+      {"bits0.wav", spec([](WavFixture& w) { w.bitsPerSample = 0; }), "format non lisible"},
+      {"rate0.wav", spec([](WavFixture& w) { w.samplesPerSec = 0; }), "format non lisible"},
   };
   std::vector<std::pair<std::string, std::string>> files;
   for (const Case& c : cases) files.push_back({c.name, c.bytes});
@@ -158,9 +159,9 @@ TEST_P(WavReaderTest, RefusesDamagedFilesAndFormatsItCannotPlay) {
 // bytes the file holds.
 TEST_P(WavReaderTest, DataSizeIsBoundedByTheFile) {
   auto spec = [](int64_t declared) {
-    WavSpec w;
-    w.data = std::string(100, 'x');
-    w.declaredData = declared;
+    WavFixture w;
+    w.pcm = std::string(100, 'x');
+    w.declaredDataBytes = declared;
     return BuildWav(w);
   };
   Mount({{"long.wav", spec(1000000)}, {"huge.wav", spec(0xFFFFFFFF)}});

@@ -340,6 +340,9 @@ TEST_F(SpwItemTest, SoundSetsRegisterWithTheSceneAndFollowTheSprite) {
   EXPECT_TRUE(Has("play3d snd\\a.wav -1 1 @0,0,0 [100-1000]"));
   const CSpwSoundSet* set = sprite->FindAnim("A")->soundSet;
   EXPECT_EQ(set->GetLastTime(), CSpwSoundSet::kTriggered);
+  // The sound manager's PlaySound3DEntity finds the set's record through the sprite's key.
+  EXPECT_EQ(FindSpriteSoundParams(*s_scene, sprite->GetKey().c_str(), "A"), &set->GetParams());
+  EXPECT_EQ(FindSpriteSoundParams(*s_scene, sprite->GetKey().c_str(), "C"), nullptr);
   sprite->PlayAnim("B", -1, true);  // the old animation's sounds stop and its set is armed
   EXPECT_EQ(set->GetLastTime(), CSpwSoundSet::kArmed);
 }

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "authoring/ApcWriter.h"
+#include "authoring/WavWriter.h"
 #include "platform/DebugLog.h"
 #include "sound/Adpcm.h"
 #include "sound/OggReader.h"
+#include "sound/SoundReader.h"
 #include "sound/WavReader.h"
 
 using namespace Vorngen;
@@ -41,65 +43,15 @@ bool WriteFile(const char* path, const void* data, size_t size) {
   return static_cast<bool>(out);
 }
 
-bool StartsWith(const std::vector<uint8_t>& bytes, const char* magic) {
-  const size_t n = std::strlen(magic);
-  return bytes.size() >= n && std::memcmp(bytes.data(), magic, n) == 0;
-}
-
-struct Info {
-  const char* format;
-  uint32_t channels, rate, bits, pcmBytes;
-};
-
-// The header of an APC file whose data is all there.
-bool ApcInfo(const std::vector<uint8_t>& bytes, Info& info, std::string& why) {
-  int32_t pcmBytes = 0, rate = 0, stereo = 0;
-  const int code = bytes.size() < kApcHeaderSize
-                       ? kAdpcmNotApc
-                       : AdpcmReadHeader(bytes.data(), &pcmBytes, &rate, &stereo);
-  if (code != kAdpcmOk) {
-    AdpcmGetErrorText(code, &why);
-    return false;
-  }
-  info = {"APC", stereo ? 2u : 1u, static_cast<uint32_t>(rate), 16,
-          static_cast<uint32_t>(pcmBytes)};
-  if (bytes.size() - kApcHeaderSize < ApcDataSize(pcmBytes / (stereo ? 4 : 2), stereo != 0)) {
-    why = "the data is shorter than the header announces";
-    return false;
-  }
-  return true;
-}
-
-bool ReadInfo(const char* path, const std::vector<uint8_t>& bytes, Info& info, std::string& why) {
-  CMemorySource source(bytes.data(), bytes.size());
-  if (StartsWith(bytes, "RIFF")) {
-    WavInfo wav;
-    if (!ReadWavHeader(source, wav, path)) return why = "not a WAV file the reader accepts", false;
-    info = {"WAV", wav.format.channels, wav.format.rate, wav.format.bits, wav.dataSize};
-    return true;
-  }
-  if (StartsWith(bytes, "VORN_APC")) return ApcInfo(bytes, info, why);
-  if (StartsWith(bytes, "OggS")) {
-    OggVorbis_File decoder{};
-    info = {"Ogg Vorbis", 0, 0, 16, 0};
-    if (!OpenOggDecoder(&source, &decoder, info.pcmBytes, info.rate, info.channels, path))
-      return why = "not an Ogg Vorbis file the reader accepts", false;
-    ov_clear(&decoder);
-    return true;
-  }
-  why = "neither WAV, APC nor Ogg Vorbis";
-  return false;
-}
-
 int InfoCommand(const char* path) {
   std::vector<uint8_t> bytes;
   if (!ReadFile(path, bytes)) {
     std::fprintf(stderr, "apctool: cannot read %s\n", path);
     return 1;
   }
-  Info info{};
+  SoundFileDescription info{};
   std::string why;
-  if (!ReadInfo(path, bytes, info, why)) {
+  if (!DescribeSoundFile(path, bytes.data(), bytes.size(), info, why)) {
     std::fprintf(stderr, "apctool: %s: %s\n", path, why.c_str());
     return 1;
   }
@@ -137,32 +89,17 @@ int EncodeCommand(const char* in, const char* out) {
   return 0;
 }
 
-void Put16(std::string& s, uint32_t v) {
-  s.push_back(static_cast<char>(v));
-  s.push_back(static_cast<char>(v >> 8));
-}
-void Put32(std::string& s, uint32_t v) {
-  Put16(s, v & 0xFFFF);
-  Put16(s, v >> 16);
-}
-
 // A plain 16-bit PCM WAV file.
 std::string PcmWav(const std::vector<int16_t>& samples, uint32_t channels, uint32_t rate) {
-  const uint32_t data = static_cast<uint32_t>(samples.size() * 2);
-  std::string s = "RIFF";
-  Put32(s, 36 + data);
-  s += "WAVEfmt ";
-  Put32(s, 16);
-  Put16(s, 1);
-  Put16(s, channels);
-  Put32(s, rate);
-  Put32(s, rate * channels * 2);
-  Put16(s, channels * 2);
-  Put16(s, 16);
-  s += "data";
-  Put32(s, data);
-  for (int16_t v : samples) Put16(s, static_cast<uint16_t>(v));
-  return s;
+  authoring::WavFixture wav;
+  wav.channels = static_cast<uint16_t>(channels);
+  wav.samplesPerSec = rate;
+  wav.pcm.resize(samples.size() * 2);
+  for (size_t i = 0; i < samples.size(); ++i) {
+    wav.pcm[2 * i] = static_cast<char>(static_cast<uint16_t>(samples[i]) & 0xFF);
+    wav.pcm[2 * i + 1] = static_cast<char>(static_cast<uint16_t>(samples[i]) >> 8);
+  }
+  return authoring::BuildWav(wav);
 }
 
 int DecodeCommand(const char* in, const char* out) {
@@ -171,10 +108,11 @@ int DecodeCommand(const char* in, const char* out) {
     std::fprintf(stderr, "apctool: cannot read %s\n", in);
     return 1;
   }
-  Info info{};
+  SoundFileDescription info{};
   std::string why;
-  if (!ApcInfo(bytes, info, why)) {
-    std::fprintf(stderr, "apctool: %s: %s\n", in, why.c_str());
+  if (!DescribeSoundFile(in, bytes.data(), bytes.size(), info, why) ||
+      std::strcmp(info.format, "APC") != 0) {
+    std::fprintf(stderr, "apctool: %s: %s\n", in, why.empty() ? "not an APC file" : why.c_str());
     return 1;
   }
   std::vector<int16_t> samples(info.pcmBytes / 2);

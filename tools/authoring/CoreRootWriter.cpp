@@ -1,16 +1,21 @@
 // Minimal data root and engine configuration for the engine core.
 #include "authoring/CoreRootWriter.h"
 
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "authoring/DbFileWriter.h"
 #include "authoring/InstallListWriter.h"
 #include "authoring/Jp6Writer.h"
 #include "authoring/LevelFileWriter.h"
+#include "authoring/OggWriter.h"
 #include "authoring/SaveFileWriter.h"
 #include "authoring/SpriteWriter.h"
 #include "authoring/StringFileWriter.h"
+#include "authoring/WavWriter.h"
 #include "authoring/WorldScene.h"
 
 namespace authoring {
@@ -120,6 +125,72 @@ std::string DemoLamp() {
   return BuildSpr(f);
 }
 
+constexpr int kDemoSoundRate = 22050;
+
+// Noise smoothed into a rumble (the smaller the smoothing, the lower) under a swell that rises
+// and falls a whole number of times, so that the ambience loops without a seam.
+struct NoiseRecipe {
+  int seconds;
+  uint32_t seed;
+  double smoothing;
+  int swells;
+  double level, depth;  // the swell runs from level - depth to level + depth
+  double gain;
+  float quality;
+};
+
+std::string NoiseAmbience(const NoiseRecipe& r) {
+  const int frames = r.seconds * kDemoSoundRate;
+  std::vector<int16_t> samples(static_cast<size_t>(frames));
+  uint32_t seed = r.seed;
+  double low = 0.0;
+  for (int i = 0; i < frames; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    const double noise = static_cast<double>(seed >> 8) / 8388608.0 - 1.0;
+    low += (noise - low) * r.smoothing;
+    const double swell = r.level - r.depth * std::cos(2.0 * M_PI * r.swells * i / frames);
+    samples[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(low * swell * r.gain));
+  }
+  return BuildOgg(samples, 1, kDemoSoundRate, r.quality);
+}
+
+const NoiseRecipe kSurf = {4, 12345, 0.08, 2, 0.55, 0.4, 60000.0, 0.2f};
+const NoiseRecipe kWind = {3, 777, 0.02, 1, 0.6, 0.3, 90000.0, 0.1f};
+
+// One second of a clock: two ticks, unsigned 8-bit mono at 11025 Hz.
+std::string ClockTicks() {
+  WavFixture wav;
+  wav.samplesPerSec = 11025;
+  wav.bitsPerSample = 8;
+  wav.pcm.assign(11025, static_cast<char>(0x80));
+  for (int tick : {0, 5512})
+    for (int i = 0; i < 300; ++i)
+      wav.pcm[static_cast<size_t>(tick + i)] =
+          static_cast<char>(128 + std::lround(90.0 * std::exp(-i / 60.0) *
+                                              std::sin(2.0 * M_PI * 2000.0 * i / 11025)));
+  return BuildWav(wav);
+}
+
+// Eight seconds of a slow tune in two voices: each note a decaying tone, left and right apart.
+std::string ThemeMusic() {
+  static const double kNotes[] = {220.0, 261.63, 329.63, 293.66, 246.94, 261.63, 196.0, 220.0};
+  const int noteFrames = kDemoSoundRate;
+  const int frames = noteFrames * 8;
+  std::vector<int16_t> samples(static_cast<size_t>(frames) * 2);
+  for (int i = 0; i < frames; ++i) {
+    const int note = i / noteFrames;
+    const double t = static_cast<double>(i % noteFrames) / kDemoSoundRate;
+    const double decay = std::exp(-2.5 * t);
+    const double melody = std::sin(2.0 * M_PI * kNotes[note] * t) * decay;
+    const double bass = std::sin(2.0 * M_PI * kNotes[note & ~1] * 0.5 * t) * 0.6;
+    samples[2 * static_cast<size_t>(i)] =
+        static_cast<int16_t>(std::lround((0.7 * melody + 0.3 * bass) * 12000.0));
+    samples[2 * static_cast<size_t>(i) + 1] =
+        static_cast<int16_t>(std::lround((0.3 * melody + 0.7 * bass) * 12000.0));
+  }
+  return BuildOgg(samples, 2, kDemoSoundRate, 0.3f);
+}
+
 std::string DemoLevel() {
   SceneContent room;
   room.kind = 2;
@@ -128,7 +199,7 @@ std::string DemoLevel() {
   room.items = {ItemContent::FixedView("Fond", "Jpg\\salle.jpg"),
                 DemoZone("Porte", 400, 120, 520, 420, "Escalier"),
                 DemoZone("Fenetre", 80, 100, 240, 220, "Salle")};
-  room.ambience = {{"Snd\\horloge.wav", 60, -40, 0, 50, 4}};
+  room.ambience = {{kDemoClockFile, 60, -40, 0, 50, 4}};
   SceneContent stairs;
   stairs.kind = 2;
   stairs.name = "Escalier";
@@ -150,10 +221,11 @@ std::string DemoLevel() {
   lamp.defaultAnimation = "Flamme";
   lantern.items = {ItemContent::Warp("Panorama", kDemoPanoramaFile), ItemContent::Spw(bird),
                    ItemContent::Spw(lamp), DemoTitle(), DemoLinks()};
+  lantern.ambience = {{kDemoAmbienceFile, 70, 0, 0, 100, 0}};  // looping without end
   DecorContent lighthouse;
   lighthouse.name = "Phare";
   lighthouse.scenes = {room, stairs, lantern};
-  lighthouse.ambience = {{"Snd\\vent.wav", 80, 0, 0, 100, 0}};
+  lighthouse.ambience = {{"Snd\\vent.wav", 40, 0, 0, 100, 0}};  // played from its Ogg fallback
   lighthouse.dbName = "phare";
   LevelContent level;
   level.name = "Demo";
@@ -185,9 +257,10 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error) {
   list.SetGameVersion(1, 0, 0);
   list.AddFile(kMainStringFile, 255, false);
   list.AddFile(kMainScriptFile, 255, false);
-  for (const char* file : {kDemoLevelFile, kDemoPanoramaFile, "Db\\phare.db", "Scp\\Salle.scp",
-                           "Scp\\Lanterne.scp", kWorldSceneFile, kWorldTextureFile,
-                           kDemoBirdFile, kDemoLampFile})
+  for (const char* file :
+       {kDemoLevelFile, kDemoPanoramaFile, "Db\\phare.db", "Scp\\Salle.scp", "Scp\\Lanterne.scp",
+        kWorldSceneFile, kWorldTextureFile, kDemoBirdFile, kDemoLampFile, kDemoAmbienceFile,
+        kDemoMusicFile, kDemoWindFile, kDemoClockFile})
     list.AddFile(file, 255, false);
   const fs::path listPath = base / "CMN" / "CMN" / "INS" / "Install.ins";
   if (!MakeParent(listPath, error)) return false;
@@ -227,7 +300,11 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error) {
       !WriteCommonFile(base, kWorldSceneFile, WriteDbFile(WorldReferenceScene()), error) ||
       !WriteCommonFile(base, kWorldTextureFile, WorldReferenceTexture(), error) ||
       !WriteCommonFile(base, kDemoBirdFile, DemoBird(), error) ||
-      !WriteCommonFile(base, kDemoLampFile, DemoLamp(), error))
+      !WriteCommonFile(base, kDemoLampFile, DemoLamp(), error) ||
+      !WriteCommonFile(base, kDemoAmbienceFile, NoiseAmbience(kSurf), error) ||
+      !WriteCommonFile(base, kDemoMusicFile, ThemeMusic(), error) ||
+      !WriteCommonFile(base, kDemoWindFile, NoiseAmbience(kWind), error) ||
+      !WriteCommonFile(base, kDemoClockFile, ClockTicks(), error))
     return false;
 
   CStringFileWriter strings;

@@ -24,6 +24,13 @@ constexpr const char* kDemoLampFile = "Spr\\lampe.spr";
 // The lamp's frames: kDemoLampSide pixels square at (kDemoLampAt, kDemoLampAt), opaque.
 constexpr int kDemoLampAt = 16;
 constexpr int kDemoLampSide = 24;
+// The panorama scene's ambience and the music the game plays from the start (Ogg Vorbis).
+constexpr const char* kDemoAmbienceFile = "Snd\\mer.ogg";
+constexpr const char* kDemoMusicFile = "Music\\Theme.ogg";
+// The decor's wind, named "Snd\vent.wav" in the level and found as its Ogg fallback, and the
+// first room's clock.
+constexpr const char* kDemoWindFile = "Ogg\\vent.ogg";
+constexpr const char* kDemoClockFile = "Snd\\horloge.wav";
 
 // Writes CMN\CMN\INS\Install.ins, the main string file, the main script and the demo level
 // with its decor's ".db" file, scene scripts and panorama below root (folders created).

@@ -68,10 +68,11 @@ std::string BuildWav(const WavFixture& f) {
   std::string body = "WAVE";
   std::string data;
   Chunk(data, "data", f.pcm, f.declaredDataBytes);
-  if (f.dataFirst) body += data;
+  if (f.dataFirst && !f.omitData) body += data;
   Chunk(body, "fmt ", FormatBody(f));
   for (const std::string& list : f.lists) Chunk(body, "LIST", f.listType + list);
-  if (!f.dataFirst) body += data;
+  for (const auto& [id, payload] : f.chunks) Chunk(body, id.c_str(), payload);
+  if (!f.dataFirst && !f.omitData) body += data;
   std::string out;
   Chunk(out, "RIFF", body, f.declaredRiffBytes);
   return out;

@@ -1,10 +1,12 @@
-// Fixture writer of RIFF WAV files: PCM in any layout, "fmt " chunks of 16, 18 or 20 bytes or
-// the 40-byte extensible form, LIST chunks before the data, odd sizes with their pad byte, and
-// declared sizes that differ from the bytes written (damaged files). Also tones to fill them.
+// Fixture writer of RIFF WAV files: PCM in any layout, "fmt " chunks of any size (the PCM fields,
+// then zeros, cut short under 16 bytes) or the 40-byte extensible form, LIST and other chunks
+// before the data, odd sizes with their pad byte, no data chunk, and declared sizes that differ
+// from the bytes written (damaged files). Also tones to fill them.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace authoring {
@@ -14,11 +16,14 @@ struct WavFixture {
   uint16_t channels = 1;
   uint32_t samplesPerSec = 22050;
   uint16_t bitsPerSample = 16;
-  uint32_t formatBytes = 16;  // 16, 18 or 20 (zeros after the PCM fields); 40: extensible
+  uint32_t formatBytes = 16;  // the PCM fields then zeros (cut short below 16); 40: extensible
   std::string pcm;            // the data chunk's bytes
   // Chunks written between "fmt " and "data": a "LIST" of the form type with this payload each.
   std::vector<std::string> lists;
   std::string listType = "INFO";
+  // Chunks of any id written after the lists, before "data": id, payload.
+  std::vector<std::pair<std::string, std::string>> chunks;
+  bool omitData = false;
   bool dataFirst = false;          // "data" before "fmt "
   int64_t declaredDataBytes = -1;  // the data chunk's size field; -1: the bytes written
   int64_t declaredRiffBytes = -1;  // the RIFF size field; -1: what the chunks take

@@ -1,13 +1,18 @@
-// soundtool: WAV files through the sound library.
-//   soundtool info FILE.wav               format, channels, rate, bits, frames and duration
+// soundtool: WAV files through the sound library, APC and Ogg Vorbis files through their readers.
+//   soundtool info FILE                   format, channels, rate, bits, frames and duration
 //   soundtool play FILE.wav [--volume N]  plays it (volume 0..100) and returns at its end
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "host/Clock.h"
 #include "host/MemoryDisplay.h"
+#include "sound/Adpcm.h"
+#include "sound/SoundReader.h"
 #include "sound/library/SoundInternal.h"
 #include "sound/library/SoundManager.h"
 
@@ -15,12 +20,40 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: soundtool info FILE.wav\n"
+               "usage: soundtool info FILE (WAV, APC or Ogg Vorbis)\n"
                "       soundtool play FILE.wav [--volume N]\n");
   return 2;
 }
 
+void PrintInfo(const char* format, uint32_t channels, uint32_t rate, uint32_t bits,
+               uint32_t frames) {
+  std::printf("format: %s\n", format);
+  std::printf("channels: %u\n", channels);
+  std::printf("rate: %u Hz\n", rate);
+  std::printf("bits: %u\n", bits);
+  std::printf("frames: %u\n", frames);
+  std::printf("duration: %.3f s\n", double(frames) / double(rate));
+}
+
+// An APC or Ogg Vorbis file, as the engine's readers see it.
+int CodedInfo(const char* path, const std::vector<uint8_t>& bytes) {
+  Vorngen::SoundFileDescription info;
+  std::string why;
+  if (!Vorngen::DescribeSoundFile(path, bytes.data(), bytes.size(), info, why)) {
+    std::fprintf(stderr, "soundtool: %s: %s\n", path, why.c_str());
+    return 1;
+  }
+  PrintInfo(info.format, info.channels, info.rate, info.bits,
+            info.pcmBytes / (info.channels * (info.bits / 8)));
+  return 0;
+}
+
 int Info(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> file(std::istreambuf_iterator<char>(in), {});
+  if (file.size() >= 4 && (std::memcmp(file.data(), "OggS", 4) == 0 ||
+                           (file.size() >= 8 && std::memcmp(file.data(), "VORN_APC", 8) == 0)))
+    return CodedInfo(path, file);
   CSoundManager manager;
   soundlib::WaveFileReader* reader = soundlib::NewWaveReader(&manager);
   uint32_t bytes = 0, rate = 0, bits = 0, channels = 0;
@@ -38,13 +71,9 @@ int Info(const char* path) {
                  channels, bits, rate);
     return 1;
   }
-  const uint32_t frames = bytes / frame;
-  std::printf("format: %s (%u)\n", tag == 1 ? "PCM" : "not PCM", tag);
-  std::printf("channels: %u\n", channels);
-  std::printf("rate: %u Hz\n", rate);
-  std::printf("bits: %u\n", bits);
-  std::printf("frames: %u\n", frames);
-  std::printf("duration: %.3f s\n", double(frames) / double(rate));
+  const std::string format =
+      std::string(tag == 1 ? "PCM" : "not PCM") + " (" + std::to_string(tag) + ")";
+  PrintInfo(format.c_str(), channels, rate, bits, bytes / frame);
   return 0;
 }
 
@@ -73,6 +102,7 @@ int Play(const char* path, int volume) {
 
 int main(int argc, char** argv) {
   if (argc < 3) return Usage();
+  Vorngen::AdpcmInit(Vorngen::kAdpcmLibraryVersion);
   const std::string command = argv[1];
   if (command == "info" && argc == 3) return Info(argv[2]);
   if (command == "play") {

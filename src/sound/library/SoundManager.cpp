@@ -22,13 +22,23 @@ struct ErrorRecord {
   int code;
   int detail;
 };
-thread_local std::vector<ErrorRecord> t_errors;
+// A fixed table with no destructor: a manager that is a static object still records its errors
+// when it terminates at program exit, after the thread's thread_local objects are gone. The
+// oldest manager's record gives way when a thread has used more managers than there are slots.
+constexpr size_t kErrorSlots = 32;
+struct ErrorTable {
+  ErrorRecord records[kErrorSlots];
+  size_t used;
+  size_t next;
+};
+thread_local ErrorTable t_errors;
 
 ErrorRecord& ErrorFor(uint64_t serial) {
-  for (ErrorRecord& r : t_errors)
-    if (r.serial == serial) return r;
-  t_errors.push_back({serial, 0, 0});
-  return t_errors.back();
+  for (size_t i = 0; i < t_errors.used; ++i)
+    if (t_errors.records[i].serial == serial) return t_errors.records[i];
+  const size_t slot = t_errors.used < kErrorSlots ? t_errors.used++ : t_errors.next++ % kErrorSlots;
+  t_errors.records[slot] = {serial, 0, 0};
+  return t_errors.records[slot];
 }
 
 struct ErrorText {
