@@ -11,6 +11,7 @@ bool InstallScriptApi() {
       nullptr,  // families are listed here
       GameControlScriptFunctions,
       DataBaseScriptFunctions,
+      SoundScriptFunctions,
   };
   bool all = true;
   for (Family family : kFamilies) {

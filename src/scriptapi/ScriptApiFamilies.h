@@ -13,5 +13,6 @@ using ScriptWrapperList = std::span<const ScriptFunctionRegistration>;
 // (Families add their declaration here and their call to kFamilies in ScriptApi.cpp.)
 ScriptWrapperList GameControlScriptFunctions();
 ScriptWrapperList DataBaseScriptFunctions();
+ScriptWrapperList SoundScriptFunctions();
 
 }  // namespace Vorngen

@@ -44,6 +44,12 @@ class ApiCore : public coretest::TestCore {
   }
   void ExitGame() override { journal.push_back("exit game"); }
   void SetActiveModule(CScriptedObject* module) { m_activeModule = module; }
+  // The core's own sound manager (borrowed), registered as the core registers its own.
+  void SetSoundManager(CSoundManagerEx* manager) {
+    if (m_soundManager) UnRegisterSoundManager(m_soundManager);
+    m_soundManager = manager;
+    if (manager) RegisterSoundManager(manager);
+  }
 
   const char* commandResult = nullptr;
 };
