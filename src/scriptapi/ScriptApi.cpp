@@ -12,6 +12,7 @@ bool InstallScriptApi() {
       GameControlScriptFunctions,
       DataBaseScriptFunctions,
       SoundScriptFunctions,
+      InterfaceItemScriptFunctions,
   };
   bool all = true;
   for (Family family : kFamilies) {

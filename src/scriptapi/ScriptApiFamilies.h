@@ -14,5 +14,6 @@ using ScriptWrapperList = std::span<const ScriptFunctionRegistration>;
 ScriptWrapperList GameControlScriptFunctions();
 ScriptWrapperList DataBaseScriptFunctions();
 ScriptWrapperList SoundScriptFunctions();
+ScriptWrapperList InterfaceItemScriptFunctions();
 
 }  // namespace Vorngen

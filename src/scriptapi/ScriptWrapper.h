@@ -31,9 +31,22 @@ struct ScriptName {
   }
 };
 
-// The usertype of an object argument or result; each object type a family takes names its own.
+// The usertype of an object argument or result.
 template <class T>
 struct ScriptObjectType;
+
+class CItem;
+class CMenu;
+
+template <>
+struct ScriptObjectType<CItem> {
+  static constexpr const char* kName = "CItem";
+};
+
+template <>
+struct ScriptObjectType<CMenu> {
+  static constexpr const char* kName = "CMenu";
+};
 
 namespace scriptwrap {
 

@@ -99,6 +99,8 @@ class ScriptApiTest : public ::testing::Test {
         return "nil";
       case LUA_TUSERDATA:
         return "object";
+      case LUA_TBOOLEAN:
+        return lua_toboolean(L, i) ? "true" : "false";
       default:
         return lua_typename(L, lua_type(L, i));
     }

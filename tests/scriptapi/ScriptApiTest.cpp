@@ -147,6 +147,25 @@ const std::set<std::string> kInstalledNames = {
     "GetVolumeAmbient",
     "PauseSoundMenu",
     "ResumeSoundMenu",
+    // interface items (the widgets' rows are not built here)
+    "CreateTextItem",
+    "CreateLinkTextItem",
+    "CreateSprItem",
+    "DestroyItem",
+    "DestroyItemByName",
+    "SetColorLinkTextItem",
+    "SetMemoSelectionLinkTextItem",
+    "SetScriptItem",
+    "SetNotifyItem",
+    "SetVisibleItem",
+    "SetVisibleItemCond",
+    "IsVisibleItem",
+    "EnableItem",
+    "SetItemLocDescr",
+    "SetItemLocDescr2",
+    "GetItemLocDescr",
+    "GetItemLocLongDescr",
+    "GetItemName",
 };
 
 TEST(ScriptApi, InstalledFamiliesFillTheirRows) {
