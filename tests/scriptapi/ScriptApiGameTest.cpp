@@ -9,11 +9,14 @@
 #include "display/InputState.h"
 #include "host/Clock.h"
 #include "host/Random.h"
+#include "platform/Application.h"
 #include "script/ScriptFunction.h"
 #include "support/FakeClock.h"
 
 namespace scriptapitest {
 namespace {
+
+int g_exitCode = -1;
 
 struct Case {
   const char* code;
@@ -94,6 +97,11 @@ TEST_F(ScriptApiGame, GameControlReachesTheCoreAndRefusesNil) {
   Run("ExitGame()");
   EXPECT_EQ(core->journal, (coretest::Journal{"create module Safe", "close module",
                                               "close active module", "exit game"}));
+  g_exitCode = -1;
+  ExitFunction previous = SetExitFunction([](int code) { g_exitCode = code; });
+  core->CCore::ExitGame();  // without a window the core quits at once
+  SetExitFunction(previous);
+  EXPECT_EQ(g_exitCode, 0);
   Run("PausePuzzle()");
   EXPECT_TRUE(core->IsModuleHeld());
   Run("ResumePuzzle()");

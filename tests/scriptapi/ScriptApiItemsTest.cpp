@@ -10,6 +10,7 @@
 #include "script/ScriptArgs.h"
 #include "ui/FontManager.h"
 #include "ui/GameFonts.h"
+#include "ui/Menu.h"
 #include "ui/SprItem.h"
 #include "ui/items/LinkTextItem.h"
 #include "ui/items/TxtItem.h"
@@ -168,6 +169,15 @@ TEST_F(ScriptApiItems, PropertiesOfItemsFoundByName) {
   EXPECT_EQ(button->GetDescriptionId(0), 20);
   EXPECT_EQ(button->GetDescriptionId(2), 22);
   EXPECT_EQ(button->GetScriptHandle(), 42);
+  CMenu menu;
+  lua_State* L = api.core->GetScriptManager().GetLuaState();
+  PushScriptObject(L, &menu, "CMenu");
+  lua_setglobal(L, "menu");
+  EXPECT_EQ(Eval("SetNotifyItem('button', menu, 1)"), "0");
+  EXPECT_TRUE(button->IsNotifyOn());
+  EXPECT_EQ(button->GetUserData(), &menu);
+  EXPECT_EQ(Eval("SetNotifyItem('button', menu, 2)"), "0");  // only 1 turns events on
+  EXPECT_FALSE(button->IsNotifyOn());
   EXPECT_EQ(Eval("EnableItem('button', 1)"), "0");
   EXPECT_TRUE(button->IsEnabled());
   EXPECT_EQ(Eval("DestroyItemByName('button')"), "0");
