@@ -105,26 +105,21 @@ const char* GetItemName(CItem* item) {
 
 int DestroyItemByName(const char* name) { return Core().DeleteItemByName(name) ? 0 : -1; }
 
-// Runs the change on the item of that name: -1 for a nil name or when there is none.
-template <class Change>
-int OnGlobalItem(const char* name, Change change) {
-  CItem* item = name ? Core().FindItem(name) : nullptr;
-  if (!item) return -1;
-  change(*item);
-  return 0;
-}
-
+// The item of that name in the global item list; null for a nil name or none.
+CItem* GlobalItem(const char* name) { return name ? Core().FindItem(name) : nullptr; }
 // The same over the global items and then the current scene's.
+CItem* AnyItem(const char* name) { return name ? Core().FindAnyItem(name) : nullptr; }
+
+// Runs the change on the item: -1 without one.
 template <class Change>
-int OnAnyItem(const char* name, Change change) {
-  CItem* item = name ? Core().FindAnyItem(name) : nullptr;
+int OnItem(CItem* item, Change change) {
   if (!item) return -1;
   change(*item);
   return 0;
 }
 
 CLinkTextItem* FindLinkText(const char* name) {
-  CItem* item = name ? Core().FindItem(name) : nullptr;
+  CItem* item = GlobalItem(name);
   return item && item->GetKind() == kItemLinkText ? static_cast<CLinkTextItem*>(item) : nullptr;
 }
 
@@ -145,35 +140,35 @@ int SetMemoSelectionLinkTextItem(const char* name, int32_t on) {
 }
 
 int SetScriptItem(const char* name, int32_t handle) {
-  return OnGlobalItem(name, [handle](CItem& item) { item.SetScriptHandle(handle); });
+  return OnItem(GlobalItem(name), [handle](CItem& item) { item.SetScriptHandle(handle); });
 }
 
 int SetNotifyItem(const char* name, CMenu* menu, int32_t on) {
   if (!menu) return -1;
-  return OnGlobalItem(name, [=](CItem& item) { item.SetNotify(on == 1, menu); });
+  return OnItem(GlobalItem(name), [=](CItem& item) { item.SetNotify(on == 1, menu); });
 }
 
 int SetVisibleItem(const char* name, int32_t visible) {
-  return OnAnyItem(name, [visible](CItem& item) { item.SetVisible(visible != 0); });
+  return OnItem(AnyItem(name), [visible](CItem& item) { item.SetVisible(visible != 0); });
 }
 
 int SetVisibleItemCond(const char* name, int32_t visible) {
-  return OnAnyItem(name, [visible](CItem& item) {
+  return OnItem(AnyItem(name), [visible](CItem& item) {
     if (item.IsVisible() != (visible != 0)) item.SetVisible(visible != 0);
   });
 }
 
 int IsVisibleItem(const char* name) {
-  CItem* item = name ? Core().FindAnyItem(name) : nullptr;
+  CItem* item = AnyItem(name);
   return item ? (item->IsVisible() ? 1 : 0) : -1;
 }
 
 int EnableItem(const char* name, int32_t on) {
-  return OnAnyItem(name, [on](CItem& item) { item.SetEnabled(on == 1); });
+  return OnItem(AnyItem(name), [on](CItem& item) { item.SetEnabled(on == 1); });
 }
 
 int SetItemLocDescr2(const char* name, int32_t shortId, int32_t longId, int32_t third) {
-  return OnGlobalItem(name, [=](CItem& item) {
+  return OnItem(GlobalItem(name), [=](CItem& item) {
     item.SetDescriptionId(0, shortId);
     item.SetDescriptionId(1, longId);
     item.SetDescriptionId(2, third);
@@ -185,12 +180,12 @@ int SetItemLocDescr(const char* name, int32_t shortId, int32_t longId) {
 }
 
 int32_t GetItemLocDescr(const char* name) {
-  CItem* item = name ? Core().FindItem(name) : nullptr;
+  CItem* item = GlobalItem(name);
   return item ? item->GetDescriptionId(0) : -1;
 }
 
 int32_t GetItemLocLongDescr(const char* name) {
-  CItem* item = name ? Core().FindItem(name) : nullptr;
+  CItem* item = GlobalItem(name);
   return item ? item->GetDescriptionId(1) : -1;
 }
 
