@@ -135,6 +135,9 @@ class CCore : public IFileManagerOwner, public IScriptHost {
   bool ResetDevice();
   bool InitialisalizeLoader();
   void Quit();
+  // The script functions' hooks: the mouse to the centre of the game screen, and Quit.
+  void CenterMouse() override;
+  void ExitGame() override { Quit(); }
   // Called by the window on every activation change.
   void DisplayRestoreCallback();
   // The window's event hook: activation changes move the engine time bases.

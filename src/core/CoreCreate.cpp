@@ -502,6 +502,11 @@ void CCore::Quit() {
     CApplication().AppQuit(0);
 }
 
+void CCore::CenterMouse() {
+  InputState.mouseX = static_cast<int32_t>(m_gameWidth * 0.5);
+  InputState.mouseY = static_cast<int32_t>(m_gameHeight * 0.5);
+}
+
 void CCore::QuitKeyCallback() {
   if (InputState.lastKey == KeyCodeOf(kKeyF4) && IsKeyHeld(kKeyAlt)) CApplication().AppQuit(0);
 }

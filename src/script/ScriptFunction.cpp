@@ -72,6 +72,15 @@ int CScriptFunction::SetStateLevel(const char* level, const char* decor, const c
   return 0;
 }
 
+int CScriptFunction::CenterMouse() {
+  if (IScriptHost* host = Host()) host->CenterMouse();
+  return 0;
+}
+
+void CScriptFunction::ExitGame() {
+  if (IScriptHost* host = Host()) host->ExitGame();
+}
+
 void CScriptFunction::Log(const char* text) {
   if (text) LogMessage("%s", text);
 }

@@ -1,5 +1,5 @@
 // Script functions the engine core calls directly: the script globals read and set by name, the
-// inventory add, and the warp-state and orientation restore, mouse centring and game exit, which
+// inventory add, mouse centring and game exit, and the warp-state and orientation restore, which
 // stay empty until the script API lands.
 #pragma once
 
@@ -31,10 +31,10 @@ class CScriptFunction {
   static void RestaureWarpState() {}
   // Applies the saved view orientation to the current panorama scene.
   static void RestaureOrientation() {}
-  // Puts the mouse at the centre of the game resolution.
-  static void CenterMouse() {}
-  // Asks the core to quit.
-  static void ExitGame() {}
+  // CenterMouse: puts the mouse at the centre of the game screen; 0.
+  static int CenterMouse();
+  // ExitGame: asks the engine to quit.
+  static void ExitGame();
 
   // Script globals by name, read and set raw, leaving the script stack as it was. A missing or
   // mistyped global reads as 0, "" or false; a comparison result counts as 1 or 0. False, with

@@ -57,6 +57,9 @@ class IScriptHost {
   virtual bool LoadLevel(const char* /*file*/) { return false; }
   virtual void SetCurLevel(const char* /*level*/, const char* /*decor*/, const char* /*scene*/,
                            const char* /*view*/) {}
+  // Put the mouse at the centre of the game screen; ask the program to quit.
+  virtual void CenterMouse() {}
+  virtual void ExitGame() {}
 };
 
 // A global read by name: kind 0 nil, 1 number, 2 string.

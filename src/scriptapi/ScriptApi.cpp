@@ -9,6 +9,10 @@ bool InstallScriptApi() {
   using Family = ScriptWrapperList (*)();
   static constexpr Family kFamilies[] = {
       nullptr,  // families are listed here
+      GameControlScriptFunctions,
+      DataBaseScriptFunctions,
+      SoundScriptFunctions,
+      InterfaceItemScriptFunctions,
   };
   bool all = true;
   for (Family family : kFamilies) {

@@ -33,6 +33,16 @@ TEST(Luarun, RunsFilesInOrderAndPrintsWhatTheyPrint) {
   EXPECT_EQ(r.output, "hello\t42\t5\n");
 }
 
+// The engine replaces tonumber and tostring in its own script state only.
+TEST(Luarun, KeepsTheLanguagesTonumberAndTostring) {
+  testsupport::TempDir dir;
+  auto path =
+      dir.Write("numbers.lua", "print(tonumber('3.9'), tostring(-2.5), tonumber('ff', 16))\n");
+  RunResult r = RunLuarun(path.string());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output, "3.9\t-2.5\t255\n");
+}
+
 TEST(Luarun, PrintsWhatLua40Prints) {
   testsupport::TempDir dir;
   auto path = dir.Write("mends.lua",

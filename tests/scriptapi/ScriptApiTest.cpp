@@ -1,6 +1,8 @@
 // Installing wrappers from above the script manager into the binding table.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,13 +42,140 @@ TEST(ScriptApi, WrappersFillTheFreeRowsOfTheirNamesInOrder) {
   EXPECT_FALSE(InstallScriptWrappers(full));
   const ScriptFunctionRegistration unknown[] = {{"NoSuchFunction", First}};
   EXPECT_FALSE(InstallScriptWrappers(unknown));
+  const std::vector<lua_CFunction> getTime = Rows(ScriptFunctionRegistrations(), "GetTime");
   const ScriptFunctionRegistration null[] = {{"GetTime", nullptr}};
   EXPECT_FALSE(InstallScriptWrappers(null));
-  EXPECT_EQ(Rows(ScriptFunctionRegistrations(), "GetTime"), (std::vector<lua_CFunction>{nullptr}));
+  EXPECT_EQ(Rows(ScriptFunctionRegistrations(), "GetTime"), getTime);
 
+  // The hand-written rows: GetCard is filled by the database family.
+  const std::vector<lua_CFunction> getCard = Rows(HandWrittenScriptFunctions(), "GetCard");
+  ASSERT_EQ(getCard.size(), 1u);
+  ASSERT_NE(getCard[0], nullptr);
   const ScriptFunctionRegistration card[] = {{"GetCard", First}};
-  ASSERT_TRUE(InstallScriptWrappers(card));
-  EXPECT_EQ(Rows(HandWrittenScriptFunctions(), "GetCard"), (std::vector<lua_CFunction>{First}));
+  EXPECT_FALSE(InstallScriptWrappers(card));
+  const ScriptFunctionRegistration again[] = {{"GetCard", getCard[0]}};
+  EXPECT_TRUE(InstallScriptWrappers(again));
+  EXPECT_EQ(Rows(HandWrittenScriptFunctions(), "GetCard"), getCard);
+}
+
+// The script functions installed from this library, beside the script manager's own rows; each
+// family adds its names here.
+const std::set<std::string> kInstalledNames = {
+    // game control, input, numbers and configuration
+    "SendCommand",
+    "ExitGame",
+    "SendCommandInterface",
+    "StartPuzzle",
+    "StopPuzzle",
+    "StopPuzzleIm",
+    "PausePuzzle",
+    "ResumePuzzle",
+    "GetPuzzle",
+    "GetCurScript",
+    "ExecuteScript",
+    "BuildCmnPath",
+    "IsFileExist",
+    "GetTime",
+    "Random",
+    "SeedRandom",
+    "And",
+    "Or",
+    "tonumber",
+    "tostring",
+    "GetString",
+    "SetMousePos",
+    "CenterMouse",
+    "ClearInputEvent",
+    "ResetFocus",
+    "PlaySequence",
+    "IsSequenceRunning",
+    "IsDevMode",
+    "IsDemoMode",
+    "IsRenderHardware",
+    "GfxEngineUpdate",
+    "SetGameVersion",
+    "GetGameVersion",
+    "GetMemoVar",
+    "SetMemoVar",
+    "GetSectionMemoVar",
+    "SetSectionMemoVar",
+    // documentary database and printing, and the three registered by hand
+    "CreateDatabase",
+    "DestroyDatabase",
+    "AddChapter",
+    "AddSubChapter",
+    "AddCard",
+    "SetCard",
+    "GetNextCard",
+    "GetPrevCard",
+    "CreatePrintManager",
+    "DestroyPrintManager",
+    "PrintScreenshot",
+    "PrintDatabase",
+    "PrintChapter",
+    "PrintCard",
+    "SetGreyscale",
+    "GetGreyscale",
+    "SetQuality",
+    "GetQuality",
+    "SetCurChapter",
+    "SetCurSubChapter",
+    "GetCard",
+    // sound
+    "CreateSnd",
+    "CreateStream",
+    "DestroySnd",
+    "PlaySnd",
+    "PlaySnd3dEntity",
+    "StopSnd",
+    "PauseSound",
+    "ResumeSnd",
+    "FadeInSnd",
+    "FadeOutSnd",
+    "SetVolumeSnd",
+    "SetFrequencySnd",
+    "SetPanSnd",
+    "GetVolumeSnd",
+    "GetPanSnd",
+    "SetVolumeSfx",
+    "SetVolumeSfx3d",
+    "SetVolumeVoice",
+    "SetVolumeAmbient",
+    "GetVolumeSfx",
+    "GetVolumeSfx3d",
+    "GetVolumeVoice",
+    "GetVolumeAmbient",
+    "PauseSoundMenu",
+    "ResumeSoundMenu",
+    // interface items (the widgets' rows are not built here)
+    "CreateTextItem",
+    "CreateLinkTextItem",
+    "CreateSprItem",
+    "DestroyItem",
+    "DestroyItemByName",
+    "SetColorLinkTextItem",
+    "SetMemoSelectionLinkTextItem",
+    "SetScriptItem",
+    "SetNotifyItem",
+    "SetVisibleItem",
+    "SetVisibleItemCond",
+    "IsVisibleItem",
+    "EnableItem",
+    "SetItemLocDescr",
+    "SetItemLocDescr2",
+    "GetItemLocDescr",
+    "GetItemLocLongDescr",
+    "GetItemName",
+};
+
+TEST(ScriptApi, InstalledFamiliesFillTheirRows) {
+  ASSERT_TRUE(InstallScriptApi());
+  std::set<std::string> registered;
+  for (const auto& f : ScriptFunctionRegistrations())
+    if (f.wrapper) registered.insert(f.name);
+  for (const auto& f : HandWrittenScriptFunctions())
+    if (f.wrapper) registered.insert(f.name);
+  for (const std::string& name : kInstalledNames) EXPECT_EQ(registered.count(name), 1u) << name;
 }
 
 }  // namespace

@@ -46,6 +46,8 @@ class CTxtItem : public CItem {
     m_justifyH = horizontal;
     m_justifyV = vertical;
   }
+  int GetJustifyH() const { return m_justifyH; }
+  int GetJustifyV() const { return m_justifyV; }
   void SetBackground(bool on, uint32_t colour) {
     m_background = on;
     m_backgroundColour = colour;

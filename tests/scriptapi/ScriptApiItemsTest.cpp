@@ -1,0 +1,188 @@
+// Interface item script functions called from Lua on a test core with the game's fonts over a
+// 640x480 back buffer: creation into the global item list, alignment names and colours, items
+// held by address after their deletion, and the properties of items found by name.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ScriptApiFixture.h"
+#include "display/DisplayFixture.h"
+#include "script/ScriptArgs.h"
+#include "ui/FontManager.h"
+#include "ui/GameFonts.h"
+#include "ui/Menu.h"
+#include "ui/SprItem.h"
+#include "ui/items/LinkTextItem.h"
+#include "ui/items/TxtItem.h"
+
+namespace scriptapitest {
+namespace {
+
+// The memory display with a 640x480 window, opened before the core.
+struct OpenDisplay : displaytest::DisplayTest {
+  OpenDisplay() {
+    SetUp();
+    OpenWindow(640, 480, kFormatX8R8G8B8, 0);
+  }
+  ~OpenDisplay() override { TearDown(); }
+  void TestBody() override {}
+};
+
+// An item that records each SetVisible it is asked.
+class WatchedItem : public coretest::FakeItem {
+ public:
+  using FakeItem::FakeItem;
+  void SetVisible(bool visible) override {
+    ++setVisibleCalls;
+    FakeItem::SetVisible(visible);
+  }
+  int setVisibleCalls = 0;
+};
+
+class ScriptApiItems : public ::testing::Test {
+ protected:
+  ScriptApiItems() {
+    api.core->SetGameSize(640, 480);
+    api.core->SetScreenFormat(kFormatX8R8G8B8);
+    EXPECT_TRUE(api.core->GetFontManager().Create(10, kGameFonts, 0));
+  }
+  struct Api : ScriptApiTest {
+    void TestBody() override {}
+    using ScriptApiTest::core;
+    using ScriptApiTest::Eval;
+    using ScriptApiTest::log;
+    using ScriptApiTest::Run;
+  };
+  std::string Eval(const std::string& e) { return api.Eval(e); }
+  const std::vector<CItem*>& Globals() { return api.core->GetGlobalItems(); }
+  CItem* Global(const char* name) { return api.core->FindItem(name); }
+  // Makes the object the script global of that name.
+  void Hold(const char* global, CItem* item) {
+    lua_State* L = api.core->GetScriptManager().GetLuaState();
+    PushScriptObject(L, item, "CItem");
+    lua_setglobal(L, global);
+  }
+
+  OpenDisplay display;
+  Api api;
+};
+
+TEST_F(ScriptApiItems, TextItemsTakeTheirAlignmentNamesAndColours) {
+  struct Case {
+    const char* horizontal;
+    const char* vertical;
+    int h, v;  // -1: nothing created
+  };
+  const Case cases[] = {
+      {"HA_DEFAULT", "VA_DEFAULT", 4, 0}, {"HA_LEFT", "VA_TOP", 0, 0},
+      {"HA_RIGHT", "VA_BOTTOM", 1, 1},    {"HA_CENTER", "VA_CENTER", 2, 2},
+      {"HA_JUSTIFY", "VA_JUSTIFY", 3, 3}, {"ha_left", "VA_TOP", -1, -1},
+      {"HA_LEFT", "va_top", -1, -1},      {"HA_LEFT", "", -1, -1},
+  };
+  for (const Case& c : cases) {
+    const size_t before = Globals().size();
+    const std::string call = std::string("CreateTextItem('T', -1, 0, 0.1, 0.1, 0.5, 0.1, ") +
+                             "300, -1, 7, '" + c.horizontal + "', '" + c.vertical + "')";
+    if (c.h < 0) {
+      EXPECT_EQ(Eval(call), "nil") << call;
+      EXPECT_EQ(Globals().size(), before) << call;
+      continue;
+    }
+    ASSERT_EQ(Eval(call), "object") << call;
+    ASSERT_EQ(Globals().size(), before + 1);
+    auto* item = static_cast<CTxtItem*>(Globals().back());
+    EXPECT_EQ(item->GetJustifyH(), c.h) << call;
+    EXPECT_EQ(item->GetJustifyV(), c.v) << call;
+    EXPECT_EQ(item->GetColor(), 0xFF2CFF07u) << call;  // 300 is taken as 44
+    EXPECT_STREQ(item->GetText(), " ");
+    api.core->DeleteItem(item);
+  }
+  EXPECT_EQ(Eval("CreateTextItem(nil, -1, 0, 0, 0, 0.5, 0.1, 0, 0, 0, 'HA_LEFT', 'VA_TOP')"),
+            "nil");
+  EXPECT_EQ(Eval("CreateLinkTextItem('L', '@7[Heron]', 0, 0.1, 0.1, 0.5, 0.2)"), "object");
+  ASSERT_NE(Global("L"), nullptr) << api.log.Text();
+  EXPECT_EQ(Global("L")->GetKind(), kItemLinkText);
+  EXPECT_EQ(Eval("CreateLinkTextItem('L2', nil, 0, 0.1, 0.1, 0.5, 0.2)"), "nil");
+  EXPECT_EQ(Eval("SetColorLinkTextItem('L', 1, 2, 3, 4, 5, 6, 7, 8, 9)"), "0");
+  EXPECT_EQ(Eval("SetMemoSelectionLinkTextItem('L', 2)"), "0");
+  api.core->AddItem(new coretest::FakeItem(api.core->journal, "Plain"));
+  EXPECT_EQ(Eval("SetColorLinkTextItem('Plain', 1, 2, 3, 4, 5, 6, 7, 8, 9)"), "-1");
+  EXPECT_EQ(Eval("SetMemoSelectionLinkTextItem('Nobody', 1)"), "-1");
+}
+
+TEST_F(ScriptApiItems, ASpriteItemOfAnExistingNameIsTheFirstOne) {
+  EXPECT_EQ(Eval("CreateSprItem('Key', 'spr\\\\key.spr', 100, 0.2, 0.3, 1)"), "object");
+  CItem* first = Global("Key");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(Eval("CreateSprItem('KEY', 'spr\\\\other.spr', 5, 0, 0, 0) == "
+                 "CreateSprItem('Key', 'x', 1, 0, 0, 0)"),
+            "true");
+  EXPECT_EQ(std::count(Globals().begin(), Globals().end(), first), 1);
+  EXPECT_EQ(Globals().size(), 1u);
+  EXPECT_EQ(static_cast<CSprItem*>(first)->m_fileName, "spr\\key.spr");
+  EXPECT_EQ(Eval("GetItemName(CreateSprItem('Key', 'x', 1, 0, 0, 0))"), "'Key'");
+}
+
+// A script may hold an item that is gone: it is checked against the live items, never read.
+TEST_F(ScriptApiItems, ItemsHeldByTheScriptAfterTheyAreDeleted) {
+  ASSERT_EQ(Eval("CreateSprItem('Gone', 'a.spr', 1, 0, 0, 0)"), "object");
+  Hold("held", Global("Gone"));
+  EXPECT_EQ(Eval("GetItemName(held)"), "'Gone'");
+  EXPECT_EQ(Eval("DestroyItem(held)"), "0");
+  EXPECT_EQ(Global("Gone"), nullptr);
+  EXPECT_EQ(Eval("GetItemName(held)"), "nil");
+  EXPECT_EQ(Eval("DestroyItem(held)"), "-1");
+  EXPECT_EQ(Eval("DestroyItem(nil)"), "-1");
+  EXPECT_EQ(Eval("GetItemName(nil)"), "nil");
+
+  coretest::FakeItem owned(api.core->journal, "Owned");  // a scene's, not in the global list
+  Hold("owned", &owned);
+  EXPECT_EQ(Eval("DestroyItem(owned)"), "-1");
+  EXPECT_EQ(Eval("GetItemName(owned)"), "'Owned'");
+}
+
+TEST_F(ScriptApiItems, PropertiesOfItemsFoundByName) {
+  auto* button = new WatchedItem(api.core->journal, "button");
+  api.core->AddItem(button);
+  EXPECT_EQ(Eval("DestroyItemByName('Button')"), "-1");
+  EXPECT_EQ(Global("button"), button);
+
+  struct Case {
+    const char* code;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"SetVisibleItemCond('BUTTON', 1)", "0"},  // already visible: not asked again
+      {"IsVisibleItem('button')", "1"},           {"SetVisibleItem('button', 2)", "0"},
+      {"SetVisibleItemCond('button', 0)", "0"},   {"IsVisibleItem('button')", "0"},
+      {"IsVisibleItem('nobody')", "-1"},          {"IsVisibleItem(nil)", "-1"},
+      {"EnableItem('button', 2)", "0"},  // only 1 enables
+      {"SetItemLocDescr('button', 10, 11)", "0"}, {"GetItemLocDescr('button')", "10"},
+      {"GetItemLocLongDescr('button')", "11"},    {"SetItemLocDescr2('button', 20, 21, 22)", "0"},
+      {"GetItemLocDescr('nobody')", "-1"},        {"SetItemLocDescr(nil, 1, 2)", "-1"},
+      {"SetScriptItem('button', 42)", "0"},       {"SetScriptItem('nobody', 42)", "-1"},
+      {"SetNotifyItem('button', nil, 1)", "-1"},  {"SetVisibleItem('nobody', 1)", "-1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Eval(c.code), c.result) << c.code;
+  EXPECT_EQ(button->setVisibleCalls, 2);
+  EXPECT_FALSE(button->IsEnabled());
+  EXPECT_EQ(button->GetDescriptionId(0), 20);
+  EXPECT_EQ(button->GetDescriptionId(2), 22);
+  EXPECT_EQ(button->GetScriptHandle(), 42);
+  CMenu menu;
+  lua_State* L = api.core->GetScriptManager().GetLuaState();
+  PushScriptObject(L, &menu, "CMenu");
+  lua_setglobal(L, "menu");
+  EXPECT_EQ(Eval("SetNotifyItem('button', menu, 1)"), "0");
+  EXPECT_TRUE(button->IsNotifyOn());
+  EXPECT_EQ(button->GetUserData(), &menu);
+  EXPECT_EQ(Eval("SetNotifyItem('button', menu, 2)"), "0");  // only 1 turns events on
+  EXPECT_FALSE(button->IsNotifyOn());
+  EXPECT_EQ(Eval("EnableItem('button', 1)"), "0");
+  EXPECT_TRUE(button->IsEnabled());
+  EXPECT_EQ(Eval("DestroyItemByName('button')"), "0");
+  EXPECT_EQ(Global("button"), nullptr);
+}
+
+}  // namespace
+}  // namespace scriptapitest
