@@ -10,6 +10,7 @@
 #include "meshdraw/MeshFixtures.h"
 #include "meshdraw/MeshKernels.h"
 #include "meshdraw/MeshRenderer.h"
+#include "meshdraw/OcclusionMap.h"
 #include "platform/CpuInfo.h"
 #include "support/LogCapture.h"
 
@@ -48,7 +49,22 @@ struct Scene {
   float size;
   C3DVector position;
   float angle, scale;
+  bool backOnly = false;  // a strip of triangles all turned away from the eye
 };
+
+DbMesh BackFacesMesh(size_t faces) {
+  std::vector<C3DVector> v;
+  std::vector<uint16_t> corners;
+  for (size_t i = 0; i <= faces + 1; ++i) v.push_back(C3DVector(float(i / 2), float(i % 2), 0));
+  for (size_t f = 0; f < faces; ++f) {
+    const uint16_t a = uint16_t(f), b = uint16_t(f + 1), c = uint16_t(f + 2);
+    if (f % 2)
+      corners.insert(corners.end(), {a, b, c});
+    else
+      corners.insert(corners.end(), {a, c, b});
+  }
+  return Triangles(v, corners);
+}
 
 const Scene kScenes[] = {
     {"all inside", 1, 37, 50, 3.0f, C3DVector(0, 0, 60), 0.3f, 1.0f},
@@ -58,6 +74,8 @@ const Scene kScenes[] = {
     {"wholly outside", 5, 16, 20, 2.0f, C3DVector(5000, 0, 60), 0.0f, 1.0f},
     {"round the eye", 6, 64, 120, 8.0f, C3DVector(0, 0, 0), 0.4f, 1.0f},
     {"one block", 7, 5, 3, 1.0f, C3DVector(0, 0, 20), 0.2f, 0.75f},
+    {"left of the screen", 8, 30, 40, 3.0f, C3DVector(-40, 0, 60), 0.9f, 1.0f},
+    {"back faces only", 0, 0, 21, 0.0f, C3DVector(-5, 0, 30), 0.0f, 1.0f, true},
 };
 
 struct Result {
@@ -68,12 +86,47 @@ struct Result {
   DrawFlags flags = 0;
 };
 
-Result Draw(uint32_t features, CCamera& camera, CFrame& frame, CRenderMesh& mesh, DrawFlags flags) {
+// What a scene draws beside BeginMesh on one frame: the two-frame stage, a frame list, the
+// occlusion map (box test, then the path's per-face pass).
+struct Variant {
+  const char* name;
+  DrawFlags extra;
+  enum Kind { OneFrame, TwoFrames, FrameList } kind;
+  bool occlusion;
+};
+
+// The per-face occlusion pass of the path the features choose.
+void OccludeFacesOnPath(uint32_t features, CMeshRenderer& r, CCamera& camera,
+                        const CRenderMesh& mesh) {
+  if (features & kCpuSse)
+    OccludeFacesSSE(r, camera, mesh);
+  else if (features & kCpuCmov)
+    OccludeFacesP6(r, camera, mesh);
+  else
+    r.OccludeFaces(camera, mesh);
+}
+
+// The left half of a 640 x 480 screen hidden at every depth beyond z = 1, the right half open.
+struct HalfMap {
+  HalfMap() : map(64) {
+    map.SetScreenSize(640, 480);
+    auto* t = reinterpret_cast<uint16_t*>(map.m_LevelPixels[0]);
+    for (uint32_t y = 0; y < map.m_Size; ++y)
+      for (uint32_t x = 0; x < map.m_Size; ++x)
+        t[y * map.m_Size + x] = x < map.m_Size / 2 ? 32767 : 0;
+    map.BuildPyramid();
+  }
+  COcclusionMap map;
+};
+
+template <class Begin>
+Result DrawWith(uint32_t features, CRenderMesh& mesh, COcclusionMap* map, Begin begin) {
   ForcedCpu cpu(features);
   CMeshRenderer r(2048, 2048, 4);
+  r.m_OcclusionMap = map;
   for (auto& v : r.m_ViewVertices) v = C3DVector4{-7.0f, -7.0f, -7.0f, 0.0f};
   Result out;
-  r.BeginMesh(camera, frame, mesh, flags);
+  begin(r);
   out.codeOr = r.m_CodeOr;
   out.codeAnd = r.m_CodeAnd;
   out.view.assign(r.m_ViewVertices.begin(), r.m_ViewVertices.begin() + mesh.vertexCount);
@@ -81,6 +134,11 @@ Result Draw(uint32_t features, CCamera& camera, CFrame& frame, CRenderMesh& mesh
   out.codes.assign(r.m_VertexCodes.begin(), r.m_VertexCodes.begin() + mesh.vertexCount);
   out.faces.assign(r.m_FaceFlags.begin(), r.m_FaceFlags.begin() + mesh.faceCount);
   return out;
+}
+
+Result Draw(uint32_t features, CCamera& camera, CFrame& frame, CRenderMesh& mesh, DrawFlags flags) {
+  return DrawWith(features, mesh, nullptr,
+                  [&](CMeshRenderer& r) { r.BeginMesh(camera, frame, mesh, flags); });
 }
 
 bool Near(float a, float b, float scale, float rel) {
@@ -99,14 +157,44 @@ bool NearAPlane(const CCamera& c, const C3DVector4& v) {
 // The plain and the path's results of one scene, within the path's stated differences: view
 // and screen vertices within the reciprocal's error, codes equal for every vertex in front of
 // the eye and off the planes, the same used vertices, face bytes equal but for bit 0x80.
-void ExpectAgrees(uint32_t features, float rel, const Scene& s) {
+void ExpectAgrees(uint32_t features, float rel, const Scene& s, const Variant& variant = {}) {
   SCOPED_TRACE(s.name);
+  SCOPED_TRACE(variant.name ? variant.name : "one frame");
   CCamera camera = ScreenCamera();
   CRenderMesh mesh;
-  Build(RandomMesh(s.seed, s.vertices, s.faces, s.size), mesh);
-  CFrame frame(CFrame::Root(), s.position, CQuaternion(C3DVector(0.3f, 1, 0.2f), s.angle), s.scale);
-  const Result plain = Draw(0, camera, frame, mesh, kPipeline);
-  const Result path = Draw(features, camera, frame, mesh, kPipeline);
+  Build(s.backOnly ? BackFacesMesh(s.faces) : RandomMesh(s.seed, s.vertices, s.faces, s.size),
+        mesh);
+  const CQuaternion turn(C3DVector(0.3f, 1, 0.2f), s.angle);
+  CFrame frame(CFrame::Root(), s.position, turn, s.scale);
+  // Two frames: odd vertices follow the parent, even ones a child turned and moved from it.
+  CFrame child(&frame, C3DVector(0.5f, -0.25f, 0.75f), CQuaternion(C3DVector(1, 0, 0), 0.5f), 1.0f);
+  // Frame lists: an empty first run, then three frames with runs of their own.
+  CFrame second(CFrame::Root(), s.position + C3DVector(1, 0, 0), turn, s.scale);
+  CFrame third(CFrame::Root(), s.position - C3DVector(0, 1, 0.5f), CQuaternion(), s.scale);
+  const std::vector<CFrame*> frames = {&child, &frame, &second, &third};
+  if (variant.kind == Variant::TwoFrames) {
+    mesh.vertexMarks.insert(mesh.vertexMarks.begin(), mesh.vertexCount, uint8_t(0));
+    for (size_t i = 1; i < mesh.vertexCount; i += 2) mesh.vertexMarks[i] = 1;
+  }
+  if (variant.kind == Variant::FrameList) {
+    const uint16_t n = uint16_t(mesh.vertexCount), a = n / 3, b = n / 4;
+    for (uint16_t c : {uint16_t(0), a, b, uint16_t(n - a - b)}) mesh.nodeVertexCounts.push_back(c);
+  }
+  HalfMap half;
+  COcclusionMap* map = variant.occlusion ? &half.map : nullptr;
+  const DrawFlags flags = kPipeline | variant.extra;
+  const bool faceOcclusion = (features & kCpuSse) || !(features & kCpu3DNow);  // 3DNow! has none
+  auto draw = [&](uint32_t f) {
+    return DrawWith(f, mesh, map, [&](CMeshRenderer& r) {
+      if (variant.kind == Variant::FrameList)
+        r.BeginMeshFrames(camera, frames, mesh, flags);
+      else
+        r.BeginMesh(camera, variant.kind == Variant::TwoFrames ? child : frame, mesh, flags);
+      if (map && faceOcclusion && !r.Rejected()) OccludeFacesOnPath(f, r, camera, mesh);
+    });
+  };
+  const Result plain = draw(0);
+  const Result path = draw(features);
   ASSERT_EQ(plain.codeAnd & kRejectCode ? 1 : 0, path.codeAnd & kRejectCode ? 1 : 0);
   if (plain.codeAnd & kRejectCode) return;
   const bool inside = plain.codeOr == 0;
@@ -119,6 +207,8 @@ void ExpectAgrees(uint32_t features, float rel, const Scene& s) {
       const C3DVector4& v = plain.view[mesh.faceIndices[3 * f + k]];
       faceTie[f] = faceTie[f] || (!inside && (v.z <= 0.0f || NearAPlane(camera, v)));
     }
+    // The per-face occlusion passes differ on clipped faces and faces off the viewport.
+    faceTie[f] = faceTie[f] || (map && (plain.faces[f] & kRejectCode));
     if (faceTie[f])
       for (int k = 0; k < 3; ++k) vertexTie[mesh.faceIndices[3 * f + k]] = true;
   }
@@ -166,6 +256,32 @@ TEST(SsePathTest, SeededMeshesAgreeWithThePlainStages) {
 
 TEST(P6PathTest, SeededMeshesAgreeWithThePlainStages) {
   for (const Scene& s : kScenes) ExpectAgrees(kCpuCmov, 1.0f / (1 << 20), s);
+}
+
+TEST(K3DPathTest, SeededMeshesAgreeWithThePlainStages) {
+  for (const Scene& s : kScenes) ExpectAgrees(kCpu3DNow, 1.0f / (1 << 13), s);
+}
+
+// Camera-space, two-frame and frame-list meshes, and the occlusion map on and off, on every
+// path (the camera-space set on SSE processors).
+TEST(KernelPathTest, SceneVariantsAgreeWithThePlainStages) {
+  const Variant variants[] = {
+      {"camera space", kDrawCameraSpace, Variant::OneFrame, false},
+      {"two frames", kDrawCameraSpace | kDrawTwoFrames, Variant::TwoFrames, false},
+      {"frame list", 0, Variant::FrameList, false},
+      {"occlusion map", kDrawOcclusion, Variant::OneFrame, true},
+      {"occlusion map, camera space", kDrawOcclusion | kDrawCameraSpace, Variant::OneFrame, true},
+  };
+  const struct {
+    uint32_t features;
+    float rel;
+  } paths[] = {
+      {kCpuSse, 1.5f / 4096.0f}, {kCpu3DNow, 1.0f / (1 << 13)}, {kCpuCmov, 1.0f / (1 << 20)}};
+  for (const auto& p : paths) {
+    SCOPED_TRACE(p.features);
+    for (const Variant& v : variants)
+      for (const Scene& s : kScenes) ExpectAgrees(p.features, p.rel, s, v);
+  }
 }
 
 TEST(P6PathTest, ClipCodesTestEveryPlaneOnItsOwn) {
