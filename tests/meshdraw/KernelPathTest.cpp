@@ -456,3 +456,183 @@ TEST(KernelPathTest, MeshWithoutItsTerminatorsTakesThePlainStages) {
     EXPECT_EQ(path.faces, plain.faces);
   }
 }
+
+namespace {
+
+// The processor paths a test runs on, with and without the camera-space bit.
+const struct PathCase {
+  const char* name;
+  uint32_t features;
+  DrawFlags extra;
+} kPathCases[] = {
+    {"SSE", kCpuSse, 0},      {"SSE camera space", kCpuSse, kDrawCameraSpace},
+    {"3DNow!", kCpu3DNow, 0}, {"3DNow! camera space", kCpu3DNow, kDrawCameraSpace},
+    {"P6", kCpuCmov, 0},      {"P6 camera space", kCpuCmov, kDrawCameraSpace},
+};
+
+bool Finite(const CScreenVertex& s) {
+  return std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.z) && std::isfinite(s.rhw);
+}
+
+}  // namespace
+
+TEST(KernelPathTest, ZeroReciprocalsGiveNoInfinities) {
+  CCamera camera = ScreenCamera();
+  // Vertex 0 lies on the eye plane (z = 0) in the block and the pair of used vertices; face 1
+  // is degenerate (a zero-length normal) and names normal slot 0 alone.
+  CRenderMesh mesh;
+  Build(Triangles({C3DVector(0.5f, 0.5f, 0), C3DVector(0, 0, 5), C3DVector(0, 1, 5),
+                   C3DVector(1, 0, 5), C3DVector(2, 2, 6)},
+                  {1, 2, 3, 4, 4, 4}),
+        mesh);
+  for (uint16_t slot : {1, 2, 3, 0, 0, 0, 0xFFFF}) mesh.cornerNormals.push_back(slot);
+  struct Scale {
+    const char* what;
+    float camera, mesh, z;  // the mesh frame's distance
+  };
+  for (const Scale& scale : {Scale{"unit scales", 1, 1, 0}, Scale{"zero camera scale", 0, 1, 0},
+                             Scale{"zero mesh scale", 1, 0, 5}}) {
+    SCOPED_TRACE(scale.what);
+    for (const PathCase& p : kPathCases) {
+      SCOPED_TRACE(p.name);
+      CCamera scaled = camera;
+      scaled.Frame().SetScale(CFrame::Root(), scale.camera);
+      CFrame frame(CFrame::Root(), C3DVector(0, 0, scale.z), CQuaternion(), scale.mesh);
+      ForcedCpu cpu(p.features);
+      CMeshRenderer r(2048, 2048, 4);
+      r.BeginMesh(scaled, frame, mesh, kPipeline | p.extra);
+      ASSERT_FALSE(r.Rejected());
+      for (size_t i = 0; i < 8; ++i) EXPECT_TRUE(Finite(r.m_ScreenVertices[i])) << i;
+      if (!(p.extra & kDrawCameraSpace)) continue;  // the face normals come from camera space
+      r.RebuildVertexNormalsForPath(mesh);
+      for (size_t s = 0; s < 4; ++s) {
+        const CNormalSlot& n = r.m_VertexNormals[s];
+        EXPECT_TRUE(std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z)) << s;
+      }
+      EXPECT_EQ(r.m_VertexNormals[0].x, 0.0f);
+      EXPECT_EQ(r.m_VertexNormals[0].z, 0.0f);
+    }
+  }
+}
+
+TEST(P6PathTest, ProjectionOfAVertexOnTheEyePlaneIsFinite) {
+  CCamera camera = ScreenCamera();
+  CRenderMesh mesh;
+  Build(Triangles({C3DVector(1, 1, 0), C3DVector(0, 0, 5), C3DVector(1, 0, 5)}, {0, 1, 2}), mesh);
+  CMeshRenderer r(2048, 2048, 4);
+  r.m_ViewVertices[0] = C3DVector4{1, 1, 0, 0};
+  r.m_VertexCodes[0] = kVertexUsed;  // a used vertex on the eye plane, as a hand-built code
+  r.ProjectPerspectiveP6(camera, mesh);
+  EXPECT_TRUE(Finite(r.m_ScreenVertices[0]));
+  EXPECT_EQ(r.m_ScreenVertices[0].rhw, 0.0f);
+}
+
+// Codes of the 3DNow! path and of the camera-space SSE set, every plane on its own: 3DNow!
+// counts a vertex on the far plane as outside it; the SSE set also the right and bottom planes,
+// and gives a coordinate that is not a number the far, right and bottom bits.
+TEST(KernelPathTest, ClipCodesOfThe3DNowPathAndTheCameraSpaceSet) {
+  CCamera camera = ScreenCamera();
+  const float r = camera.RightSlope(), b = camera.BottomSlope();
+  const float nan = std::nanf("");
+  struct Case {
+    const char* what;
+    C3DVector p;
+    uint8_t k3d, sseView;
+  };
+  const Case cases[] = {
+      {"on the near plane", C3DVector(0, 0, 1), 0x00, 0x00},
+      {"on the far plane", C3DVector(0, 0, 1000), 0x20, 0x20},
+      {"on the right plane", C3DVector(2 * r, 0, 2), 0x00, 0x04},
+      {"on the bottom plane", C3DVector(0, 2 * b, 2), 0x00, 0x08},
+      {"behind the eye", C3DVector(0, 0, -1), 0x1F, 0x1F},
+      {"not a number", C3DVector(nan, nan, nan), 0x20, 0x2C},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CRenderMesh mesh;
+    Build(Triangles({c.p, C3DVector(0, 0, 5), C3DVector(1, 0, 5)}, {0, 1, 2}), mesh);
+    CFrame frame;
+    CMeshRenderer renderer(2048, 2048, 4);
+    ResetKernelState3DNow();
+    EXPECT_EQ(TransformClipVertices3DNow(renderer, camera, frame, mesh, 0, 1),
+              c.k3d | (c.k3d << 8));
+    ScopedSseControl control(kKernelSseControl);
+    ResetKernelStateSSE();
+    EXPECT_EQ(TransformClipVerticesSSE(renderer, camera, frame, mesh, 0, 1),
+              c.sseView | (c.sseView << 8));
+    EXPECT_EQ(renderer.m_VertexCodes[0], c.sseView);
+  }
+}
+
+// A camera-space face with n . a = 0: back-facing on the plain path, front-facing on the P6
+// path, and on the 3DNow! path and the SSE set by the sign of the zero.
+TEST(KernelPathTest, FacesThroughTheEyeTakeThePathsRule) {
+  CCamera camera = ScreenCamera();
+  CRenderMesh mesh;
+  Build(Triangles({C3DVector(), C3DVector(0, 1, -1), C3DVector(1, -1, 0)}, {0, 1, 2}), mesh);
+  struct Case {
+    const char* what;
+    C3DVector b, c;            // a is the eye itself, so n . a is a zero of n's signs
+    bool plain, p6, k3d, sse;  // front-facing
+  };
+  const Case cases[] = {
+      {"normal (-1, -1, -1): n . a = -0", C3DVector(0, 1, -1), C3DVector(1, -1, 0), false, true,
+       true, true},
+      {"normal (1, 1, 1): n . a = +0", C3DVector(1, -1, 0), C3DVector(0, 1, -1), false, true, false,
+       false},
+  };
+  using Pass = void (*)(CMeshRenderer&, CCamera&, const CRenderMesh&);
+  const Pass plainPass = [](CMeshRenderer& r, CCamera& c, const CRenderMesh& m) {
+    r.ClassifyFacesView(c, m);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::pair<Pass, bool> passes[] = {{plainPass, c.plain},
+                                            {ClassifyFacesViewP6, c.p6},
+                                            {ClassifyFacesView3DNow, c.k3d},
+                                            {ClassifyFacesViewSSE, c.sse}};
+    for (const auto& [pass, front] : passes) {
+      CMeshRenderer r(2048, 2048, 4);
+      r.m_ViewVertices[1] = C3DVector4{c.b.x, c.b.y, c.b.z, 0};
+      r.m_ViewVertices[2] = C3DVector4{c.c.x, c.c.y, c.c.z, 0};
+      pass(r, camera, mesh);
+      EXPECT_EQ(r.m_FaceFlags[0], front ? kVertexUsed : kFaceCulled);
+      if (pass == ClassifyFacesView3DNow) {
+        EXPECT_EQ(r.m_FaceNormals[0].w, r.m_FaceNormals[0].z);
+      }
+    }
+  }
+}
+
+// The normal rebuild of every path: a slot named twice by a face receives its normal twice, a
+// culled face with a used corner adds to all three of its slots, one without adds nothing.
+TEST(KernelPathTest, NormalRebuildOfThePaths) {
+  CRenderMesh mesh;
+  Build(Triangles({C3DVector(0, 0, 5), C3DVector(1, 0, 5), C3DVector(0, 1, 5), C3DVector(5, 5, 9),
+                   C3DVector(6, 5, 9), C3DVector(5, 6, 9)},
+                  {0, 1, 2, 0, 2, 1, 3, 4, 5}),
+        mesh);
+  for (uint16_t slot : {0, 0, 1, 0, 3, 4, 5, 5, 5, 0xFFFF}) mesh.cornerNormals.push_back(slot);
+  using Rebuild = void (*)(CMeshRenderer&, const CRenderMesh&);
+  const Rebuild rebuilds[] = {RebuildVertexNormalsP6, RebuildVertexNormals3DNow,
+                              RebuildVertexNormalsSSE};
+  for (Rebuild rebuild : rebuilds) {
+    CMeshRenderer r(2048, 2048, 4);
+    r.EnsureCapacity(mesh);
+    r.m_FaceNormals[0] = C3DVector4{0, 0, -2, 0};  // front face, slot 0 at two corners
+    r.m_FaceNormals[1] = C3DVector4{0, 3, 0, 0};   // culled, with used corners
+    r.m_FaceNormals[2] = C3DVector4{4, 0, 0, 0};   // culled, no used corner
+    r.m_FaceFlags[0] = kVertexUsed;
+    r.m_FaceFlags[1] = r.m_FaceFlags[2] = kFaceCulled;
+    for (int v : {0, 1, 2}) r.m_VertexCodes[v] = kVertexUsed;
+    rebuild(r, mesh);
+    // Slot 0: 2 (0, 0, -1) + (0, 1, 0), normalised; slot 1: (0, 0, -1).
+    EXPECT_NEAR(r.m_VertexNormals[0].z, -0.8944f, 1e-3f);
+    EXPECT_NEAR(r.m_VertexNormals[0].y, 0.4472f, 1e-3f);
+    EXPECT_NEAR(r.m_VertexNormals[1].z, -1.0f, 1e-3f);
+    for (int s : {3, 4}) EXPECT_NEAR(r.m_VertexNormals[s].y, 1.0f, 1e-3f) << s;
+    EXPECT_EQ(r.m_VertexNormals[5].marker, 0u);
+    EXPECT_EQ(r.m_VertexNormals[5].x, 0.0f);
+    EXPECT_EQ(r.m_VertexNormals[0].marker, 0xFFFFFFFFu);
+  }
+}
