@@ -7,6 +7,7 @@
 #include <cmath>
 #include <random>
 
+#include "meshdraw/FpuControl.h"
 #include "meshdraw/MeshFixtures.h"
 #include "meshdraw/MeshKernels.h"
 #include "meshdraw/MeshRenderer.h"
@@ -425,7 +426,11 @@ TEST(KernelPathTest, SmallMeshesReadNothingOutsideTheirArrays) {
       SCOPED_TRACE(c.what);
       CRenderMesh mesh;
       Build(c.mesh, mesh);
-      for (DrawFlags extra : {DrawFlags(0), DrawFlags(kDrawCameraSpace)}) {
+      for (size_t k = 0; k < 3 * mesh.faceCount; ++k) mesh.cornerNormals.push_back(0);
+      mesh.cornerNormals.push_back(0xFFFF);
+      mesh.nodeVertexCounts.push_back(uint16_t(mesh.vertexCount));
+      for (DrawFlags extra : {DrawFlags(0), DrawFlags(kDrawCameraSpace),
+                              DrawFlags(kDrawCameraSpace | kDrawTwoFrames)}) {
         for (float z : {5.0f, 0.5f}) {
           CFrame frame(CFrame::Root(), C3DVector(0, 0, z - 5), CQuaternion(), 1.0f);
           ForcedCpu cpu(features);
@@ -434,6 +439,9 @@ TEST(KernelPathTest, SmallMeshesReadNothingOutsideTheirArrays) {
           if (mesh.vertexCount == 0) {
             EXPECT_TRUE(renderer.Rejected());
           }
+          renderer.RebuildVertexNormalsForPath(mesh);
+          renderer.BeginMeshFrames(camera, {&frame}, mesh, kPipeline);
+          renderer.RebuildVertexNormalsForPath(mesh);
         }
       }
     }
@@ -635,4 +643,108 @@ TEST(KernelPathTest, NormalRebuildOfThePaths) {
     EXPECT_EQ(r.m_VertexNormals[5].x, 0.0f);
     EXPECT_EQ(r.m_VertexNormals[0].marker, 0xFFFFFFFFu);
   }
+}
+
+// Frame lists whose counts pass the vertex count, fall short of it or lack a frame are
+// rejected on every path, as on the plain one, without reading past the arrays.
+TEST(KernelPathTest, FrameListsWhoseCountsDoNotMatchAreRejected) {
+  CCamera camera = ScreenCamera();
+  CFrame a(CFrame::Root(), C3DVector(0, 0, 10), CQuaternion(), 1.0f);
+  CFrame b(CFrame::Root(), C3DVector(1, 0, 10), CQuaternion(), 1.0f);
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> counts;
+    std::vector<CFrame*> frames;
+    bool rejected;
+  };
+  const Case cases[] = {
+      {"matching, first count 0", {0, 3, 2}, {&a, &a, &b}, false},
+      {"passing the vertex count", {3, 60000}, {&a, &b}, true},
+      {"short of it", {2, 1}, {&a, &b}, true},
+      {"all zero", {0, 0}, {&a, &b}, true},
+      {"a frame missing", {3, 2}, {&a}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CRenderMesh mesh;
+    Build(RandomMesh(14, 5, 4, 1.0f), mesh);
+    for (uint16_t n : c.counts) mesh.nodeVertexCounts.push_back(n);
+    for (uint32_t features : {0u, kCpuSse, kCpu3DNow, kCpuCmov}) {
+      SCOPED_TRACE(features);
+      testsupport::LogCapture log;
+      ForcedCpu cpu(features);
+      CMeshRenderer r(2048, 2048, 4);
+      r.BeginMeshFrames(camera, c.frames, mesh, kPipeline);
+      EXPECT_EQ(r.Rejected(), c.rejected);
+    }
+  }
+}
+
+// The per-face occlusion passes: P6 tests faces flagged far-clipped only and culls faces off
+// the viewport under its x87 word, then gives the caller's word back; SSE skips far-clipped
+// faces and leaves faces off the viewport as they are.
+TEST(KernelPathTest, PerFaceOcclusionOfTheP6AndSsePaths) {
+  CCamera camera = ScreenCamera();
+  CRenderMesh mesh;
+  Build(Triangles({C3DVector(0, 0, 5), C3DVector(1, 0, 5), C3DVector(0, 1, 5)},
+                  {0, 1, 2, 0, 1, 2, 0, 1, 2}),
+        mesh);
+  COcclusionMap open(64);
+  open.SetScreenSize(640, 480);
+  auto* t = reinterpret_cast<uint16_t*>(open.m_LevelPixels[0]);
+  std::fill(t, t + 64 * 64, uint16_t(0));
+  open.BuildPyramid();
+  struct Case {
+    const char* what;
+    float x;       // screen x of every vertex
+    uint8_t flag;  // face byte before the pass
+    uint8_t p6, sse;
+  };
+  const Case cases[] = {
+      {"on screen", 100, 0x80, 0x80, 0x80},
+      {"off the viewport", -50, 0x81, kFaceCulled, 0x81},
+      {"far-clipped, off the viewport", -50, 0xA1, kFaceCulled, 0xA1},
+      {"near-clipped", -50, 0x91, 0x91, 0x91},
+  };
+  using Pass = void (*)(CMeshRenderer&, CCamera&, const CRenderMesh&);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& [pass, expected] : {std::pair<Pass, uint8_t>{OccludeFacesP6, c.p6},
+                                         std::pair<Pass, uint8_t>{OccludeFacesSSE, c.sse}}) {
+      CMeshRenderer r(2048, 2048, 4);
+      r.m_OcclusionMap = &open;
+      r.m_CodeOr = 0x01;  // the mesh crosses a side: the viewport test runs
+      for (int v = 0; v < 3; ++v) r.m_ScreenVertices[v] = CScreenVertex{c.x, 50.0f + v, 0.5f, 0.2f};
+      r.m_FaceFlags[0] = c.flag;
+      const uint16_t before = X87ControlWord();
+      SetX87ControlWord(0x037F);
+      pass(r, camera, mesh);
+      EXPECT_EQ(X87ControlWord(), 0x037F);
+      SetX87ControlWord(before);
+      EXPECT_EQ(r.m_FaceFlags[0], expected);
+    }
+  }
+}
+
+// The camera-space set projects vertex pairs whole: with an odd count the slot after the last
+// vertex is written, and a pair without a drawn vertex is not.
+TEST(SsePathTest, CameraSpaceProjectionWorksOnVertexPairs) {
+  CCamera camera = ScreenCamera();
+  CRenderMesh mesh;
+  Build(Triangles({C3DVector(0, 0, 5), C3DVector(1, 0, 5), C3DVector(0, 1, 5), C3DVector(2, 2, 8),
+                   C3DVector(3, 2, 8)},
+                  {0, 1, 2, 4, 4, 4}),
+        mesh);
+  CMeshRenderer r(2048, 2048, 4);
+  for (int v = 0; v < 6; ++v) r.m_ViewVertices[v] = C3DVector4{0, 0, 4, 0};
+  r.m_ViewVertices[0].z = r.m_ViewVertices[4].z = 2.0f;
+  const uint8_t codes[] = {0x80, 0, 0, 0, 0x80, 0};
+  std::copy(codes, codes + 6, r.m_VertexCodes.data());
+  for (int v = 0; v < 6; ++v) r.m_ScreenVertices[v].rhw = -1.0f;
+  {
+    ScopedSseControl control(kKernelSseControl);
+    ProjectPerspectiveViewSSE(r, camera, mesh);
+  }
+  const float rhw[] = {0.5f, 0.25f, -1.0f, -1.0f, 0.5f, 0.25f};
+  for (int v = 0; v < 6; ++v) EXPECT_NEAR(r.m_ScreenVertices[v].rhw, rhw[v], 1e-3f) << v;
 }
