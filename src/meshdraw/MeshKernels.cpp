@@ -47,6 +47,16 @@ void BuildKernelTransform(CFrame& camera, CFrame& mesh, float (*recip)(float), K
   KernelStateWord |= kKernelTransformCached;
 }
 
+void ScaleKernelRows(KernelTransform& t, const CCamera& camera) {
+  const float sx = camera.ScaleX(), sy = camera.ScaleY();
+  for (int j = 0; j < 3; ++j) {
+    t.m[0][j] *= sx;
+    t.m[1][j] *= sy;
+  }
+  t.t[0] *= sx;
+  t.t[1] *= sy;
+}
+
 void TransformKernelBox(KernelTransform& t, const CRenderMesh& mesh) {
   for (int r = 0; r < 3; ++r)
     for (int lane = 0; lane < 4; ++lane) {

@@ -70,6 +70,29 @@ struct KernelTransform {
   float box[3][4] = {};  // x, y, z rows: centre, a1, a2, a3
 };
 
+// The camera's projection constants and frustum as the kernels read them.
+struct KernelCamera {
+  explicit KernelCamera(const CCamera& c)
+      : sx(c.ScaleX()),
+        sy(c.ScaleY()),
+        cx(c.CenterX()),
+        cy(c.CenterY()),
+        a(c.DepthA()),
+        b(c.DepthB()),
+        left(c.LeftSlope()),
+        right(c.RightSlope()),
+        top(c.TopSlope()),
+        bottom(c.BottomSlope()),
+        nearZ(c.Near()),
+        farZ(c.Far()) {}
+  float sx, sy, cx, cy, a, b;
+  float left, right, top, bottom, nearZ, farZ;
+};
+
+// Multiplies the first two rows of M and of t by sx and sy, in place: the fused transform and
+// projection of a mesh inside every plane; the cache is no camera-space transform afterwards.
+void ScaleKernelRows(KernelTransform& t, const CCamera& camera);
+
 // Builds the transform from the frames (brought up to date first); recip gives 1 / camera
 // scale. A zero or undefined camera scale counts as 1, as the plain box and sphere tests take it.
 void BuildKernelTransform(CFrame& camera, CFrame& mesh, float (*recip)(float), KernelTransform& t);

@@ -45,24 +45,17 @@ void TransformProjectVertices3DNow(CMeshRenderer& r, CCamera& camera, CFrame& fr
                                    const CRenderMesh& mesh) {
   Build3DNow(camera, frame);
   KernelTransform& t = TransformCache3DNow;
-  const float sx = camera.ScaleX(), sy = camera.ScaleY();
-  for (int j = 0; j < 3; ++j) {
-    t.m[0][j] *= sx;
-    t.m[1][j] *= sy;
-  }
-  t.t[0] *= sx;
-  t.t[1] *= sy;
-  const float cx = camera.CenterX(), cy = camera.CenterY();
-  const float a = camera.DepthA(), b = camera.DepthB();
+  ScaleKernelRows(t, camera);
+  const KernelCamera k(camera);
   for (size_t i = 0; i < mesh.vertexCount; ++i) {
     if (!(r.m_VertexCodes[i] & kVertexUsed)) continue;
     float p[3];
     Apply3DNow(t, mesh.vertices[i], p);
     const float w = K3DRecip(p[2]);
     CScreenVertex& s = r.m_ScreenVertices[i];
-    s.x = p[0] * w + cx;
-    s.y = p[1] * w + cy;
-    s.z = a - w * b;
+    s.x = p[0] * w + k.cx;
+    s.y = p[1] * w + k.cy;
+    s.z = k.a - w * k.b;
     s.rhw = w;
   }
 }
@@ -124,9 +117,7 @@ uint32_t TransformClipVertices3DNow(CMeshRenderer& r, CCamera& camera, CFrame& f
                                     const CRenderMesh& mesh, size_t first, size_t count) {
   Build3DNow(camera, frame);
   const KernelTransform& t = TransformCache3DNow;
-  const float left = camera.LeftSlope(), right = camera.RightSlope();
-  const float top = camera.TopSlope(), bottom = camera.BottomSlope();
-  const float nearZ = camera.Near(), farZ = camera.Far();
+  const KernelCamera k(camera);
   uint32_t codeAnd = 0xFF, codeOr = 0;
   const size_t end = std::min<size_t>(first + count, mesh.vertexCount);
   for (size_t i = first; i < end; ++i) {
@@ -138,12 +129,12 @@ uint32_t TransformClipVertices3DNow(CMeshRenderer& r, CCamera& camera, CFrame& f
     out.z = p[2];
     // Strict greater-than on every lane; the far result inverted, so z' = far is outside.
     uint8_t code = 0;
-    if (nearZ > p[2]) code |= kClipNear;
-    if (!(farZ > p[2])) code |= kClipFar;
-    if (left * p[2] > p[0]) code |= kClipLeft;
-    if (top * p[2] > p[1]) code |= kClipTop;
-    if (p[0] > right * p[2]) code |= kClipRight;
-    if (p[1] > bottom * p[2]) code |= kClipBottom;
+    if (k.nearZ > p[2]) code |= kClipNear;
+    if (!(k.farZ > p[2])) code |= kClipFar;
+    if (k.left * p[2] > p[0]) code |= kClipLeft;
+    if (k.top * p[2] > p[1]) code |= kClipTop;
+    if (p[0] > k.right * p[2]) code |= kClipRight;
+    if (p[1] > k.bottom * p[2]) code |= kClipBottom;
     r.m_VertexCodes[i] = code;
     codeAnd &= code;
     codeOr |= code;
@@ -177,17 +168,15 @@ void ClassifyFacesViewUnclipped3DNow(CMeshRenderer& r, CCamera&, const CRenderMe
 }
 
 void ProjectPerspective3DNow(CMeshRenderer& r, CCamera& camera, const CRenderMesh& mesh) {
-  const float sx = camera.ScaleX(), sy = camera.ScaleY();
-  const float cx = camera.CenterX(), cy = camera.CenterY();
-  const float a = camera.DepthA(), b = camera.DepthB();
+  const KernelCamera k(camera);
   for (size_t i = 0; i < mesh.vertexCount; ++i) {
     if ((r.m_VertexCodes[i] & (kVertexUsed | kClipNear)) != kVertexUsed) continue;
     const C3DVector4& v = r.m_ViewVertices[i];
     const float w = K3DRecip(v.z);
     CScreenVertex& s = r.m_ScreenVertices[i];
-    s.x = (v.x * sx) * w + cx;
-    s.y = (v.y * sy) * w + cy;
-    s.z = a - w * b;
+    s.x = (v.x * k.sx) * w + k.cx;
+    s.y = (v.y * k.sy) * w + k.cy;
+    s.z = k.a - w * k.b;
     s.rhw = w;
   }
 }

@@ -109,13 +109,7 @@ void CMeshRenderer::TransformProjectVerticesP6(CCamera& camera, CFrame& frame,
                                                const CRenderMesh& mesh) {
   BuildP6(camera, frame);
   KernelTransform& t = TransformCacheP6;
-  const float sx = camera.ScaleX(), sy = camera.ScaleY();
-  for (int j = 0; j < 3; ++j) {
-    t.m[0][j] *= sx;
-    t.m[1][j] *= sy;
-  }
-  t.t[0] *= sx;
-  t.t[1] *= sy;
+  ScaleKernelRows(t, camera);
   const double cx = camera.CenterX(), cy = camera.CenterY();
   const double a = camera.DepthA(), b = camera.DepthB();
   for (size_t i = 0; i < mesh.vertexCount; ++i) {

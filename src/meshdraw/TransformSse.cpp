@@ -136,13 +136,7 @@ void CMeshRenderer::TransformProjectBlocksSSE(CCamera& camera, CFrame& frame,
   if (!(KernelStateWord & kKernelTransformCached))
     BuildKernelTransform(camera.Frame(), frame, SseRecip, SseTransformCache);
   KernelTransform& t = SseTransformCache;
-  const float sx = camera.ScaleX(), sy = camera.ScaleY();
-  for (int j = 0; j < 3; ++j) {
-    t.m[0][j] *= sx;
-    t.m[1][j] *= sy;
-  }
-  t.t[0] *= sx;
-  t.t[1] *= sy;
+  ScaleKernelRows(t, camera);
   const float cx = camera.CenterX(), cy = camera.CenterY();
   const float a = camera.DepthA(), b = camera.DepthB();
   const size_t blocks = 2 * ((size_t(mesh.vertexCount) + 7) / 8);

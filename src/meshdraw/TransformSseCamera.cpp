@@ -40,9 +40,7 @@ uint32_t TransformClipVerticesSSE(CMeshRenderer& r, CCamera& camera, CFrame& fra
   if (!(KernelStateWord & kKernelTransformCached))
     BuildKernelTransform(camera.Frame(), frame, SseRecip, SseTransformCache);
   const KernelTransform& t = SseTransformCache;
-  const float left = camera.LeftSlope(), right = camera.RightSlope();
-  const float top = camera.TopSlope(), bottom = camera.BottomSlope();
-  const float nearZ = camera.Near(), farZ = camera.Far();
+  const KernelCamera k(camera);
   uint32_t codeAnd = 0xFF, codeOr = 0;
   const size_t end = std::min<size_t>(first + count, mesh.vertexCount);
   for (size_t i = first; i < end; ++i) {
@@ -58,12 +56,12 @@ uint32_t TransformClipVerticesSSE(CMeshRenderer& r, CCamera& camera, CFrame& fra
     // Less-than tests; far, right and bottom inverted, so a vertex on them (or not a number)
     // is outside.
     uint8_t code = 0;
-    if (z < nearZ) code |= kClipNear;
-    if (!(z < farZ)) code |= kClipFar;
-    if (x < left * z) code |= kClipLeft;
-    if (y < top * z) code |= kClipTop;
-    if (!(x < right * z)) code |= kClipRight;
-    if (!(y < bottom * z)) code |= kClipBottom;
+    if (z < k.nearZ) code |= kClipNear;
+    if (!(z < k.farZ)) code |= kClipFar;
+    if (x < k.left * z) code |= kClipLeft;
+    if (y < k.top * z) code |= kClipTop;
+    if (!(x < k.right * z)) code |= kClipRight;
+    if (!(y < k.bottom * z)) code |= kClipBottom;
     r.m_VertexCodes[i] = code;
     codeAnd &= code;
     codeOr |= code;
@@ -84,9 +82,7 @@ void ClassifyFacesViewUnclippedSSE(CMeshRenderer& r, CCamera&, const CRenderMesh
 }
 
 void ProjectPerspectiveViewSSE(CMeshRenderer& r, CCamera& camera, const CRenderMesh& mesh) {
-  const float sx = camera.ScaleX(), sy = camera.ScaleY();
-  const float cx = camera.CenterX(), cy = camera.CenterY();
-  const float a = camera.DepthA(), b = camera.DepthB();
+  const KernelCamera k(camera);
   const size_t n = mesh.vertexCount;
   // Capacities are multiples of 2048: the slot after an odd last vertex exists.
   assert(r.m_VertexCapacity % 2 == 0 && n <= r.m_VertexCapacity);
@@ -94,13 +90,13 @@ void ProjectPerspectiveViewSSE(CMeshRenderer& r, CCamera& camera, const CRenderM
   auto drawn = [&](size_t i) { return i < n && (codes[i] & 0x90) == kVertexUsed; };
   for (size_t i = 0; i < n; i += 2) {
     if (!drawn(i) && !drawn(i + 1)) continue;
-    for (size_t k = i; k < i + 2; ++k) {
-      const C3DVector4& v = r.m_ViewVertices[k];
+    for (size_t j = i; j < i + 2; ++j) {
+      const C3DVector4& v = r.m_ViewVertices[j];
       const float w = SseRecip(v.z);
-      CScreenVertex& s = r.m_ScreenVertices[k];
-      s.x = (sx * v.x) * w + cx;
-      s.y = (sy * v.y) * w + cy;
-      s.z = a - b * w;
+      CScreenVertex& s = r.m_ScreenVertices[j];
+      s.x = (k.sx * v.x) * w + k.cx;
+      s.y = (k.sy * v.y) * w + k.cy;
+      s.z = k.a - k.b * w;
       s.rhw = w;
     }
   }

@@ -314,6 +314,9 @@ TEST(P6PathTest, ClipCodesTestEveryPlaneOnItsOwn) {
   }
 }
 
+// Every plane on its own on the SSE path, the camera-space SSE set and the 3DNow! path: 3DNow!
+// counts a vertex on the far plane as outside it; the camera-space set also the right and
+// bottom planes, and gives a coordinate that is not a number the far, right and bottom bits.
 TEST(SsePathTest, ClipCodesTestEveryPlaneOnItsOwn) {
   CCamera camera = ScreenCamera();
   const float r = camera.RightSlope(), b = camera.BottomSlope();
@@ -321,15 +324,15 @@ TEST(SsePathTest, ClipCodesTestEveryPlaneOnItsOwn) {
   struct Case {
     const char* what;
     C3DVector p;
-    uint8_t sse, plain;
+    uint8_t sse, plain, sseView, k3d;
   };
   const Case cases[] = {
-      {"on the near plane", C3DVector(0, 0, 1), 0x00, 0x00},
-      {"on the far plane", C3DVector(0, 0, 1000), 0x00, 0x00},
-      {"on the right plane", C3DVector(2 * r, 0, 2), 0x00, 0x00},
-      {"on the bottom plane", C3DVector(0, 2 * b, 2), 0x00, 0x00},
-      {"behind the eye", C3DVector(0, 0, -1), 0x1F, 0x13},
-      {"not a number", C3DVector(nan, nan, nan), 0x13, 0x00},
+      {"on the near plane", C3DVector(0, 0, 1), 0x00, 0x00, 0x00, 0x00},
+      {"on the far plane", C3DVector(0, 0, 1000), 0x00, 0x00, 0x20, 0x20},
+      {"on the right plane", C3DVector(2 * r, 0, 2), 0x00, 0x00, 0x04, 0x00},
+      {"on the bottom plane", C3DVector(0, 2 * b, 2), 0x00, 0x00, 0x08, 0x00},
+      {"behind the eye", C3DVector(0, 0, -1), 0x1F, 0x13, 0x1F, 0x1F},
+      {"not a number", C3DVector(nan, nan, nan), 0x13, 0x00, 0x2C, 0x20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -350,6 +353,13 @@ TEST(SsePathTest, ClipCodesTestEveryPlaneOnItsOwn) {
     if (c.p.x == c.p.x) {
       EXPECT_EQ(plain.m_VertexCodes[0], c.plain);
     }
+    ResetKernelStateSSE();
+    EXPECT_EQ(TransformClipVerticesSSE(renderer, camera, frame, mesh, 0, 1),
+              c.sseView | (c.sseView << 8));
+    EXPECT_EQ(renderer.m_VertexCodes[0], c.sseView);
+    ResetKernelState3DNow();
+    EXPECT_EQ(TransformClipVertices3DNow(renderer, camera, frame, mesh, 0, 1),
+              c.k3d | (c.k3d << 8));
   }
 }
 
@@ -533,43 +543,6 @@ TEST(P6PathTest, ProjectionOfAVertexOnTheEyePlaneIsFinite) {
   r.ProjectPerspectiveP6(camera, mesh);
   EXPECT_TRUE(Finite(r.m_ScreenVertices[0]));
   EXPECT_EQ(r.m_ScreenVertices[0].rhw, 0.0f);
-}
-
-// Codes of the 3DNow! path and of the camera-space SSE set, every plane on its own: 3DNow!
-// counts a vertex on the far plane as outside it; the SSE set also the right and bottom planes,
-// and gives a coordinate that is not a number the far, right and bottom bits.
-TEST(KernelPathTest, ClipCodesOfThe3DNowPathAndTheCameraSpaceSet) {
-  CCamera camera = ScreenCamera();
-  const float r = camera.RightSlope(), b = camera.BottomSlope();
-  const float nan = std::nanf("");
-  struct Case {
-    const char* what;
-    C3DVector p;
-    uint8_t k3d, sseView;
-  };
-  const Case cases[] = {
-      {"on the near plane", C3DVector(0, 0, 1), 0x00, 0x00},
-      {"on the far plane", C3DVector(0, 0, 1000), 0x20, 0x20},
-      {"on the right plane", C3DVector(2 * r, 0, 2), 0x00, 0x04},
-      {"on the bottom plane", C3DVector(0, 2 * b, 2), 0x00, 0x08},
-      {"behind the eye", C3DVector(0, 0, -1), 0x1F, 0x1F},
-      {"not a number", C3DVector(nan, nan, nan), 0x20, 0x2C},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    CRenderMesh mesh;
-    Build(Triangles({c.p, C3DVector(0, 0, 5), C3DVector(1, 0, 5)}, {0, 1, 2}), mesh);
-    CFrame frame;
-    CMeshRenderer renderer(2048, 2048, 4);
-    ResetKernelState3DNow();
-    EXPECT_EQ(TransformClipVertices3DNow(renderer, camera, frame, mesh, 0, 1),
-              c.k3d | (c.k3d << 8));
-    ScopedSseControl control(kKernelSseControl);
-    ResetKernelStateSSE();
-    EXPECT_EQ(TransformClipVerticesSSE(renderer, camera, frame, mesh, 0, 1),
-              c.sseView | (c.sseView << 8));
-    EXPECT_EQ(renderer.m_VertexCodes[0], c.sseView);
-  }
 }
 
 // A camera-space face with n . a = 0: back-facing on the plain path, front-facing on the P6
