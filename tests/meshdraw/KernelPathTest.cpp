@@ -721,3 +721,22 @@ TEST(SsePathTest, CameraSpaceProjectionWorksOnVertexPairs) {
   const float rhw[] = {0.5f, 0.25f, -1.0f, -1.0f, 0.5f, 0.25f};
   for (int v = 0; v < 6; ++v) EXPECT_NEAR(r.m_ScreenVertices[v].rhw, rhw[v], 1e-3f) << v;
 }
+
+// The 3DNow! bounds stage runs untimed; its frame-list transform is timed.
+TEST(K3DPathTest, TransformTimerStaysForMeshesOfBeginMesh) {
+  CCamera camera = ScreenCamera();
+  CRenderMesh mesh;
+  Build(RandomMesh(15, 600, 900, 4.0f), mesh);
+  mesh.nodeVertexCounts.push_back(uint16_t(mesh.vertexCount));
+  CFrame frame(CFrame::Root(), C3DVector(0, 0, 2), CQuaternion(), 1.0f);
+  ForcedCpu cpu(kCpu3DNow);
+  CMeshRenderer r(2048, 2048, 4);
+  for (float z : {2.0f, 60.0f}) {  // crossing the near plane, then inside every plane
+    frame.SetPosition(CFrame::Root(), C3DVector(0, 0, z));
+    r.BeginMesh(camera, frame, mesh, kPipeline);
+    EXPECT_FALSE(r.Rejected());
+    EXPECT_EQ(r.m_Timers[kTimerTransform].total, 0.0);
+  }
+  r.BeginMeshFrames(camera, {&frame}, mesh, kPipeline);
+  EXPECT_GT(r.m_Timers[kTimerTransform].total, 0.0);
+}
