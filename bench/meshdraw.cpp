@@ -1,6 +1,7 @@
 // Mesh renderer: vertices transformed, coded, projected and lit per second on 2k and 20k
 // vertices with 0, 1, 4 and 8 lights, beside a memcpy of the positions and the same work as a
-// Mesa llvmpipe vertex shader (transform feedback, rasteriser discarded); occlusion tests and
+// Mesa llvmpipe vertex shader (transform feedback, rasteriser discarded); the bounds, face and
+// projection stages on each processor path beside the plain ones; occlusion tests and
 // the mesh builder; faces/s through the Direct3D-style and software emitters, whole and cut,
 // beside the same triangles put straight into the batch or the rasteriser.
 // bench-libs: meshdraw authoring render3d platform host EGL
@@ -21,6 +22,7 @@
 #include "meshdraw/SoftRenderStates.h"
 #include "meshdraw/SoftVertexPush.h"
 #include "meshdraw/VertexBatch.h"
+#include "platform/CpuInfo.h"
 #include "raster/Rasterizer.h"
 #include "render3d/MeshBuilder.h"
 
@@ -181,6 +183,29 @@ void BM_TransformCoded(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * s.mesh.vertexCount);
 }
 BENCHMARK(BM_TransformCoded)->Arg(kSmall)->Arg(kLarge);
+
+// BeginMesh (bounds stage, face pass, projection) on one processor path: argument 0 the path
+// (0 plain, 1 P6, 2 3DNow!, 3 SSE, 4 the camera-space SSE set), argument 1 the grid side,
+// argument 2 the grid wholly inside the view (0) or across its left side (1).
+void BM_MeshPath(benchmark::State& state) {
+  static const uint32_t kFeatures[] = {0, kCpuCmov, kCpu3DNow, kCpuSse, kCpuSse};
+  const int path = int(state.range(0));
+  Scene s(int(state.range(1)), 0);
+  if (state.range(2))
+    s.frame.SetPosition(CFrame::Root(),
+                        C3DVector(-0.6f * float(state.range(1)), 0, 1.2f * float(state.range(1))));
+  const uint32_t saved = CpuFeatureFlags;
+  CpuFeatureFlags = kFeatures[path];
+  const DrawFlags flags = kDrawTransform | kDrawBoxTest | (path == 4 ? kDrawCameraSpace : 0u);
+  for (auto _ : state) {
+    s.renderer.BeginMesh(s.camera, s.frame, s.mesh, flags);
+    benchmark::DoNotOptimize(s.renderer.m_CodeOr);
+    s.renderer.EndMesh();
+  }
+  CpuFeatureFlags = saved;
+  state.SetItemsProcessed(state.iterations() * s.mesh.vertexCount);
+}
+BENCHMARK(BM_MeshPath)->ArgsProduct({{0, 1, 2, 3, 4}, {kSmall, kLarge}, {0, 1}});
 
 // Reference: the positions the transform reads, copied.
 void BM_MemcpyPositions(benchmark::State& state) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "meshdraw/MeshRenderer.h"
 
@@ -69,6 +70,29 @@ struct KernelTransform {
   float box[3][4] = {};  // x, y, z rows: centre, a1, a2, a3
 };
 
+// The camera's projection constants and frustum as the kernels read them.
+struct KernelCamera {
+  explicit KernelCamera(const CCamera& c)
+      : sx(c.ScaleX()),
+        sy(c.ScaleY()),
+        cx(c.CenterX()),
+        cy(c.CenterY()),
+        a(c.DepthA()),
+        b(c.DepthB()),
+        left(c.LeftSlope()),
+        right(c.RightSlope()),
+        top(c.TopSlope()),
+        bottom(c.BottomSlope()),
+        nearZ(c.Near()),
+        farZ(c.Far()) {}
+  float sx, sy, cx, cy, a, b;
+  float left, right, top, bottom, nearZ, farZ;
+};
+
+// Multiplies the first two rows of M and of t by sx and sy, in place: the fused transform and
+// projection of a mesh inside every plane; the cache is no camera-space transform afterwards.
+void ScaleKernelRows(KernelTransform& t, const CCamera& camera);
+
 // Builds the transform from the frames (brought up to date first); recip gives 1 / camera
 // scale. A zero or undefined camera scale counts as 1, as the plain box and sphere tests take it.
 void BuildKernelTransform(CFrame& camera, CFrame& mesh, float (*recip)(float), KernelTransform& t);
@@ -86,6 +110,18 @@ extern KernelTransform TransformCache3DNow;
 void ResetKernelStateSSE();
 void ResetKernelStateP6();
 void ResetKernelState3DNow();
+
+// A screen rectangle and the largest reciprocal depth inside it.
+struct FaceRect {
+  float left, top, right, bottom, w;
+};
+// The rectangle of the eight corners of t's camera-space box projected with recip; false when
+// a corner is not beyond the near plane.
+bool ProjectKernelBox(const CCamera& camera, const KernelTransform& t, float (*recip)(float),
+                      FaceRect& rect);
+// m_EyeObject of the object-space face passes: the camera's position in the mesh frame, both
+// frames brought up to date first.
+C3DVector KernelEye(CCamera& camera, CFrame& frame);
 
 // The box occlusion test of the SSE paths on the camera-space box of t; true = hidden.
 bool ProjectedBoxOccludedSSE(CCamera& camera, const KernelTransform& t, COcclusionMap* map);
@@ -114,5 +150,81 @@ inline void CompleteKernelFace(uint8_t* codes, uint8_t& flag, bool back, const u
   c |= kVertexUsed;
   flag = a | b | c;
 }
+
+// The stages the processor paths add beside the renderer's members, on the renderer's arrays.
+// Camera-space face passes: normals from the view vertices, back-face rule of the path.
+void ClassifyFacesViewP6(CMeshRenderer& r, CCamera& camera, const CRenderMesh& mesh);
+void ClassifyFacesViewUnclippedP6(CMeshRenderer& r, CCamera& camera, const CRenderMesh& mesh);
+// Frame lists: each frame's run of vertices with its own transform; a mesh whose counts do not
+// add up to its vertex count, or that lacks a frame, is rejected as by the plain stage.
+void TransformFrameListP6(CMeshRenderer& r, CCamera& camera, const std::vector<CFrame*>& frames,
+                          const CRenderMesh& mesh);
+// Per-face occlusion of projected faces; the viewport test runs under the x87 word 0x0E7F.
+void OccludeFacesP6(CMeshRenderer& r, CCamera& camera, const CRenderMesh& mesh);
+void RebuildVertexNormalsP6(CMeshRenderer& r, const CRenderMesh& mesh);
+
+// 3DNow! path (Transform3DNow.cpp): single precision, 14-bit reciprocals, 15-bit reciprocal
+// square roots.
+void CullAndTransform3DNow(CMeshRenderer& r, CCamera& camera, CFrame& frame,
+                           const CRenderMesh& mesh, DrawFlags& flags);
+uint32_t TransformClipVertices3DNow(CMeshRenderer& r, CCamera& camera, CFrame& frame,
+                                    const CRenderMesh& mesh, size_t first, size_t count);
+bool IsBoundsOccluded3DNow(CMeshRenderer& r, CCamera& camera);
+void ClassifyFaces3DNow(CMeshRenderer& r, CCamera& camera, CFrame& frame, const CRenderMesh& mesh);
+void ClassifyFacesUnclipped3DNow(CMeshRenderer& r, CCamera& camera, CFrame& frame,
+                                 const CRenderMesh& mesh);
+void ClassifyFacesView3DNow(CMeshRenderer& r, CCamera& camera, const CRenderMesh& mesh);
+void ClassifyFacesViewUnclipped3DNow(CMeshRenderer& r, CCamera& camera, const CRenderMesh& mesh);
+void ProjectPerspective3DNow(CMeshRenderer& r, CCamera& camera, const CRenderMesh& mesh);
+void TransformFrameList3DNow(CMeshRenderer& r, CCamera& camera, const std::vector<CFrame*>& frames,
+                             const CRenderMesh& mesh);
+void RebuildVertexNormals3DNow(CMeshRenderer& r, const CRenderMesh& mesh);
+
+// SSE camera-space set (TransformSseCamera.cpp): ordinary 16-byte vertices one at a time.
+void CullAndTransformViewSSE(CMeshRenderer& r, CCamera& camera, CFrame& frame,
+                             const CRenderMesh& mesh, DrawFlags& flags);
+uint32_t TransformClipVerticesSSE(CMeshRenderer& r, CCamera& camera, CFrame& frame,
+                                  const CRenderMesh& mesh, size_t first, size_t count);
+void TransformFrameListSSE(CMeshRenderer& r, CCamera& camera, const std::vector<CFrame*>& frames,
+                           const CRenderMesh& mesh);
+void ClassifyFacesViewSSE(CMeshRenderer& r, CCamera& camera, const CRenderMesh& mesh);
+void ClassifyFacesViewUnclippedSSE(CMeshRenderer& r, CCamera& camera, const CRenderMesh& mesh);
+// Vertex pairs holding a used vertex are projected whole (the slot after an odd last vertex
+// included).
+void ProjectPerspectiveViewSSE(CMeshRenderer& r, CCamera& camera, const CRenderMesh& mesh);
+void OccludeFacesSSE(CMeshRenderer& r, CCamera& camera, const CRenderMesh& mesh);
+void RebuildVertexNormalsSSE(CMeshRenderer& r, const CRenderMesh& mesh);
+
+// Shared loops of the paths.
+// Transforms and codes a run of vertices with the transform of one frame: the AND of the codes
+// in the low byte, their OR in the next.
+using KernelRunFn = uint32_t (*)(CMeshRenderer&, CCamera&, CFrame&, const CRenderMesh&, size_t,
+                                 size_t);
+void WalkFrameList(CMeshRenderer& r, CCamera& camera, const std::vector<CFrame*>& frames,
+                   const CRenderMesh& mesh, KernelRunFn run);
+
+// Camera-space faces, stopping at the face count and at the 0xFFFF entry (tested before every
+// face when TerminatorFirst, else after each). back(a, b, c, n) fills the face normal n and
+// says whether the face is back-facing.
+template <bool Clipped, bool TerminatorFirst, class BackFn>
+void ClassifyViewFaces(CMeshRenderer& r, const CRenderMesh& mesh, BackFn back) {
+  const uint16_t* idx = mesh.faceIndices.data();
+  for (size_t f = 0; f < mesh.faceCount; ++f) {
+    if (TerminatorFirst && idx[3 * f] == 0xFFFF) break;
+    const uint16_t* corners = idx + 3 * f;
+    const bool isBack = back(r.m_ViewVertices[corners[0]], r.m_ViewVertices[corners[1]],
+                             r.m_ViewVertices[corners[2]], r.m_FaceNormals[f]);
+    CompleteKernelFace<Clipped>(r.m_VertexCodes.data(), r.m_FaceFlags[f], isBack, corners);
+    if (!TerminatorFirst && idx[3 * f + 3] == 0xFFFF) break;
+  }
+}
+
+// The camera-space normal rebuild of the paths: every face not culled, or culled with a used
+// corner, adds its unit normal to all three of its slots (marked 0xFFFFFFFF); then each marked
+// slot is normalised. rsqrt must give 0 for 0, so zero normals stay zero.
+void AccumulateKernelNormals(CMeshRenderer& r, const CRenderMesh& mesh, float (*rsqrt)(float));
+
+// Screen rectangle of a projected face: smallest and largest x and y, largest rhw.
+FaceRect ProjectedFaceRect(const CMeshRenderer& r, const uint16_t* corners);
 
 }  // namespace Vorngen

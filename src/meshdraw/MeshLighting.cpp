@@ -212,7 +212,7 @@ void CMeshRenderer::WedgePointNormal(const CRenderMesh& mesh, size_t w, bool cam
 
 void CMeshRenderer::RebuildNormalsTimed(const CRenderMesh& mesh) {
   StartTimer(kTimerNormals);
-  RebuildVertexNormals(mesh);
+  RebuildVertexNormalsForPath(mesh);
   StopTimer(kTimerNormals);
 }
 

@@ -1,11 +1,15 @@
 // P6 path of the mesh pipeline: one vertex at a time on a transform cached per mesh, each
 // formula evaluated in double precision (standing in for the x87 registers) and rounded only
 // where it is stored; clip codes and back-face tests decided on the unrounded values, with the
-// path's comparison strictness. Divisions are exact.
+// path's comparison strictness. Divisions are exact. Also the camera-space face passes, frame
+// lists, the per-face occlusion pass and the camera-space normal rebuild.
 #include <cstring>
+#include <optional>
 
+#include "meshdraw/FpuControl.h"
 #include "meshdraw/MeshKernels.h"
 #include "meshdraw/OcclusionMap.h"
+#include "render3d/FastSqrt.h"
 
 namespace Vorngen {
 
@@ -31,7 +35,9 @@ void ResetKernelStateP6() { KernelStateWord = 0; }
 void CMeshRenderer::CullAndTransformP6(CCamera& camera, CFrame& frame, const CRenderMesh& mesh,
                                        DrawFlags& flags) {
   m_CodeOr = kRejectCode;
-  if (flags & (kDrawTransform | kDrawBoxTest)) {
+  // Camera-space meshes skip the box and occlusion tests.
+  const bool objectSpace = !(flags & kDrawCameraSpace);
+  if ((flags & (kDrawTransform | kDrawBoxTest)) && objectSpace) {
     StartTimer(kTimerBoxTest);
     BuildKernelTransform(camera.Frame(), frame, ExactRecip, TransformCacheP6);
     TransformKernelBox(TransformCacheP6, mesh);
@@ -42,7 +48,8 @@ void CMeshRenderer::CullAndTransformP6(CCamera& camera, CFrame& frame, const CRe
     m_CodeAnd = kRejectCode;
     return;
   }
-  if (m_OcclusionMap && (flags & kDrawOcclusion) && (KernelStateWord & kKernelBoxCached)) {
+  if (m_OcclusionMap && (flags & kDrawOcclusion) && objectSpace &&
+      (KernelStateWord & kKernelBoxCached)) {
     StartTimer(kTimerOcclusion);
     const bool hidden = IsBoundsOccludedP6(camera, mesh);
     StopTimer(kTimerOcclusion);
@@ -102,13 +109,7 @@ void CMeshRenderer::TransformProjectVerticesP6(CCamera& camera, CFrame& frame,
                                                const CRenderMesh& mesh) {
   BuildP6(camera, frame);
   KernelTransform& t = TransformCacheP6;
-  const float sx = camera.ScaleX(), sy = camera.ScaleY();
-  for (int j = 0; j < 3; ++j) {
-    t.m[0][j] *= sx;
-    t.m[1][j] *= sy;
-  }
-  t.t[0] *= sx;
-  t.t[1] *= sy;
+  ScaleKernelRows(t, camera);
   const double cx = camera.CenterX(), cy = camera.CenterY();
   const double a = camera.DepthA(), b = camera.DepthB();
   for (size_t i = 0; i < mesh.vertexCount; ++i) {
@@ -157,10 +158,7 @@ bool CMeshRenderer::IsBoundsOccludedP6(CCamera& camera, const CRenderMesh&) {
 
 template <bool Clipped>
 void CMeshRenderer::ClassifyFacePlanesP6(CCamera& camera, CFrame& frame, const CRenderMesh& mesh) {
-  CFrame& cameraFrame = camera.Frame();
-  frame.UpdateWorld();
-  cameraFrame.UpdateWorld();
-  m_EyeObject = frame.WorldToLocal(cameraFrame.WorldPosition());
+  m_EyeObject = KernelEye(camera, frame);
   const C3DVector e = m_EyeObject;
   // Stops at the face count as well as at the terminator record.
   for (size_t f = 0; f < mesh.faceCount; ++f) {
@@ -193,6 +191,65 @@ void CMeshRenderer::ProjectPerspectiveP6(CCamera& camera, const CRenderMesh& mes
     s.z = float(a - b * w);
     s.rhw = float(w);
   }
+}
+
+namespace {
+
+// Face normal (b - a) x (c - a) and n . a unrounded; a face with n . a = 0 is front-facing.
+bool BackFacingP6(const C3DVector4& a, const C3DVector4& b, const C3DVector4& c, C3DVector4& n) {
+  const double e1x = double(b.x) - a.x, e1y = double(b.y) - a.y, e1z = double(b.z) - a.z;
+  const double e2x = double(c.x) - a.x, e2y = double(c.y) - a.y, e2z = double(c.z) - a.z;
+  const double nx = e1y * e2z - e1z * e2y, ny = e1z * e2x - e1x * e2z, nz = e1x * e2y - e1y * e2x;
+  n.x = float(nx);
+  n.y = float(ny);
+  n.z = float(nz);
+  return nx * a.x + ny * a.y + nz * a.z > 0.0;
+}
+
+float InvSqrtP6(float x) { return x > 0.0f ? FastInvSqrt(x) : 0.0f; }
+
+}  // namespace
+
+void ClassifyFacesViewP6(CMeshRenderer& r, CCamera&, const CRenderMesh& mesh) {
+  ClassifyViewFaces<true, false>(r, mesh, BackFacingP6);
+}
+void ClassifyFacesViewUnclippedP6(CMeshRenderer& r, CCamera&, const CRenderMesh& mesh) {
+  ClassifyViewFaces<false, false>(r, mesh, BackFacingP6);
+}
+
+void TransformFrameListP6(CMeshRenderer& r, CCamera& camera, const std::vector<CFrame*>& frames,
+                          const CRenderMesh& mesh) {
+  WalkFrameList(r, camera, frames, mesh,
+                [](CMeshRenderer& r, CCamera& c, CFrame& f, const CRenderMesh& m, size_t first,
+                   size_t count) { return r.TransformClipVerticesP6(c, f, m, first, count); });
+}
+
+void OccludeFacesP6(CMeshRenderer& r, CCamera& camera, const CRenderMesh& mesh) {
+  COcclusionMap* map = r.m_OcclusionMap;
+  if (!map) return;
+  // Only the variant with the viewport test loads the control word.
+  const bool viewport = r.m_CodeOr != 0;
+  std::optional<ScopedX87Control> control;
+  if (viewport) control.emplace(kKernelX87Control);
+  const CIntRect& vp = camera.Viewport();
+  const float left = float(vp.left), right = float(vp.right);
+  const float top = float(vp.top), bottom = float(vp.bottom);
+  for (size_t f = 0; f < mesh.faceCount; ++f) {
+    uint8_t& flag = r.m_FaceFlags[f];
+    if (flag & (kClipNear | kFaceCulled)) continue;  // far-clipped faces are tested
+    const FaceRect rect = ProjectedFaceRect(r, &mesh.faceIndices[3 * f]);
+    if (viewport &&
+        (top > rect.bottom || bottom < rect.top || left > rect.right || right < rect.left)) {
+      flag = kFaceCulled;
+      continue;
+    }
+    if (map->IsRectVisibleP6(rect.left, rect.top, rect.right, rect.bottom, rect.w) == 0)
+      flag = kFaceCulled;
+  }
+}
+
+void RebuildVertexNormalsP6(CMeshRenderer& r, const CRenderMesh& mesh) {
+  AccumulateKernelNormals(r, mesh, InvSqrtP6);
 }
 
 }  // namespace Vorngen

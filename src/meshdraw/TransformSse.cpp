@@ -136,13 +136,7 @@ void CMeshRenderer::TransformProjectBlocksSSE(CCamera& camera, CFrame& frame,
   if (!(KernelStateWord & kKernelTransformCached))
     BuildKernelTransform(camera.Frame(), frame, SseRecip, SseTransformCache);
   KernelTransform& t = SseTransformCache;
-  const float sx = camera.ScaleX(), sy = camera.ScaleY();
-  for (int j = 0; j < 3; ++j) {
-    t.m[0][j] *= sx;
-    t.m[1][j] *= sy;
-  }
-  t.t[0] *= sx;
-  t.t[1] *= sy;
+  ScaleKernelRows(t, camera);
   const float cx = camera.CenterX(), cy = camera.CenterY();
   const float a = camera.DepthA(), b = camera.DepthB();
   const size_t blocks = 2 * ((size_t(mesh.vertexCount) + 7) / 8);
@@ -168,41 +162,18 @@ bool CMeshRenderer::IsBoundsOccludedSSE(CCamera& camera, const CRenderMesh&) {
 }
 
 bool ProjectedBoxOccludedSSE(CCamera& camera, const KernelTransform& t, COcclusionMap* map) {
-  float minX = 3.4028235e38f, minY = 3.4028235e38f;
-  float maxX = -3.4028235e38f, maxY = -3.4028235e38f, maxW = -3.4028235e38f;
-  for (int corner = 0; corner < 8; ++corner) {
-    float p[3];
-    for (int r = 0; r < 3; ++r) {
-      const float* row = t.box[r];
-      p[r] = ((row[0] + ((corner & 1) ? row[1] : -row[1])) + ((corner & 2) ? row[2] : -row[2])) +
-             ((corner & 4) ? row[3] : -row[3]);
-    }
-    if (!(camera.Near() < p[2])) return false;
-    const float w = SseRecip(p[2]);
-    const float px = p[0] * w, py = p[1] * w;
-    minX = px < minX ? px : minX;
-    maxX = px > maxX ? px : maxX;
-    minY = py < minY ? py : minY;
-    maxY = py > maxY ? py : maxY;
-    maxW = w > maxW ? w : maxW;
-  }
-  const float x0 = camera.ScaleX() * minX + camera.CenterX();
-  const float x1 = camera.ScaleX() * maxX + camera.CenterX();
-  const float y0 = camera.ScaleY() * minY + camera.CenterY();
-  const float y1 = camera.ScaleY() * maxY + camera.CenterY();
+  FaceRect rect;
+  if (!ProjectKernelBox(camera, t, SseRecip, rect)) return false;
   const CIntRect& vp = camera.Viewport();
-  if (!(x0 <= float(vp.right) && float(vp.left) < x1 && y0 <= float(vp.bottom) &&
-        float(vp.top) < y1))
+  if (!(rect.left <= float(vp.right) && float(vp.left) < rect.right &&
+        rect.top <= float(vp.bottom) && float(vp.top) < rect.bottom))
     return false;
-  return map && map->IsRectVisibleSSE(x0, y0, x1, y1, maxW) == 0;
+  return map && map->IsRectVisibleSSE(rect.left, rect.top, rect.right, rect.bottom, rect.w) == 0;
 }
 
 template <bool Clipped>
 void CMeshRenderer::ClassifyFaceBlocksSSE(CCamera& camera, CFrame& frame, const CRenderMesh& mesh) {
-  CFrame& cameraFrame = camera.Frame();
-  frame.UpdateWorld();
-  cameraFrame.UpdateWorld();
-  m_EyeObject = frame.WorldToLocal(cameraFrame.WorldPosition());
+  m_EyeObject = KernelEye(camera, frame);
   const C3DVector e = m_EyeObject;
   const size_t blocks = (size_t(mesh.faceCount) + 3) / 4;
   assert(m_FaceCapacity % 2048 == 0 && 4 * blocks <= m_FaceCapacity);
