@@ -11,5 +11,9 @@ using ScriptWrapperList = std::span<const ScriptFunctionRegistration>;
 
 // Each family file defines its list; ScriptApi.cpp installs them in this order.
 // (Families add their declaration here and their call to kFamilies in ScriptApi.cpp.)
+ScriptWrapperList LevelScriptFunctions();
+ScriptWrapperList CharacterScriptFunctions();
+ScriptWrapperList ScreenScriptFunctions();
+ScriptWrapperList SpriteScriptFunctions();
 
 }  // namespace Vorngen
