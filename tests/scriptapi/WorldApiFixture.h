@@ -45,6 +45,7 @@ class TestSprite : public CSpwItem {
     plays.push_back(std::string("phase ") + animation + " " + std::to_string(phase));
   }
   bool HitTestSprite(int x, int y) override { return x == hitX && y == hitY; }
+  SpwAnimation& Animation(const std::string& name) { return m_own[name]; }
 
   std::vector<std::string> plays;
   int hitX = -1, hitY = -1;
