@@ -8,6 +8,8 @@
 #include "authoring/StringFileWriter.h"
 #include "core/files/StringManager.h"
 #include "panorama/WarpItem.h"
+#include "render3d/Camera.h"
+#include "render3d/Frame.h"
 #include "script/ScriptFunction.h"
 #include "scriptapi/WorldScriptFunctions.h"
 
@@ -223,6 +225,33 @@ TEST_F(LevelsApi, CameraAndViewOfTheCurrentScene) {
   EXPECT_EQ(Eval("IsSmoothChangingView()"), "0");
   scene.smoothChanging = true;
   EXPECT_EQ(Eval("IsSmoothChangingView()"), "1");
+}
+
+// The panorama turns at once to look from the camera at the sprite, with a 76-degree view.
+TEST_F(LevelsApi, CenterCameraOnTurnsThePanoramaToTheSprite) {
+  CFrame::AcquireRoot();
+  EnterScene();
+  TestSprite bird("Bird", {});
+  CFrame place;
+  place.SetPosition(CFrame::Root(), C3DVector(5.0f, 0.0f, 0.0f));
+  bird.SetFrame(place);
+  scene.AddSprite(&bird);
+  coretest::FakeItem zone(core->journal, "Z");
+  scene.AddPlainItem(&zone);
+  EXPECT_EQ(Eval("CenterCameraOn('Bird')"), "-1");  // no panorama to turn
+  CWarpItem panorama;
+  scene.SetBackgroundItem(&panorama);
+  EXPECT_EQ(Eval("CenterCameraOn('Z')"), "-1");  // not a sprite
+  EXPECT_EQ(Eval("CenterCameraOn('Bird')"), "0");
+  const CQuaternion look(C3DVector(1.0f, 0.0f, 0.0f), C3DVector(0.0f, -1.0f, 0.0f));
+  const CQuaternion turned = CWarpItem::GetPanoramaViewFrame().GetOrientation(CFrame::Root());
+  EXPECT_NEAR(turned.x, look.x, 1e-5f);
+  EXPECT_NEAR(turned.y, look.y, 1e-5f);
+  EXPECT_NEAR(turned.z, look.z, 1e-5f);
+  EXPECT_NEAR(turned.w, look.w, 1e-5f);
+  EXPECT_NEAR(CWarpItem::GetPanoramaCamera().Fov(), 1.32645f, 1e-4f);
+  scene.SetBackgroundItem(nullptr);
+  CFrame::ReleaseRoot();
 }
 
 TEST_F(LevelsApi, NotifyZoneIsOnOnlyForOne) {
