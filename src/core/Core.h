@@ -237,6 +237,9 @@ class CCore : public IFileManagerOwner, public IScriptHost {
   bool IsSceneSequenceRunning() const { return m_sceneSequence; }
   int GetSceneSequenceState() const { return m_sequenceState; }
   bool IsWarpStateSaved() const { return m_warpStateSaved; }
+  // The decor and scene that were current when the last level switch was performed; "" before.
+  const std::string& GetLastDecorName() const { return m_lastDecorName; }
+  const std::string& GetLastSceneName() const { return m_lastSceneName; }
 
   // ---- modules ----
   void RunModuleCommand(CCoreCommand& command);
@@ -365,7 +368,7 @@ class CCore : public IFileManagerOwner, public IScriptHost {
   const std::string& GetInstallPath() const { return m_installPath; }
   const std::string& GetLanguage() const { return m_language; }
   void GetGameVersion(int& major, int& minor, int& patch) const;
-  void SetFlipsToSkip(int n) { m_flipsToSkip = n; }
+  void SetFlipsToSkip(int n) { m_flipsToSkip = n > 0 ? n : 0; }
   int GetFlipsToSkip() const { return m_flipsToSkip; }
   void SetDecorSoundsDuringVideo(bool on) { m_decorSoundsDuringVideo = on; }
   void SetSubtitleTimeBase(float t) { m_subtitleTimeBase = t; }
@@ -430,6 +433,8 @@ class CCore : public IFileManagerOwner, public IScriptHost {
   void DeleteModule(CScriptedObject* module);
   void ClearQueue();
   bool HasCurLevel() const;
+  // Takes the current decor and scene names as the last ones (a level switch is performed).
+  void KeepLastDecorAndScene();
   // The current scene or null, without a log.
   CScene* PeekCurScene();
   void InstallLogFlagReader();
@@ -549,6 +554,7 @@ class CCore : public IFileManagerOwner, public IScriptHost {
   bool m_gameVersionSet = false;
   int m_flipsToSkip = 0;
   bool m_ignoredNamesChanged = false;
+  std::string m_lastDecorName, m_lastSceneName;
 
   std::unique_ptr<CCoreDataBaseServices> m_dataBaseServices;
   std::unique_ptr<CCoreSaveServices> m_saveServices;

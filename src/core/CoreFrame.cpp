@@ -317,6 +317,7 @@ void CCore::LoadLevelCommand(const CCoreCommand& command) {
 }
 
 void CCore::SetCurLevelCommand(const CCoreCommand& command) {
+  if (m_levels.count(command.Arg(0))) KeepLastDecorAndScene();
   if (!SetCurLevelByName(command.Arg(0).c_str())) return;
   m_pendingChange = true;
   m_pendingDecor = command.Arg(1);

@@ -72,7 +72,15 @@ void CCore::DestroyLevels() {
   m_destroyingLevels = false;
 }
 
+void CCore::KeepLastDecorAndScene() {
+  CDecor* decor = GetCurDecorPtr();
+  CScene* scene = decor ? decor->PeekCurScene() : nullptr;
+  m_lastDecorName = decor ? decor->GetName() : std::string();
+  m_lastSceneName = scene ? scene->GetName() : std::string();
+}
+
 void CCore::SetPendingLevel(const char* decor, const char* scene, const char* view) {
+  KeepLastDecorAndScene();
   m_pendingChange = true;
   m_pendingDecor = decor ? decor : "";
   m_pendingScene = scene ? scene : "";

@@ -2,11 +2,17 @@
 #include "core/ScriptedObject.h"
 
 #include "core/Core.h"
+#include "script/LiveObjects.h"
 #include "script/ScriptManager.h"
 
 namespace Vorngen {
 
-CScriptedObject::~CScriptedObject() { CScriptedObject::Release(); }
+CScriptedObject::CScriptedObject() { CLiveObjects::Add(this, LiveObjectKind::ScriptedObject); }
+
+CScriptedObject::~CScriptedObject() {
+  CScriptedObject::Release();
+  CLiveObjects::Remove(this);
+}
 
 bool CScriptedObject::Init(const char* typeName, const char* scriptFile, float value) {
   if (scriptFile) m_scriptFile = scriptFile;

@@ -13,7 +13,8 @@ class CScriptManager;
 
 class CScriptedObject {
  public:
-  CScriptedObject() = default;
+  // Listed as a live scripted object, so that a script's owner can be told to be one.
+  CScriptedObject();
   virtual ~CScriptedObject();
   CScriptedObject(const CScriptedObject&) = delete;
   CScriptedObject& operator=(const CScriptedObject&) = delete;

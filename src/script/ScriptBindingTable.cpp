@@ -14,35 +14,6 @@
 namespace Vorngen {
 namespace {
 
-// ---- levels ----
-
-int LoadLevelWrapper(lua_State* L) {
-  tolua_Error err;
-  if (!IsScriptString(L, 1, &err) || !IsScriptEnd(L, 2, &err))
-    return ScriptArgError(L, "LoadLevel", &err);
-  const char* file = ToScriptString(L, 1);
-  int result = -1;
-  ScriptCallEngine("LoadLevel", [&] { result = CScriptFunction::LoadLevel(file); });
-  lua_pushnumber(L, result);
-  return 1;
-}
-
-int SetStateLevelWrapper(lua_State* L) {
-  tolua_Error err;
-  if (!IsScriptString(L, 1, &err) || !IsScriptString(L, 2, &err) || !IsScriptString(L, 3, &err) ||
-      !IsScriptString(L, 4, &err) || !IsScriptEnd(L, 5, &err))
-    return ScriptArgError(L, "SetStateLevel", &err);
-  const char* level = ToScriptString(L, 1);
-  const char* decor = ToScriptString(L, 2);
-  const char* scene = ToScriptString(L, 3);
-  const char* view = ToScriptString(L, 4);
-  int result = 0;
-  ScriptCallEngine("SetStateLevel",
-                   [&] { result = CScriptFunction::SetStateLevel(level, decor, scene, view); });
-  lua_pushnumber(L, result);
-  return 1;
-}
-
 // ---- game control ----
 
 int LogWrapper(lua_State* L) {
@@ -58,8 +29,8 @@ ScriptFunctionRegistration kFunctions[] = {
     // game control, input, numbers and configuration
     {"SendCommand", nullptr},
     // levels, scenes and cameras
-    {"LoadLevel", LoadLevelWrapper},
-    {"SetStateLevel", SetStateLevelWrapper},
+    {"LoadLevel", nullptr},
+    {"SetStateLevel", nullptr},
     {"DestroyLevel", nullptr},
     {"DestroyAllLevel", nullptr},
     {"DestroyAllLevelIm", nullptr},

@@ -72,6 +72,34 @@ int CScriptFunction::SetStateLevel(const char* level, const char* decor, const c
   return 0;
 }
 
+namespace {
+const CScriptFunction::WarpStateFunctions* g_warpState = nullptr;
+}  // namespace
+
+void CScriptFunction::SetWarpStateFunctions(const WarpStateFunctions* functions) {
+  g_warpState = functions;
+}
+
+void CScriptFunction::SaveWarpState() {
+  if (g_warpState && g_warpState->save) g_warpState->save();
+}
+
+int CScriptFunction::RestaureWarpState() {
+  std::string file, level, decor, scene;
+  if (!GetGlobalString("CurLevelFile", file) || file.empty()) return -1;
+  if (LoadLevel(file.c_str()) != 0) return -1;
+  GetGlobalString("CurLevel", level);
+  GetGlobalString("CurDecor", decor);
+  GetGlobalString("CurScene", scene);
+  if (IScriptHost* host = Host())
+    host->SetCurLevel(level.c_str(), decor.c_str(), scene.c_str(), "");
+  return 0;
+}
+
+int CScriptFunction::RestaureOrientation() {
+  return g_warpState && g_warpState->restoreOrientation ? g_warpState->restoreOrientation() : 0;
+}
+
 int CScriptFunction::CenterMouse() {
   if (IScriptHost* host = Host()) host->CenterMouse();
   return 0;

@@ -1,6 +1,5 @@
 // Script functions the engine core calls directly: the script globals read and set by name, the
-// inventory add, mouse centring and game exit, and the warp-state and orientation restore, which
-// stay empty until the script API lands.
+// inventory add, the warp state and orientation, mouse centring and game exit.
 #pragma once
 
 #include <string>
@@ -26,11 +25,20 @@ class CScriptFunction {
   static void Log(const char* text);
   // Stores the current level file, level, decor and scene names and the panorama view in the
   // script globals.
-  static void SaveWarpState() {}
-  // Queues the load and activation of the level saved in the script globals.
-  static void RestaureWarpState() {}
-  // Applies the saved view orientation to the current panorama scene.
-  static void RestaureOrientation() {}
+  static void SaveWarpState();
+  // Queues the load of the level file saved in the script globals and the switch to its level,
+  // decor and scene; -1, queueing nothing, without a saved file or when the load is refused.
+  static int RestaureWarpState();
+  // Queues the saved view orientation, position and field of view as the camera of the current
+  // panorama scene. 0.
+  static int RestaureOrientation();
+  // SaveWarpState and RestaureOrientation need the current scene, which lies above the script
+  // manager: the script API installs them; until then they do nothing.
+  struct WarpStateFunctions {
+    void (*save)();
+    int (*restoreOrientation)();
+  };
+  static void SetWarpStateFunctions(const WarpStateFunctions* functions);
   // CenterMouse: puts the mouse at the centre of the game screen; 0.
   static int CenterMouse();
   // ExitGame: asks the engine to quit.

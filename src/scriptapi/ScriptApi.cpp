@@ -1,7 +1,9 @@
 #include "scriptapi/ScriptApi.h"
 
 #include "platform/DebugLog.h"
+#include "script/ScriptFunction.h"
 #include "scriptapi/ScriptApiFamilies.h"
+#include "scriptapi/WorldScriptFunctions.h"
 
 namespace Vorngen {
 
@@ -13,7 +15,14 @@ bool InstallScriptApi() {
       DataBaseScriptFunctions,
       SoundScriptFunctions,
       InterfaceItemScriptFunctions,
+      LevelScriptFunctions,
+      ScreenScriptFunctions,
+      SpriteScriptFunctions,
+      CharacterScriptFunctions,
   };
+  static constexpr CScriptFunction::WarpStateFunctions kWarpState = {
+      WorldScript::SaveWarpState, WorldScript::RestaureOrientation};
+  CScriptFunction::SetWarpStateFunctions(&kWarpState);
   bool all = true;
   for (Family family : kFamilies) {
     if (!family) continue;

@@ -15,5 +15,9 @@ ScriptWrapperList GameControlScriptFunctions();
 ScriptWrapperList DataBaseScriptFunctions();
 ScriptWrapperList SoundScriptFunctions();
 ScriptWrapperList InterfaceItemScriptFunctions();
+ScriptWrapperList LevelScriptFunctions();
+ScriptWrapperList CharacterScriptFunctions();
+ScriptWrapperList ScreenScriptFunctions();
+ScriptWrapperList SpriteScriptFunctions();
 
 }  // namespace Vorngen

@@ -1,13 +1,16 @@
 // One wrapper template for the script functions: the engine function's signature gives the
 // argument checks, the conversions and how its result is pushed.
 //
-// ScriptRow<"Name", &Fn>() makes the table row of a script function whose arguments are int32_t
-// ("integer"), float, const char* ("string", null for nil) or an object pointer of a usertype
-// (ScriptObjectType names it). Every argument is checked before any is converted; a call with
-// wrong types or a wrong count goes to ScriptArgError. The result is pushed as its type says:
-// a number for integer, unsigned and float results, a string or nil for const char*, nothing
-// for void. An exception out of the engine function is logged and gives the failure result (-1,
-// nil).
+// ScriptRow<"Name", &Fn>() makes the table row of a script function whose arguments are
+//   int32_t: integer (truncated)      float: float      const char*: string (nil is null)
+//   bool: bool                        an object pointer of a usertype (ScriptObjectType names it)
+//   Vector3D, Quaternion3D: values of the script classes (nil refused by the check)
+//   const CQuaternion*, const C3DVector*: engine values (nil refused by the check)
+// Every argument is checked before any is converted; a call with wrong types or a wrong count
+// goes to ScriptArgError. The result is pushed as its type says: a number for integer, unsigned
+// and float results, a string or nil for const char*, 1 or nil for bool, a new object the script
+// owns for Vector3D and Quaternion3D, nothing for void. An exception out of the engine function
+// is logged and gives the failure result (-1, nil, false, a zero value).
 #pragma once
 
 #include <cstddef>
@@ -17,8 +20,11 @@
 #include <type_traits>
 #include <utility>
 
+#include "render3d/3DVector.h"
+#include "render3d/Quaternion.h"
 #include "script/ScriptArgs.h"
 #include "script/ScriptBindings.h"
+#include "script/ScriptValueClasses.h"
 
 namespace Vorngen {
 
@@ -37,6 +43,7 @@ struct ScriptObjectType;
 
 class CItem;
 class CMenu;
+class CScript;
 
 template <>
 struct ScriptObjectType<CItem> {
@@ -46,6 +53,11 @@ struct ScriptObjectType<CItem> {
 template <>
 struct ScriptObjectType<CMenu> {
   static constexpr const char* kName = "CMenu";
+};
+
+template <>
+struct ScriptObjectType<CScript> {
+  static constexpr const char* kName = "CScript";
 };
 
 namespace scriptwrap {
@@ -69,6 +81,48 @@ template <>
 struct Arg<const char*> {
   static bool Check(lua_State* L, int i, tolua_Error* err) { return IsScriptString(L, i, err); }
   static const char* Get(lua_State* L, int i) { return ToScriptString(L, i); }
+};
+
+template <>
+struct Arg<bool> {
+  static bool Check(lua_State* L, int i, tolua_Error* err) { return IsScriptBool(L, i, err); }
+  static bool Get(lua_State* L, int i) { return ToScriptBool(L, i); }
+};
+
+template <>
+struct Arg<Vector3D> {
+  static bool Check(lua_State* L, int i, tolua_Error* err) {
+    return IsScriptValue(L, i, "Vector3D", err);
+  }
+  static Vector3D Get(lua_State* L, int i) { return ToVector3D(L, i); }
+};
+
+template <>
+struct Arg<Quaternion3D> {
+  static bool Check(lua_State* L, int i, tolua_Error* err) {
+    return IsScriptValue(L, i, "Quaternion3D", err);
+  }
+  static Quaternion3D Get(lua_State* L, int i) { return ToQuaternion3D(L, i); }
+};
+
+template <>
+struct Arg<const CQuaternion*> {
+  static bool Check(lua_State* L, int i, tolua_Error* err) {
+    return IsScriptValue(L, i, "CQuaternion", err);
+  }
+  static const CQuaternion* Get(lua_State* L, int i) {
+    return static_cast<const CQuaternion*>(ToScriptUsertype(L, i));
+  }
+};
+
+template <>
+struct Arg<const C3DVector*> {
+  static bool Check(lua_State* L, int i, tolua_Error* err) {
+    return IsScriptValue(L, i, "C3DVector", err);
+  }
+  static const C3DVector* Get(lua_State* L, int i) {
+    return static_cast<const C3DVector*>(ToScriptUsertype(L, i));
+  }
 };
 
 template <class T>
@@ -95,6 +149,36 @@ struct Result<const char*> {
   static constexpr const char* kFailure = nullptr;
   static int Push(lua_State* L, const char* text) {
     PushScriptString(L, text);
+    return 1;
+  }
+};
+
+template <>
+struct Result<bool> {
+  static constexpr bool kFailure = false;
+  static int Push(lua_State* L, bool value) {
+    if (value)
+      lua_pushnumber(L, 1);
+    else
+      lua_pushnil(L);
+    return 1;
+  }
+};
+
+template <>
+struct Result<Vector3D> {
+  static inline const Vector3D kFailure{};
+  static int Push(lua_State* L, const Vector3D& value) {
+    PushVector3DClone(L, value);
+    return 1;
+  }
+};
+
+template <>
+struct Result<Quaternion3D> {
+  static inline const Quaternion3D kFailure{};
+  static int Push(lua_State* L, const Quaternion3D& value) {
+    PushQuaternion3DClone(L, value);
     return 1;
   }
 };

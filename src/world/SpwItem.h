@@ -163,6 +163,7 @@ class CSpwItem : public CItem {
   CScene* GetScene() const { return m_scene; }
   int32_t GetFrameCount() const { return m_frameCount; }
   int32_t GetFramePeriod() const { return m_framePeriod; }
+  void SetFramePeriod(int32_t ms) { m_framePeriod = ms; }
   int32_t GetBehaviourFlags() const { return m_behaviourFlags; }
   void SetBehaviourFlags(int32_t flags) { m_behaviourFlags = flags; }
   bool IsInteractive() const { return m_interactive; }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "CoreFakes.h"
+#include "script/ScriptFunction.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -33,17 +34,9 @@ TEST_F(CoreLevels, UnknownLevelCannotBecomeCurrent) {
 }
 
 TEST_F(CoreLevels, ScriptsQueueTheLoadAndTheSwitchOfALevel) {
-  CScriptManager& scripts = core->GetScriptManager();
-  ASSERT_EQ(scripts.DoString("r1 = LoadLevel('a.lvl') r2 = LoadLevel(nil) "
-                             "r3 = SetStateLevel('A', 'D', 'S', 'North')"),
-            0);
-  ScriptValue r1, r2, r3;
-  scripts.GetValueWithName("r1", &r1);
-  scripts.GetValueWithName("r2", &r2);
-  scripts.GetValueWithName("r3", &r3);
-  EXPECT_EQ(r1.number, 0.0f);
-  EXPECT_EQ(r2.number, -1.0f);
-  EXPECT_EQ(r3.number, 0.0f);
+  EXPECT_EQ(CScriptFunction::LoadLevel("a.lvl"), 0);
+  EXPECT_EQ(CScriptFunction::LoadLevel(nullptr), -1);
+  EXPECT_EQ(CScriptFunction::SetStateLevel("A", "D", "S", "North"), 0);
   EXPECT_EQ(core->GetQueuedCommandCount(), 2u);
   Frame();
   EXPECT_TRUE(Logged("read a.lvl"));

@@ -21,7 +21,7 @@ using namespace Vorngen;
 using scripttest::Lua40State;
 
 // The script functions whose families are built so far; each family adds its names here.
-const std::set<std::string> kRegisteredSoFar = {"LoadLevel", "SetStateLevel", "Log"};
+const std::set<std::string> kRegisteredSoFar = {"Log"};
 
 class BindingState : public Lua40State {
  public:

@@ -15,7 +15,6 @@ using namespace Vorngen;
 
 int First(lua_State*) { return 0; }
 int Second(lua_State*) { return 0; }
-int Third(lua_State*) { return 0; }
 
 std::vector<lua_CFunction> Rows(std::span<const ScriptFunctionRegistration> table,
                                 std::string_view name) {
@@ -29,17 +28,19 @@ std::vector<lua_CFunction> Rows(std::span<const ScriptFunctionRegistration> tabl
 // free row or a null wrapper is refused; the hand-written rows take their wrappers the same way.
 TEST(ScriptApi, WrappersFillTheFreeRowsOfTheirNamesInOrder) {
   ASSERT_TRUE(InstallScriptApi());
-  const ScriptFunctionRegistration overloads[] = {
-      {"SaveWarpState", First}, {"SaveWarpState", Second}, {"SaveWarpState", First}};
-  ASSERT_TRUE(InstallScriptWrappers(overloads));
-  EXPECT_EQ(Rows(ScriptFunctionRegistrations(), "SaveWarpState"),
-            (std::vector<lua_CFunction>{First, Second, nullptr}));
-  const ScriptFunctionRegistration more[] = {{"SaveWarpState", Third}};
-  ASSERT_TRUE(InstallScriptWrappers(more));
-  EXPECT_EQ(Rows(ScriptFunctionRegistrations(), "SaveWarpState"),
-            (std::vector<lua_CFunction>{First, Second, Third}));
-  const ScriptFunctionRegistration full[] = {{"SaveWarpState", [](lua_State*) { return 1; }}};
+  const std::vector<lua_CFunction> forms = Rows(ScriptFunctionRegistrations(), "SaveWarpState");
+  ASSERT_EQ(forms.size(), 3u);
+  EXPECT_TRUE(forms[0] && forms[1] && forms[2]);
+  EXPECT_TRUE(forms[0] != forms[1] && forms[1] != forms[2] && forms[0] != forms[2]);
+  const ScriptFunctionRegistration full[] = {{"SaveWarpState", First}};
   EXPECT_FALSE(InstallScriptWrappers(full));
+  const ScriptFunctionRegistration once[] = {{"CreateButtonItem", First},
+                                             {"CreateButtonItem", First}};
+  ASSERT_TRUE(InstallScriptWrappers(once));
+  const ScriptFunctionRegistration again[] = {{"CreateButtonItem", Second}};
+  EXPECT_FALSE(InstallScriptWrappers(again));
+  EXPECT_EQ(Rows(ScriptFunctionRegistrations(), "CreateButtonItem"),
+            (std::vector<lua_CFunction>{First}));
   const ScriptFunctionRegistration unknown[] = {{"NoSuchFunction", First}};
   EXPECT_FALSE(InstallScriptWrappers(unknown));
   const std::vector<lua_CFunction> getTime = Rows(ScriptFunctionRegistrations(), "GetTime");
