@@ -7,7 +7,7 @@
 #include "scriptapi/ScriptWrapper.h"
 #include "scriptapi/WorldScriptFunctions.h"
 #include "ui/Interface.h"
-#include "video/VideoItem.h"
+#include "core/VideoLink.h"
 
 namespace Vorngen {
 namespace {
@@ -54,8 +54,8 @@ int32_t StartVideo(const char* file, const char* subtitles) {
 }
 
 int32_t IsVideoPlaying() {
-  CVideoItem* video = Core().GetVideoItem();
-  return video && video->GetState() == CVideoItem::kPlaying ? 1 : 0;
+  IVideoItem* video = Core().GetVideoItem();
+  return video && video->GetState() == IVideoItem::kPlaying ? 1 : 0;
 }
 
 void SubTitleBaseTime(float time) { Core().SetSubtitleTimeBase(time); }

@@ -54,8 +54,8 @@ TEST(ScriptApi, WrappersFillTheFreeRowsOfTheirNamesInOrder) {
   ASSERT_NE(getCard[0], nullptr);
   const ScriptFunctionRegistration card[] = {{"GetCard", First}};
   EXPECT_FALSE(InstallScriptWrappers(card));
-  const ScriptFunctionRegistration again[] = {{"GetCard", getCard[0]}};
-  EXPECT_TRUE(InstallScriptWrappers(again));
+  const ScriptFunctionRegistration same[] = {{"GetCard", getCard[0]}};
+  EXPECT_TRUE(InstallScriptWrappers(same));
   EXPECT_EQ(Rows(HandWrittenScriptFunctions(), "GetCard"), getCard);
 }
 
