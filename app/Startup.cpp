@@ -15,6 +15,8 @@
 #include "scriptapi/ScriptApi.h"
 #include "ui/GameFonts.h"
 #include "ui/Interface.h"
+#include "ui/JpegItem.h"
+#include "ui/SprItem.h"
 #include "ui/items/TextItemLoaders.h"
 #include "world/WorldLink.h"
 #include "world3d/WorldHost.h"
@@ -72,6 +74,8 @@ bool CreateEngine(const std::string& exeFolder) {
   InstallWorldLink();
   InstallPanoramaItem();
   RegisterTextItemLoaders();
+  InstallCursorItemFactory();
+  InstallJpegItemFactory();
   InstallMeshWorld();
   InstallScriptApi();
   CCore::SetInstance(new CCore(exeFolder));

@@ -7,6 +7,7 @@
 #include "world/ItemLoaders.h"
 #include "world/Level.h"
 #include "world/SprLib.h"
+#include "world/TgaItem.h"
 
 namespace Vorngen {
 
@@ -36,6 +37,7 @@ class CWorldLink : public IWorldLink {
 void InstallWorldLink() {
   static CWorldLink link;
   SetWorldLink(&link);
+  InstallTgaItemFactory();
 }
 
 }  // namespace Vorngen
