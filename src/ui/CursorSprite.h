@@ -4,6 +4,7 @@
 #pragma once
 
 #include "world/Item.h"
+#include "world/ItemFactory.h"
 #include "world/SpriteObject.h"
 
 namespace Vorngen {
@@ -29,21 +30,14 @@ class CCursorSprite {
 using CursorItemFactory = CItem* (*)(const char* file, int period, int designWidth,
                                      int designHeight);
 
-inline CursorItemFactory& CursorItemFactorySlot() {
-  static CursorItemFactory factory = nullptr;
-  return factory;
-}
-
 // Installs the factory (null: none); returns the one installed before.
 inline CursorItemFactory SetCursorItemFactory(CursorItemFactory factory) {
-  CursorItemFactory previous = CursorItemFactorySlot();
-  CursorItemFactorySlot() = factory;
-  return previous;
+  return CFactorySlot<CursorItemFactory>::Set(factory);
 }
 
 // The cursor item from the installed factory; null without one.
 inline CItem* NewCursorItem(const char* file, int period, int designWidth, int designHeight) {
-  CursorItemFactory factory = CursorItemFactorySlot();
+  CursorItemFactory factory = CFactorySlot<CursorItemFactory>::Get();
   return factory ? factory(file, period, designWidth, designHeight) : nullptr;
 }
 

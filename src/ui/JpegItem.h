@@ -8,6 +8,7 @@
 
 #include "display/DirectDrawSurface.h"
 #include "world/Item.h"
+#include "world/ItemFactory.h"
 
 namespace Vorngen {
 
@@ -64,21 +65,14 @@ class CJpegItem : public CPictureItem {
 
 using JpegItemFactory = CPictureItem* (*)();
 
-inline JpegItemFactory& JpegItemFactorySlot() {
-  static JpegItemFactory factory = nullptr;
-  return factory;
-}
-
 // Installs the factory (null: none); returns the one installed before.
 inline JpegItemFactory SetJpegItemFactory(JpegItemFactory factory) {
-  JpegItemFactory previous = JpegItemFactorySlot();
-  JpegItemFactorySlot() = factory;
-  return previous;
+  return CFactorySlot<JpegItemFactory>::Set(factory);
 }
 
 // A new picture item from the installed factory; null without one or when allocation fails.
 inline CPictureItem* NewJpegItem() {
-  JpegItemFactory factory = JpegItemFactorySlot();
+  JpegItemFactory factory = CFactorySlot<JpegItemFactory>::Get();
   return factory ? factory() : nullptr;
 }
 

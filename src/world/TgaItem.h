@@ -6,6 +6,7 @@
 #include "display/DirectDrawSurface.h"
 #include "image/Color.h"
 #include "world/Item.h"
+#include "world/ItemFactory.h"
 
 namespace Vorngen {
 
@@ -49,21 +50,14 @@ class CTgaItem : public CTgaPicture {
 
 using TgaItemFactory = CTgaPicture* (*)();
 
-inline TgaItemFactory& TgaItemFactorySlot() {
-  static TgaItemFactory factory = nullptr;
-  return factory;
-}
-
 // Installs the factory (null: none); returns the one installed before.
 inline TgaItemFactory SetTgaItemFactory(TgaItemFactory factory) {
-  TgaItemFactory previous = TgaItemFactorySlot();
-  TgaItemFactorySlot() = factory;
-  return previous;
+  return CFactorySlot<TgaItemFactory>::Set(factory);
 }
 
 // A new TGA item from the installed factory; null without one or when allocation fails.
 inline CTgaPicture* NewTgaItem() {
-  TgaItemFactory factory = TgaItemFactorySlot();
+  TgaItemFactory factory = CFactorySlot<TgaItemFactory>::Get();
   return factory ? factory() : nullptr;
 }
 
