@@ -18,8 +18,10 @@
 #include "sound/SoundSystem.h"
 #include "ui/GameFonts.h"
 #include "ui/Interface.h"
+#include "ui/JpegItem.h"
 #include "ui/Menu.h"
 #include "ui/MsgBox.h"
+#include "ui/SprItem.h"
 #include "ui/items/TextItemLoaders.h"
 #include "video/VideoItem.h"
 #include "world/WorldLink.h"
@@ -106,6 +108,8 @@ bool CreateEngine(const std::string& exeFolder) {
   InstallSoundLink();
   InstallPanoramaItem();
   RegisterTextItemLoaders();
+  InstallCursorItemFactory();
+  InstallJpegItemFactory();
   InstallMeshWorld();
   InstallScriptApi();
   InstallVideoItem();

@@ -44,7 +44,7 @@ class CTexture;
 class CCoreDataBaseServices;
 class CCoreSaveServices;
 class CEnginePrintServices;
-class CTgaItem;
+class CTgaPicture;
 class CTransition;
 class IVideoItem;
 using VideoItemFactory = IVideoItem* (*)();
@@ -389,7 +389,7 @@ class CCore : public IFileManagerOwner, public IScriptHost {
   CInterface* GetMainInterface() const { return m_mainInterface; }
   CTransition* GetTransition() const { return m_transition; }
   IVideoItem* GetVideoItem() const { return m_videoItem; }
-  CTgaItem* GetMask() const { return m_mask; }
+  CTgaPicture* GetMask() const { return m_mask; }
   CCamera& GetGameCamera() { return *m_gameCamera; }
   CCamera& GetInterfaceCamera() { return *m_interfaceCamera; }
   const CPixelFormat& GetScreenFormat() const { return *m_screenFormat; }
@@ -503,7 +503,7 @@ class CCore : public IFileManagerOwner, public IScriptHost {
   bool m_videoPlaying = false;
   bool m_videoNoFlip = false;
   CTransition* m_transition = nullptr;  // made and owned by the transition factory
-  CTgaItem* m_mask = nullptr;
+  CTgaPicture* m_mask = nullptr;
   CInterface* m_curInterface = nullptr;
   CInterface* m_mainInterface = nullptr;
   CScriptedObject* m_activeModule = nullptr;

@@ -3,12 +3,12 @@
 #include <new>
 
 #include "core/Core.h"
+#include "display/InputState.h"
 #include "host/CodePage.h"
 #include "panorama/WarpItem.h"
 #include "platform/DebugLog.h"
-#include "display/InputState.h"
+#include "ui/CursorSprite.h"
 #include "ui/Interface.h"
-#include "ui/SprItem.h"
 #include "world/Decor.h"
 #include "world/Scene.h"
 
@@ -42,17 +42,13 @@ bool CCore::Cursor(int index, const char* file) {
   }
   CItem* item = FindItem(file);
   if (!item) {
-    auto* cursor = new (std::nothrow) CCursorItem();
+    CItem* cursor = NewCursorItem(file, 66, 640, 480);
     if (!cursor) return false;
-    if (!cursor->Create(file, file, 66, 0.0f, 0.0f, 640, 480, true, false)) {
-      delete cursor;
-      return false;
-    }
     AddItem(cursor);
     item = cursor;
   }
   if (host::EqualsNoCase(file, "spr\\C_ExitZoom.SPR"))
-    if (auto* sprite = dynamic_cast<CSprItem*>(item)) sprite->m_loop = false;
+    if (auto* sprite = dynamic_cast<CCursorSprite*>(item)) sprite->m_loop = false;
   m_cursors[index].item = item;
   m_cursors[index].file = file;
   return true;
@@ -131,7 +127,7 @@ void CCore::SetCurInterface(CInterface* interface) {
 int CCore::UpdateCursor() {
   const CursorSlot* forcedSlot = m_forcedCursor ? GetCursorSlot(m_forcedCursorIndex) : nullptr;
   if (forcedSlot)
-    if (auto* sprite = dynamic_cast<CSprItem*>(forcedSlot->item)) {
+    if (auto* sprite = dynamic_cast<CCursorSprite*>(forcedSlot->item)) {
       if (m_forcedCursorHighlighted) {
         if (sprite->m_frameCount > 1) sprite->m_curFrame = 1;
       } else if (sprite->m_frameCount >= 1) {
@@ -153,22 +149,22 @@ int CCore::UpdateCursor() {
   CItem* item = GetCurCursorItem();
   if (m_cursorFollowsScene && item) {
     item->SetPosition(x, y);
-    auto* sprite = dynamic_cast<CSprItem*>(item);
+    auto* sprite = dynamic_cast<CCursorSprite*>(item);
     if (sprite && !m_forcedCursor && item != m_previousCursorItem && sprite->m_curFrame != 0) {
       sprite->m_animated = true;
       sprite->m_countdown = -1;
       sprite->m_curFrame = 0;
     }
     if (sprite) {
-      SprZone zone = sprite->GetZone();
-      if (zone.left < 0)
-        x += static_cast<float>(-zone.left) / width;
-      else if (zone.left + zone.width > width)
-        x -= static_cast<float>(zone.left + zone.width) / width - 1.0f;
-      if (zone.top < 0)
-        y += static_cast<float>(-zone.top) / height;
-      else if (zone.top + zone.height > height)
-        y -= static_cast<float>(zone.top + zone.height) / height - 1.0f;
+      const SpriteZone zone = sprite->GetZone();
+      if (zone.x < 0)
+        x += static_cast<float>(-zone.x) / width;
+      else if (zone.x + zone.w > width)
+        x -= static_cast<float>(zone.x + zone.w) / width - 1.0f;
+      if (zone.y < 0)
+        y += static_cast<float>(-zone.y) / height;
+      else if (zone.y + zone.h > height)
+        y -= static_cast<float>(zone.y + zone.h) / height - 1.0f;
     }
   }
   m_cursorX = x;

@@ -106,7 +106,7 @@ bool CCore::TakeIgnoredNamesChanged() {
 
 bool CCore::CreateMask(const char* file) {
   DestroyMask();
-  m_mask = new (std::nothrow) CTgaItem();
+  m_mask = NewTgaItem();
   if (!m_mask) {
     LogMessage("Erreur( CCore \\ CreateMask ) : Erreur allocation tga !\n");
     return false;

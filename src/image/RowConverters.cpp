@@ -1,6 +1,8 @@
 // Frame row converter entry points: the choice of form.
 #include "image/RowConverters.h"
 
+#include "image/Image.h"
+#include "image/PixelFormat.h"
 #include "platform/CpuInfo.h"
 
 namespace Vorngen {
@@ -32,6 +34,26 @@ void Convert24To555Dither(const uint8_t* s, uint16_t* d, int width, int height, 
 }
 void Convert24To565Dither(const uint8_t* s, uint16_t* d, int width, int height, int pitch) {
   ActiveRowConverters().convert24To565Dither(s, d, width, height, pitch);
+}
+
+void Convert24ToImage(const CImage& source, CImage& destination) {
+  const int width = static_cast<int>(source.width), height = static_cast<int>(source.height);
+  switch (MaskWidth(destination.format.greenMask)) {
+    case 5:
+      Convert24To555Dither(source.pixels, reinterpret_cast<uint16_t*>(destination.pixels), width,
+                           height, destination.pitch);
+      break;
+    case 6:
+      Convert24To565Dither(source.pixels, reinterpret_cast<uint16_t*>(destination.pixels), width,
+                           height, destination.pitch);
+      break;
+    case 8:
+      Convert24To32(source.pixels, reinterpret_cast<uint32_t*>(destination.pixels), width, height,
+                    destination.pitch);
+      break;
+    default:
+      break;
+  }
 }
 
 }  // namespace Vorngen

@@ -58,4 +58,11 @@ void Convert24To555Dither(const uint8_t* source, uint16_t* destination, int widt
 void Convert24To565Dither(const uint8_t* source, uint16_t* destination, int width, int height,
                           int pitch);
 
+class CImage;
+
+// Converts a locked 24-bit image into a locked image of the same size by the width of the
+// destination's green mask (5: 555 dithered, 6: 565 dithered, 8: 32-bit); other widths leave the
+// destination as it was.
+void Convert24ToImage(const CImage& source, CImage& destination);
+
 }  // namespace Vorngen

@@ -91,28 +91,6 @@ bool RegisterLoaderNow() {
                           &CWarpItem::FreePayload, CWarpItem::kPayloadSize);
 }
 
-// Converts a 24-bit face into a face image by the width of its green mask; other widths leave
-// the face as it was.
-void ConvertFace(const CImage& work, CImage& face) {
-  const int width = static_cast<int>(work.width), height = static_cast<int>(work.height);
-  switch (MaskWidth(face.format.greenMask)) {
-    case 5:
-      Convert24To555Dither(work.pixels, reinterpret_cast<uint16_t*>(face.pixels), width, height,
-                           face.pitch);
-      break;
-    case 6:
-      Convert24To565Dither(work.pixels, reinterpret_cast<uint16_t*>(face.pixels), width, height,
-                           face.pitch);
-      break;
-    case 8:
-      Convert24To32(work.pixels, reinterpret_cast<uint32_t*>(face.pixels), width, height,
-                    face.pitch);
-      break;
-    default:
-      break;
-  }
-}
-
 // Turns the camera frame the share t of the way to the look frame.
 void FollowLook(float t) {
   CFrame* root = CFrame::Root();
@@ -368,7 +346,7 @@ bool CWarpItem::Loadpanorama(const char* file) {
     // Software faces share the back buffer's format: the warp renderer copies texels as they are.
     if (reload) face.Create(width, height, BackBufferSurface.format, width + 32);
     face.LockWithFlags(CImage::kLockWrite, 0);
-    ConvertFace(work, face);
+    Convert24ToImage(work, face);
     face.flags &= CImage::kUnlockMask;
     face.Unlock();
     work.flags &= CImage::kUnlockMask;

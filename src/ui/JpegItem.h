@@ -1,44 +1,82 @@
-// JPEG picture item as the world model uses it for the picture of a fixed view, made through a
-// factory that the user-interface framework fills; until then the picture stays empty.
+// JPEG picture item: a picture read from a JPEG file into a surface of the screen format,
+// blitted when it fills the screen and stretched otherwise; raises "Focus" and "Clic". The world
+// model holds the fixed view's picture through the picture base and the factory, which the
+// widgets fill.
 #pragma once
 
-#include <new>
+#include <string>
 
+#include "display/DirectDrawSurface.h"
 #include "world/Item.h"
+#include "world/ItemFactory.h"
 
 namespace Vorngen {
 
 class CDirectDrawWindow;
 
-class CJpegItem : public CItem {
+// What the fixed view needs of its picture.
+class CPictureItem : public CItem {
  public:
-  CJpegItem() : CItem(kItemJpeg) {}
-  // Loads the picture; false when it cannot (the item then draws nothing).
-  virtual bool Create(const char* name, const char* /*file*/, CDirectDrawWindow* /*window*/,
-                      float x, float y) {
-    Setup(name, x, y, 0.0f, 0.0f);
-    return false;
-  }
+  using CItem::CItem;
+  // Loads the picture; false when it cannot.
+  virtual bool Create(const char* name, const char* file, CDirectDrawWindow* window, float x,
+                      float y) = 0;
 };
 
-using JpegItemFactory = CJpegItem* (*)();
+class CJpegItem : public CPictureItem {
+ public:
+  CJpegItem() : CPictureItem(kItemJpeg) {}
+  ~CJpegItem() override;
 
-inline JpegItemFactory& JpegItemFactorySlot() {
-  static JpegItemFactory factory = nullptr;
-  return factory;
-}
+  // The window and the size are not used: the size is the picture's.
+  bool Create(const char* name, const char* file, CDirectDrawWindow* window, float x, float y,
+              float width, float height);
+  bool Create(const char* name, const char* file, CDirectDrawWindow* window, float x,
+              float y) override;
+  // Reads the picture into the surface; on failure the surface becomes a 32x32 checkerboard.
+  bool LoadPicture(const char* file);
 
-// Installs the factory (null: the empty picture); returns the one installed before.
+  void Release() override;
+  void Draw() override;
+  void Update(int32_t ms) override;
+  void ReleaseSurfaces() override;
+  void Refresh() override;
+
+  bool IsCreated() const { return m_created; }
+  bool IsFullScreen() const { return m_fullScreen; }
+  int GetPictureWidth() const { return m_pictureWidth; }
+  int GetPictureHeight() const { return m_pictureHeight; }
+  CDirectDrawSurface& GetPicture() { return m_picture; }
+  const std::string& GetFileName() const { return m_fileName; }
+
+ private:
+  void LoadFailed();
+
+  CDirectDrawSurface m_picture;
+  bool m_fullScreen = false;
+  bool m_created = false;
+  bool m_focusSent = false;
+  std::string m_fileName;
+  float m_savedX = 0.0f;
+  float m_savedY = 0.0f;
+  int m_pictureWidth = 0;
+  int m_pictureHeight = 0;
+};
+
+using JpegItemFactory = CPictureItem* (*)();
+
+// Installs the factory (null: none); returns the one installed before.
 inline JpegItemFactory SetJpegItemFactory(JpegItemFactory factory) {
-  JpegItemFactory previous = JpegItemFactorySlot();
-  JpegItemFactorySlot() = factory;
-  return previous;
+  return CFactorySlot<JpegItemFactory>::Set(factory);
 }
 
-// A new picture item from the installed factory; null when allocation fails.
-inline CJpegItem* NewJpegItem() {
-  JpegItemFactory factory = JpegItemFactorySlot();
-  return factory ? factory() : new (std::nothrow) CJpegItem();
+// A new picture item from the installed factory; null without one or when allocation fails.
+inline CPictureItem* NewJpegItem() {
+  JpegItemFactory factory = CFactorySlot<JpegItemFactory>::Get();
+  return factory ? factory() : nullptr;
 }
+
+// Has the world make its pictures as JPEG items.
+void InstallJpegItemFactory();
 
 }  // namespace Vorngen

@@ -1,50 +1,76 @@
-// Sprite item as the engine core uses it for its cursors: creation, the frame zone and the
-// animation fields the cursor step writes.
+// Sprite item: a sprite file shown through a sprite object, with frame animation, a clickable
+// zone and the script's SpriteNotify; the engine core's cursors are cursor items, sprite items
+// with the same creation. Duplicates share the sprite object with their original.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "ui/CursorSprite.h"
 #include "world/Item.h"
+#include "world/SpriteObject.h"
 
 namespace Vorngen {
 
-struct SprZone {
-  int left = 0;
-  int top = 0;
-  int width = 0;
-  int height = 0;
-};
-
-class CSprItem : public CItem {
+class CSprItem : public CItem, public CCursorSprite {
  public:
   CSprItem() : CItem(kItemSprite) {}
-  virtual bool Create(const char* name, const char* file, int period, float x, float y,
-                      int designWidth, int designHeight, bool /*flag*/, bool /*zoneRect*/) {
-    m_name = name ? name : "";
-    m_fileName = file ? file : "";
-    m_framePeriod = period;
-    m_designWidth = designWidth;
-    m_designHeight = designHeight;
-    SetPosition(x, y);
-    return true;
-  }
-  // Clickable zone of the current frame in pixels.
-  virtual SprZone GetZone() const { return {}; }
+  ~CSprItem() override;
 
-  // Empties the sprite-object cache shared by the sprite items.
+  // The flag argument is not read. False (logged) when the sprite file cannot be loaded.
+  bool Create(const char* name, const char* file, int period, float x, float y, int designWidth,
+              int designHeight, bool flag, bool zoneRect);
+  // Sets animated when the item has a frame period.
+  void SetAnimated(bool on);
+  // 0 (faintest) to 31 (opaque).
+  void SetAlpha(int level);
+  // Keep false sets every frame's offset to (0, 0); keep true leaves the file's offsets.
+  void UseExportCoordinate(bool keep);
+  SpriteZone GetZone() const override;
+  // A copy at (x, y) sharing this item's sprite object; null when it cannot be allocated.
+  CSprItem* Duplicate(const char* name, float x, float y) const;
+
+  void Release() override;
+  void Draw() override;
+  void Update(int32_t ms) override;
+  bool HitTest(float x, float y) override;
+  void SetPosition(float x, float y) override;
+  float GetWidth() const override;
+  float GetHeight() const override;
+  float GetMaxWidth() const override;
+  float GetMaxHeight() const override;
+  void ReleaseSurfaces() override;
+  void Refresh() override;
+
+  CSpriteObject* GetSprite() const { return m_sprite.get(); }
+  // Set on a duplicate until its own sprite is loaded again.
+  bool IsShared() const { return m_shared; }
+
+  // The sprite items keep no sprite-object cache: nothing to empty.
   static void FlushSpriteCache() {}
 
-  int m_framePeriod = 0;
-  int m_frameCount = 0;
-  int m_curFrame = 0;
-  int m_countdown = -1;
-  bool m_animated = true;
-  bool m_loop = true;
-  int m_designWidth = 640;
+  bool m_zoneRect = false;  // the hit rectangle follows the frame's zone
+  int m_designWidth = 640;  // screen size the sprite's pixels were drawn for
   int m_designHeight = 480;
   std::string m_fileName;
+  bool m_mouseOver = false;
+
+ private:
+  // The rectangle of the frame's zone in screen fractions.
+  void SetRectFromZone();
+  // Frame size over the design size; 0 without a sprite or such a frame.
+  float FrameSide(int frame, bool width) const;
+  float LargestSide(bool width) const;
+  const CImage& Target() const;
+
+  // Shared with duplicates: the object lives while any of them holds it.
+  std::shared_ptr<CSpriteObject> m_sprite;
+  bool m_shared = false;
 };
 
 class CCursorItem : public CSprItem {};
+
+// Has the core make its cursors as cursor items.
+void InstallCursorItemFactory();
 
 }  // namespace Vorngen

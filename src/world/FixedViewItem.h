@@ -9,7 +9,7 @@
 
 namespace Vorngen {
 
-class CJpegItem;
+class CPictureItem;
 
 // The payload of a "CFixedViewItem" record.
 struct FixedViewRecord {
@@ -39,10 +39,10 @@ class CFixedViewItem : public CSceneItem {
   void Update(int32_t ms) override;
   bool HitTest(float /*x*/, float /*y*/) override { return false; }
   void Refresh() override;
-  CJpegItem* GetPicture() const { return m_picture.get(); }
+  CPictureItem* GetPicture() const { return m_picture.get(); }
 
  private:
-  std::unique_ptr<CJpegItem> m_picture;
+  std::unique_ptr<CPictureItem> m_picture;
 };
 
 }  // namespace Vorngen

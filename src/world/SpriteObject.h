@@ -52,6 +52,7 @@ class CSpriteObject {
   int GetAlpha() const { return m_alpha; }
   const std::string& GetPath() const { return m_path; }
   const uint8_t* GetData() const { return m_data.get(); }
+  uint8_t* GetData() { return m_data.get(); }
 
   // The bounds of the frame drawn at (x, y), never clipped; nothing without data or frame.
   void GetZone(const CImage& target, int x, int y, int frame, SpriteZone* out) const;

@@ -9,6 +9,7 @@
 #include "world/Level.h"
 #include "world/SprLib.h"
 #include "world/SpriteSound3D.h"
+#include "world/TgaItem.h"
 
 namespace Vorngen {
 
@@ -39,6 +40,7 @@ void InstallWorldLink() {
   static CWorldLink link;
   SetWorldLink(&link);
   SetSpriteSound3DFinder(FindSpriteSoundParams);
+  InstallTgaItemFactory();
 }
 
 }  // namespace Vorngen

@@ -68,8 +68,8 @@ TEST_F(CoreCursor, OutOfRangeSlotIsLogged) {
 TEST_F(CoreCursor, ExitZoomCursorDoesNotLoop) {
   ASSERT_TRUE(core->Cursor(1, "spr\\c_exitzoom.spr"));
   ASSERT_TRUE(core->Cursor(2, "spr\\other.spr"));
-  EXPECT_FALSE(static_cast<CSprItem*>(core->GetCursorSlot(1)->item)->m_loop);
-  EXPECT_TRUE(static_cast<CSprItem*>(core->GetCursorSlot(2)->item)->m_loop);
+  EXPECT_FALSE(dynamic_cast<CCursorSprite*>(core->GetCursorSlot(1)->item)->m_loop);
+  EXPECT_TRUE(dynamic_cast<CCursorSprite*>(core->GetCursorSlot(2)->item)->m_loop);
 }
 
 TEST_F(CoreCursor, WaitCursorItemSelectsAndClears) {

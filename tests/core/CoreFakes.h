@@ -23,6 +23,7 @@
 #include "script/ScriptManager.h"
 #include "support/TempDir.h"
 #include "ui/Interface.h"
+#include "ui/CursorSprite.h"
 #include "ui/LayoutCell.h"
 #include "ui/SprItem.h"
 #include "world/Decor.h"
@@ -313,19 +314,19 @@ class RecordingSaveManager : public CSaveManager {
 };
 
 // A cursor sprite with a zone of its own size around its position.
-class FakeCursor : public CCursorItem {
+class FakeCursor : public CItem, public CCursorSprite {
  public:
   FakeCursor(Journal& journal, std::string name, int w = 0, int h = 0)
-      : m_journal(journal), m_w(w), m_h(h) {
+      : CItem(kItemSprite), m_journal(journal), m_w(w), m_h(h) {
     m_name = std::move(name);
   }
   void Draw() override { m_journal.push_back("draw " + m_name); }
-  SprZone GetZone() const override {
-    SprZone zone;
-    zone.left = static_cast<int>(m_x * gameWidth);
-    zone.top = static_cast<int>(m_y * gameHeight);
-    zone.width = m_w;
-    zone.height = m_h;
+  SpriteZone GetZone() const override {
+    SpriteZone zone;
+    zone.x = static_cast<int>(m_x * gameWidth);
+    zone.y = static_cast<int>(m_y * gameHeight);
+    zone.w = m_w;
+    zone.h = m_h;
     return zone;
   }
 
@@ -336,6 +337,15 @@ class FakeCursor : public CCursorItem {
   Journal& m_journal;
   int m_w, m_h;
 };
+
+// The cursor items the core makes for itself in the tests: nothing drawn, an empty zone.
+class NullCursor : public CItem, public CCursorSprite {
+ public:
+  explicit NullCursor(const char* file) : CItem(kItemSprite) { m_name = file; }
+  SpriteZone GetZone() const override { return {}; }
+};
+
+inline CItem* MakeNullCursor(const char* file, int, int, int) { return new NullCursor(file); }
 
 class FakeItem : public CItem {
  public:
@@ -480,7 +490,10 @@ class CoreInstance {
 // A test core in a temporary folder, the single instance for the test's life.
 class CoreTest : public ::testing::Test {
  protected:
-  CoreTest() : core(new TestCore(dir.Path().string())), instance(core) {}
+  CoreTest() : core(new TestCore(dir.Path().string())), instance(core) {
+    SetCursorItemFactory(&MakeNullCursor);
+  }
+  ~CoreTest() override { SetCursorItemFactory(nullptr); }
   bool Logged(const std::string& entry) const {
     auto& j = core->journal;
     return std::find(j.begin(), j.end(), entry) != j.end();

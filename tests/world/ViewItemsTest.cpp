@@ -12,8 +12,9 @@ using namespace worldtest;
 using authoring::ItemContent;
 using authoring::SceneContent;
 
-class RecordingPicture : public CJpegItem {
+class RecordingPicture : public CPictureItem {
  public:
+  RecordingPicture() : CPictureItem(kItemJpeg) {}
   bool Create(const char* name, const char* file, CDirectDrawWindow*, float x, float y) override {
     Setup(name, x, y, 0, 0);
     Note(std::string("picture ") + name + " " + file);
@@ -23,7 +24,7 @@ class RecordingPicture : public CJpegItem {
   void Refresh() override { Note("refresh picture"); }
 };
 
-CJpegItem* NewRecordingPicture() { return new RecordingPicture(); }
+CPictureItem* NewRecordingPicture() { return new RecordingPicture(); }
 
 class ViewItems : public WorldTest {
  protected:
