@@ -12,9 +12,14 @@ extern "C" {
 #include <lauxlib.h>
 }
 
+#include <memory>
+
+#include "authoring/LooseGameFiles.h"
+#include "authoring/SpriteWriter.h"
 #include "core/CoreFakes.h"
 #include "scriptapi/ScriptApi.h"
 #include "support/LogCapture.h"
+#include "world/SprLib.h"
 
 namespace scriptapitest {
 
@@ -57,6 +62,27 @@ class ApiCore : public coretest::TestCore {
 class ScriptApiTest : public ::testing::Test {
  protected:
   ScriptApiTest() : core(new ApiCore(dir.Path().string())), instance(core) {}
+  ~ScriptApiTest() override {
+    if (files) ReleaseSprLib();
+  }
+
+  // Serves a sprite file of that many solid 8x8 frames under the name (the sprite library is
+  // started with the first).
+  void AddSprite(const std::string& name, int frames) {
+    if (!files) {
+      files =
+          std::make_unique<authoring::CLooseGameFiles>(core->GetFileManager(), dir.Path().string());
+      InitializeSprLib();
+    }
+    authoring::SprFixture fixture;
+    for (int i = 0; i < frames; ++i) {
+      authoring::SprFrameFixture frame;
+      frame.picture.width = frame.picture.height = 8;
+      frame.picture.pixels.assign(64, 0xFF102030u + 0x00203040u * static_cast<uint32_t>(i));
+      fixture.frames.push_back(frame);
+    }
+    ASSERT_TRUE(files->Add(name, authoring::BuildSpr(fixture)));
+  }
 
   // Runs the chunk ("return ..." for results) and gives its results as text: numbers as %.10g,
   // strings quoted, nil, userdata as "object"; a raised error as "error: " and its message.
@@ -111,6 +137,7 @@ class ScriptApiTest : public ::testing::Test {
   ApiCore* core;
   coretest::CoreInstance instance;
   testsupport::LogCapture log;
+  std::unique_ptr<authoring::CLooseGameFiles> files;
 };
 
 }  // namespace scriptapitest

@@ -48,6 +48,7 @@ class ScriptApiItems : public ::testing::Test {
   }
   struct Api : ScriptApiTest {
     void TestBody() override {}
+    using ScriptApiTest::AddSprite;
     using ScriptApiTest::core;
     using ScriptApiTest::Eval;
     using ScriptApiTest::log;
@@ -111,6 +112,7 @@ TEST_F(ScriptApiItems, TextItemsTakeTheirAlignmentNamesAndColours) {
 }
 
 TEST_F(ScriptApiItems, ASpriteItemOfAnExistingNameIsTheFirstOne) {
+  api.AddSprite("spr\\key.spr", 1);
   EXPECT_EQ(Eval("CreateSprItem('Key', 'spr\\\\key.spr', 100, 0.2, 0.3, 1)"), "object");
   CItem* first = Global("Key");
   ASSERT_NE(first, nullptr);
@@ -125,6 +127,7 @@ TEST_F(ScriptApiItems, ASpriteItemOfAnExistingNameIsTheFirstOne) {
 
 // A script may hold an item that is gone: it is checked against the live items, never read.
 TEST_F(ScriptApiItems, ItemsHeldByTheScriptAfterTheyAreDeleted) {
+  api.AddSprite("a.spr", 1);
   ASSERT_EQ(Eval("CreateSprItem('Gone', 'a.spr', 1, 0, 0, 0)"), "object");
   Hold("held", Global("Gone"));
   EXPECT_EQ(Eval("GetItemName(held)"), "'Gone'");

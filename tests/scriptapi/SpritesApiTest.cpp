@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "WorldApiFixture.h"
+#include "authoring/LooseGameFiles.h"
+#include "authoring/SpriteWriter.h"
 #include "display/InputState.h"
 #include "ui/SprItem.h"
+#include "world/SprLib.h"
 
 namespace {
 
@@ -155,9 +158,20 @@ TEST_F(SpritesApi, BehaviourWords) {
 }
 
 TEST_F(SpritesApi, InterfaceSpriteFrames) {
+  authoring::CLooseGameFiles files(core->GetFileManager(), dir.Path().string());
+  authoring::SprFixture dial;
+  dial.frames.resize(4);
+  for (auto& frame : dial.frames) {
+    frame.picture.width = frame.picture.height = 8;
+    frame.picture.pixels.assign(64, 0xFF808080u);
+  }
+  ASSERT_TRUE(files.Add("dial.spr", authoring::BuildSpr(dial)));
+  InitializeSprLib();
+  struct Release {
+    ~Release() { ReleaseSprLib(); }
+  } release;
   auto* item = new CSprItem();
-  item->Create("Dial", "dial.spr", 100, 0, 0, 640, 480, false, false);
-  item->m_frameCount = 4;
+  ASSERT_TRUE(item->Create("Dial", "dial.spr", 100, 0, 0, 640, 480, false, false));
   ASSERT_TRUE(core->AddItem(item));
   EXPECT_EQ(Eval("GetAnimNbFrames('dial')"), "4");
   EXPECT_EQ(Eval("AnimPos('Dial', 3)"), "0");

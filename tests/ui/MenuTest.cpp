@@ -26,7 +26,7 @@ class MenuTest : public UiTest {
   void SetUp() override {
     UiTest::SetUp();
     core->makeTransitions = true;
-    m_previousPictures = SetJpegItemFactory([]() -> CJpegItem* { return new TestPicture(); });
+    m_previousPictures = SetJpegItemFactory([]() -> CPictureItem* { return new TestPicture(); });
     // The build script's Initialize makes the page's items through Build().
     ScriptCall("Build", [this] {
       ++builds;
