@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "PanoramaDisplay.h"
 #include "authoring/Jp6Writer.h"
 #include "display/DirectDrawWindow.h"
 #include "display/DirectX.h"
@@ -24,11 +25,7 @@ constexpr int kWidth = 160, kHeight = 120, kFace = 512;  // the face cameras' si
 class SpwDrawTest : public SpriteTest {
  protected:
   SpwDrawTest() {
-    m_previousDisplay = host::SetDisplay(std::make_unique<host::CMemoryDisplay>());
-    for (auto it = CDirectDraw::DriverBegin(); it != CDirectDraw::DriverEnd(); ++it)
-      if (it->name == "display") CDirectDraw::Driver(*it);
-    InstallPanoramaItem();
-    EXPECT_TRUE(CWarpItem::RegisterLoader());
+    m_previousDisplay = panoramatest::OpenPanoramaDisplay();
     core->SetGameSize(kWidth, kHeight);
     files.Add("pan\\cube.jp6", authoring::BuildJp6(authoring::CubeFixture(kFace)));
     files.Add("pan\\small.jp6", authoring::BuildJp6(authoring::CubeFixture(64)));
@@ -45,11 +42,7 @@ class SpwDrawTest : public SpriteTest {
   }
   ~SpwDrawTest() override {
     core->DestroyLevels();
-    CWarpItem::ReleaseStatics();
-    UninstallPanoramaItem();
-    BackBufferSurface.Destroy();
-    ReleaseDirectXObjects();
-    host::SetDisplay(std::move(m_previousDisplay));
+    panoramatest::ClosePanoramaDisplay(std::move(m_previousDisplay));
   }
 
   // A panorama scene with the sprite playing frame `frame` and staying there.
@@ -72,7 +65,8 @@ class SpwDrawTest : public SpriteTest {
       std::vector<uint8_t> bytes;
       if (image && image->width) {
         image->LockWithFlags(CImage::kLockRead, 0);
-        for (uint32_t y = 0; y < image->height; ++y) {
+        // A face image left by an earlier panorama may have a size but no pixels.
+        for (uint32_t y = 0; image->Row(0) && y < image->height; ++y) {
           const uint8_t* row = image->Row(static_cast<int>(y));
           bytes.insert(bytes.end(), row, row + image->width * image->BytesPerPixel());
         }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "PanoramaDisplay.h"
 #include "authoring/Jp6Writer.h"
 #include "display/DirectDrawWindow.h"
 #include "display/DirectX.h"
@@ -26,11 +27,7 @@ constexpr int kWidth = 160, kHeight = 120;
 class WarpItemTest : public WorldTest {
  protected:
   WarpItemTest() {
-    m_previousDisplay = host::SetDisplay(std::make_unique<host::CMemoryDisplay>());
-    for (auto it = CDirectDraw::DriverBegin(); it != CDirectDraw::DriverEnd(); ++it)
-      if (it->name == "display") CDirectDraw::Driver(*it);
-    InstallPanoramaItem();
-    EXPECT_TRUE(CWarpItem::RegisterLoader());
+    m_previousDisplay = panoramatest::OpenPanoramaDisplay();
     core->SetGameSize(kWidth, kHeight);
     files.Add("pan\\cube.jp6", authoring::BuildJp6(authoring::CubeFixture(64)));
   }
@@ -53,11 +50,7 @@ class WarpItemTest : public WorldTest {
     CWarpItem::GetPanoramaViewFrame().SetPosition(CFrame::Root(), C3DVector(0, 0, 0));
     CWarpItem::GetPanoramaCamera().Frame().SetOrientation(CFrame::Root(), CQuaternion());
     InputState = CInputState();
-    CWarpItem::ReleaseStatics();
-    UninstallPanoramaItem();
-    BackBufferSurface.Destroy();
-    ReleaseDirectXObjects();
-    host::SetDisplay(std::move(m_previousDisplay));
+    panoramatest::ClosePanoramaDisplay(std::move(m_previousDisplay));
   }
 
   void MakeBackBuffer(int formatId) {
