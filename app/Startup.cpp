@@ -114,6 +114,7 @@ bool CreateEngine(const std::string& exeFolder) {
   InstallScriptApi();
   InstallVideoItem();
   SetMenuFactory(&NewGameMenu);
+  InstallMsgBoxButtons();
   CMsgBox::SetBackgroundSprite("spr\\I_popup_H.SPR");
   CMsgBox::SetButtonSlot(CMsgBox::kSlotA, "spr\\I_popup_H_boutonG.SPR", 185);
   CMsgBox::SetButtonSlot(CMsgBox::kSlotB, "spr\\I_popup_H_boutonD.SPR", 186);

@@ -8,6 +8,7 @@
 #include "platform/DebugLog.h"
 #include "script/LiveObjects.h"
 #include "ui/SprItem.h"
+#include "ui/items/ButtonItem.h"
 #include "ui/items/TxtItem.h"
 
 namespace Vorngen {
@@ -29,7 +30,19 @@ CItem* NewPlainButton(const char* name, const char* file, ScriptHandle script) {
   return button;
 }
 
+// The game's buttons: the slot's sprite with no label (the caption is a cell of its own).
+CItem* NewBoxButton(const char* name, const char* file, ScriptHandle script) {
+  auto* button = new (std::nothrow) CButtonItem();
+  if (button && !button->Create(name, file, nullptr, 1, 0, 0, 0, 800, 600, 0, 4)) {
+    delete button;
+    return nullptr;
+  }
+  if (button) button->SetScriptHandle(script);
+  return button;
+}
+
 const MsgBoxItemFactory kPlainItems = {NewSpriteItem, NewPlainButton};
+const MsgBoxItemFactory kButtonItems = {NewSpriteItem, NewBoxButton};
 const MsgBoxItemFactory* g_items = &kPlainItems;
 
 // A centred text item with the box's grey shadow; null when it cannot be made.
@@ -59,6 +72,8 @@ const MsgBoxItemFactory* CMsgBox::SetItemFactory(const MsgBoxItemFactory* factor
   g_items = factory ? factory : &kPlainItems;
   return previous;
 }
+
+void InstallMsgBoxButtons() { CMsgBox::SetItemFactory(&kButtonItems); }
 
 void CMsgBox::SetButtonSlot(Slot slot, const char* sprite, int captionId) {
   s_slots[slot].sprite = sprite ? sprite : "";

@@ -93,4 +93,7 @@ class CMsgBox {
   static inline CInterface* s_host = nullptr;
 };
 
+// Makes the box's buttons push buttons (CButtonItem), as the game shows them.
+void InstallMsgBoxButtons();
+
 }  // namespace Vorngen
