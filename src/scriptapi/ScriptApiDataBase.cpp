@@ -1,6 +1,7 @@
 // Script functions of the documentary database and printing: filling and browsing the database,
 // the three hand-registered functions that return several values, and the print jobs and
 // settings of the core's print manager.
+#include <cstring>
 #include <string>
 
 extern "C" {
@@ -13,6 +14,7 @@ extern "C" {
 #include "core/print/PrintManager.h"
 #include "scriptapi/ScriptApiFamilies.h"
 #include "scriptapi/ScriptWrapper.h"
+#include "ui/Interface.h"
 
 namespace Vorngen {
 namespace {
@@ -181,6 +183,23 @@ int GetCardFunction(lua_State* L) {
   return 6;
 }
 
+// ---- document viewer ----
+
+int32_t ShowBaseDoc(const char* level, int32_t handle) {
+  static constexpr const char* kLevels[] = {"INDEX", "CHAPTER", "SUBCHAPTER", "CARD"};
+  CInterface* interface = Core().GetCurInterface();
+  if (!interface || !level) return -1;
+  for (int code = 0; code < 4; ++code)
+    if (std::strcmp(level, kLevels[code]) == 0)
+      return interface->ShowBaseDoc(code, handle) ? 0 : -1;
+  return -1;
+}
+
+int32_t CloseBaseDoc() {
+  CInterface* interface = Core().GetCurInterface();
+  return interface && interface->CloseBaseDoc() ? 0 : -1;
+}
+
 const ScriptFunctionRegistration kRows[] = {
     ScriptRow<"CreateDatabase", CreateDatabase>(),
     ScriptRow<"DestroyDatabase", DestroyDatabase>(),
@@ -200,6 +219,8 @@ const ScriptFunctionRegistration kRows[] = {
     ScriptRow<"GetGreyscale", GetGreyscale>(),
     ScriptRow<"SetQuality", SetQuality>(),
     ScriptRow<"GetQuality", GetQuality>(),
+    ScriptRow<"ShowBaseDoc", ShowBaseDoc>(),
+    ScriptRow<"CloseBaseDoc", CloseBaseDoc>(),
     {"SetCurChapter", SetCurChapterFunction},
     {"SetCurSubChapter", SetCurSubChapterFunction},
     {"GetCard", GetCardFunction},

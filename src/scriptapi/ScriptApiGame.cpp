@@ -10,6 +10,7 @@
 #include "core/files/FileManager.h"
 #include "core/files/StringManager.h"
 #include "core/save/InputRecorder.h"
+#include "core/save/SaveManager.h"
 #include "display/InputState.h"
 #include "host/Clock.h"
 #include "host/Paths.h"
@@ -21,6 +22,7 @@
 #include "scriptapi/ScriptWrapper.h"
 #include "ui/Interface.h"
 #include "ui/Menu.h"
+#include "world/TicManager.h"
 
 namespace Vorngen {
 namespace {
@@ -223,6 +225,17 @@ int SetSectionMemoVar(const char* section, const char* key, const char* value) {
 
 void ExitGame() { CScriptFunction::ExitGame(); }
 
+// Stops at the first failing step; the steps before it stay done.
+int ReInitGame() {
+  CInterface* main = Core().GetMainInterface();
+  if (!main || !main->Reload()) return -1;
+  if (CSaveManager* saves = Core().GetSaveManager()) saves->ClearEntries();
+  if (!Core().GetScriptManager().ReInit()) return -1;
+  CTicManager::Instance().Clear();
+  Core().OnReInitGame();
+  return 0;
+}
+
 const ScriptFunctionRegistration kRows[] = {
     ScriptRow<"SendCommand", SendCommand>(),
     ScriptRow<"ExitGame", ExitGame>(),
@@ -261,6 +274,7 @@ const ScriptFunctionRegistration kRows[] = {
     ScriptRow<"SetMemoVar", SetMemoVar>(),
     ScriptRow<"GetSectionMemoVar", GetSectionMemoVar>(),
     ScriptRow<"SetSectionMemoVar", SetSectionMemoVar>(),
+    ScriptRow<"ReInitGame", ReInitGame>(),
 };
 
 }  // namespace

@@ -7,14 +7,21 @@
 
 #include "core/Core.h"
 #include "core/files/StringManager.h"
+#include "image/Color.h"
 #include "script/LiveObjects.h"
 #include "scriptapi/ScriptApiFamilies.h"
 #include "scriptapi/ScriptWrapper.h"
 #include "ui/Interface.h"
+#include "ui/JpegItem.h"
 #include "ui/Menu.h"
 #include "ui/SprItem.h"
+#include "ui/items/ButtonItem.h"
+#include "ui/items/InputItems.h"
 #include "ui/items/LinkTextItem.h"
+#include "ui/items/SurfaceViewItem.h"
 #include "ui/items/TxtItem.h"
+#include "ui/items/VerticalSliderItem.h"
+#include "world/TgaItem.h"
 
 namespace Vorngen {
 namespace {
@@ -91,6 +98,90 @@ CItem* CreateSprItem(const char* name, const char* sprite, int32_t period, float
   return Keep(item, item->Create(name, sprite, period, x, y, width, height, flag != 0, false));
 }
 
+CItem* CreateButtonItem(const char* name, const char* sprite, int32_t textId, int32_t font,
+                        float gap, float x, float y, float textOffset, int32_t designWidth,
+                        int32_t designHeight) {
+  if (!name || !sprite) return nullptr;
+  const char* text = textId == -1 ? nullptr : Core().GetStringManager().GetString(textId);
+  auto* item = new (std::nothrow) CButtonItem();
+  if (!item) return nullptr;
+  return Keep(item, item->Create(name, sprite, text, font, gap, x, y, designWidth, designHeight,
+                                 textOffset, 3));
+}
+
+// The list box owns its background sprite and scroll bar; when either cannot be made the list
+// box is deleted with them.
+CItem* CreateLstBoxItem(const char* name, const char* background, int32_t font, float x, float y,
+                        float width, float height) {
+  if (!name || !background) return nullptr;
+  auto* list = new (std::nothrow) CListBoxItem();
+  if (!list) return nullptr;
+  if (!list->Create(name, x, y, width, height, static_cast<uint8_t>(font), 0.0333f,
+                    CColor(255, 255, 255, 255).value, CColor(0, 0, 0, 255).value,
+                    CColor(50, 50, 50, 255).value, -1, 0xFFFFFFFFu)) {
+    delete list;
+    return nullptr;
+  }
+  auto* sprite = new (std::nothrow) CSprItem();
+  const bool spriteMade =
+      sprite && sprite->Create("lstspr", background, 1, 0.1f, 0.1f, 800, 600, true, false);
+  if (!spriteMade) {
+    delete sprite;
+    delete list;
+    return nullptr;
+  }
+  list->SetBackground(sprite);
+  list->FitBackground();
+  list->SetMargins(30.0f / 799, 20.0f / 599, 55.0f / 799, 20.0f / 599);
+  auto* bar = new (std::nothrow) CSliderItem();
+  if (!bar ||
+      !bar->Create("ScrollBar", 0.1f, 0.1582638f, 0.02753442f, 0.5843072f, "Spr\\Test_ButtonUp.spr",
+                   "Spr\\Test_ButtonDown.spr", "Spr\\Test_Slider.spr")) {
+    delete bar;
+    delete list;
+    return nullptr;
+  }
+  list->SetScrollBar(bar);
+  return Keep(list, true);
+}
+
+CItem* CreateVerticalSliderItem(const char* name, const char* sprite, float x, float y, float width,
+                                float height) {
+  if (!name || !sprite) return nullptr;
+  auto* item = new (std::nothrow) CVerticalSliderItem();
+  if (!item) return nullptr;
+  return Keep(item, item->Create(name, sprite, x, y, width, height));
+}
+
+CItem* CreateSaveItem(const char* name, float x, float y) {
+  if (!name) return nullptr;
+  auto* item = new (std::nothrow) CSurfaceViewItem();
+  if (!item) return nullptr;
+  return Keep(item, item->Create(name, x, y));
+}
+
+// Without both a width and a height the picture keeps its own size.
+CItem* CreateJpegItem(const char* name, const char* file, float x, float y, float width,
+                      float height) {
+  if (!name || !file) return nullptr;
+  auto* item = new (std::nothrow) CJpegItem();
+  if (!item) return nullptr;
+  CDirectDrawWindow* window = &Core().GetWindow();
+  const bool created = width != 0.0f && height != 0.0f
+                           ? item->Create(name, file, window, x, y, width, height)
+                           : item->Create(name, file, window, x, y);
+  return Keep(item, created);
+}
+
+CItem* CreateTgaItem(const char* name, const char* file, float x, float y, int32_t r, int32_t g,
+                     int32_t b) {
+  if (!name || !file) return nullptr;
+  const CColor colour(Colour(r, g, b));
+  auto* item = new (std::nothrow) CTgaItem();
+  if (!item) return nullptr;
+  return Keep(item, item->Create(name, file, &Core().GetWindow(), x, y, &colour));
+}
+
 // ---- items held by the script ----
 
 bool IsLiveItem(CItem* item) { return item && CLiveObjects::IsLive(item, LiveObjectKind::Item); }
@@ -129,6 +220,43 @@ int SetColorLinkTextItem(const char* name, int32_t r1, int32_t g1, int32_t b1, i
   if (!item) return -1;
   const uint32_t colours[] = {Colour(r1, g1, b1), Colour(r2, g2, b2), Colour(r3, g3, b3)};
   item->SetColors(&colours[0], &colours[1], &colours[2], 0);
+  return 0;
+}
+
+CListBoxItem* FindList(const char* name) { return dynamic_cast<CListBoxItem*>(GlobalItem(name)); }
+
+int AddLstLine(const char* name, const char* text) {
+  CListBoxItem* list = FindList(name);
+  if (!list || !text) return -1;
+  list->AddString(text);
+  return list->GetCount();
+}
+
+int ClearLstLines(const char* name) {
+  CListBoxItem* list = FindList(name);
+  if (!list) return -1;
+  list->Clear();
+  return 0;
+}
+
+int GetLstPos(const char* name) {
+  CListBoxItem* list = FindList(name);
+  return list ? list->GetPos() : -1;
+}
+
+int SetLstPos(const char* name, int32_t index) {
+  CListBoxItem* list = FindList(name);
+  if (!list) return -1;
+  list->SetPos(index);
+  return 0;
+}
+
+int SetColorTxtButtonItem(const char* name, int32_t r1, int32_t g1, int32_t b1, int32_t r2,
+                          int32_t g2, int32_t b2, int32_t r3, int32_t g3, int32_t b3) {
+  CItem* item = GlobalItem(name);
+  if (!item || (item->GetKind() != kItemButton && item->GetKind() != kItemButton2)) return -1;
+  const uint32_t colours[] = {Colour(r1, g1, b1), Colour(r2, g2, b2), Colour(r3, g3, b3)};
+  static_cast<CButtonBase*>(item)->SetTextColors(&colours[0], &colours[1], &colours[2]);
   return 0;
 }
 
@@ -193,6 +321,17 @@ const ScriptFunctionRegistration kRows[] = {
     ScriptRow<"CreateTextItem", CreateTextItem>(),
     ScriptRow<"CreateLinkTextItem", CreateLinkTextItem>(),
     ScriptRow<"CreateSprItem", CreateSprItem>(),
+    ScriptRow<"CreateButtonItem", CreateButtonItem>(),
+    ScriptRow<"CreateLstBoxItem", CreateLstBoxItem>(),
+    ScriptRow<"CreateVerticalSliderItem", CreateVerticalSliderItem>(),
+    ScriptRow<"CreateSaveItem", CreateSaveItem>(),
+    ScriptRow<"CreateJpegItem", CreateJpegItem>(),
+    ScriptRow<"CreateTgaItem", CreateTgaItem>(),
+    ScriptRow<"AddLstLine", AddLstLine>(),
+    ScriptRow<"ClearLstLines", ClearLstLines>(),
+    ScriptRow<"GetLstPos", GetLstPos>(),
+    ScriptRow<"SetLstPos", SetLstPos>(),
+    ScriptRow<"SetColorTxtButtonItem", SetColorTxtButtonItem>(),
     ScriptRow<"DestroyItem", DestroyItem>(),
     ScriptRow<"DestroyItemByName", DestroyItemByName>(),
     ScriptRow<"SetColorLinkTextItem", SetColorLinkTextItem>(),

@@ -237,9 +237,20 @@ CItem* Dragged() {
   return interface ? interface->GetDragged() : nullptr;
 }
 
-// The interface base takes no dragged object yet: refused.
-int32_t SetDraggedItem(const char*) { return -1; }
-int32_t RemDraggedItem(const char*) { return -1; }
+// An unknown name ends the drag, as RemDraggedItem does.
+int32_t SetDraggedItem(const char* name) {
+  CInterface* interface = Core().GetCurInterface();
+  if (!interface) return -1;
+  interface->SetDragged(name ? Core().FindItem(name) : nullptr);
+  return 0;
+}
+
+int32_t RemDraggedItem(const char*) {
+  CInterface* interface = Core().GetCurInterface();
+  if (!interface) return -1;
+  interface->SetDragged(nullptr);
+  return 0;
+}
 
 int32_t IsDraggedItem(const char* name) {
   if (!Core().GetCurInterface()) return -1;
@@ -304,8 +315,9 @@ int32_t HasDraggedItem() {
   return Dragged() ? 1 : 0;
 }
 
-// The interface base cannot put a dragged object back yet: nothing happens.
-void UndoDrag() {}
+void UndoDrag() {
+  if (CInterface* interface = Core().GetCurInterface()) interface->UndoDrag();
+}
 
 }  // namespace WorldScript
 

@@ -111,18 +111,43 @@ TEST_F(LevelsApi, SetStateLevelSendsTheIsolatedZoneCommandFirst) {
   EXPECT_TRUE(log.Contains("Level X introuvable"));
 }
 
-// The drag rule runs only for an accepted request (the interface base cannot undo a drag yet).
 TEST_F(LevelsApi, LoadLevelOfAMissingFileAnswersZeroAndFailsAtTheNextStep) {
-  SetScriptDragUndoNames({"Key", "Lamp"});
   DragInterface ui(core->journal, "ui");
   core->SetInterfaces(&ui, &ui);
-  coretest::FakeItem key(core->journal, "KEY");
-  ui.dragged = &key;
   // The missing file is only found missing at the next frame step.
   EXPECT_EQ(Eval("LoadLevel('missing.lvl')"), "0");
   Frame();
   EXPECT_TRUE(log.Contains("missing.lvl"));
   EXPECT_EQ(Eval("LoadLevel(nil)"), "-1");
+}
+
+// An accepted request undoes the drag of one of the listed objects, whatever the case.
+TEST_F(LevelsApi, LoadLevelUndoesTheDragOfAListedObject) {
+  SetScriptDragUndoNames({"Key", "Lamp"});
+  DragInterface ui(core->journal, "ui");
+  core->SetInterfaces(&ui, &ui);
+  coretest::FakeItem key(core->journal, "KEY");
+  coretest::FakeItem rope(core->journal, "rope");
+  struct Case {
+    CItem* dragged;
+    const char* call;
+    const char* result;
+    bool undone;
+  };
+  const Case cases[] = {
+      {&key, "LoadLevel('missing.lvl')", "0", true},
+      {&rope, "LoadLevel('missing.lvl')", "0", false},
+      {nullptr, "LoadLevel('missing.lvl')", "0", false},
+      {&key, "LoadLevel(nil)", "-1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    ui.dragged = c.dragged;
+    ui.drags.clear();
+    EXPECT_EQ(Eval(c.call), c.result);
+    EXPECT_EQ(ui.drags, c.undone ? std::vector<std::string>{"undo"} : std::vector<std::string>{});
+  }
+  Frame();
   SetScriptDragUndoNames({});
 }
 

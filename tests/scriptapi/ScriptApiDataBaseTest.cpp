@@ -127,5 +127,36 @@ TEST_F(ScriptApiDataBase, PrintCardFromAScriptWritesAPdfWithTheTitle) {
   EXPECT_NE(page.find("Oiseaux"), std::string::npos) << page;
 }
 
+// The level names are matched exactly; a request only opens or closes the interface's viewer.
+TEST_F(ScriptApiDataBase, ShowBaseDocOpensTheCurrentInterfacesViewerAtANamedLevel) {
+  EXPECT_EQ(Eval("ShowBaseDoc('CARD', 5)"), "-1");  // no current interface
+  EXPECT_EQ(Eval("CloseBaseDoc()"), "-1");
+  coretest::FakeInterface ui(core->journal, "ui");
+  core->SetInterfaces(&ui, &ui);
+  struct Case {
+    const char* call;
+    const char* result;
+    int level;  // -1: the viewer stays closed
+  };
+  const Case cases[] = {
+      {"ShowBaseDoc('INDEX', 4)", "0", 0},      {"ShowBaseDoc('CHAPTER', 4)", "0", 1},
+      {"ShowBaseDoc('SUBCHAPTER', 4)", "0", 2}, {"ShowBaseDoc('CARD', 4)", "0", 3},
+      {"ShowBaseDoc('card', 4)", "-1", -1},     {"ShowBaseDoc('PAGE', 4)", "-1", -1},
+      {"ShowBaseDoc(nil, 4)", "-1", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    EXPECT_EQ(Eval("CloseBaseDoc()"), "0");
+    EXPECT_FALSE(ui.IsViewerOpen());
+    EXPECT_EQ(Eval(c.call), c.result);
+    EXPECT_EQ(ui.IsViewerOpen(), c.level >= 0);
+    if (c.level >= 0) {
+      EXPECT_EQ(ui.GetViewerLevel(), c.level);
+      EXPECT_EQ(ui.GetViewerHandle(), 4);
+    }
+  }
+  core->SetInterfaces(nullptr, nullptr);
+}
+
 }  // namespace
 }  // namespace scriptapitest

@@ -48,6 +48,7 @@ class ApiCore : public coretest::TestCore {
     CCore::RequestRecreateWindow();
   }
   void ExitGame() override { journal.push_back("exit game"); }
+  void OnReInitGame() override { journal.push_back("reinit game"); }
   void SetActiveModule(CScriptedObject* module) { m_activeModule = module; }
   // The core's own sound manager (borrowed), registered as the core registers its own.
   void SetSoundManager(CSoundManagerEx* manager) {

@@ -6,6 +6,7 @@
 #include "ScriptApiFixture.h"
 #include "core/files/FileManager.h"
 #include "core/save/InputRecorder.h"
+#include "core/save/SaveManager.h"
 #include "display/InputState.h"
 #include "host/Clock.h"
 #include "host/Random.h"
@@ -202,6 +203,57 @@ TEST_F(ScriptApiGame, GfxEngineUpdateAndMemoVariables) {
   EXPECT_EQ(Eval("GetSectionMemoVar('GAME', 'Missing')"), "nil");
   EXPECT_TRUE(log.Contains("Missing\nErreur ( CScriptFunction \\ GetSectionMemoVar )"));
   EXPECT_EQ(Eval("GetMemoVar(nil)"), "nil");
+}
+
+// A main interface whose reload answers as the test says.
+class ReloadInterface : public coretest::FakeInterface {
+ public:
+  using FakeInterface::FakeInterface;
+  bool Reload() override {
+    ++reloads;
+    return reloadResult;
+  }
+  bool reloadResult = true;
+  int reloads = 0;
+};
+
+// Reload of the main interface, save entries cleared, main script run again, then the game's
+// hook; the first failing step ends it with the steps before it done.
+TEST_F(ScriptApiGame, ReInitGameStopsAtTheFirstFailingStep) {
+  EXPECT_EQ(Eval("ReInitGame()"), "-1");  // no main interface
+  ReloadInterface ui(core->journal, "ui");
+  core->SetInterfaces(&ui, &ui);
+  CSaveManager saves;
+  core->SetSaveManager(&saves);
+  struct Step {
+    bool reload;
+    const char* mainScript;
+    const char* result;
+    bool entriesCleared;
+    bool scriptRan;
+  };
+  const Step steps[] = {
+      {false, "Global = {}\nreran = 1\n", "-1", false, false},
+      {true, "Global = {\n", "-1", true, false},
+      {true, "Global = {}\nreran = 1\n", "0", true, true},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.mainScript);
+    ui.reloadResult = s.reload;
+    ui.reloads = 0;
+    core->journal.clear();
+    saves.AddEntry("kept", 1);
+    EXPECT_FALSE(saves.Entries().empty());
+    core->scriptFiles.files["Scp\\Global.scp"] = s.mainScript;
+    Run("reran = 0");
+    EXPECT_EQ(Eval("ReInitGame()"), s.result);
+    EXPECT_EQ(ui.reloads, 1);
+    EXPECT_EQ(saves.Entries().empty(), s.entriesCleared);
+    EXPECT_EQ(Eval("reran"), s.scriptRan ? "1" : "0");
+    EXPECT_EQ(Logged("reinit game"), s.scriptRan);
+  }
+  core->SetSaveManager(nullptr);
+  core->SetInterfaces(nullptr, nullptr);
 }
 
 }  // namespace

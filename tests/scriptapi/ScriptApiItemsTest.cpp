@@ -6,14 +6,20 @@
 #include <algorithm>
 
 #include "ScriptApiFixture.h"
+#include "authoring/StringFileWriter.h"
+#include "core/files/StringManager.h"
+#include "core/save/SaveManager.h"
 #include "display/DisplayFixture.h"
 #include "script/ScriptArgs.h"
 #include "ui/FontManager.h"
 #include "ui/GameFonts.h"
 #include "ui/Menu.h"
 #include "ui/SprItem.h"
+#include "ui/items/ButtonItem.h"
+#include "ui/items/InputItems.h"
 #include "ui/items/LinkTextItem.h"
 #include "ui/items/TxtItem.h"
+#include "world/TgaItem.h"
 
 namespace scriptapitest {
 namespace {
@@ -185,6 +191,98 @@ TEST_F(ScriptApiItems, PropertiesOfItemsFoundByName) {
   EXPECT_TRUE(button->IsEnabled());
   EXPECT_EQ(Eval("DestroyItemByName('button')"), "0");
   EXPECT_EQ(Global("button"), nullptr);
+}
+
+// A list box is kept only with its background and its scroll bar, which it owns; neither joins
+// the global item list.
+TEST_F(ScriptApiItems, AListBoxNeedsItsBackgroundAndScrollBar) {
+  const char* create = "CreateLstBoxItem('List', 'spr\\\\lst.spr', 0, 0.1, 0.1, 0.5, 0.5)";
+  EXPECT_EQ(Eval(create), "nil");  // no background sprite
+  EXPECT_TRUE(Globals().empty());
+  api.AddSprite("spr\\lst.spr", 1);
+  EXPECT_EQ(Eval(create), "nil");  // no scroll bar sprites
+  EXPECT_TRUE(Globals().empty());
+  for (const char* sprite :
+       {"spr\\test_buttonup.spr", "spr\\test_buttondown.spr", "spr\\test_slider.spr"})
+    api.AddSprite(sprite, 1);
+  ASSERT_EQ(Eval(create), "object") << api.log.Text();
+  ASSERT_EQ(Globals().size(), 1u);
+  auto* list = dynamic_cast<CListBoxItem*>(Global("List"));
+  ASSERT_NE(list, nullptr);
+  EXPECT_NE(list->GetBackground(), nullptr);
+  EXPECT_NE(list->GetScrollBar(), nullptr);
+  EXPECT_EQ(Eval("CreateLstBoxItem('L2', nil, 0, 0.1, 0.1, 0.5, 0.5)"), "nil");
+
+  api.core->AddItem(new coretest::FakeItem(api.core->journal, "Plain"));
+  struct Case {
+    const char* call;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"AddLstLine('list', 'one')", "1"}, {"AddLstLine('List', 'two')", "2"},
+      {"AddLstLine('List', nil)", "-1"},  {"SetLstPos('List', 9)", "0"},
+      {"GetLstPos('List')", "1"},  // clamped to the last line
+      {"SetLstPos('List', 0)", "0"},      {"GetLstPos('List')", "0"},
+      {"ClearLstLines('List')", "0"},     {"AddLstLine('List', 'three')", "1"},
+      {"AddLstLine('Plain', 'x')", "-1"}, {"ClearLstLines('Plain')", "-1"},
+      {"GetLstPos('Nobody')", "-1"},      {"SetLstPos(nil, 0)", "-1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Eval(c.call), c.result) << c.call;
+  EXPECT_STREQ(list->GetString(0), "three");
+}
+
+TEST_F(ScriptApiItems, WidgetAndPictureItemsJoinTheGlobalList) {
+  authoring::CStringFileWriter strings;
+  strings.Add(5, "Jouer");
+  const std::string bytes = strings.Build();
+  ASSERT_TRUE(api.core->GetStringManager().LoadFromMemory(bytes.data(), bytes.size()));
+  api.AddSprite("spr\\b.spr", 1);
+  api.AddSprite("spr\\v.spr", 2);
+  struct Case {
+    const char* call;
+    const char* name;  // null: nothing created
+    ItemKind kind;
+  };
+  const Case cases[] = {
+      {"CreateButtonItem('B', 'spr\\\\b.spr', 5, 0, 0.01, 0.1, 0.2, 0, 640, 480)", "B",
+       kItemButton},
+      {"CreateButtonItem('B2', 'spr\\\\none.spr', 5, 0, 0.01, 0.1, 0.2, 0, 640, 480)", nullptr,
+       kItemButton},
+      {"CreateVerticalSliderItem('V', 'spr\\\\v.spr', 0.1, 0.1, 0.05, 0.5)", "V",
+       kItemVerticalSlider},
+      {"CreateVerticalSliderItem('V2', 'spr\\\\none.spr', 0.1, 0.1, 0.05, 0.5)", nullptr,
+       kItemVerticalSlider},
+      {"CreateJpegItem('J', 'none.jpg', 0.1, 0.1, 0, 0.5)", nullptr, kItemJpeg},  // no file
+      {"CreateJpegItem('J2', 'none.jpg', 0.1, 0.1, 0.2, 0.5)", nullptr, kItemJpeg},
+      {"CreateJpegItem('J3', nil, 0.1, 0.1, 0, 0)", nullptr, kItemJpeg},
+      {"CreateTgaItem('T', 'none.tga', 0.1, 0.1, 300, 2, 3)", "T", kItemTga},
+      {"CreateSaveItem('S', 0.1, 0.1)", nullptr, kItemSave},  // no save manager
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    const size_t before = Globals().size();
+    EXPECT_EQ(Eval(c.call), c.name ? "object" : "nil");
+    ASSERT_EQ(Globals().size(), before + (c.name ? 1 : 0));
+    if (c.name) {
+      EXPECT_EQ(Global(c.name)->GetKind(), c.kind);
+    }
+  }
+  EXPECT_EQ(static_cast<CTgaItem*>(Global("T"))->GetColor().value, 0xFF2C0203u);
+
+  CSaveManager saves;
+  api.core->SetSaveManager(&saves);
+  EXPECT_EQ(Eval("CreateSaveItem('S', 0.1, 0.1)"), "object");
+  EXPECT_EQ(Global("S")->GetKind(), kItemSave);
+  api.core->DeleteItem(Global("S"));
+  api.core->SetSaveManager(nullptr);
+
+  auto* button = static_cast<CButtonItem*>(Global("B"));
+  ASSERT_NE(button->GetText(), nullptr);
+  EXPECT_EQ(Eval("SetColorTxtButtonItem('b', 300, 2, 3, 4, 5, 6, 7, 8, 9)"), "0");
+  button->Update(0);  // the mouse is not over it: the normal colour
+  EXPECT_EQ(button->GetText()->GetColor(), 0xFF2C0203u);
+  EXPECT_EQ(Eval("SetColorTxtButtonItem('V', 1, 2, 3, 4, 5, 6, 7, 8, 9)"), "-1");
+  EXPECT_EQ(Eval("SetColorTxtButtonItem('Nobody', 1, 2, 3, 4, 5, 6, 7, 8, 9)"), "-1");
 }
 
 }  // namespace

@@ -209,4 +209,34 @@ TEST_F(SpritesApi, InventoryAndDragging) {
   ui.objects.clear();
 }
 
+TEST_F(SpritesApi, DragCallsGoToTheCurrentInterface) {
+  struct Case {
+    const char* call;
+    const char* result;
+    const char* drag;  // what the interface was asked, "" for nothing
+  };
+  const Case cases[] = {
+      {"SetDraggedItem('KEY')", "0", "key"},  {"SetDraggedItem('Nothing')", "0", "(null)"},
+      {"SetDraggedItem(nil)", "0", "(null)"}, {"RemDraggedItem('whatever')", "0", "(null)"},
+      {"UndoDrag()", "nil", "undo"},
+  };
+  // Without a current interface the calls are refused.
+  for (const char* call : {"SetDraggedItem('key')", "RemDraggedItem('key')"})
+    EXPECT_EQ(Eval(call), "-1") << call;
+  EXPECT_EQ(Eval("UndoDrag()"), "nil");
+
+  DragInterface ui(core->journal, "ui");
+  core->SetInterfaces(&ui, &ui);
+  auto* key = new coretest::FakeItem(core->journal, "key");
+  ASSERT_TRUE(core->AddItem(key));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    ui.drags.clear();
+    EXPECT_EQ(Eval(c.call), c.result);
+    EXPECT_EQ(ui.drags, (std::vector<std::string>{c.drag}));
+  }
+  EXPECT_EQ(Eval("SetDraggedItem('key')"), "0");
+  EXPECT_EQ(Eval("GetDraggedItemName()"), "key");
+}
+
 }  // namespace

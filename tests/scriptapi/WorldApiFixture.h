@@ -145,12 +145,21 @@ class DragInterface : public coretest::InventoryInterface {
  public:
   using InventoryInterface::InventoryInterface;
   CItem* GetDragged() override { return dragged; }
+  void SetDragged(CItem* item) override {
+    dragged = item;
+    drags.push_back(item ? item->GetName() : "(null)");
+  }
+  void UndoDrag() override {
+    drags.push_back("undo");
+    dragged = nullptr;
+  }
   const char* OnCommand(const char* command, const char* arguments) override {
     commands.push_back(std::string(command) + " " + (arguments ? arguments : "(null)"));
     return "done";
   }
   CItem* dragged = nullptr;
   std::vector<std::string> commands;
+  std::vector<std::string> drags;  // SetDragged names and "undo", in order
 };
 
 }  // namespace scriptapitest
