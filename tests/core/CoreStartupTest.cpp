@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "HeadlessEngineFixture.h"
 #include "Startup.h"
 #include "authoring/CoreRootWriter.h"
 #include "authoring/InstallListWriter.h"
@@ -100,24 +101,8 @@ void RunGame(const std::string& exe, bool notifyLoop, const std::string& boxFile
   ProgramEntry(1, argv);
 }
 
-class CoreStartup : public ::testing::Test {
+class CoreStartup : public coretest::HeadlessEngineTest {
  protected:
-  void SetUp() override {
-    ResetTaskSchedulerForTest();
-    auto memory = std::make_unique<host::CMemoryDisplay>();
-    display = memory.get();
-    m_previous = host::SetDisplay(std::move(memory));
-    root = (dir.Path() / "datas").string() + "/";
-    exe = (dir.Path() / "bin").string();
-    ASSERT_TRUE(authoring::WriteCoreDataRoot(root));
-  }
-  void TearDown() override {
-    CCore::SetInstance(nullptr);
-    ResetInputForTest();
-    ReleaseDirectXObjects();
-    SetActivationCallback(CWindowCallbackPtr());
-    host::SetDisplay(std::move(m_previous));
-  }
   void WriteConfig(const std::map<std::string, std::string>& options) {
     ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, options));
   }
@@ -161,12 +146,6 @@ class CoreStartup : public ::testing::Test {
   }
 
   FakeClock clock;
-  TempDir dir;
-  std::string root, exe;
-  host::CMemoryDisplay* display = nullptr;
-
- private:
-  std::unique_ptr<host::CHostDisplay> m_previous;
 };
 
 // The game installs the 3D world on the mesh renderers: a scene of the data root drawn in a

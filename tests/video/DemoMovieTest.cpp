@@ -8,6 +8,7 @@
 #include "authoring/CoreRootWriter.h"
 #include "authoring/DemoMovieWriter.h"
 #include "core/Core.h"
+#include "core/HeadlessEngineFixture.h"
 #include "core/VideoLink.h"
 #include "display/DirectDrawWindow.h"
 #include "display/DirectInput.h"
@@ -25,25 +26,12 @@ namespace {
 
 using namespace Vorngen;
 
-class DemoMovie : public ::testing::Test {
+class DemoMovie : public coretest::HeadlessEngineTest {
  protected:
   void SetUp() override {
-    ResetTaskSchedulerForTest();
-    auto memory = std::make_unique<host::CMemoryDisplay>();
-    display = memory.get();
-    m_previous = host::SetDisplay(std::move(memory));
-    root = (dir.Path() / "datas").string() + "/";
-    exe = (dir.Path() / "bin").string();
-    ASSERT_TRUE(authoring::WriteCoreDataRoot(root));
+    HeadlessEngineTest::SetUp();
     ASSERT_TRUE(authoring::WriteDemoMovie(root));
     ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {}));
-  }
-  void TearDown() override {
-    CCore::SetInstance(nullptr);
-    ResetInputForTest();
-    ReleaseDirectXObjects();
-    SetActivationCallback(CWindowCallbackPtr());
-    host::SetDisplay(std::move(m_previous));
   }
   // One scheduler pass a frame period later, with that period's sound mixed.
   void Pass() {
@@ -67,12 +55,6 @@ class DemoMovie : public ::testing::Test {
 
   testsupport::FakeClock clock;
   testsupport::SteppedAudio audio{48000};
-  testsupport::TempDir dir;
-  std::string root, exe;
-  host::CMemoryDisplay* display = nullptr;
-
- private:
-  std::unique_ptr<host::CHostDisplay> m_previous;
 };
 
 TEST_F(DemoMovie, PlaysAtStartWithItsSubtitlesThenEnds) {

@@ -1,0 +1,48 @@
+// Runs the engine on the memory display over a demo data root written into a temporary folder
+// ("datas/" beside the executable folder "bin"); puts the display, input and callbacks back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "authoring/CoreRootWriter.h"
+#include "core/Core.h"
+#include "display/DirectDrawWindow.h"
+#include "display/DirectInput.h"
+#include "display/DirectX.h"
+#include "host/MemoryDisplay.h"
+#include "platform/Task.h"
+#include "support/TempDir.h"
+
+namespace coretest {
+
+class HeadlessEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::ResetTaskSchedulerForTest();
+    auto memory = std::make_unique<host::CMemoryDisplay>();
+    display = memory.get();
+    m_previous = host::SetDisplay(std::move(memory));
+    root = (dir.Path() / "datas").string() + "/";
+    exe = (dir.Path() / "bin").string();
+    ASSERT_TRUE(authoring::WriteCoreDataRoot(root));
+  }
+  void TearDown() override {
+    Vorngen::CCore::SetInstance(nullptr);
+    Vorngen::ResetInputForTest();
+    Vorngen::ReleaseDirectXObjects();
+    Vorngen::SetActivationCallback(Vorngen::CWindowCallbackPtr());
+    host::SetDisplay(std::move(m_previous));
+  }
+
+  testsupport::TempDir dir;
+  std::string root, exe;
+  host::CMemoryDisplay* display = nullptr;
+
+ private:
+  std::unique_ptr<host::CHostDisplay> m_previous;
+};
+
+}  // namespace coretest
