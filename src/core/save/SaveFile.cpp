@@ -97,4 +97,38 @@ bool ReadScriptBlock(CSaveInput& in, std::vector<uint8_t>& bytes) {
   return true;
 }
 
+namespace {
+CScriptBlockScope* g_openBlock = nullptr;
+}  // namespace
+
+CScriptBlockScope::CScriptBlockScope(CSaveOutput& out) : m_out(&out), m_outer(g_openBlock) {
+  g_openBlock = this;
+}
+
+CScriptBlockScope::CScriptBlockScope(CSaveInput& in) : m_in(&in), m_outer(g_openBlock) {
+  g_openBlock = this;
+}
+
+CScriptBlockScope::~CScriptBlockScope() { g_openBlock = m_outer; }
+
+void* CScriptBlockScope::Handle() const {
+  return m_out != nullptr ? static_cast<void*>(m_out) : static_cast<void*>(m_in);
+}
+
+CSaveOutput* CScriptBlockScope::Output(const void* handle) {
+  return g_openBlock != nullptr && handle != nullptr && g_openBlock->m_out == handle
+             ? g_openBlock->m_out
+             : nullptr;
+}
+
+CSaveInput* CScriptBlockScope::Input(const void* handle) {
+  return g_openBlock != nullptr && handle != nullptr && g_openBlock->m_in == handle
+             ? g_openBlock->m_in
+             : nullptr;
+}
+
+void CScriptBlockScope::NoteWriteFailed() {
+  if (g_openBlock != nullptr) g_openBlock->m_writeFailed = true;
+}
+
 }  // namespace Vorngen

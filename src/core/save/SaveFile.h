@@ -82,4 +82,34 @@ constexpr uint8_t kScriptTagString = 's';
 // error, when a value is cut short or a string length is negative.
 bool ReadScriptBlock(CSaveInput& in, std::vector<uint8_t>& bytes);
 
+// The stream of the script block being written or read while the scripts run. The scripts get
+// its handle and give it back to the script functions that write and read tagged values; those
+// reach the stream only through the open scope, so a handle kept past it reaches nothing. The
+// scope of a nested block hides the outer one until it closes.
+class CScriptBlockScope {
+ public:
+  explicit CScriptBlockScope(CSaveOutput& out);
+  explicit CScriptBlockScope(CSaveInput& in);
+  ~CScriptBlockScope();
+  CScriptBlockScope(const CScriptBlockScope&) = delete;
+  CScriptBlockScope& operator=(const CScriptBlockScope&) = delete;
+
+  // What the scripts are given.
+  void* Handle() const;
+  // Whether a write into the block failed: the block is then incomplete.
+  bool WriteFailed() const { return m_writeFailed; }
+
+  // The open block's stream when the handle is the open block's; null otherwise.
+  static CSaveOutput* Output(const void* handle);
+  static CSaveInput* Input(const void* handle);
+  // Notes a failed write into the open block.
+  static void NoteWriteFailed();
+
+ private:
+  CSaveOutput* m_out = nullptr;
+  CSaveInput* m_in = nullptr;
+  bool m_writeFailed = false;
+  CScriptBlockScope* m_outer;
+};
+
 }  // namespace Vorngen
