@@ -406,14 +406,20 @@ TEST_F(SavesApi, GameSavesKeepTheUserValueTheyWereMadeWith) {
   old.description = "Ancienne";
   old.thumbnail = true;
   ASSERT_TRUE(authoring::WriteSaveFile((Profile() / "Save.003").string(), old));
+  authoring::SaveFileContent longest = old;  // the longest header the listing reads
+  longest.description = std::string(255, 'd');
+  longest.date = std::string(255, 't');
+  longest.userValue = 9;
+  ASSERT_TRUE(authoring::WriteSaveFile((Profile() / "Save.004").string(), longest));
   EXPECT_EQ(Eval("UpdateTextSav('Iris')"), "0");
   EXPECT_EQ(Run("return GetTextSav(1), GetTextSav(2), GetTextSav(3)"),
             (std::vector<std::string>{"'Phare'", "'Tour'", "'Ancienne'"}));
   log.Clear();
-  EXPECT_EQ(Run("return GetUserdataSav(1), GetUserdataSav(2), GetUserdataSav(3)"),
-            (std::vector<std::string>{"7", "0", "-1"}));
+  EXPECT_EQ(
+      Run("return GetUserdataSav(1), GetUserdataSav(2), GetUserdataSav(3), GetUserdataSav(4)"),
+      (std::vector<std::string>{"7", "0", "-1", "9"}));
   EXPECT_FALSE(log.Contains("GetUserdataSav"));
-  for (const char* slot : {"0", "4", "-1"}) {
+  for (const char* slot : {"0", "5", "-1"}) {
     log.Clear();
     EXPECT_EQ(Eval(std::string("GetUserdataSav(") + slot + ")"), "-1") << slot;
     EXPECT_TRUE(log.Contains(

@@ -5,10 +5,10 @@
 #include <climits>
 #include <cstdio>
 
-#include "host/Clock.h"
-#include "platform/DebugLog.h"
 #include "display/InputState.h"
 #include "display/KeyNames.h"
+#include "host/Clock.h"
+#include "platform/DebugLog.h"
 
 namespace Vorngen {
 

@@ -73,6 +73,27 @@ bool ReadSaveText(CSaveInput& in, std::string& text, const char* what, size_t ma
   return in.Read(text.data(), text.size());
 }
 
+namespace {
+constexpr char kUserBlockTag[3] = {'U', 'S', 'R'};
+}  // namespace
+
+bool WriteSaveUserBlock(CSaveOutput& out, int32_t value) {
+  return out.Write(kUserBlockTag, sizeof kUserBlockTag) && WriteSaveInt32(out, value);
+}
+
+bool ReadSaveUserBlock(CMemorySaveInput& in, bool& present, int32_t& value) {
+  CMemorySaveInput probe = in;
+  char tag[3];
+  present = probe.Read(tag, sizeof tag) && std::memcmp(tag, kUserBlockTag, sizeof tag) == 0;
+  if (!present) return true;
+  if (!ReadSaveInt32(probe, value)) {
+    LogMessage("Erreur ( Sauvegarde ) : bloc utilisateur tronqué !");
+    return false;
+  }
+  in = probe;
+  return true;
+}
+
 bool ReadScriptBlock(CSaveInput& in, std::vector<uint8_t>& bytes) {
   bytes.clear();
   uint8_t tag = 0;

@@ -72,6 +72,11 @@ bool WriteSaveText(CSaveOutput& out, std::string_view text, size_t maxLength = k
 bool ReadSaveText(CSaveInput& in, std::string& text, const char* what,
                   size_t maxLength = kMaxSaveTextLength);
 
+// The optional user block after a save's date: "USR" and an int32 value. Without the tag the
+// input stays where it was and present is false; false, logged, for a block cut short.
+bool WriteSaveUserBlock(CSaveOutput& out, int32_t value);
+bool ReadSaveUserBlock(CMemorySaveInput& in, bool& present, int32_t& value);
+
 // Tags of the values in a script block: a table start, a float32, an int32 length and its bytes.
 constexpr uint8_t kScriptTagTable = 't';
 constexpr uint8_t kScriptTagNumber = 'n';

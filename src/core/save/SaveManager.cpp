@@ -27,7 +27,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kSignature[3] = {'S', 'A', 'V'};
-constexpr char kUserBlockTag[3] = {'U', 'S', 'R'};
 constexpr uint8_t kVersion = 1;
 constexpr const char* kNoDescription = "temporaire";
 // Signature, version, record count, a description and a date of at most 255 bytes each, then
@@ -317,10 +316,7 @@ bool CSaveManager::Save(int slot, const char* description, int userValue) {
   std::string text = description != nullptr ? description : kNoDescription;
   if (text.size() > kMaxSaveTextLength) text.resize(kMaxSaveTextLength);
   if (!WriteSaveText(out, text) || !WriteSaveText(out, FormatDate(true))) return false;
-  if (WritesUserValue()) {
-    out.Write(kUserBlockTag, sizeof kUserBlockTag);
-    WriteSaveInt32(out, userValue);
-  }
+  if (WritesUserValue()) WriteSaveUserBlock(out, userValue);
   if (slot >= 0 && !WriteThumbnail(out)) return false;
   const int count = WriteRecords(out);
   if (count < 0) {
@@ -418,16 +414,9 @@ bool CSaveManager::ReadHeaderFields(CMemorySaveInput& in, Header& header) const 
       !ReadSaveText(in, header.date, "date")) {
     return false;
   }
-  // The user block is optional: without its tag, the bytes belong to what follows.
-  CMemorySaveInput probe = in;
-  char tag[3];
-  header.userValue = -1;
-  if (!probe.Read(tag, sizeof tag) || std::memcmp(tag, kUserBlockTag, sizeof tag) != 0) return true;
-  if (!ReadSaveInt32(probe, header.userValue)) {
-    LogMessage("Erreur ( CSaveManager ) : bloc utilisateur tronqué !");
-    return false;
-  }
-  in = probe;
+  bool present = false;
+  if (!ReadSaveUserBlock(in, present, header.userValue)) return false;
+  if (!present) header.userValue = -1;
   return true;
 }
 
