@@ -26,22 +26,17 @@ struct BlockHandle {
   void* handle;
 };
 
-// A string argument with its byte count (the bytes may hold zeros); nil is an empty text.
+// A string with its byte count (the bytes may hold zeros). As an argument nil is an empty text;
+// as a result null data is nil.
 struct ScriptBytes {
   const char* data;
   size_t size;
 };
 
-// A string result with its bytes (held until the next one), or nil for null data.
-struct BytesResult {
-  const char* data;
-  size_t size;
-};
-
-BytesResult HeldBytes(std::string bytes) {
-  static std::string held;
-  held = std::move(bytes);
-  return {held.data(), held.size()};
+// The bytes held until the wrapper pushes them.
+ScriptBytes HeldBytes(std::string bytes) {
+  const size_t size = bytes.size();
+  return {ScriptResultText(std::move(bytes)), size};
 }
 
 }  // namespace
@@ -65,9 +60,9 @@ struct Arg<ScriptBytes> {
 };
 
 template <>
-struct Result<BytesResult> {
-  static constexpr BytesResult kFailure{nullptr, 0};
-  static int Push(lua_State* L, BytesResult result) {
+struct Result<ScriptBytes> {
+  static constexpr ScriptBytes kFailure{nullptr, 0};
+  static int Push(lua_State* L, ScriptBytes result) {
     if (result.data)
       lua_pushlstring(L, result.data, result.size);
     else
@@ -247,7 +242,7 @@ void WriteString(BlockHandle file, ScriptBytes text) {
 
 // The scripts are not told where a block ends: past it ReadType gives nil, ReadNumber 0 and
 // ReadString an empty text; a string cut short gives the bytes that are there.
-BytesResult ReadType(BlockHandle file) {
+ScriptBytes ReadType(BlockHandle file) {
   CSaveInput* in = BlockInput("ReadType", file);
   uint8_t tag = 0;
   if (!in || !ReadSaveByte(*in, tag)) return {nullptr, 0};
@@ -263,7 +258,7 @@ float ReadNumber(BlockHandle file) {
   return value;
 }
 
-BytesResult ReadString(BlockHandle file) {
+ScriptBytes ReadString(BlockHandle file) {
   CSaveInput* in = BlockInput("ReadString", file);
   if (!in) return {nullptr, 0};
   int32_t count = 0;

@@ -357,6 +357,25 @@ TEST_F(SavesApi, AHandleReachesOnlyTheOpenBlock) {
   EXPECT_EQ(Run("return ReadType(F), ReadNumber(F)"), (std::vector<std::string>{"'n'", "1"}));
 }
 
+// A write the block's stream refuses makes the block, and so the save, fail.
+TEST_F(SavesApi, ARefusedWriteFailsTheBlock) {
+  class RefusingOutput : public CSaveOutput {
+   public:
+    bool Write(const void*, size_t size) override { return (written += size) <= limit; }
+    size_t written = 0;
+    size_t limit = 0;
+  };
+  Run(kSaveArrays);
+  Run("gCarnet = { 1, 'deux' }");
+  CMemorySaveOutput whole;
+  ASSERT_TRUE(services.SaveGlobalArray(whole, "gCarnet"));
+  for (size_t limit : {size_t{0}, size_t{5}, whole.Size() - 1}) {
+    RefusingOutput out;
+    out.limit = limit;
+    EXPECT_FALSE(services.SaveGlobalArray(out, "gCarnet")) << limit;
+  }
+}
+
 TEST_F(SavesApi, DamagedOrTruncatedSavesAreRefusedAndChangeNothing) {
   Use(saves);
   Run(kSaveArrays);
