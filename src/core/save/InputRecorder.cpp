@@ -5,10 +5,10 @@
 #include <climits>
 #include <cstdio>
 
-#include "display/InputState.h"
-#include "display/KeyNames.h"
 #include "host/Clock.h"
 #include "platform/DebugLog.h"
+#include "display/InputState.h"
+#include "display/KeyNames.h"
 
 namespace Vorngen {
 
