@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "core/Core.h"
-#include "core/save/SaveManager.h"
+#include "game/GameSaveManager.h"
 #include "host/Clock.h"
 #include "host/MessageBox.h"
 #include "host/Paths.h"
@@ -127,7 +127,7 @@ bool CreateEngine(const std::string& exeFolder) {
   params.dataRoot = dataRoot.c_str();
   params.mainInterface = new CInterface(kDesignWidth, kDesignHeight);
   params.mainInterface->SetSubtitles(true);  // until the game's option exists
-  params.saveManager = new CSaveManager();
+  params.saveManager = new CGameSaveManager();
   params.stringFile = "Txt\\QZ8.bin";
   params.fontCount = kGameFontCount;
   params.fonts = kGameFonts;

@@ -71,6 +71,14 @@ void FuzzSeeds(std::vector<std::vector<uint8_t>>& seeds) {
   SaveFileContent game = Content(false);
   game.records.push_back(SaveRecordContent::Raw(6, {1, 2, 3}));
   seeds.push_back(authoring::BuildSaveFile(game));
+  // The game's user block, and a script table written as the scripts write one: a header, its
+  // length, then numbers and strings.
+  SaveFileContent user = Content(true);
+  user.userValue = 7;
+  user.records.push_back(
+      SaveRecordContent::Raw(5, {'s', 6, 0,    0,   0, 'g', 'T',  'a',  'b', 'l', 'e', 't', 'n', 0,
+                                 0,   0, 0x40, 'n', 0, 0,   0xC0, 0x3F, 's', 0,   0,   0,   0}));
+  seeds.push_back(authoring::BuildSaveFile(user));
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -96,7 +96,8 @@ bool CCoreSaveServices::ReplaceInventory(const std::vector<std::string>& names) 
 }
 
 bool CCoreSaveServices::SaveGlobalArray(CSaveOutput& file, const char* name) {
-  return m_core.GetScriptManager().SaveGlobalArray(&file, name);
+  CScriptBlockScope block(file);
+  return m_core.GetScriptManager().SaveGlobalArray(block.Handle(), name) && !block.WriteFailed();
 }
 
 bool CCoreSaveServices::ReadGlobalArray(CSaveInput& file, std::function<bool()>& apply) {
@@ -105,7 +106,8 @@ bool CCoreSaveServices::ReadGlobalArray(CSaveInput& file, std::function<bool()>&
   CScriptManager& scripts = m_core.GetScriptManager();
   apply = [&scripts, block = std::move(block)] {
     CMemorySaveInput in(block);
-    return scripts.LoadGlobalArray(static_cast<CSaveInput*>(&in));
+    CScriptBlockScope open(in);
+    return scripts.LoadGlobalArray(open.Handle());
   };
   return true;
 }

@@ -65,6 +65,10 @@ std::vector<uint8_t> BuildSaveFile(const SaveFileContent& content) {
   Int32(out, content.recordCount.value_or(static_cast<int32_t>(content.records.size())));
   Text(out, content.description, content.descriptionLength);
   Text(out, content.date, std::nullopt);
+  if (content.userValue) {
+    out.insert(out.end(), {'U', 'S', 'R'});
+    Int32(out, *content.userValue);
+  }
   if (content.thumbnail) {
     Int32(out, content.thumbnailWidth);
     Int32(out, content.thumbnailHeight);

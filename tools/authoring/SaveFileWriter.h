@@ -33,6 +33,8 @@ struct SaveFileContent {
   std::string description = "temporaire";
   std::optional<int32_t> descriptionLength;
   std::string date = "01/01/2024 00:00:00";
+  // When set, the user block ("USR" and this value) follows the date.
+  std::optional<int32_t> userValue;
   bool thumbnail = false;
   int32_t thumbnailWidth = 0;
   int32_t thumbnailHeight = 0;

@@ -62,6 +62,10 @@ int Dump(const std::string& path, bool thumbnail) {
   std::printf("signature: SAV\nversion: %u\nrecords: %d\n", version, count);
   std::printf("description: %s\ndate: %s\n", QuotedText(description).c_str(),
               QuotedText(date).c_str());
+  bool userBlock = false;
+  int32_t userValue = 0;
+  if (!ReadSaveUserBlock(in, userBlock, userValue)) return Fail("truncated user block");
+  if (userBlock) std::printf("user value: %d\n", userValue);
   if (thumbnail) {
     int32_t width = 0, height = 0;
     if (!ReadSaveInt32(in, width) || !ReadSaveInt32(in, height)) return Fail("truncated thumbnail");

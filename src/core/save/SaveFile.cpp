@@ -73,6 +73,27 @@ bool ReadSaveText(CSaveInput& in, std::string& text, const char* what, size_t ma
   return in.Read(text.data(), text.size());
 }
 
+namespace {
+constexpr char kUserBlockTag[3] = {'U', 'S', 'R'};
+}  // namespace
+
+bool WriteSaveUserBlock(CSaveOutput& out, int32_t value) {
+  return out.Write(kUserBlockTag, sizeof kUserBlockTag) && WriteSaveInt32(out, value);
+}
+
+bool ReadSaveUserBlock(CMemorySaveInput& in, bool& present, int32_t& value) {
+  CMemorySaveInput probe = in;
+  char tag[3];
+  present = probe.Read(tag, sizeof tag) && std::memcmp(tag, kUserBlockTag, sizeof tag) == 0;
+  if (!present) return true;
+  if (!ReadSaveInt32(probe, value)) {
+    LogMessage("Erreur ( Sauvegarde ) : bloc utilisateur tronqué !");
+    return false;
+  }
+  in = probe;
+  return true;
+}
+
 bool ReadScriptBlock(CSaveInput& in, std::vector<uint8_t>& bytes) {
   bytes.clear();
   uint8_t tag = 0;
@@ -95,6 +116,40 @@ bool ReadScriptBlock(CSaveInput& in, std::vector<uint8_t>& bytes) {
     in.Read(bytes.data() + at, static_cast<size_t>(length));
   }
   return true;
+}
+
+namespace {
+CScriptBlockScope* g_openBlock = nullptr;
+}  // namespace
+
+CScriptBlockScope::CScriptBlockScope(CSaveOutput& out) : m_out(&out), m_outer(g_openBlock) {
+  g_openBlock = this;
+}
+
+CScriptBlockScope::CScriptBlockScope(CSaveInput& in) : m_in(&in), m_outer(g_openBlock) {
+  g_openBlock = this;
+}
+
+CScriptBlockScope::~CScriptBlockScope() { g_openBlock = m_outer; }
+
+void* CScriptBlockScope::Handle() const {
+  return m_out != nullptr ? static_cast<void*>(m_out) : static_cast<void*>(m_in);
+}
+
+CSaveOutput* CScriptBlockScope::Output(const void* handle) {
+  return g_openBlock != nullptr && handle != nullptr && g_openBlock->m_out == handle
+             ? g_openBlock->m_out
+             : nullptr;
+}
+
+CSaveInput* CScriptBlockScope::Input(const void* handle) {
+  return g_openBlock != nullptr && handle != nullptr && g_openBlock->m_in == handle
+             ? g_openBlock->m_in
+             : nullptr;
+}
+
+void CScriptBlockScope::NoteWriteFailed() {
+  if (g_openBlock != nullptr) g_openBlock->m_writeFailed = true;
 }
 
 }  // namespace Vorngen

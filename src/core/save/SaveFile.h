@@ -72,6 +72,11 @@ bool WriteSaveText(CSaveOutput& out, std::string_view text, size_t maxLength = k
 bool ReadSaveText(CSaveInput& in, std::string& text, const char* what,
                   size_t maxLength = kMaxSaveTextLength);
 
+// The optional user block after a save's date: "USR" and an int32 value. Without the tag the
+// input stays where it was and present is false; false, logged, for a block cut short.
+bool WriteSaveUserBlock(CSaveOutput& out, int32_t value);
+bool ReadSaveUserBlock(CMemorySaveInput& in, bool& present, int32_t& value);
+
 // Tags of the values in a script block: a table start, a float32, an int32 length and its bytes.
 constexpr uint8_t kScriptTagTable = 't';
 constexpr uint8_t kScriptTagNumber = 'n';
@@ -81,5 +86,35 @@ constexpr uint8_t kScriptTagString = 's';
 // (the next record's type) or at the end of the data. Copies its bytes; false, with a logged
 // error, when a value is cut short or a string length is negative.
 bool ReadScriptBlock(CSaveInput& in, std::vector<uint8_t>& bytes);
+
+// The stream of the script block being written or read while the scripts run. The scripts get
+// its handle and give it back to the script functions that write and read tagged values; those
+// reach the stream only through the open scope, so a handle kept past it reaches nothing. The
+// scope of a nested block hides the outer one until it closes.
+class CScriptBlockScope {
+ public:
+  explicit CScriptBlockScope(CSaveOutput& out);
+  explicit CScriptBlockScope(CSaveInput& in);
+  ~CScriptBlockScope();
+  CScriptBlockScope(const CScriptBlockScope&) = delete;
+  CScriptBlockScope& operator=(const CScriptBlockScope&) = delete;
+
+  // What the scripts are given.
+  void* Handle() const;
+  // Whether a write into the block failed: the block is then incomplete.
+  bool WriteFailed() const { return m_writeFailed; }
+
+  // The open block's stream when the handle is the open block's; null otherwise.
+  static CSaveOutput* Output(const void* handle);
+  static CSaveInput* Input(const void* handle);
+  // Notes a failed write into the open block.
+  static void NoteWriteFailed();
+
+ private:
+  CSaveOutput* m_out = nullptr;
+  CSaveInput* m_in = nullptr;
+  bool m_writeFailed = false;
+  CScriptBlockScope* m_outer;
+};
 
 }  // namespace Vorngen

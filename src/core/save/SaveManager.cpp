@@ -29,8 +29,9 @@ namespace {
 constexpr char kSignature[3] = {'S', 'A', 'V'};
 constexpr uint8_t kVersion = 1;
 constexpr const char* kNoDescription = "temporaire";
-// Signature, version, record count, then a description and a date of at most 255 bytes each.
-constexpr size_t kMaxHeaderBytes = 3 + 1 + 4 + (4 + kMaxSaveTextLength) * 2;
+// Signature, version, record count, a description and a date of at most 255 bytes each, then
+// the user block.
+constexpr size_t kMaxHeaderBytes = 3 + 1 + 4 + (4 + kMaxSaveTextLength) * 2 + 3 + 4;
 // The longest string value a record may hold.
 constexpr size_t kMaxValueLength = 0x7FFFFFFF;
 
@@ -200,10 +201,20 @@ std::string CSaveManager::QuickSavePath() const {
 
 std::string CSaveManager::PathForSave(int slot) const {
   if (!IsValidSlot(slot)) return std::string();
-  if (slot <= -2) return Numbered(ProfileFolder(), "Save%03d.tmp", -slot);
+  if (slot <= -2) return TemporarySavePath(slot, 0);
   if (slot == kQuickSaveSlot) return QuickSavePath();
   if (static_cast<size_t>(slot) < m_paths.size()) return m_paths[static_cast<size_t>(slot)];
   return SlotPath(slot);
+}
+
+std::string CSaveManager::TemporarySavePath(int slot, int /*userValue*/) const {
+  return Numbered(ProfileFolder(), "Save%03d.tmp", -slot);
+}
+
+bool CSaveManager::ListedUserValue(int slot, int& value) const {
+  if (slot < 0 || static_cast<size_t>(slot) >= m_userValues.size()) return false;
+  value = m_userValues[static_cast<size_t>(slot)];
+  return true;
 }
 
 bool CSaveManager::ReadFileBytes(const std::string& path, uint64_t maxBytes,
@@ -281,7 +292,7 @@ bool CSaveManager::GetUserValue(int /*slot*/, int& /*value*/) { return false; }
 
 // ---- writing -----------------------------------------------------------------------------
 
-bool CSaveManager::Save(int slot, const char* description, int /*userValue*/) {
+bool CSaveManager::Save(int slot, const char* description, int userValue) {
   if (m_services == nullptr) return false;
   if (!IsValidSlot(slot)) {
     LogMessage("Erreur ( CSaveManager \\ Save ) : emplacement %d invalide !", slot);
@@ -289,7 +300,7 @@ bool CSaveManager::Save(int slot, const char* description, int /*userValue*/) {
   }
   std::string path;
   if (slot <= -2) {
-    path = PathForSave(slot);
+    path = TemporarySavePath(slot, userValue);
   } else if (description == nullptr) {
     path = QuickSavePath();
     slot = kQuickSaveSlot;
@@ -305,6 +316,7 @@ bool CSaveManager::Save(int slot, const char* description, int /*userValue*/) {
   std::string text = description != nullptr ? description : kNoDescription;
   if (text.size() > kMaxSaveTextLength) text.resize(kMaxSaveTextLength);
   if (!WriteSaveText(out, text) || !WriteSaveText(out, FormatDate(true))) return false;
+  if (WritesUserValue()) WriteSaveUserBlock(out, userValue);
   if (slot >= 0 && !WriteThumbnail(out)) return false;
   const int count = WriteRecords(out);
   if (count < 0) {
@@ -389,7 +401,7 @@ bool CSaveManager::WriteThumbnail(CSaveOutput& file) {
 
 // ---- reading -----------------------------------------------------------------------------
 
-bool CSaveManager::ReadHeaderFields(CSaveInput& in, Header& header) const {
+bool CSaveManager::ReadHeaderFields(CMemorySaveInput& in, Header& header) const {
   char signature[3];
   uint8_t version = 0;
   if (!in.Read(signature, sizeof signature) ||
@@ -397,9 +409,15 @@ bool CSaveManager::ReadHeaderFields(CSaveInput& in, Header& header) const {
     LogMessage("Erreur ( CSaveManager ) : signature de sauvegarde invalide !");
     return false;
   }
-  return ReadSaveByte(in, version) && ReadSaveInt32(in, header.recordCount) &&
-         ReadSaveText(in, header.description, "description") &&
-         ReadSaveText(in, header.date, "date");
+  if (!ReadSaveByte(in, version) || !ReadSaveInt32(in, header.recordCount) ||
+      !ReadSaveText(in, header.description, "description") ||
+      !ReadSaveText(in, header.date, "date")) {
+    return false;
+  }
+  bool present = false;
+  if (!ReadSaveUserBlock(in, present, header.userValue)) return false;
+  if (!present) header.userValue = -1;
+  return true;
 }
 
 bool CSaveManager::ReadThumbnailPixels(CSaveInput& in) {
@@ -443,14 +461,14 @@ bool CSaveManager::ReadThumbnail(CSaveInput& file) {
   return true;
 }
 
-bool CSaveManager::Load(int slot, int /*userValue*/) {
+bool CSaveManager::Load(int slot, int userValue) {
   if (m_services == nullptr) return false;
   if (!IsValidSlot(slot)) {
     LogMessage("Erreur ( CSaveManager \\ Load ) : emplacement %d invalide !", slot);
     return false;
   }
   if (slot >= 0 && static_cast<size_t>(slot) >= m_paths.size()) return false;
-  const std::string path = PathForSave(slot);
+  const std::string path = slot <= -2 ? TemporarySavePath(slot, userValue) : PathForSave(slot);
   std::vector<uint8_t> bytes;
   if (!ReadFileBytes(path, kMaxSaveFileBytes, bytes)) return false;
   if (LoadFromMemory(bytes.data(), bytes.size(), slot >= 0)) return true;
@@ -589,6 +607,7 @@ bool CSaveManager::IsSlotEmpty(int slot) {
 bool CSaveManager::Enumerate(const char* profile) {
   m_descriptions.clear();
   m_paths.clear();
+  m_userValues.clear();
   m_slot0Exists = 0;
   if (profile == nullptr || !IsSafeProfile(profile)) {
     LogMessage("Erreur ( CSaveManager \\ Enumerate ) : profil invalide !");
@@ -601,6 +620,7 @@ bool CSaveManager::Enumerate(const char* profile) {
   m_slot0Exists = fs::is_regular_file(first, error) ? 1 : 0;
   m_descriptions.emplace_back();
   m_paths.push_back(first);
+  m_userValues.push_back(-1);
   for (int n = 1; n <= kMaxListedSlot; ++n) {
     const std::string path = SlotPath(n);
     std::vector<uint8_t> bytes;
@@ -613,6 +633,7 @@ bool CSaveManager::Enumerate(const char* profile) {
     }
     m_descriptions.push_back(header.description);
     m_paths.push_back(path);
+    m_userValues.push_back(header.userValue);
   }
   return true;
 }

@@ -16,6 +16,7 @@
 
 namespace Vorngen {
 
+class CMemorySaveInput;
 class CSaveInput;
 class CSaveOutput;
 
@@ -105,6 +106,7 @@ class CSaveManager {
   virtual bool Load(int slot, int userValue);
   virtual bool ReadHeader(int slot);
   virtual bool IsSlotEmpty(int slot);
+  // The value stored with the save of a listed slot; this manager never delivers one.
   virtual bool GetUserValue(int slot, int& value);
   virtual bool Enumerate(const char* profile);
   // One record per registered entry (one per object for the inventory); the count, -1 on failure.
@@ -123,6 +125,8 @@ class CSaveManager {
   // other than the manager's.
   bool ReadThumbnail(CSaveInput& file);
 
+  // Registers a global (or, for kSaveRecordInventory, the object list) to go into every save;
+  // false for a name already registered.
   bool AddEntry(const char* name, int type);
   void ClearEntries() { m_entries.clear(); }
   const std::map<std::string, int>& Entries() const { return m_entries; }
@@ -151,6 +155,14 @@ class CSaveManager {
   // Queues an effect of the load in progress; effects run in order once every record has been
   // read and checked. A derived record reader stages its own records through it.
   void StageRecord(std::function<bool()> apply) { m_staged.push_back(std::move(apply)); }
+  // Whether saves carry a user block ("USR" and the int32 user value after the date). Readers
+  // take saves with and without one.
+  virtual bool WritesUserValue() const { return false; }
+  // The file of a temporary save (slot below -1) that Save and Load use.
+  virtual std::string TemporarySavePath(int slot, int userValue) const;
+  // The user value the listing read for a slot: -1 for a save without a user block and for
+  // slot 0; false outside the listing.
+  bool ListedUserValue(int slot, int& value) const;
   // Slots with a file name: temporary saves, the quick save and the slots the listing can hold.
   static bool IsValidSlot(int slot) { return slot >= kMinTemporarySlot && slot <= kMaxListedSlot; }
   // The path the listing gives a slot, or the slot's new path beyond it; empty for a slot
@@ -168,8 +180,9 @@ class CSaveManager {
     int32_t recordCount = 0;
     std::string description;
     std::string date;
+    int32_t userValue = -1;
   };
-  bool ReadHeaderFields(CSaveInput& in, Header& header) const;
+  bool ReadHeaderFields(CMemorySaveInput& in, Header& header) const;
   bool ReadThumbnailPixels(CSaveInput& in);
   void ShowThumbnail();
   std::string FormatDate(bool seconds);
@@ -188,6 +201,7 @@ class CSaveManager {
   uint8_t m_slot0Exists = 0;
   std::vector<std::string> m_descriptions;
   std::vector<std::string> m_paths;
+  std::vector<int32_t> m_userValues;
 
   CSaveServices* m_services = nullptr;
   std::vector<std::function<bool()>> m_staged;

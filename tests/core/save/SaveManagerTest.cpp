@@ -380,9 +380,14 @@ TEST_F(SaveManagerTest, DamagedFilesAreRefusedAndChangeNothing) {
     s.records.push_back(SaveRecordContent::Raw(5, {4, 0, 0, 0, 'a'}));
   });
   const std::vector<uint8_t> valid = authoring::BuildSaveFile(SlotContent());
-  for (size_t size = 0; size < valid.size(); ++size) {
-    files.emplace_back("truncated to " + std::to_string(size),
-                       std::vector<uint8_t>(valid.begin(), valid.begin() + size));
+  SaveFileContent withUserBlock = SlotContent();
+  withUserBlock.userValue = 7;
+  for (const std::vector<uint8_t>& whole : {valid, authoring::BuildSaveFile(withUserBlock)}) {
+    for (size_t size = 0; size < whole.size(); ++size) {
+      files.emplace_back(
+          "truncated to " + std::to_string(size) + " of " + std::to_string(whole.size()),
+          std::vector<uint8_t>(whole.begin(), whole.begin() + size));
+    }
   }
 
   RegisterGame();
@@ -533,6 +538,34 @@ TEST_F(SaveManagerTest, GameRecordTypesAreLeftToTheDerivedReader) {
   EXPECT_EQ(in.Remaining(), 3u);
   int value = 0;
   EXPECT_FALSE(saves.GetUserValue(1, value));
+}
+
+// The game's saves carry a user block after the date; this manager reads past it, also in the
+// longest header the listing reads, and delivers no user value.
+TEST_F(SaveManagerTest, UserBlockAfterTheDateIsReadPast) {
+  SaveFileContent withUserBlock = SlotContent();
+  withUserBlock.userValue = 7;
+  SaveFileContent longest = withUserBlock;
+  longest.description = std::string(255, 'd');
+  longest.date = std::string(255, 't');
+  const SaveFileContent files[] = {SlotContent(), withUserBlock, longest};
+  for (int n = 1; n <= 3; ++n) {
+    ASSERT_TRUE(authoring::WriteSaveFile((Users() / ("Save.00" + std::to_string(n))).string(),
+                                         files[n - 1]));
+  }
+  ASSERT_TRUE(saves.Enumerate("Profile1"));
+  ASSERT_EQ(saves.GetListedSlotCount(), 4u);
+  EXPECT_EQ(std::string(saves.GetSlotDescription(3)), longest.description);
+  RegisterGame();
+  for (int n = 1; n <= 3; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_FALSE(saves.IsSlotEmpty(n));
+    game.numbers["Argent"] = 0.0f;
+    EXPECT_TRUE(saves.Load(n, 0));
+    EXPECT_EQ(game.numbers["Argent"], 99.0f);
+    int value = 0;
+    EXPECT_FALSE(saves.GetUserValue(n, value));
+  }
 }
 
 ScreenSettings GameOf640() {

@@ -47,13 +47,19 @@ TEST(SaveTool, DumpPrintsHeaderThumbnailAndRecords) {
             "record 4: inventory Cle\n"
             "record 5: game record (type 6): not decoded; 3 bytes follow\n");
 
-  // A temporary save has no thumbnail; a damaged one is refused.
+  // A temporary save has no thumbnail; the game's saves have a user value; a damaged save is
+  // refused.
   content.thumbnail = false;
   content.records.pop_back();
+  content.userValue = 5;
   const std::string tmp = (dir.Path() / "Save002.tmp").string();
   ASSERT_TRUE(authoring::WriteSaveFile(tmp, content));
   ASSERT_EQ(RunSaveTool("dump " + tmp, dir), 0);
-  EXPECT_NE(dir.Read("out.txt").find("thumbnail: none\n"), std::string::npos);
+  EXPECT_NE(
+      dir.Read("out.txt").find("date: \"05/03/2024 14:07:09\"\nuser value: 5\nthumbnail: none\n"
+                               "record 1: number Argent = 12.5\n"),
+      std::string::npos)
+      << dir.Read("out.txt");
   EXPECT_NE(RunSaveTool("dump " + tmp + " --thumbnail", dir), 0);
   content.descriptionLength = 1000;
   ASSERT_TRUE(authoring::WriteSaveFile(tmp, content));
