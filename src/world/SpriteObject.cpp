@@ -131,6 +131,10 @@ int CSpriteObject::Draw(CImage& target, int x, int y, int frame, bool surfaceLoc
     DrawThroughDevice(target, x, y, frame);
     return 0;
   }
+  return DrawInSoftware(target, x, y, frame, surfaceLocked);
+}
+
+int CSpriteObject::DrawInSoftware(CImage& target, int x, int y, int frame, bool surfaceLocked) {
   if (!surfaceLocked) {
     target.flags |= CImage::kLockWrite;
     target.Lock(0);
@@ -206,7 +210,9 @@ void CSpriteObject::DrawCentered(CImage& target, int frame, bool surfaceLocked) 
 }
 
 int CSpriteObject::DrawDirect(int x, int y, int frame) {
-  return Draw(BackBufferSurface, x, y, frame, false);
+  if (!m_data) return 0;
+  if (!HasFrame(frame)) return m_frameCount;
+  return DrawInSoftware(BackBufferSurface, x, y, frame, false);
 }
 
 bool CSpriteObject::Collision(const CImage& /*target*/, int px, int py, int x, int y,

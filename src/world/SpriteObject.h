@@ -66,13 +66,14 @@ class CSpriteObject {
   // only gives the clip's edges.
   int Draw(CImage& target, int x, int y, int frame, bool surfaceLocked);
   void DrawCentered(CImage& target, int frame, bool surfaceLocked);
-  // Draws on the back buffer, locking it.
+  // Draws on the back buffer in software, locking it, on a hardware core too.
   int DrawDirect(int x, int y, int frame);
   // The point (px, py) falls on an opaque pixel of the frame drawn at (x, y).
   bool Collision(const CImage& target, int px, int py, int x, int y, int frame) const;
 
  private:
   bool HasFrame(int frame) const { return m_data && frame >= 0 && frame < m_frameCount; }
+  int DrawInSoftware(CImage& target, int x, int y, int frame, bool surfaceLocked);
   void DrawThroughDevice(const CImage& target, int x, int y, int frame);
   // Writes the tile's part of the frame drawn at (x, y) into the texture and puts it on screen.
   void DrawTile(int frame, CTexture& texture, const SpriteTile& tile, int x, int y);

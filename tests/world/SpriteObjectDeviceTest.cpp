@@ -113,9 +113,10 @@ TEST_P(SpriteObjectDevice, LayerMatchesTheSoftwarePath) {
             "");
 }
 
-TEST_P(SpriteObjectDevice, PositionsAreInTheInterfaceCamerasPixels) {
+TEST_P(SpriteObjectDevice, PositionsAreInTheInterfaceCamerasPixelsButNotForDirectDraws) {
   // An interface of half the game size: the frame is put at half the position in its pixels,
   // and the game camera shows it twice as large, its corners half an interface pixel up-left.
+  // DrawDirect draws in software, in game pixels, on a hardware core too.
   ui.SetScreenSize(kWidth / 2, kHeight / 2);
   CSpriteObject sprite;
   // Channels that r5g6b5 keeps exactly, by truncation and by rounding.
@@ -132,6 +133,7 @@ TEST_P(SpriteObjectDevice, PositionsAreInTheInterfaceCamerasPixels) {
       BackBufferSurface, std::vector<uint32_t>(static_cast<size_t>(kWidth) * kHeight, kBackground),
       kWidth);
   EXPECT_EQ(sprite.Draw(BackBufferSurface, 100, 60, 0, false), 0);
+  EXPECT_EQ(sprite.DrawDirect(300, 200, 0), 0);
   const std::vector<uint32_t> picture = Picture();
   // Pixels whose centres lie on the quad's edges may fall either side.
   for (int y = 56; y < 80; ++y)
@@ -139,6 +141,12 @@ TEST_P(SpriteObjectDevice, PositionsAreInTheInterfaceCamerasPixels) {
       const bool inside = x >= 100 && x < 115 && y >= 60 && y < 75;
       const bool outside = x < 99 || x > 115 || y < 59 || y > 75;
       if (!inside && !outside) continue;
+      ASSERT_EQ(picture[static_cast<size_t>(y) * kWidth + x], inside ? kColour : kBackground)
+          << x << "," << y;
+    }
+  for (int y = 198; y < 210; ++y)
+    for (int x = 298; x < 310; ++x) {
+      const bool inside = x >= 300 && x < 308 && y >= 200 && y < 208;
       ASSERT_EQ(picture[static_cast<size_t>(y) * kWidth + x], inside ? kColour : kBackground)
           << x << "," << y;
     }
