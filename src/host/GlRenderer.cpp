@@ -25,9 +25,10 @@ out vec4 vSpecular;
 out vec2 vTex0;
 out vec2 vTex1;
 void main() {
-  // Clip w = 1/rhw makes every varying perspective-correct.
+  // Clip w = 1/rhw makes every varying perspective-correct. Direct3D puts pixel centres on
+  // whole coordinates, OpenGL half a pixel further.
   float w = aPosition.w > 0.0 ? 1.0 / aPosition.w : 1.0;
-  vec2 ndc = aPosition.xy * uScale - 1.0;
+  vec2 ndc = (aPosition.xy + 0.5) * uScale - 1.0;
   gl_Position = vec4(ndc * w, (2.0 * aPosition.z - 1.0) * w, w);
   vDiffuse = aDiffuse;
   vSpecular = aSpecular;

@@ -1,13 +1,20 @@
-// Sprite object: loading through the file manager and the software drawing, zones and hits.
+// Sprite object: loading through the file manager, the drawing in software and through the
+// render device, zones and hits.
 #include "world/SpriteObject.h"
 
+#include <algorithm>
 #include <new>
 
 #include "core/Core.h"
+#include "core/Texture.h"
+#include "core/screen/TextureQuad.h"
 #include "display/DirectDrawWindow.h"
 #include "image/Image.h"
+#include "meshdraw/RenderStates.h"
 #include "platform/DebugLog.h"
+#include "render3d/Camera.h"
 #include "sprite/Spr.h"
+#include "world/SpriteTiles.h"
 
 namespace Vorngen {
 
@@ -52,7 +59,8 @@ bool CSpriteObject::Load(const char* path) {
   m_path = path;
   CCore* core = CCore::GetInstance();
   if (core->IsHardware()) {
-    if (core->Is32BitSprites())
+    // The work textures' format decides, whatever the screen's.
+    if (core->GetTextureFormat().bitsPerPixel == 32)
       Spr_TexturePal32(m_data.get());
     else
       Spr_TexturePal16(m_data.get());
@@ -76,6 +84,23 @@ namespace {
   surface.clipTop = clip[3] == -1 ? 0 : clip[3];
   return surface;
 }
+
+int ViewWidth(const CCamera& c) { return c.Viewport().right - c.Viewport().left + 1; }
+int ViewHeight(const CCamera& c) { return c.Viewport().bottom - c.Viewport().top + 1; }
+
+// A position in game pixels scaled to the interface camera's (truncated).
+void ToInterfacePixels(CCore& core, int& x, int& y) {
+  const CCamera& game = core.GetGameCamera();
+  const CCamera& ui = core.GetInterfaceCamera();
+  if (ViewWidth(game) <= 0 || ViewHeight(game) <= 0) return;
+  x = static_cast<int>(static_cast<float>(ViewWidth(ui)) * static_cast<float>(x) /
+                       static_cast<float>(ViewWidth(game)));
+  y = static_cast<int>(static_cast<float>(ViewHeight(ui)) * static_cast<float>(y) /
+                       static_cast<float>(ViewHeight(game)));
+}
+
+// The vertex alpha of a translucent level: level * 8 with the low three bits set.
+uint32_t LevelAlpha(int level) { return static_cast<uint32_t>(level * 8 | 7); }
 }  // namespace
 
 void CSpriteObject::GetZone(const CImage& target, int x, int y, int frame, SpriteZone* out) const {
@@ -88,13 +113,28 @@ void CSpriteObject::GetZone(const CImage& target, int x, int y, int frame, Sprit
   surface.clipLeft = -size[0];
   surface.clipRight = static_cast<int>(target.width) + size[0];
   ::SprZone zone{0, 0, 0, 0};
-  Spr_Getz(m_data.get(), &surface, x, y, frame, &zone);
+  CCore* core = CCore::PeekInstance();
+  if (core && core->IsHardware()) {
+    ToInterfacePixels(*core, x, y);
+    Spr_zonetexture(m_data.get(), &surface, x, y, frame, &zone);
+  } else {
+    Spr_Getz(m_data.get(), &surface, x, y, frame, &zone);
+  }
   *out = SpriteZone{zone.x, zone.y, zone.w, zone.h};
 }
 
 int CSpriteObject::Draw(CImage& target, int x, int y, int frame, bool surfaceLocked) {
   if (!m_data) return 0;
   if (!HasFrame(frame)) return m_frameCount;
+  CCore* core = CCore::PeekInstance();
+  if (core && core->IsHardware()) {
+    DrawThroughDevice(target, x, y, frame);
+    return 0;
+  }
+  return DrawInSoftware(target, x, y, frame, surfaceLocked);
+}
+
+int CSpriteObject::DrawInSoftware(CImage& target, int x, int y, int frame, bool surfaceLocked) {
   if (!surfaceLocked) {
     target.flags |= CImage::kLockWrite;
     target.Lock(0);
@@ -108,13 +148,71 @@ int CSpriteObject::Draw(CImage& target, int x, int y, int frame, bool surfaceLoc
   return 0;
 }
 
+void CSpriteObject::DrawThroughDevice(const CImage& target, int x, int y, int frame) {
+  CCore& core = *CCore::GetInstance();
+  ToInterfacePixels(core, x, y);
+  const ::SprSurface clip = Surface(target, m_clip);
+  ::SprZone z{0, 0, 0, 0};
+  if (Spr_zonetexture(m_data.get(), &clip, x, y, frame, &z) != kSprOk) return;
+  SpriteTile zone;
+  zone.x = z.x, zone.y = z.y, zone.w = z.w, zone.h = z.h;
+  zone.clipLeft = clip.clipLeft, zone.clipTop = clip.clipTop;
+  zone.clipRight = clip.clipRight, zone.clipBottom = clip.clipBottom;
+  CTexture* texture = core.GetTexture(static_cast<unsigned>(WorkTextureSide(std::max(z.w, z.h))));
+  if (!texture) return;
+  ForEachObjectTile(zone, [&](const SpriteTile& tile) { DrawTile(frame, *texture, tile, x, y); });
+}
+
+void CSpriteObject::DrawTile(int frame, CTexture& texture, const SpriteTile& tile, int x, int y) {
+  CDirectDrawSurface& surface = texture.image.Surface();
+  const float side = static_cast<float>(surface.width), sideV = static_cast<float>(surface.height);
+  if (tile.w > static_cast<int>(surface.width) || tile.h > static_cast<int>(surface.height)) return;
+  {
+    CImageLockScope lock;
+    lock.Add(surface, CImage::kLockWrite);
+    if (!surface.pixels) return;
+    const ::SprSurface into{surface.pixels,  surface.pitch, tile.clipTop,
+                            tile.clipBottom, tile.clipLeft, tile.clipRight};
+    if (Spr_AffTexture(m_data.get(), &into, x, y, frame) != kSprOk) return;
+  }
+  IDirect3DDevice3* device = GetDirect3DDevice();
+  if (!device) return;
+
+  CCore& core = *CCore::GetInstance();
+  const CCamera& ui = core.GetInterfaceCamera();
+  const CCamera& game = core.GetGameCamera();
+  CTextureQuad quad;
+  const float u = static_cast<float>(tile.w) / side, v = static_cast<float>(tile.h) / sideV;
+  const float x0 = static_cast<float>(tile.x) - 0.5f, y0 = static_cast<float>(tile.y) - 0.5f;
+  const float x1 = x0 + static_cast<float>(tile.w), y1 = y0 + static_cast<float>(tile.h);
+  const float corners[4][4] = {
+      {x0, y0, 0.0f, 0.0f}, {x1, y0, u, 0.0f}, {x1, y1, u, v}, {x0, y1, 0.0f, v}};
+  for (int i = 0; i < 4; ++i) {
+    // Through the camera space at inverse depth 0.0001 onto the game screen.
+    const C3DVector p = ui.UnprojectPoint(C3DVector(corners[i][0], corners[i][1], 0.0001f));
+    const int code = game.ClipCode(p);
+    if (code & kClipNear) return;
+    quad.clipCode |= static_cast<uint32_t>(code);
+    quad.corners[i] = game.ProjectToScreen(p);
+    quad.uv[i][0] = corners[i][2];
+    quad.uv[i][1] = corners[i][3];
+  }
+  if (m_alpha != kOpaque) {
+    quad.diffuse = LevelAlpha(m_alpha) << 24 | 0x00FFFFFFu;
+    quad.modulate = true;
+  }
+  DrawTextureQuad(*device, SharedBatch(), TextureHandle(&texture), quad);
+}
+
 void CSpriteObject::DrawCentered(CImage& target, int frame, bool surfaceLocked) {
   Draw(target, static_cast<int>(target.width) / 2, static_cast<int>(target.height) / 2, frame,
        surfaceLocked);
 }
 
 int CSpriteObject::DrawDirect(int x, int y, int frame) {
-  return Draw(BackBufferSurface, x, y, frame, false);
+  if (!m_data) return 0;
+  if (!HasFrame(frame)) return m_frameCount;
+  return DrawInSoftware(BackBufferSurface, x, y, frame, false);
 }
 
 bool CSpriteObject::Collision(const CImage& /*target*/, int px, int py, int x, int y,

@@ -1,6 +1,6 @@
 // Sprite object: one ".SPR" file held in memory and its frames drawn, measured and hit-tested
-// through the sprite library. The software path draws straight into a surface; the hardware
-// path (textured quadrilaterals through the 3D world) waits for a render device.
+// through the sprite library. The software path draws straight into a surface; on a hardware
+// core the frame goes through the work textures and is put on screen by the render device.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,8 @@
 namespace Vorngen {
 
 class CImage;
+struct CTexture;
+struct SpriteTile;
 
 // The bounds of a frame drawn somewhere, in pixels.
 struct SpriteZone {
@@ -58,15 +60,23 @@ class CSpriteObject {
   void GetZone(const CImage& target, int x, int y, int frame, SpriteZone* out) const;
   // Draws the frame at (x, y) within the clip: 0 without data, the frame count for a frame
   // index outside the frames, else the library's result. Locks the target unless told it is.
+  // On a hardware core the position is taken in the interface camera's pixels (scaled from the
+  // game size) and the frame is drawn through the render device over the screen, cut into
+  // tiles of the work textures (one tile below 128 pixels, tiles of 128 above); the target
+  // only gives the clip's edges.
   int Draw(CImage& target, int x, int y, int frame, bool surfaceLocked);
   void DrawCentered(CImage& target, int frame, bool surfaceLocked);
-  // Draws on the back buffer, locking it.
+  // Draws on the back buffer in software, locking it, on a hardware core too.
   int DrawDirect(int x, int y, int frame);
   // The point (px, py) falls on an opaque pixel of the frame drawn at (x, y).
   bool Collision(const CImage& target, int px, int py, int x, int y, int frame) const;
 
  private:
   bool HasFrame(int frame) const { return m_data && frame >= 0 && frame < m_frameCount; }
+  int DrawInSoftware(CImage& target, int x, int y, int frame, bool surfaceLocked);
+  void DrawThroughDevice(const CImage& target, int x, int y, int frame);
+  // Writes the tile's part of the frame drawn at (x, y) into the texture and puts it on screen.
+  void DrawTile(int frame, CTexture& texture, const SpriteTile& tile, int x, int y);
 
   std::unique_ptr<uint8_t[]> m_data;
   std::string m_path;

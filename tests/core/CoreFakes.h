@@ -384,6 +384,7 @@ class TestCore : public CCore {
   using CCore::ReleaseDeviceResources;
   using CCore::RestoreDeviceResources;
   using CCore::RunFrame;
+  using CCore::SetupCameras;
 
   // ---- phase journal ----
   int Phase(const char* name, int result) {

@@ -6,8 +6,6 @@
 // pixels off by more than 8.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <random>
 #include <vector>
 
 #include "core/Core.h"
@@ -15,6 +13,7 @@
 #include "core/screen/ScreenSettings.h"
 #include "display/DisplayFixture.h"
 #include "support/GlTest.h"
+#include "support/SurfacePicture.h"
 
 namespace Vorngen {
 namespace {
@@ -49,16 +48,7 @@ class DeviceQuads : public displaytest::DisplayTest, public ::testing::WithParam
       GTEST_SKIP() << "no offscreen OpenGL 3.3 context: " << why;
     ASSERT_EQ(static_cast<int>(BackBufferSurface.format.bitsPerPixel), g_bits);
     previous = SetScreenSettingsSource(&Settings);
-    // A picture with every level of each channel somewhere.
-    std::mt19937 random(7);
-    CImageLockScope lock;
-    lock.Add(BackBufferSurface, CImage::kLockWrite);
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) {
-        const uint32_t rgb =
-            (x * 255 / (kWidth - 1)) << 16 | (y * 255 / (kHeight - 1)) << 8 | (random() & 0xFF);
-        PutPixel(x, y, rgb);
-      }
+    Restore(testsupport::GradientPicture(kWidth, kHeight, 7));
   }
   void TearDown() override {
     SetScreenSettingsSource(previous);
@@ -66,43 +56,11 @@ class DeviceQuads : public displaytest::DisplayTest, public ::testing::WithParam
     DisplayTest::TearDown();
   }
 
-  void PutPixel(int x, int y, uint32_t rgb) {
-    uint8_t* at = BackBufferSurface.Row(y) + x * BackBufferSurface.BytesPerPixel();
-    if (g_bits == 32) {
-      std::memcpy(at, &rgb, 4);
-    } else {
-      const uint16_t p = static_cast<uint16_t>(((rgb >> 8) & 0xF800) | ((rgb >> 5) & 0x07E0) |
-                                               ((rgb >> 3) & 0x001F));
-      std::memcpy(at, &p, 2);
-    }
-  }
-  // The back buffer as 0x00RRGGBB (16-bit pixels widened by bit replication).
   std::vector<uint32_t> Picture() {
-    std::vector<uint32_t> out;
-    CImageLockScope lock;
-    lock.Add(BackBufferSurface, CImage::kLockRead);
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) {
-        const uint8_t* at = BackBufferSurface.Row(y) + x * BackBufferSurface.BytesPerPixel();
-        uint32_t v = 0;
-        if (g_bits == 32) {
-          std::memcpy(&v, at, 4);
-          v &= 0xFFFFFF;
-        } else {
-          uint16_t p;
-          std::memcpy(&p, at, 2);
-          const uint32_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
-          v = (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
-        }
-        out.push_back(v);
-      }
-    return out;
+    return testsupport::ReadPicture(BackBufferSurface, kWidth, kHeight);
   }
   void Restore(const std::vector<uint32_t>& picture) {
-    CImageLockScope lock;
-    lock.Add(BackBufferSurface, CImage::kLockWrite);
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) PutPixel(x, y, picture[y * kWidth + x]);
+    testsupport::WritePicture(BackBufferSurface, picture, kWidth);
   }
   // The picture drawn by draw on the software path, then on the device, from the same start.
   template <typename Draw>
