@@ -72,8 +72,8 @@ struct Shared {
   int faceSize = -1;
   std::unique_ptr<CubeFaceSet> faceSet;
   std::unique_ptr<WarpRenderer> renderer;
-  WarpCube cube;          // drawn through the warp renderer
-  WarpCube hardwareCube;  // written into the vertex batch
+  WarpCube cube;                        // drawn through the warp renderer
+  WarpCube hardwareCube;                // written into the vertex batch
   std::unique_ptr<CVertexBatch> batch;  // made with the first hardware panorama
   int width = 0, height = 0;
   float centerX = 0.5f, centerY = 0.5f;
@@ -342,8 +342,8 @@ bool CWarpItem::Loadpanorama(const char* file) {
   CCore* core = CCore::GetInstance();
   const bool hardware = core->IsHardware();
   for (int k = 0; k < kFaces; ++k)
-    s.faceTable.faces[k] = hardware ? static_cast<CImage*>(&s.faceImages[k].Surface())
-                                    : &s.faceImages[k].MipImage();
+    s.faceTable.faces[k] =
+        hardware ? static_cast<CImage*>(&s.faceImages[k].Surface()) : &s.faceImages[k].MipImage();
   auto loader = std::make_unique<CJP6Loader>(core->GetFileManager());
   if (!loader->CheckVersion("v2.00.00")) {
     LogMessage("Erreur( CWarpItem \\ AllocJP6Loader ) : Erreur allocation loader JP6 !\n");
@@ -374,10 +374,9 @@ bool CWarpItem::Loadpanorama(const char* file) {
       if (!inTexture) s.hardwareCube.SetGeometry(width);
       if (reload) {
         try {
-          s.faceImages[k].Surface().Initialize(inTexture ? kInTextureSide : width,
-                                               inTexture ? kInTextureSide : height,
-                                               core->GetTextureFormat(),
-                                               kSurfaceTexture | kSurfaceManaged);
+          s.faceImages[k].Surface().Initialize(
+              inTexture ? kInTextureSide : width, inTexture ? kInTextureSide : height,
+              core->GetTextureFormat(), kSurfaceTexture | kSurfaceManaged);
         } catch (const std::exception& e) {
           LogMessage("Erreur( CWarpItem \\ Loadpanorama ) : face %d : %s\n", k, e.what());
           work.flags &= CImage::kUnlockMask;
