@@ -141,7 +141,24 @@ class PanoramaDevice : public SpriteTest {
     m_world->SetupDevice();
     scene = Enter(panorama);
     ASSERT_TRUE(scene && scene->GetBackgroundItem());
+    // 768-pixel faces sit in the corner of 1024-pixel textures; others fill textures of their
+    // size.
+    for (int k = 0; k < kCubeFaceCount; ++k) {
+      const CImage* face = Panorama().FaceImage(k);
+      ASSERT_TRUE(face);
+      EXPECT_EQ(face->width, faceSide == 768 ? 1024u : static_cast<uint32_t>(faceSide)) << k;
+      EXPECT_EQ(face->format.GetId(), kFormatA8R8G8B8) << k;
+    }
+    // The panorama and its sprites draw without depth, and leave the depth states as they were.
+    IDirect3DDevice3* d3d = GetDirect3DDevice();
+    d3d->SetRenderState(D3DRENDERSTATE_ZENABLE, D3DZB_TRUE);
+    d3d->SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 1);
     const std::vector<uint32_t> device = Draw(*scene);
+    DWORD zEnable = 0, zWrite = 0;
+    ASSERT_EQ(d3d->GetRenderState(D3DRENDERSTATE_ZENABLE, &zEnable), DD_OK);
+    ASSERT_EQ(d3d->GetRenderState(D3DRENDERSTATE_ZWRITEENABLE, &zWrite), DD_OK);
+    EXPECT_EQ(zEnable, D3DZB_TRUE);
+    EXPECT_EQ(zWrite, 1u);
     EXPECT_EQ(
         testsupport::MatchPictures(name, device, software, kWidth, kHeight, kMaxMean, kMaxShare),
         "");
@@ -167,8 +184,7 @@ class PanoramaDevice : public SpriteTest {
 };
 
 TEST_F(PanoramaDevice, MatchesTheSoftwareWarpForEveryFaceStorage) {
-  // 768-pixel faces sit in the corner of 1024-pixel textures; others fill textures of their
-  // size. The face cameras take the data set's face side.
+  // The face cameras take the data set's face side.
   for (auto [size, dataset] : {std::pair{512, 1}, std::pair{768, 2}}) {
     SCOPED_TRACE(size);
     core->SetDataset(dataset);
