@@ -229,8 +229,7 @@ void CSpwSprite::DrawZone(int frame, int face, CTexture& texture, const SpriteTi
   CCamera& camera = panorama.Camera();
   panorama.SetFaceSetPosition(camera.Frame().GetPosition(CFrame::Root()));
   CCamera& faceCamera = panorama.SelectFace(face);
-  static CCamera projection;
-  projection = faceCamera;
+  CCamera projection = faceCamera;
   projection.SetFov(3.1415927f * 0.50125557f, side, side, 1, 1);
   const float t = static_cast<float>(surface.width);
   const float du = static_cast<float>(zone.w) / t, dv = static_cast<float>(zone.h) / t;
