@@ -16,6 +16,7 @@
 #include "image/Draw.h"
 #include "panorama/WarpItem.h"
 #include "support/GlTest.h"
+#include "support/LogCapture.h"
 #include "world/SpriteFixtures.h"
 #include "world3d/MeshWorld.h"
 
@@ -197,6 +198,25 @@ TEST_F(PanoramaDevice, MatchesTheSoftwareWarpForEveryFaceStorage) {
     core->SetHardware(false);
   }
   core->SetDataset(1);
+}
+
+TEST_F(PanoramaDevice, FacesTheDeviceRefusesLeaveTheSceneWithoutPanorama) {
+  // 24-bit textures are not among the device's formats: the first face is refused, logged.
+  files.Add("pan\\cube.jp6", SmoothCube(64));
+  core->SetHardware(true);
+  core->SetTextureFormat(kFormatR8G8B8);
+  testsupport::LogCapture log;
+  CScene* scene = Enter("pan\\cube.jp6");
+  ASSERT_TRUE(scene);
+  EXPECT_EQ(scene->GetBackgroundItem(), nullptr);
+  EXPECT_TRUE(log.Contains("Erreur( CWarpItem \\ Loadpanorama ) : face 0 : ")) << log.Text();
+  EXPECT_TRUE(log.Contains("Erreur( CWarpItem \\ Creater ) : Erreur création objet")) << log.Text();
+  // A panorama the device takes loads in full after that.
+  core->DestroyLevels();
+  core->SetTextureFormat(kFormatA8R8G8B8);
+  scene = Enter("pan\\cube.jp6");
+  ASSERT_TRUE(scene);
+  EXPECT_NE(scene->GetBackgroundItem(), nullptr);
 }
 
 }  // namespace
