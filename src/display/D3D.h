@@ -204,6 +204,11 @@ class IDirect3DDevice3 : public CDDObject {
   virtual HRESULT BeginScene() = 0;
   virtual HRESULT EndScene() = 0;
   virtual HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) = 0;
+  // The value a render state holds; a device that keeps no states answers DDERR_UNSUPPORTED
+  // and leaves value as it was.
+  virtual HRESULT GetRenderState(D3DRENDERSTATETYPE /*state*/, DWORD* /*value*/) {
+    return DDERR_UNSUPPORTED;
+  }
   virtual HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state,
                                        DWORD value) = 0;
   // The texture view of a surface (IDirectDrawSurface4::GetTexture), or null to unbind.

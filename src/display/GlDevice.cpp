@@ -223,6 +223,7 @@ class CGlDevice : public IDirect3DDevice3 {
   }
 
   HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
+  HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override;
   HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD value) override;
 
   HRESULT SetTexture(DWORD stage, IDirect3DTexture2* texture) override {
@@ -335,6 +336,21 @@ HRESULT CGlDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
       break;  // fog, perspective and the rest: accepted, nothing to do
   }
   return DD_OK;
+}
+
+// The depth states, which the engine keeps and puts back around its 2D draws.
+HRESULT CGlDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
+  if (!value) return DDERR_INVALIDPARAMS;
+  switch (state) {
+    case D3DRENDERSTATE_ZENABLE:
+      *value = m_state.depthTest ? D3DZB_TRUE : D3DZB_FALSE;
+      return DD_OK;
+    case D3DRENDERSTATE_ZWRITEENABLE:
+      *value = m_state.depthWrite;
+      return DD_OK;
+    default:
+      return DDERR_UNSUPPORTED;
+  }
 }
 
 HRESULT CGlDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD value) {

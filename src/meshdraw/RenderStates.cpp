@@ -40,8 +40,11 @@ C3DColor UnpackColor255(uint32_t argb) {
 }
 
 IDirect3DTexture2* TextureHandle(const CTexture* texture) {
-  if (!texture) return nullptr;
-  auto* surface = dynamic_cast<CDirectDrawSurface*>(texture->image.SurfacePart());
+  return texture ? TextureHandle(texture->image) : nullptr;
+}
+
+IDirect3DTexture2* TextureHandle(const CTextureImage& image) {
+  auto* surface = dynamic_cast<CDirectDrawSurface*>(image.SurfacePart());
   if (!surface || !surface->GetSurface()) return nullptr;
   IDirect3DTexture2* handle = nullptr;
   if (surface->GetSurface()->GetTexture(&handle) != DD_OK) return nullptr;

@@ -9,6 +9,8 @@
 
 namespace Vorngen {
 
+class CTextureImage;
+
 class CD3DRenderStates {
  public:
   static constexpr uint32_t kDebugColorStep = 0x102030;
@@ -47,8 +49,10 @@ class CD3DRenderStates {
 };
 
 // What the render states read of a material's texture: the Direct3D texture view of its
-// surface (null without one) and the alpha mask of the surface's pixel format.
+// surface (null without one; of a texture image's surface part too) and the alpha mask of the
+// surface's pixel format.
 IDirect3DTexture2* TextureHandle(const CTexture* texture);
+IDirect3DTexture2* TextureHandle(const CTextureImage& image);
 uint32_t TextureAlphaMask(const CTexture* texture);
 
 }  // namespace Vorngen

@@ -1,7 +1,9 @@
 // The cube's geometry, its camera-space transform, near-plane clipping and software draw.
 #include "panorama/WarpCube.h"
 
+#include "display/D3D.h"
 #include "image/Image.h"
+#include "meshdraw/VertexBatch.h"
 #include "panorama/warp/WarpRenderer.h"
 #include "render3d/3DMatrix.h"
 #include "render3d/Camera.h"
@@ -118,6 +120,52 @@ void WarpCube::DrawSoftware(CCamera& camera, WarpRenderer& renderer, CImage* con
     }
     image->flags &= CImage::kUnlockMask;
     image->Unlock();
+  }
+}
+
+void WarpCube::DrawHardware(CCamera& camera, CVertexBatch& batch,
+                            IDirect3DTexture2* const textures[kFaces]) {
+  Transform(camera);
+  IDirect3DDevice3* device = batch.m_Device;
+  for (int k = 0; k < kFaces; ++k) {
+    DWORD zEnable = 0, zWrite = 0;
+    bool zEnableKept = false, zWriteKept = false;
+    if (device) {
+      device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
+      zEnableKept = device->GetRenderState(D3DRENDERSTATE_ZENABLE, &zEnable) == DD_OK;
+      zWriteKept = device->GetRenderState(D3DRENDERSTATE_ZWRITEENABLE, &zWrite) == DD_OK;
+      device->SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 0);
+      device->SetRenderState(D3DRENDERSTATE_ZENABLE, D3DZB_FALSE);
+      device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+      device->SetTexture(0, textures[k]);
+      device->SetRenderState(D3DRENDERSTATE_ALPHATESTENABLE, 1);
+      device->SetRenderState(D3DRENDERSTATE_ALPHAREF, 1);
+      device->SetRenderState(D3DRENDERSTATE_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+      device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+      device->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
+      device->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
+      device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+      device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    }
+    int any = 0;
+    for (int i = 0; i < 4; ++i) any |= m_codes[m_indices[4 * k + i]];
+    RasterVertex polygon[kMaxFaceVertices];
+    const int n = EmitFace(k, polygon);
+    if (n > 0) {
+      // The batch adds these bits to the clip flags already there.
+      batch.BeginPolygon(static_cast<uint32_t>((any & ~kFaceProjected) | 0x0F),
+                         static_cast<size_t>(n));
+      for (int i = 0; i < n; ++i) {
+        const RasterVertex& v = polygon[i];
+        batch.SetTexCoord0(v.fU, v.fV);
+        batch.AddVertex(v.fX, v.fY, 1.0f - v.fRhw, v.fRhw);
+      }
+    }
+    batch.Flush();
+    if (device) {
+      if (zWriteKept) device->SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, zWrite);
+      if (zEnableKept) device->SetRenderState(D3DRENDERSTATE_ZENABLE, zEnable);
+    }
   }
 }
 

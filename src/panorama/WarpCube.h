@@ -1,6 +1,7 @@
 // The panorama cube: eight corners 10 from the centre, six faces with their texture
-// coordinates, and the software draw that projects, near-clips and hands each visible face to
-// the warp renderer.
+// coordinates, the software draw that projects, near-clips and hands each visible face to the
+// warp renderer, and the hardware draw that writes the same polygons as textured triangles into
+// a vertex batch of the render device.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +10,14 @@
 #include "render3d/3DVector.h"
 #include "render3d/IntRect.h"
 
+class IDirect3DDevice3;
+class IDirect3DTexture2;
+
 namespace Vorngen {
 
 class CCamera;
 class CImage;
+class CVertexBatch;
 class WarpRenderer;
 
 // Corner code bits.
@@ -48,6 +53,11 @@ class WarpCube {
   // Draws the six faces, face k textured with faces[k] (locked and unlocked here), through the
   // renderer whose target and clip are bound and whose frame has begun.
   void DrawSoftware(CCamera& camera, WarpRenderer& renderer, CImage* const faces[kFaces]);
+  // Draws the six faces through the batch's device inside a begun scene, face k textured with
+  // textures[k] under its own states (depth off, texel alpha tested and blended), one flush a
+  // face; the device's depth states are put back after each face.
+  void DrawHardware(CCamera& camera, CVertexBatch& batch,
+                    IDirect3DTexture2* const textures[kFaces]);
 
   const TexCoord& GetTexCoord(int face, int corner) const { return m_tex[4 * face + corner]; }
   uint16_t GetIndex(int face, int corner) const { return m_indices[4 * face + corner]; }

@@ -8,11 +8,15 @@
 
 #include "core/Core.h"
 #include "core/save/InputRecorder.h"
+#include "display/DirectDrawSurface.h"
 #include "display/DirectDrawWindow.h"
 #include "display/InputState.h"
 #include "image/MipImage.h"
 #include "image/PixelFormat.h"
 #include "image/RowConverters.h"
+#include "image/TextureImage.h"
+#include "meshdraw/RenderStates.h"
+#include "meshdraw/VertexBatch.h"
 #include "panorama/CubeFaceSet.h"
 #include "panorama/DirtyRegionMask.h"
 #include "panorama/Jp6Loader.h"
@@ -54,16 +58,23 @@ struct SpaceMotion {
   int32_t k = 0;
 };
 
-// What all panorama items share. The face images are memory images: the software path.
+// Faces of this width are stored in the top-left corner of square textures of this side.
+constexpr int kInTextureFace = 768;
+constexpr int kInTextureSide = 1024;
+
+// What all panorama items share. Each face image has a texture surface, used on the hardware
+// path, and a memory image, used in software; the face table names those of the path in use.
 struct Shared {
   CCamera camera;
   CFrame viewFrame;
-  CMipImage faceImages[CWarpItem::kFaces];
+  CTextureImage faceImages[CWarpItem::kFaces];
   CPanoramaBackup faceTable;
   int faceSize = -1;
   std::unique_ptr<CubeFaceSet> faceSet;
   std::unique_ptr<WarpRenderer> renderer;
-  WarpCube cube;
+  WarpCube cube;                        // drawn through the warp renderer
+  WarpCube hardwareCube;                // written into the vertex batch
+  std::unique_ptr<CVertexBatch> batch;  // made with the first hardware panorama
   int width = 0, height = 0;
   float centerX = 0.5f, centerY = 0.5f;
   int32_t smoothStepTime = 1000;
@@ -79,10 +90,19 @@ Shared& S() {
   return shared;
 }
 
+bool Hardware() {
+  const CCore* core = CCore::PeekInstance();
+  return core && core->IsHardware();
+}
+
+// Both forms go: a texture left from a hardware run must not outlive its device.
 void ReleaseStaticsNow() {
   Shared& s = S();
   s.faceSize = -1;
-  for (CMipImage& face : s.faceImages) face.Destroy();
+  for (CTextureImage& face : s.faceImages) {
+    if (face.SurfacePart()) face.Surface().Destroy();
+    face.MipImage().Destroy();
+  }
   s.renderer.reset();
 }
 
@@ -183,14 +203,14 @@ class CWarpPanorama : public IPanorama {
       item->SetFaceRect(face, rect);
   }
   void LockFaces() override {
-    for (CMipImage& face : S().faceImages)
-      if (face.width) face.LockWithFlags(CImage::kLockReadWrite, 0);
+    for (CImage* face : S().faceTable.faces)
+      if (face && face->width) face->LockWithFlags(CImage::kLockReadWrite, 0);
   }
   void UnlockFaces() override {
-    for (CMipImage& face : S().faceImages)
-      if (face.IsLocked()) {
-        face.flags &= CImage::kUnlockMask;
-        face.Unlock();
+    for (CImage* face : S().faceTable.faces)
+      if (face && face->IsLocked()) {
+        face->flags &= CImage::kUnlockMask;
+        face->Unlock();
       }
   }
   void SaveFaces(CItem* panorama) override {
@@ -304,6 +324,8 @@ bool CWarpItem::Create(const char* name, const char* file, float x, float y, flo
   s.camera.SetNear(1.5f);
   s.camera.SetFar(100000.0f);
   s.renderer = std::make_unique<WarpRenderer>();
+  s.hardwareCube.SetGeometryInTexture(kInTextureSide, kInTextureFace);
+  if (Hardware() && !s.batch) s.batch = std::make_unique<CVertexBatch>();
   if (!s.faceSet) s.faceSet = std::make_unique<CubeFaceSet>(FaceSide());
   for (int k = 0; k < kFaces; ++k) m_masks[k].Init(kMaskSide, kMaskSide);
   if (!Loadpanorama(file)) {
@@ -318,7 +340,10 @@ bool CWarpItem::Create(const char* name, const char* file, float x, float y, flo
 bool CWarpItem::Loadpanorama(const char* file) {
   Shared& s = S();
   CCore* core = CCore::GetInstance();
-  for (int k = 0; k < kFaces; ++k) s.faceTable.faces[k] = &s.faceImages[k];
+  const bool hardware = core->IsHardware();
+  for (int k = 0; k < kFaces; ++k)
+    s.faceTable.faces[k] =
+        hardware ? static_cast<CImage*>(&s.faceImages[k].Surface()) : &s.faceImages[k].MipImage();
   auto loader = std::make_unique<CJP6Loader>(core->GetFileManager());
   if (!loader->CheckVersion("v2.00.00")) {
     LogMessage("Erreur( CWarpItem \\ AllocJP6Loader ) : Erreur allocation loader JP6 !\n");
@@ -342,13 +367,33 @@ bool CWarpItem::Loadpanorama(const char* file) {
     work.LockWithFlags(CImage::kLockWrite, 0);
     loader->ReadFace(work);
     s.cube.SetGeometry(width);
-    CMipImage& face = s.faceImages[k];
-    // Software faces share the back buffer's format: the warp renderer copies texels as they are.
-    if (reload) face.Create(width, height, BackBufferSurface.format, width + 32);
-    face.LockWithFlags(CImage::kLockWrite, 0);
-    Convert24ToImage(work, face);
-    face.flags &= CImage::kUnlockMask;
-    face.Unlock();
+    CImage* face = s.faceTable.faces[k];
+    if (hardware) {
+      // A 768 face keeps the in-texture geometry Create set; any other size fills its texture.
+      const bool inTexture = width == kInTextureFace;
+      if (!inTexture) s.hardwareCube.SetGeometry(width);
+      if (reload) {
+        try {
+          s.faceImages[k].Surface().Initialize(
+              inTexture ? kInTextureSide : width, inTexture ? kInTextureSide : height,
+              core->GetTextureFormat(), kSurfaceTexture | kSurfaceManaged);
+        } catch (const std::exception& e) {
+          LogMessage("Erreur( CWarpItem \\ Loadpanorama ) : face %d : %s\n", k, e.what());
+          work.flags &= CImage::kUnlockMask;
+          work.Unlock();
+          s.faceSize = -1;
+          return false;
+        }
+      }
+    } else if (reload) {
+      // Software faces share the back buffer's format: the warp renderer copies texels as they
+      // are.
+      s.faceImages[k].MipImage().Create(width, height, BackBufferSurface.format, width + 32);
+    }
+    face->LockWithFlags(CImage::kLockWrite, 0);
+    if (face->pixels) Convert24ToImage(work, *face);
+    face->flags &= CImage::kUnlockMask;
+    face->Unlock();
     work.flags &= CImage::kUnlockMask;
     work.Unlock();
   }
@@ -364,10 +409,31 @@ void CWarpItem::Release() {
 void CWarpItem::Draw() {
   Shared& s = S();
   if (!m_visible || !s.renderer || !BackBufferSurface.width) return;
+  if (Hardware()) {
+    DrawHardware();
+    return;
+  }
   CImage* faces[kFaces];
   for (int k = 0; k < kFaces; ++k) faces[k] = s.faceTable.faces[k];
   DrawCubeFrame(s.cube, *s.renderer, s.camera, faces, BackBufferSurface,
                 CIntRect(0, 0, s.width - 1, s.height - 1));
+}
+
+void CWarpItem::DrawHardware() {
+  Shared& s = S();
+  IDirect3DDevice3* device = GetDirect3DDevice();
+  if (!device || !s.batch) return;
+  device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTFG_LINEAR);
+  device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTFN_LINEAR);
+  device->BeginScene();
+  CVertexBatch& batch = *s.batch;
+  batch.m_Device = device;
+  batch.m_Cursor = batch.m_PolygonStart = batch.Begin();
+  IDirect3DTexture2* textures[kFaces];
+  for (int k = 0; k < kFaces; ++k) textures[k] = TextureHandle(s.faceImages[k]);
+  s.hardwareCube.DrawHardware(s.camera, batch, textures);
+  batch.Flush();
+  device->EndScene();
 }
 
 void CWarpItem::SetEdgeCursors(int centre, int top, int bottom, int left, int right, int topLeft,

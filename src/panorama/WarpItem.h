@@ -152,6 +152,8 @@ class CWarpItem : public CSceneItem {
   };
 
   bool Loadpanorama(const char* file);
+  // The cube as textured triangles through the render device.
+  void DrawHardware();
   void ShowCursor(Region region);
   void UpdateSmoothView();
   // The mouse's steering; false when the update ends without turning the view.

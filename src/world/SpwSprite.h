@@ -1,7 +1,8 @@
 // Panorama sprite: one ".SPW" file held in memory whose frames the sprite library stores per
 // cube face. In software it marks the tiles a frame covers on each face (so the scene can save
-// and restore them) and paints the frame into the face images before the warp; the hardware
-// path (work textures placed through the face cameras) waits for a render device.
+// and restore them) and paints the frame into the face images before the warp; on the hardware
+// path each face's part goes into a work texture drawn as a polygon placed through the face
+// cameras in the panorama camera's view.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,8 @@
 namespace Vorngen {
 
 class CItem;
+struct CTexture;
+struct SpriteTile;
 
 class CSpwSprite {
  public:
@@ -26,7 +29,8 @@ class CSpwSprite {
   bool SetBackground(CItem* panorama);
   // Marks the frame's zone on every face shown this frame (the item's pre-draw step).
   void MarkFaces(int frame);
-  // Paints the frame into every face shown this frame.
+  // Paints the frame into every face shown this frame, or draws it over the panorama through the
+  // render device.
   void Draw(int frame);
   // The screen point falls on an opaque pixel of the frame on the face under it.
   bool Collision(int x, int y, int frame) const;
@@ -40,6 +44,11 @@ class CSpwSprite {
   int32_t GetFrame() const { return m_frame; }
 
  private:
+  void DrawHardware(int frame);
+  // One zone (or tile) of a face through the work texture; extra widens the clip by a pixel
+  // for the texel past a tile.
+  void DrawZone(int frame, int face, CTexture& texture, const SpriteTile& zone, int extra);
+
   CItem* m_background = nullptr;
   std::unique_ptr<uint8_t[]> m_data;
   std::string m_fileName;

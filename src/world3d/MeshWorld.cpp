@@ -12,6 +12,7 @@
 #include "image/ImageCopy.h"
 #include "image/RowConverters.h"
 #include "image/TgaReader.h"
+#include "meshdraw/SharedRenderer.h"
 #include "platform/DebugLog.h"
 #include "render3d/DbScene.h"
 #include "world3d/3DScene.h"
@@ -57,10 +58,12 @@ CMeshWorld::CMeshWorld(I3DWorldHost& host)
       m_SoftRenderer(kRendererVertices, kRendererFaces, kRendererLights),
       m_Host(host) {
   SetSharedBatch(&m_Batch);
+  SetSharedDeviceRenderer(&m_D3DRenderer);
 }
 
 CMeshWorld::~CMeshWorld() {
   if (&SharedBatch() == &m_Batch) SetSharedBatch(nullptr);
+  if (SharedDeviceRenderer() == &m_D3DRenderer) SetSharedDeviceRenderer(nullptr);
   if (m_FrameOpen) m_FrameLocks.Release();
   for (auto& [key, scene] : m_Scenes) delete scene;
   m_Scenes.clear();

@@ -33,10 +33,12 @@ class CMeshWorld : public C3DWorld {
   static constexpr uint32_t kMaxTextureSide = 2048;
   static constexpr uint32_t kCheckerSide = 32;
 
-  // The host must outlive the world. The world's batch becomes the shared one (SharedBatch).
+  // The host must outlive the world. The world's batch becomes the shared one (SharedBatch), its
+  // Direct3D renderer the shared device renderer.
   explicit CMeshWorld(I3DWorldHost& host);
-  // Gives the shared batch back to the process's own when it is still this world's; deletes the
-  // registered scenes, then the images, the registries and the renderers.
+  // Gives the shared batch back to the process's own and forgets the shared renderer when they
+  // are still this world's; deletes the registered scenes, then the images, the registries and
+  // the renderers.
   ~CMeshWorld() override;
 
   // Render states (and, with a device, the device states), the renderers' outputs, and the

@@ -22,8 +22,8 @@
 #include "render3d/Frame.h"
 #include "script/ScriptManager.h"
 #include "support/TempDir.h"
-#include "ui/Interface.h"
 #include "ui/CursorSprite.h"
+#include "ui/Interface.h"
 #include "ui/LayoutCell.h"
 #include "ui/SprItem.h"
 #include "world/Decor.h"
@@ -454,6 +454,10 @@ class TestCore : public CCore {
   void SetCreated(bool on) { m_created = on; }
   void AddLevel(CLevel* level) { m_levels[level->GetName()] = level; }
   void SetHardware(bool on) { m_hardware = on; }
+  // Of the work textures and the hardware path's panorama faces.
+  void SetTextureFormat(int formatId) {
+    *m_textureFormat = *m_textureFormat2 = CPixelFormat(formatId);
+  }
   void UnclaimCursor() { m_cursorClaimed = false; }
   FakeLevel* Level(const std::string& name) const {
     return static_cast<FakeLevel*>(FindLevel(name));

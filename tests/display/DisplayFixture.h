@@ -5,16 +5,32 @@
 
 #include <memory>
 
-#include "host/MemoryDisplay.h"
-#include "support/GlTest.h"
 #include "display/DirectDrawWindow.h"
 #include "display/DirectInput.h"
 #include "display/DirectX.h"
 #include "display/KeyNames.h"
+#include "host/MemoryDisplay.h"
+#include "support/GlTest.h"
 
 namespace displaytest {
 
 using namespace Vorngen;
+
+// The window opened on the OpenGL device of an offscreen context given to the memory display
+// (whose driver is selected here); false, with the reason, when no context can be made.
+inline bool OpenDeviceWindow(host::CMemoryDisplay& display, CDirectDrawWindow& window, int width,
+                             int height, std::string& why) {
+  std::unique_ptr<host::CGlContext> context = testsupport::OpenTestGlContext(why);
+  if (!context) return false;
+  display.SetGlContext(std::move(context));
+  for (auto it = CDirectDraw::DriverBegin(); it != CDirectDraw::DriverEnd(); ++it)
+    if (it->name == "display") CDirectDraw::Driver(*it);
+  for (Direct3DDeviceInfo& device : Direct3DDevices())
+    if (device.name == "Direct3D HAL") CDirect3D::SelectDevice(device);
+  if (!CDirect3D::GetDevice()) return false;
+  window.Open(width, height, CPixelFormat(), kWindowDirect3D, CPixelFormat(kFormatD16), "Ombra");
+  return GetDirect3DDevice() != nullptr;
+}
 
 class DisplayTest : public ::testing::Test {
  protected:
@@ -51,17 +67,8 @@ class DisplayTest : public ::testing::Test {
   // The window opened on the OpenGL device of an offscreen context offered by the display;
   // false, with the reason, when no context can be made.
   bool OpenDeviceWindow(int width, int height, std::string& why) {
-    std::unique_ptr<host::CGlContext> context = testsupport::OpenTestGlContext(why);
-    if (!context) return false;
-    display->SetGlContext(std::move(context));
-    SelectDisplayDriver();
-    for (Direct3DDeviceInfo& device : Direct3DDevices())
-      if (device.name == "Direct3D HAL") CDirect3D::SelectDevice(device);
-    if (!CDirect3D::GetDevice()) return false;
     if (!window) window = std::make_unique<CDirectDrawWindow>();
-    window->Open(width, height, CPixelFormat(), kWindowDirect3D, CPixelFormat(kFormatD16),
-                 "Ombra");
-    return GetDirect3DDevice() != nullptr;
+    return displaytest::OpenDeviceWindow(*display, *window, width, height, why);
   }
 
   // One pass of the window's dispatch task.

@@ -234,6 +234,23 @@ TEST_F(GlDevice, DepthIsLessOrEqualAndItsWritesCanBeOff) {
   EXPECT_EQ(Pixel(40, 8), 0x00FF00u);
 }
 
+TEST_F(GlDevice, AnswersTheDepthStatesAsTheyWereSet) {
+  for (DWORD value : {0u, 1u}) {
+    device->SetRenderState(D3DRENDERSTATE_ZENABLE, value);
+    device->SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 1 - value);
+    DWORD zEnable = 7, zWrite = 7;
+    ASSERT_EQ(device->GetRenderState(D3DRENDERSTATE_ZENABLE, &zEnable), DD_OK);
+    ASSERT_EQ(device->GetRenderState(D3DRENDERSTATE_ZWRITEENABLE, &zWrite), DD_OK);
+    EXPECT_EQ(zEnable, value);
+    EXPECT_EQ(zWrite, 1 - value);
+  }
+  // The states the engine does not read back are not kept.
+  DWORD kept = 7;
+  EXPECT_EQ(device->GetRenderState(D3DRENDERSTATE_ALPHAREF, &kept), DDERR_UNSUPPORTED);
+  EXPECT_EQ(kept, 7u);
+  EXPECT_EQ(device->GetRenderState(D3DRENDERSTATE_ZENABLE, nullptr), DDERR_INVALIDPARAMS);
+}
+
 TEST_F(GlDevice, BlendFactorsAndAlphaTestsAsTheEngineSetsThem) {
   struct Case {
     DWORD src, dest;

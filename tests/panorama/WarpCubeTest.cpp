@@ -1,8 +1,15 @@
-// Tests of the cube geometry, its near-plane clipping and the face cameras.
+// Tests of the cube geometry, its near-plane clipping, its draw through a render device and the
+// face cameras.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "WarpFixtures.h"
+#include "meshdraw/VertexBatch.h"
 #include "panorama/CubeFaceSet.h"
+#include "support/RecordingDevice.h"
 
 using namespace panoramatest;
 
@@ -47,6 +54,53 @@ TEST(WarpCube, NearPlaneRejectsAndClipsFaces) {
   for (int face = 0; face < 6; ++face) {
     const bool nearCorner = face == 0 || face == 3 || face == 5;
     EXPECT_EQ(cube.EmitFace(face, polygon), nearCorner ? 5 : 3) << face;
+  }
+}
+
+TEST(WarpCube, HardwareDrawGivesEachFaceItsStatesAndTrianglesAndPutsTheDepthStatesBack) {
+  WarpCube cube;
+  CCamera camera;
+  SetUpCamera(camera, 640, 480, 76.0f, 0.0f, 0.0f);
+  testsupport::RecordingDevice device;
+  device.SetRenderState(D3DRENDERSTATE_ZENABLE, D3DZB_TRUE);
+  device.SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 1);
+  device.Reset();
+  CVertexBatch batch;
+  batch.m_Device = &device;
+  IDirect3DTexture2* textures[WarpCube::kFaces] = {};
+  cube.DrawHardware(camera, batch, textures);
+
+  // Each face under its own states, drawn (face 1 lies behind the camera: nothing to draw),
+  // the depth states the device held put back.
+  const std::vector<std::string> face = {
+      "RS 27 0", "GETRS 7", "GETRS 14", "RS 14 0", "RS 7 0",  "TSS 0 1 2", "TEX 0 null", "RS 15 1",
+      "RS 24 1", "RS 25 7", "RS 27 1",  "RS 19 5", "RS 20 6", "TSS 0 1 2", "TSS 0 4 2"};
+  std::vector<std::string> expected;
+  for (int k = 0; k < WarpCube::kFaces; ++k) {
+    expected.insert(expected.end(), face.begin(), face.end());
+    if (k != 1) expected.push_back("DRAW 4 0x2c4 6 24");
+    expected.insert(expected.end(), {"RS 14 1", "RS 7 1"});
+  }
+  EXPECT_EQ(device.calls, expected);
+
+  // Face 0, straight ahead: its four projected corners as two triangles (0, 1, 2), (2, 0, 3),
+  // depth 1 - w, rhw w, the face's texture coordinates.
+  RasterVertex corners[WarpCube::kMaxFaceVertices];
+  cube.Transform(camera);
+  ASSERT_EQ(cube.EmitFace(0, corners), 4);
+  ASSERT_EQ(device.vertexBytes.size(), 5u * 6u * sizeof(CBatchVertex));
+  const int order[6] = {0, 1, 2, 2, 0, 3};
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    CBatchVertex v;
+    std::memcpy(&v, device.vertexBytes.data() + i * sizeof v, sizeof v);
+    const RasterVertex& c = corners[order[i]];
+    EXPECT_FLOAT_EQ(v.x, c.fX);
+    EXPECT_FLOAT_EQ(v.y, c.fY);
+    EXPECT_FLOAT_EQ(v.rhw, 0.1f);
+    EXPECT_FLOAT_EQ(v.z, 1.0f - 0.1f);
+    EXPECT_FLOAT_EQ(v.u0, cube.GetTexCoord(0, order[i]).u);
+    EXPECT_FLOAT_EQ(v.v0, cube.GetTexCoord(0, order[i]).v);
   }
 }
 

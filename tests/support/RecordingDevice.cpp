@@ -44,6 +44,14 @@ HRESULT RecordingDevice::EndScene() {
 }
 HRESULT RecordingDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
   calls.push_back(Format("RS %u %u", DWORD(state), value));
+  renderStates[DWORD(state)] = value;
+  return DD_OK;
+}
+HRESULT RecordingDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
+  calls.push_back(Format("GETRS %u", DWORD(state)));
+  const auto it = renderStates.find(DWORD(state));
+  if (it == renderStates.end() || !value) return DDERR_UNSUPPORTED;
+  *value = it->second;
   return DD_OK;
 }
 HRESULT RecordingDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state,

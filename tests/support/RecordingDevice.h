@@ -1,6 +1,7 @@
 // Test fake of the Direct3D device: every call logged as a line, the vertices drawn copied.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ class RecordingDevice : public IDirect3DDevice3 {
   HRESULT BeginScene() override;
   HRESULT EndScene() override;
   HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
+  // The last value set ("GETRS 7"); a state never set answers DDERR_UNSUPPORTED.
+  HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override;
   HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD value) override;
   HRESULT SetTexture(DWORD stage, IDirect3DTexture2* texture) override;
   HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
@@ -31,6 +34,8 @@ class RecordingDevice : public IDirect3DDevice3 {
   std::vector<unsigned char> vertexBytes;
   // What SetTexture received last, per stage 0..7.
   IDirect3DTexture2* textures[8] = {};
+  // The last value of every render state set.
+  std::map<DWORD, DWORD> renderStates;
 
   void Reset() {
     calls.clear();
