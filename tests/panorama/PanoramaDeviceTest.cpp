@@ -27,7 +27,9 @@ using authoring::ItemContent;
 using authoring::SceneContent;
 
 constexpr int kWidth = 320, kHeight = 240;
-constexpr double kMaxMean = 1.0;
+// The device puts pixel centres on whole coordinates as Direct3D does; the software warp samples
+// half a pixel away, which on the smooth cube costs about one level of mean difference.
+constexpr double kMaxMean = 1.5;
 constexpr double kMaxShare = 0.01;
 
 // A cube whose faces each have their colour, a gradient across and a wave down: smooth, so that
