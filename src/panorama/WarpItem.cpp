@@ -29,6 +29,7 @@
 #include "world/LevelFile.h"
 #include "world/Panorama.h"
 #include "world/Scene.h"
+#include "world/SpriteTiles.h"
 
 namespace Vorngen {
 
@@ -38,8 +39,7 @@ constexpr float kDegreesToRadians = 3.1415927f * 0.0055555557f;
 // Face cameras for faces of 512 pixels, 768 or 1024 in the core's data sets 2 and 3.
 int FaceSide() {
   const CCore* core = CCore::PeekInstance();
-  const int dataset = core ? core->GetDataset() : 1;
-  return dataset == 3 ? 1024 : dataset == 2 ? 768 : 512;
+  return FaceSideOfDataset(core ? core->GetDataset() : 1);
 }
 
 // The motion effects scripts start; they persist across scenes.
