@@ -19,6 +19,7 @@ bool InstallScriptApi() {
       ScreenScriptFunctions,
       SpriteScriptFunctions,
       CharacterScriptFunctions,
+      MenuScriptFunctions,
   };
   static constexpr CScriptFunction::WarpStateFunctions kWarpState = {
       WorldScript::SaveWarpState, WorldScript::RestaureOrientation};

@@ -19,5 +19,6 @@ ScriptWrapperList LevelScriptFunctions();
 ScriptWrapperList CharacterScriptFunctions();
 ScriptWrapperList ScreenScriptFunctions();
 ScriptWrapperList SpriteScriptFunctions();
+ScriptWrapperList MenuScriptFunctions();
 
 }  // namespace Vorngen
