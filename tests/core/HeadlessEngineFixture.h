@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "authoring/CoreRootWriter.h"
@@ -35,6 +37,14 @@ class HeadlessEngineTest : public ::testing::Test {
     Vorngen::ReleaseDirectXObjects();
     Vorngen::SetActivationCallback(Vorngen::CWindowCallbackPtr());
     host::SetDisplay(std::move(m_previous));
+  }
+
+  // The engine's debug log (the LOG option on).
+  std::string Log() const {
+    std::ifstream in(dir.Path() / "bin" / "report.log");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
   }
 
   testsupport::TempDir dir;
