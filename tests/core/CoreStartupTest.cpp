@@ -37,7 +37,6 @@
 #include "support/FakeClock.h"
 #include "support/TempDir.h"
 #include "ui/FontManager.h"
-#include "ui/Menu.h"
 #include "ui/Page.h"
 #include "ui/items/LinkTextItem.h"
 #include "world/Decor.h"
@@ -284,12 +283,8 @@ TEST_F(CoreStartup, WithoutAMovieTheDemoStartsOnTheMenuPage) {
   ASSERT_TRUE(CreateEngine(exe));
   CCore* core = CCore::GetInstance();
   RunPasses(3);
-  EXPECT_TRUE(core->IsMenuDisplayed());
-  ASSERT_NE(core->GetMenu(), nullptr);
-  CPage* page = core->GetMenu()->GetCurrentPage();
-  ASSERT_NE(page, nullptr);
-  EXPECT_EQ(page->GetName(), "Main");
-  EXPECT_TRUE(page->IsActive());
+  CPage* page = MainMenuPage();
+  ASSERT_NE(page, nullptr) << Log();
   CItem* button = page->FindItemPtr("Jouer");
   ASSERT_NE(button, nullptr);
   InputState.mouseX = static_cast<int>((button->GetLeft() + button->GetRight()) * 320);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ItemsApiFixture.h"
+#include "WorldApiFixture.h"
 #include "authoring/JpegWriter.h"
 #include "sound/SoundManagerEx.h"
 #include "ui/Interface.h"
@@ -165,8 +166,25 @@ TEST_F(MenusApi, DisplayMenuSetsTheMenuAndItsCursorForOneOnly) {
   }
   api.core->SetMenu(nullptr);
   EXPECT_EQ(Eval("GetMenuPtr()"), "nil");
-  EXPECT_EQ(Eval("ActivatePage(menu, 'Main')"), "-1");  // held, but no longer the core's
   api.core->SetMenu(menu);
+}
+
+TEST_F(MenusApi, AMenuDeletedWhileAScriptHoldsItIsRefused) {
+  auto* gone = new CMenu();
+  ASSERT_TRUE(gone->Create("Menu", "", nullptr, 100.0f));
+  Hold("gone", gone, "CMenu");
+  EXPECT_EQ(Eval("CreatePageMenu(gone, 'Main', 'jpg\\\\back.jpg', '', '')"), "object");
+  delete gone;
+  const Case cases[] = {
+      {"CreatePageMenu(gone, 'Autre', 'jpg\\\\back.jpg', '', '')", "nil"},
+      {"ActivatePage(gone, 'Main')", "-1"},
+      {"RefreshPage(gone, 'Main')", "-1"},
+      {"ChangeScriptPage(gone, 'Main', 'scp\\\\Other.scp')", "-1"},
+      {"GetScriptPage(gone, 'Main')", "-1"},
+      {"AddItemMenu(gone, 'Main', 'Titre')", "-1"},
+      {"GetSliderLevel(gone, 'Main', 'Curseur')", "-1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Eval(c.call), c.result) << c.call;
 }
 
 TEST_F(MenusApi, ItemsChangeOnlyThroughTheMenusExactName) {
@@ -496,6 +514,39 @@ TEST_F(InterfaceApi, RepliesAndChoicesGoToTheCurrentInterface) {
       {"StopDialog()", "-1"},
   };
   for (const Case& c : without) EXPECT_EQ(Eval(c.call), c.result) << c.call;
+}
+
+// The reply's sound manager is the current scene's while that scene runs, else the interface's.
+class DialogApi : public WorldApiTest {
+ protected:
+  DialogApi() : ui(core->journal, "ui") {
+    core->scriptFiles.files["scp\\Ui.scp"] = "UI = {}\n";
+    EXPECT_TRUE(ui.Create("scp\\Ui.scp"));
+    core->SetInterfaces(&ui, &ui);
+  }
+  ~DialogApi() override { core->SetInterfaces(nullptr, nullptr); }
+
+  RecordingInterface ui;
+  CSoundManagerEx sceneSounds;
+};
+
+TEST_F(DialogApi, RepliesPlayThroughTheRunningScenesSoundManager) {
+  EnterScene();
+  struct SceneCase {
+    bool active;
+    bool withSounds;
+    const char* manager;
+  };
+  const SceneCase cases[] = {{true, true, "other"}, {false, true, "own"}, {true, false, "own"}};
+  for (const SceneCase& c : cases) {
+    scene.SetRunning(c.active, c.withSounds ? &sceneSounds : nullptr);
+    ui.calls.clear();
+    EXPECT_EQ(Eval("PlayDialog('Gardien', 1, 40, 0, 0, 0)"), "0");
+    ASSERT_EQ(ui.calls.size(), 1u);
+    EXPECT_EQ(ui.calls[0], std::string("play Gardien 1 40 FF000000 ") + c.manager)
+        << c.active << c.withSounds;
+  }
+  scene.SetRunning(false, nullptr);
 }
 
 }  // namespace

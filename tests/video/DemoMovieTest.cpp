@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -67,8 +68,10 @@ class DemoMovie : public coretest::HeadlessEngineTest {
     if (CCore::PeekInstance()) DestroyEngine();  // a test that stopped early
     HeadlessEngineTest::TearDown();
   }
-  // Passes until the start-up movie has played and its item is gone; the frames shown.
-  int PlayMovie() {
+  // Passes until the start-up movie has played and its item is gone, the menu kept down; each
+  // new frame (frame 0 is presented in the sound's pre-roll: they are counted from the first
+  // buffer played on) is handed to the check. The frames shown.
+  int PlayMovie(const std::function<void(CVideoItem&, CMovie&)>& check = {}) {
     CCore* core = CCore::GetInstance();
     int frames = 0, lastFrame = -1;
     bool sawVideo = false;
@@ -82,11 +85,14 @@ class DemoMovie : public coretest::HeadlessEngineTest {
       sawVideo = true;
       EXPECT_FALSE(core->IsMenuDisplayed());
       CMovie* movie = item->GetMovie();
+      EXPECT_NE(movie, nullptr);
       if (movie && movie->GetCurrentFrame() != lastFrame && movie->GetCurrentFrame() > 1) {
         lastFrame = movie->GetCurrentFrame();
         ++frames;
+        if (check) check(*item, *movie);
       }
     }
+    EXPECT_TRUE(sawVideo);
     return frames;
   }
   // Whether the back buffer's pixel is that colour, within a step of 16-bit formats.
@@ -128,40 +134,23 @@ class DemoMovie : public coretest::HeadlessEngineTest {
 TEST_F(DemoMovie, PlaysAtStartWithItsSubtitlesThenEnds) {
   ASSERT_TRUE(CreateEngine(exe));
   CCore* core = CCore::GetInstance();
-  int frames = 0, subtitled = 0, lastFrame = -1;
-  bool sawVideo = false;
-  for (int pass = 0; pass < 200; ++pass) {
-    Pass();
-    auto* item = dynamic_cast<CVideoItem*>(core->GetVideoItem());
-    if (!item) {
-      if (sawVideo) break;
-      continue;
+  int subtitled = 0;
+  const int frames = PlayMovie([&](CVideoItem& item, CMovie& movie) {
+    ASSERT_EQ(movie.GetWidth(), authoring::kDemoMovieWidth);
+    // The picture centred on the 640x480 screen: (160, 120) to (479, 359), black around it.
+    EXPECT_GT(Ink(160, 120, 480, 360), 320 * 240 / 2) << movie.GetCurrentFrame();
+    EXPECT_EQ(Ink(0, 0, 640, 100), 0) << movie.GetCurrentFrame();
+    const float t = movie.GetCurrentTime();
+    if ((t > 0.3f && t < 1.3f) || (t > 1.7f && t < 2.7f)) {
+      ASSERT_NE(item.GetSubtitleText(), nullptr);
+      const std::string text = item.GetSubtitleText()->GetText();
+      EXPECT_TRUE(text == "Le soleil se couche sur le phare." || text == "La nuit tombe.")
+          << t << ": " << text;
+      ++subtitled;
+      // The white text is drawn over the movie near the bottom of the screen.
+      EXPECT_GT(Ink(0, 360, 640, 460), 0) << t;
     }
-    sawVideo = true;
-    CMovie* movie = item->GetMovie();
-    ASSERT_NE(movie, nullptr);
-    ASSERT_EQ(movie->GetWidth(), authoring::kDemoMovieWidth);
-    // Frame 0 is presented in the sound's pre-roll; the frames are shown from the first buffer
-    // played on.
-    if (movie->GetCurrentFrame() != lastFrame && movie->GetCurrentFrame() > 1) {
-      lastFrame = movie->GetCurrentFrame();
-      ++frames;
-      // The picture centred on the 640x480 screen: (160, 120) to (479, 359), black around it.
-      EXPECT_GT(Ink(160, 120, 480, 360), 320 * 240 / 2) << lastFrame;
-      EXPECT_EQ(Ink(0, 0, 640, 100), 0) << lastFrame;
-      const float t = movie->GetCurrentTime();
-      if ((t > 0.3f && t < 1.3f) || (t > 1.7f && t < 2.7f)) {
-        ASSERT_NE(item->GetSubtitleText(), nullptr);
-        const std::string text = item->GetSubtitleText()->GetText();
-        EXPECT_TRUE(text == "Le soleil se couche sur le phare." || text == "La nuit tombe.")
-            << t << ": " << text;
-        ++subtitled;
-        // The white text is drawn over the movie near the bottom of the screen.
-        EXPECT_GT(Ink(0, 360, 640, 460), 0) << t;
-      }
-    }
-  }
-  EXPECT_TRUE(sawVideo);
+  });
   EXPECT_GT(frames, 50);
   EXPECT_GT(subtitled, 30);
   EXPECT_EQ(core->GetVideoItem(), nullptr);  // "End" sent and the item deleted
@@ -169,10 +158,10 @@ TEST_F(DemoMovie, PlaysAtStartWithItsSubtitlesThenEnds) {
   DestroyEngine();
 }
 
-// When the movie ends, "End" reaches the main interface's script, which shows the menu's main
-// page: its button drawn over the menu's picture, a key typed into its list shown beside it, and
-// a click on the button logged by the page's script, which leaves the menu for the panorama;
-// a message box then shows its picture and buttons.
+// When the movie ends, "End" reaches the panorama's script, which shows the menu's main page: its
+// button drawn over the menu's picture, a key typed into its list shown beside it, and a click on
+// the button logged by the page's script, which leaves the menu for the panorama; a message box
+// then shows its picture and buttons.
 TEST_F(DemoMovie, EndShowsTheMenuPageWhoseListAndButtonAnswer) {
   ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
   ASSERT_TRUE(CreateEngine(exe));
@@ -180,12 +169,8 @@ TEST_F(DemoMovie, EndShowsTheMenuPageWhoseListAndButtonAnswer) {
   InputState.mouseX = InputState.mouseY = 0;
   EXPECT_GT(PlayMovie(), 50);
   for (int pass = 0; pass < 3; ++pass) Pass();
-  ASSERT_TRUE(core->IsMenuDisplayed()) << Log();
-  ASSERT_NE(core->GetMenu(), nullptr);
-  CPage* page = core->GetMenu()->GetCurrentPage();
-  ASSERT_NE(page, nullptr);
-  EXPECT_EQ(page->GetName(), "Main");
-  EXPECT_TRUE(page->IsActive());
+  CPage* page = MainMenuPage();
+  ASSERT_NE(page, nullptr) << Log();
   CItem* button = page->FindItemPtr("Jouer");
   auto* list = dynamic_cast<CListBoxItem*>(page->FindItemPtr("Lieux"));
   auto* choice = dynamic_cast<CTxtItem*>(page->FindItemPtr("Choix"));
