@@ -41,10 +41,12 @@ CPage* FindPage(CMenu* menu, const char* page) {
   return menu ? menu->FindPagePtr(page) : nullptr;
 }
 
-// The item of a menu's page; the page logs an unknown name.
-CItem* FindPageItem(CMenu* menu, const char* page, const char* item) {
+// The item of a menu's page as the given item class; null when any step fails (the page logs an
+// unknown name).
+template <class Item>
+Item* FindPageItem(CMenu* menu, const char* page, const char* item) {
   CPage* found = FindPage(menu, page);
-  return found ? found->FindItemPtr(item) : nullptr;
+  return found ? dynamic_cast<Item*>(found->FindItemPtr(item)) : nullptr;
 }
 
 // The core's menu screen when its type name is exactly that name.
@@ -53,11 +55,10 @@ CMenu* NamedMenu(const char* name) {
   return menu && name && menu->GetTypeName() == name ? menu : nullptr;
 }
 
-// The page item of the named menu as the given item class; null when any step fails.
+// The page item of the named menu.
 template <class Item>
 Item* NamedItem(const char* menu, const char* page, const char* item) {
-  CMenu* found = NamedMenu(menu);
-  return found ? dynamic_cast<Item*>(FindPageItem(found, page, item)) : nullptr;
+  return FindPageItem<Item>(NamedMenu(menu), page, item);
 }
 
 // Runs the change on the item: -1 without one.
@@ -158,26 +159,20 @@ int ChangeImageItem(const char* menu, const char* page, const char* item, const 
 }
 
 int SetLinkTextLevel(CMenu* menu, const char* page, const char* item, int32_t percent) {
-  CPage* found = FindPage(menu, page);
-  auto* link = found ? dynamic_cast<CLinkTextItem*>(found->FindItemPtr(item)) : nullptr;
+  auto* link = FindPageItem<CLinkTextItem>(menu, page, item);
   if (!link) return -1;
   const float span = static_cast<float>(link->GetTextHeight()) - link->GetHeight();
   link->SetScroll(static_cast<float>(percent), static_cast<int>(percent * span * 0.01f));
   return 0;
 }
 
-CVerticalSliderItem* FindSlider(CMenu* menu, const char* page, const char* item) {
-  CPage* found = FindPage(menu, page);
-  return found ? dynamic_cast<CVerticalSliderItem*>(found->FindItemPtr(item)) : nullptr;
-}
-
 float GetSliderLevel(CMenu* menu, const char* page, const char* item) {
-  CVerticalSliderItem* slider = FindSlider(menu, page, item);
+  auto* slider = FindPageItem<CVerticalSliderItem>(menu, page, item);
   return slider ? slider->GetLevel() : -1.0f;
 }
 
 int SetSliderLevel(CMenu* menu, const char* page, const char* item, float level) {
-  CVerticalSliderItem* slider = FindSlider(menu, page, item);
+  auto* slider = FindPageItem<CVerticalSliderItem>(menu, page, item);
   if (!slider) return -1;
   if (level < slider->GetMinimum()) level = slider->GetMinimum();
   if (level > slider->GetMaximum()) level = slider->GetMaximum();
