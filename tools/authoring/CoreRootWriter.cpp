@@ -260,10 +260,11 @@ std::string BuildMainScript() {
          "function BUILDMAIN.Initialize()\n"
          "  local menu = GetMenuPtr()\n"
          "  local page = GetScriptPage(menu, \"Main\")\n"
-         "  CreateButtonItem(\"Jouer\", \"Spr\\\\bouton.spr\", 3, 0, 0, 0.5, 0.3, 0, 640, 480)\n"
-         "  CreateLstBoxItem(\"Lieux\", \"Spr\\\\liste.spr\", 0, 0.1, 0.45, 0.4, 0.35)\n" +
+         "  CreateButtonItem(\"Jouer\", \"Spr\\\\bouton.spr\", 3, 0, 0.01, 0.6, 0.25, 0, 640, "
+         "480)\n"
+         "  CreateLstBoxItem(\"Lieux\", \"Spr\\\\liste.spr\", 0, 0.1, 0.158, 0.4, 0.584)\n" +
          lines +
-         "  CreateTextItem(\"Choix\", -1, 0, 0.55, 0.55, 0.4, 0.06, 240, 224, 176, \"HA_LEFT\",\n"
+         "  CreateTextItem(\"Choix\", -1, 0, 0.6, 0.4, 0.35, 0.06, 240, 224, 176, \"HA_LEFT\",\n"
          "                 \"VA_TOP\")\n"
          "  local items = {\"Jouer\", \"Lieux\", \"Choix\"}\n"
          "  local i = 1\n"
@@ -479,8 +480,8 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error) {
   const uint32_t* button = kDemoButtonColours;
   const std::pair<const char*, std::string> sprites[] = {
       {kDemoButtonFile, PanelSprite(kDemoButtonWidth, kDemoButtonHeight,
-                                    {button[0], button[1], button[2], button[3]}, true)},
-      {"Spr\\liste.spr", PanelSprite(300, 200, {0xFF203048u})},
+                                    {button[0], button[1], button[2], button[3]})},
+      {"Spr\\liste.spr", PanelSprite(256, 280, {0xFF6A7C96u})},
       {"Spr\\Test_ButtonUp.spr", PanelSprite(16, 16, {0xFF8090A0u, 0xFFA0B0C0u, 0xFF606060u})},
       {"Spr\\Test_ButtonDown.spr", PanelSprite(16, 16, {0xFF8090A0u, 0xFFA0B0C0u, 0xFF606060u})},
       {"Spr\\Test_Slider.spr", PanelSprite(16, 24, {0xFFA0A0B0u, 0xFFC0C0D0u, 0xFF606060u})},

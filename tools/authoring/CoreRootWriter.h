@@ -43,10 +43,10 @@ constexpr const char* kDemoMenuScript = "Scp\\BUILDMENU.scp";
 constexpr const char* kDemoMenuPicture = "Jpg\\menu.jpg";
 constexpr const char* kDemoMenuPlayLog = "Menu : Jouer\n";
 constexpr const char* kDemoMenuPlaces[] = {"La lanterne", "La salle", "L'escalier"};
-// The button's sprite: its frames (normal, under the mouse, disabled, pressed) of this size and
-// colour.
+// The button's sprite, its label beside it: its frames (normal, under the mouse, disabled,
+// pressed) of this size and colour.
 constexpr const char* kDemoButtonFile = "Spr\\bouton.spr";
-constexpr int kDemoButtonWidth = 160, kDemoButtonHeight = 40;
+constexpr int kDemoButtonWidth = 32, kDemoButtonHeight = 32;
 constexpr uint32_t kDemoButtonColours[] = {0xFF806040u, 0xFFC09050u, 0xFF606060u, 0xFF503010u};
 // The message box's picture and its two button sprites, as the game configures the box.
 constexpr const char* kDemoBoxFile = "Spr\\I_popup_H.SPR";
