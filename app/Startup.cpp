@@ -35,9 +35,6 @@ constexpr int kDesignHeight = 768;
 constexpr uint32_t kSettleMs = 1000;
 constexpr int kStartupFailureStatus = 1;
 constexpr const char* kGameName = "Ombra";
-// The demo's movie, played at start when the data root has it.
-constexpr const char* kDemoMovie = "Hnm\\Demo.hnm";
-constexpr const char* kDemoSubtitles = "Txt\\Demo.srt";
 
 // The music the data root plays from the start, looping ("Music\\Theme.ogg").
 constexpr const char* kStartMusic = "Music\\Theme.ogg";
@@ -132,10 +129,8 @@ bool CreateEngine(const std::string& exeFolder) {
   params.fontCount = kGameFontCount;
   params.fonts = kGameFonts;
   if (!core->Create(params)) return false;
+  core->BuildMenu();  // the game's menu, from its script; a root without one starts without
   core->StartMusic();
-  std::string movie;
-  if (core->GetFileManager().Locate(movie, kDemoMovie))
-    core->StartVideo(kDemoMovie, -1, -1, -1, -1, kDemoSubtitles);
   return true;
 }
 

@@ -314,6 +314,10 @@ class CCore : public IFileManagerOwner, public IScriptHost {
   void CloseMenu();
   void SetMenu(CMenu* menu) { m_menu = menu; }
   CMenu* GetMenu() const { return m_menu; }
+  // While shown, the frame step runs and draws the menu screen in place of the level, without
+  // the interface update, and the cursor step shows the menu's cursor slot (the forced one).
+  void DisplayMenu(bool shown) { m_menuUp = m_forcedCursor = shown; }
+  bool IsMenuDisplayed() const { return m_menuUp; }
   bool BuildPrintManager();
   void DestroyPrintManager();
 

@@ -20,6 +20,7 @@ bool InstallScriptApi() {
       SpriteScriptFunctions,
       CharacterScriptFunctions,
       SaveScriptFunctions,
+      MenuScriptFunctions,
   };
   static constexpr CScriptFunction::WarpStateFunctions kWarpState = {
       WorldScript::SaveWarpState, WorldScript::RestaureOrientation};

@@ -20,5 +20,6 @@ ScriptWrapperList CharacterScriptFunctions();
 ScriptWrapperList ScreenScriptFunctions();
 ScriptWrapperList SpriteScriptFunctions();
 ScriptWrapperList SaveScriptFunctions();
+ScriptWrapperList MenuScriptFunctions();
 
 }  // namespace Vorngen

@@ -10,6 +10,7 @@
 #include "image/Color.h"
 #include "script/LiveObjects.h"
 #include "scriptapi/ScriptApiFamilies.h"
+#include "scriptapi/ScriptColour.h"
 #include "scriptapi/ScriptWrapper.h"
 #include "ui/Interface.h"
 #include "ui/JpegItem.h"
@@ -28,11 +29,7 @@ namespace {
 
 CCore& Core() { return *CCore::GetInstance(); }
 
-// The opaque colour of three components, each taken modulo 256.
-uint32_t Colour(int32_t r, int32_t g, int32_t b) {
-  return 0xFF000000u | (static_cast<uint32_t>(r) & 0xFF) << 16 |
-         (static_cast<uint32_t>(g) & 0xFF) << 8 | (static_cast<uint32_t>(b) & 0xFF);
-}
+constexpr auto Colour = ScriptColour;
 
 // The code of an alignment name (case counts), or -1.
 struct Alignment {

@@ -43,6 +43,7 @@ struct ScriptObjectType;
 
 class CItem;
 class CMenu;
+class CPage;
 class CScript;
 
 template <>
@@ -53,6 +54,11 @@ struct ScriptObjectType<CItem> {
 template <>
 struct ScriptObjectType<CMenu> {
   static constexpr const char* kName = "CMenu";
+};
+
+template <>
+struct ScriptObjectType<CPage> {
+  static constexpr const char* kName = "CPage";
 };
 
 template <>

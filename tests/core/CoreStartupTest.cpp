@@ -37,6 +37,7 @@
 #include "support/FakeClock.h"
 #include "support/TempDir.h"
 #include "ui/FontManager.h"
+#include "ui/Page.h"
 #include "ui/items/LinkTextItem.h"
 #include "world/Decor.h"
 #include "world/Scene.h"
@@ -118,6 +119,12 @@ class CoreStartup : public coretest::HeadlessEngineTest {
     dir.Write("datas/CMN/CMN/Scp/Global.scp", main);
     dir.Write("datas/CMN/CMN/Scp/Loop.scp", loop);
   }
+  // The engine created and its start menu left for the level behind it, as the menu's button
+  // leaves it.
+  void CreateEngineOnTheLevel() {
+    ASSERT_TRUE(CreateEngine(exe));
+    CCore::GetInstance()->DisplayMenu(false);
+  }
   // Scheduler passes 17 ms apart, more than the tasks' period: the window's dispatch task and
   // the core's frame task run in each.
   void RunPasses(int passes) {
@@ -125,12 +132,6 @@ class CoreStartup : public coretest::HeadlessEngineTest {
       clock.Advance(17);
       RunTaskPass();
     }
-  }
-  std::string Log() const {
-    std::ifstream in(dir.Path() / "bin" / "report.log");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
   }
   // Each piece appears, in this order.
   static ::testing::AssertionResult InOrder(const std::string& text,
@@ -178,7 +179,7 @@ TEST_F(CoreStartup, TheInstalledWorldDrawsASceneIntoTheBackBuffer) {
 
 TEST_F(CoreStartup, RunsFramesAndShutsDownInOrder) {
   WriteConfig({{"LOG", "1"}, {"bScreenResolution", "1"}});
-  ASSERT_TRUE(CreateEngine(exe));
+  CreateEngineOnTheLevel();
   CCore* core = CCore::GetInstance();
   ASSERT_TRUE(core->IsCreated());
   EXPECT_EQ(core->GetGameWidth(), 800);
@@ -240,7 +241,7 @@ TEST_F(CoreStartup, RunsFramesAndShutsDownInOrder) {
 // left edge of the screen the mouse turns the view, and the frames change.
 TEST_F(CoreStartup, MouseAtTheLeftEdgeTurnsTheDemoPanorama) {
   WriteConfig({});
-  ASSERT_TRUE(CreateEngine(exe));
+  CreateEngineOnTheLevel();
   CCore* core = CCore::GetInstance();
   InputState.mouseX = core->GetGameWidth() / 2;
   InputState.mouseY = core->GetGameHeight() / 2;
@@ -275,11 +276,37 @@ TEST_F(CoreStartup, MouseAtTheLeftEdgeTurnsTheDemoPanorama) {
   DestroyEngine();
 }
 
+// Without a start-up movie the demo starts on its menu page; the page's button leaves it for the
+// panorama, and its script logs the click.
+TEST_F(CoreStartup, WithoutAMovieTheDemoStartsOnTheMenuPage) {
+  WriteConfig({{"LOG", "1"}});
+  ASSERT_TRUE(CreateEngine(exe));
+  CCore* core = CCore::GetInstance();
+  RunPasses(3);
+  CPage* page = MainMenuPage();
+  ASSERT_NE(page, nullptr) << Log();
+  CItem* button = page->FindItemPtr("Jouer");
+  ASSERT_NE(button, nullptr);
+  InputState.mouseX = static_cast<int>((button->GetLeft() + button->GetRight()) * 320);
+  InputState.mouseY = static_cast<int>((button->GetTop() + button->GetBottom()) * 240);
+  RunPasses(1);
+  display->SetMouseButton(0, true);
+  RunPasses(2);
+  display->SetMouseButton(0, false);
+  RunPasses(2);
+  EXPECT_FALSE(core->IsMenuDisplayed());
+  EXPECT_STREQ(core->GetCurSceneName(), "Lanterne");
+  DestroyEngine();
+  const std::string log = Log();
+  EXPECT_NE(log.find(authoring::kDemoMenuPlayLog), std::string::npos) << log;
+  EXPECT_EQ(log.find("Erreur"), std::string::npos) << log;
+}
+
 // Over the demo panorama stand the game's title and a line with a link; the scene's script logs
 // the link's click.
 TEST_F(CoreStartup, DemoPanoramaShowsTheTitleAndLogsALinkClick) {
   WriteConfig({{"LOG", "1"}});
-  ASSERT_TRUE(CreateEngine(exe));
+  CreateEngineOnTheLevel();
   CCore* core = CCore::GetInstance();
   InputState.mouseX = core->GetGameWidth() / 2;
   InputState.mouseY = core->GetGameHeight() / 2;
@@ -320,7 +347,7 @@ TEST_F(CoreStartup, DemoPanoramaShowsTheTitleAndLogsALinkClick) {
 
 TEST_F(CoreStartup, TheDemoPanoramaShowsItsAnimatedAndScreenSprites) {
   WriteConfig({{"LOG", "1"}});
-  ASSERT_TRUE(CreateEngine(exe));
+  CreateEngineOnTheLevel();
   RunPasses(2);
   CScene* scene = CCore::GetInstance()->GetCurScenePtr();
   ASSERT_NE(scene, nullptr);
@@ -520,7 +547,7 @@ TEST_F(CoreStartup, ExitAndSignalsEndAScriptAndQuitInOrderWithTheirStatus) {
       ASSERT_TRUE(game.WaitForErrors("looping\n")) << c.what << "\n" << game.Errors();
       game.Signal(c.signal);
     }
-    EXPECT_EQ(game.Wait(), c.status) << c.what;
+    EXPECT_EQ(game.Wait(), c.status) << c.what << game.Errors();
     // The log goes to stderr too; neither a failure line nor a sanitizer report follows it.
     EXPECT_EQ(game.Errors().find("ombra: "), std::string::npos) << c.what;
     EXPECT_EQ(game.Errors().find("Sanitizer"), std::string::npos) << c.what << game.Errors();

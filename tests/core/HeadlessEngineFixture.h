@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "authoring/CoreRootWriter.h"
@@ -15,6 +17,8 @@
 #include "host/MemoryDisplay.h"
 #include "platform/Task.h"
 #include "support/TempDir.h"
+#include "ui/Menu.h"
+#include "ui/Page.h"
 
 namespace coretest {
 
@@ -35,6 +39,21 @@ class HeadlessEngineTest : public ::testing::Test {
     Vorngen::ReleaseDirectXObjects();
     Vorngen::SetActivationCallback(Vorngen::CWindowCallbackPtr());
     host::SetDisplay(std::move(m_previous));
+  }
+
+  // The menu's page "Main" while the menu is shown with it active, else null.
+  static Vorngen::CPage* MainMenuPage() {
+    Vorngen::CCore* core = Vorngen::CCore::GetInstance();
+    Vorngen::CMenu* menu = core->IsMenuDisplayed() ? core->GetMenu() : nullptr;
+    Vorngen::CPage* page = menu ? menu->GetCurrentPage() : nullptr;
+    return page && page->GetName() == "Main" && page->IsActive() ? page : nullptr;
+  }
+  // The engine's debug log (the LOG option on).
+  std::string Log() const {
+    std::ifstream in(dir.Path() / "bin" / "report.log");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
   }
 
   testsupport::TempDir dir;

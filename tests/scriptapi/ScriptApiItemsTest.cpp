@@ -5,14 +5,10 @@
 
 #include <algorithm>
 
-#include "ScriptApiFixture.h"
+#include "ItemsApiFixture.h"
 #include "authoring/StringFileWriter.h"
 #include "core/files/StringManager.h"
 #include "core/save/SaveManager.h"
-#include "display/DisplayFixture.h"
-#include "script/ScriptArgs.h"
-#include "ui/FontManager.h"
-#include "ui/GameFonts.h"
 #include "ui/Menu.h"
 #include "ui/SprItem.h"
 #include "ui/items/ButtonItem.h"
@@ -23,16 +19,6 @@
 
 namespace scriptapitest {
 namespace {
-
-// The memory display with a 640x480 window, opened before the core.
-struct OpenDisplay : displaytest::DisplayTest {
-  OpenDisplay() {
-    SetUp();
-    OpenWindow(640, 480, kFormatX8R8G8B8, 0);
-  }
-  ~OpenDisplay() override { TearDown(); }
-  void TestBody() override {}
-};
 
 // An item that records each SetVisible it is asked.
 class WatchedItem : public coretest::FakeItem {
@@ -45,34 +31,7 @@ class WatchedItem : public coretest::FakeItem {
   int setVisibleCalls = 0;
 };
 
-class ScriptApiItems : public ::testing::Test {
- protected:
-  ScriptApiItems() {
-    api.core->SetGameSize(640, 480);
-    api.core->SetScreenFormat(kFormatX8R8G8B8);
-    EXPECT_TRUE(api.core->GetFontManager().Create(10, kGameFonts, 0));
-  }
-  struct Api : ScriptApiTest {
-    void TestBody() override {}
-    using ScriptApiTest::AddSprite;
-    using ScriptApiTest::core;
-    using ScriptApiTest::Eval;
-    using ScriptApiTest::log;
-    using ScriptApiTest::Run;
-  };
-  std::string Eval(const std::string& e) { return api.Eval(e); }
-  const std::vector<CItem*>& Globals() { return api.core->GetGlobalItems(); }
-  CItem* Global(const char* name) { return api.core->FindItem(name); }
-  // Makes the object the script global of that name.
-  void Hold(const char* global, CItem* item) {
-    lua_State* L = api.core->GetScriptManager().GetLuaState();
-    PushScriptObject(L, item, "CItem");
-    lua_setglobal(L, global);
-  }
-
-  OpenDisplay display;
-  Api api;
-};
+using ScriptApiItems = DisplayedApiTest;
 
 TEST_F(ScriptApiItems, TextItemsTakeTheirAlignmentNamesAndColours) {
   struct Case {

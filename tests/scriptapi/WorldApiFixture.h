@@ -59,6 +59,7 @@ class TestScene : public CScene {
  public:
   TestScene() { m_typeName = "S"; }
   ~TestScene() override {
+    m_soundManager = nullptr;
     m_sprites.clear();
     m_items.clear();
     m_background = nullptr;
@@ -76,6 +77,10 @@ class TestScene : public CScene {
   }
   float GetFov() override { return hasCamera ? fov : 0.0f; }
   bool IsViewReached() override { return !smoothChanging; }
+  void SetRunning(bool active, CSoundManagerEx* sounds) {
+    m_active = active;
+    m_soundManager = sounds;
+  }
 
   bool hasCamera = false;
   CQuaternion orientation{0.5f, 0.5f, 0.5f, 0.5f};

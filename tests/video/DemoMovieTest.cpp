@@ -2,7 +2,10 @@
 // the stepped audio device, the movie plays at start with its subtitles and ends with "End".
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "Startup.h"
 #include "authoring/CoreRootWriter.h"
@@ -13,11 +16,19 @@
 #include "display/DirectDrawWindow.h"
 #include "display/DirectInput.h"
 #include "display/DirectX.h"
+#include "display/InputState.h"
 #include "host/MemoryDisplay.h"
+#include "image/PixelFormat.h"
 #include "platform/Task.h"
 #include "support/FakeClock.h"
 #include "support/SteppedAudio.h"
 #include "support/TempDir.h"
+#include "ui/LayoutCell.h"
+#include "ui/Menu.h"
+#include "ui/MsgBox.h"
+#include "ui/Page.h"
+#include "ui/items/ButtonItem.h"
+#include "ui/items/InputItems.h"
 #include "ui/items/TxtItem.h"
 #include "video/HnmMovie.h"
 #include "video/VideoItem.h"
@@ -53,6 +64,69 @@ class DemoMovie : public coretest::HeadlessEngineTest {
     return ink;
   }
 
+  void TearDown() override {
+    if (CCore::PeekInstance()) DestroyEngine();  // a test that stopped early
+    HeadlessEngineTest::TearDown();
+  }
+  // Passes until the start-up movie has played and its item is gone, the menu kept down; each
+  // new frame (frame 0 is presented in the sound's pre-roll: they are counted from the first
+  // buffer played on) is handed to the check. The frames shown.
+  int PlayMovie(const std::function<void(CVideoItem&, CMovie&)>& check = {}) {
+    CCore* core = CCore::GetInstance();
+    int frames = 0, lastFrame = -1;
+    bool sawVideo = false;
+    for (int pass = 0; pass < 200; ++pass) {
+      Pass();
+      auto* item = dynamic_cast<CVideoItem*>(core->GetVideoItem());
+      if (!item) {
+        if (sawVideo) break;
+        continue;
+      }
+      sawVideo = true;
+      EXPECT_FALSE(core->IsMenuDisplayed());
+      CMovie* movie = item->GetMovie();
+      EXPECT_NE(movie, nullptr);
+      if (movie && movie->GetCurrentFrame() != lastFrame && movie->GetCurrentFrame() > 1) {
+        lastFrame = movie->GetCurrentFrame();
+        ++frames;
+        if (check) check(*item, *movie);
+      }
+    }
+    EXPECT_TRUE(sawVideo);
+    return frames;
+  }
+  // Whether the back buffer's pixel is that colour, within a step of 16-bit formats.
+  bool PixelIs(int x, int y, uint32_t argb) {
+    BackBufferSurface.LockWithFlags(CImage::kLockRead, 0);
+    const uint8_t* p = BackBufferSurface.Row(y) + x * BackBufferSurface.BytesPerPixel();
+    const uint32_t raw =
+        BackBufferSurface.BytesPerPixel() == 2 ? p[0] | p[1] << 8 : p[0] | p[1] << 8 | p[2] << 16;
+    BackBufferSurface.flags &= CImage::kUnlockMask;
+    BackBufferSurface.Unlock();
+    const CPixelFormat& f = BackBufferSurface.format;
+    bool close = true;
+    for (const auto& [mask, shift] :
+         {std::pair{f.redMask, 16}, {f.greenMask, 8}, {f.blueMask, 0}}) {
+      const uint32_t top = mask >> MaskShift(mask);
+      const int channel = static_cast<int>(((raw & mask) >> MaskShift(mask)) * 255 / top);
+      const int expected = static_cast<int>(argb >> shift & 0xFF);
+      close = close && std::abs(channel - expected) <= 8;
+    }
+    return close;
+  }
+  // The mouse on a pixel of the game screen, the left button pressed and released.
+  void Click(int x, int y) {
+    InputState.mouseX = x;
+    InputState.mouseY = y;
+    Pass();
+    display->SetMouseButton(0, true);
+    Pass();
+    Pass();
+    display->SetMouseButton(0, false);
+    Pass();
+    Pass();
+  }
+
   testsupport::FakeClock clock;
   testsupport::SteppedAudio audio{48000};
 };
@@ -60,45 +134,86 @@ class DemoMovie : public coretest::HeadlessEngineTest {
 TEST_F(DemoMovie, PlaysAtStartWithItsSubtitlesThenEnds) {
   ASSERT_TRUE(CreateEngine(exe));
   CCore* core = CCore::GetInstance();
-  int frames = 0, subtitled = 0, lastFrame = -1;
-  bool sawVideo = false;
-  for (int pass = 0; pass < 200; ++pass) {
-    Pass();
-    auto* item = dynamic_cast<CVideoItem*>(core->GetVideoItem());
-    if (!item) {
-      if (sawVideo) break;
-      continue;
+  int subtitled = 0;
+  const int frames = PlayMovie([&](CVideoItem& item, CMovie& movie) {
+    ASSERT_EQ(movie.GetWidth(), authoring::kDemoMovieWidth);
+    // The picture centred on the 640x480 screen: (160, 120) to (479, 359), black around it.
+    EXPECT_GT(Ink(160, 120, 480, 360), 320 * 240 / 2) << movie.GetCurrentFrame();
+    EXPECT_EQ(Ink(0, 0, 640, 100), 0) << movie.GetCurrentFrame();
+    const float t = movie.GetCurrentTime();
+    if ((t > 0.3f && t < 1.3f) || (t > 1.7f && t < 2.7f)) {
+      ASSERT_NE(item.GetSubtitleText(), nullptr);
+      const std::string text = item.GetSubtitleText()->GetText();
+      EXPECT_TRUE(text == "Le soleil se couche sur le phare." || text == "La nuit tombe.")
+          << t << ": " << text;
+      ++subtitled;
+      // The white text is drawn over the movie near the bottom of the screen.
+      EXPECT_GT(Ink(0, 360, 640, 460), 0) << t;
     }
-    sawVideo = true;
-    CMovie* movie = item->GetMovie();
-    ASSERT_NE(movie, nullptr);
-    ASSERT_EQ(movie->GetWidth(), authoring::kDemoMovieWidth);
-    // Frame 0 is presented in the sound's pre-roll; the frames are shown from the first buffer
-    // played on.
-    if (movie->GetCurrentFrame() != lastFrame && movie->GetCurrentFrame() > 1) {
-      lastFrame = movie->GetCurrentFrame();
-      ++frames;
-      // The picture centred on the 640x480 screen: (160, 120) to (479, 359), black around it.
-      EXPECT_GT(Ink(160, 120, 480, 360), 320 * 240 / 2) << lastFrame;
-      EXPECT_EQ(Ink(0, 0, 640, 100), 0) << lastFrame;
-      const float t = movie->GetCurrentTime();
-      if ((t > 0.3f && t < 1.3f) || (t > 1.7f && t < 2.7f)) {
-        ASSERT_NE(item->GetSubtitleText(), nullptr);
-        const std::string text = item->GetSubtitleText()->GetText();
-        EXPECT_TRUE(text == "Le soleil se couche sur le phare." || text == "La nuit tombe.")
-            << t << ": " << text;
-        ++subtitled;
-        // The white text is drawn over the movie near the bottom of the screen.
-        EXPECT_GT(Ink(0, 360, 640, 460), 0) << t;
-      }
-    }
-  }
-  EXPECT_TRUE(sawVideo);
+  });
   EXPECT_GT(frames, 50);
   EXPECT_GT(subtitled, 30);
   EXPECT_EQ(core->GetVideoItem(), nullptr);  // "End" sent and the item deleted
   EXPECT_FALSE(core->IsVideoPlaying());
   DestroyEngine();
+}
+
+// When the movie ends, "End" reaches the panorama's script, which shows the menu's main page: its
+// button drawn over the menu's picture, a key typed into its list shown beside it, and a click on
+// the button logged by the page's script, which leaves the menu for the panorama; a message box
+// then shows its picture and buttons.
+TEST_F(DemoMovie, EndShowsTheMenuPageWhoseListAndButtonAnswer) {
+  ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
+  ASSERT_TRUE(CreateEngine(exe));
+  CCore* core = CCore::GetInstance();
+  InputState.mouseX = InputState.mouseY = 0;
+  EXPECT_GT(PlayMovie(), 50);
+  for (int pass = 0; pass < 3; ++pass) Pass();
+  CPage* page = MainMenuPage();
+  ASSERT_NE(page, nullptr) << Log();
+  CItem* button = page->FindItemPtr("Jouer");
+  auto* list = dynamic_cast<CListBoxItem*>(page->FindItemPtr("Lieux"));
+  auto* choice = dynamic_cast<CTxtItem*>(page->FindItemPtr("Choix"));
+  ASSERT_TRUE(button && list && choice) << Log();
+  EXPECT_EQ(button->GetKind(), kItemButton);
+  EXPECT_STREQ(choice->GetText(), "Choix : La lanterne");
+
+  // The button's first frame inside its border, the menu's picture beside it.
+  ASSERT_NE(static_cast<CButtonItem*>(button)->GetSprite(), nullptr);
+  const SpriteZone zone = static_cast<CButtonItem*>(button)->GetSprite()->GetZone();
+  EXPECT_EQ(zone.w, authoring::kDemoButtonWidth);
+  EXPECT_EQ(zone.h, authoring::kDemoButtonHeight);
+  const int middle = zone.y + zone.h / 2;
+  EXPECT_TRUE(PixelIs(zone.x + 5, middle, authoring::kDemoButtonColours[0]));
+  EXPECT_FALSE(PixelIs(zone.x - 5, middle, authoring::kDemoButtonColours[0]));
+
+  // Down typed into the list, which has the keys: its next line is chosen and shown.
+  EXPECT_TRUE(list->IsFocused());
+  display->PressKey(208);
+  Pass();
+  display->ReleaseKey(208);
+  Pass();
+  Pass();
+  EXPECT_EQ(list->GetPos(), 1);
+  EXPECT_STREQ(choice->GetText(), "Choix : La salle");
+
+  Click(zone.x + zone.w / 2, middle);
+  EXPECT_FALSE(core->IsMenuDisplayed());
+  EXPECT_STREQ(core->GetCurSceneName(), "Lanterne");
+
+  ASSERT_EQ(core->GetScriptManager().DoString("ShowMessageHBox(1, nil, 4, 1, 1)"), 0);
+  Pass();
+  ASSERT_NE(CMsgBox::GetBoxCell(), nullptr);
+  ASSERT_NE(CMsgBox::GetButton(1), nullptr);
+  ASSERT_NE(CMsgBox::GetButton(2), nullptr);
+  const CCompositeCell* box = CMsgBox::GetBoxCell();  // its picture inside its border
+  EXPECT_TRUE(PixelIs(static_cast<int>(box->m_x * 640) + 6, static_cast<int>(box->m_y * 480) + 6,
+                      0xFFE8DCB0u))
+      << box->m_x << " " << box->m_y << " " << box->m_width << " " << box->m_height;
+  DestroyEngine();
+  const std::string log = Log();
+  EXPECT_NE(log.find(authoring::kDemoMenuPlayLog), std::string::npos) << log;
+  EXPECT_EQ(log.find("Erreur"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -5,11 +5,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "authoring/DbFileWriter.h"
+#include "authoring/DemoMovieWriter.h"
 #include "authoring/InstallListWriter.h"
 #include "authoring/Jp6Writer.h"
+#include "authoring/JpegWriter.h"
 #include "authoring/LevelFileWriter.h"
 #include "authoring/OggWriter.h"
 #include "authoring/SaveFileWriter.h"
@@ -191,6 +195,115 @@ std::string ThemeMusic() {
   return BuildOgg(samples, 2, kDemoSoundRate, 0.3f);
 }
 
+// A panel of one colour framed by a darker border two pixels wide.
+SpritePicture Panel(int width, int height, uint32_t colour) {
+  SpritePicture p = SolidPicture(width, height, colour);
+  const uint32_t border = 0xFF000000u | (colour >> 1 & 0x7F7F7Fu);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (x < 2 || y < 2 || x >= width - 2 || y >= height - 2)
+        p.pixels[static_cast<size_t>(y) * width + x] = border;
+  return p;
+}
+
+// A sprite of one panel a frame, in these colours; a centred one is drawn around its position.
+std::string PanelSprite(int width, int height, std::initializer_list<uint32_t> colours,
+                        bool centred = false) {
+  SprFixture f;
+  const int32_t dx = centred ? -width / 2 : 0, dy = centred ? -height / 2 : 0;
+  for (uint32_t colour : colours) f.frames.push_back({Panel(width, height, colour), dx, dy});
+  return BuildSpr(f);
+}
+
+// The menu's picture: night falling from the top, in rows of blue.
+std::string MenuPicture() {
+  SpritePicture p = SolidPicture(640, 480, 0);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x)
+      p.pixels[static_cast<size_t>(y) * 640 + x] =
+          0xFF000000u | static_cast<uint32_t>(16 + y / 16) << 16 |
+          static_cast<uint32_t>(24 + y / 8) << 8 | static_cast<uint32_t>(64 + y / 4);
+  return BuildJpeg(p);
+}
+
+// The menu's screen script, the page's build script (run at each showing) and the page's own
+// script, which answers the button and the list box.
+// A file name as a Lua string's text.
+std::string ScriptText(const std::string& name) {
+  std::string text;
+  for (char c : name) text += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  return text;
+}
+
+// The start-up movie's path below the data root, as IsFileExist takes it.
+std::string MovieOnDisk() { return ScriptText(std::string("CMN\\CMN\\") + kDemoMovieFile); }
+
+std::string MenuScript() {
+  return "-- The game's menu: its main page, shown at once when no start-up movie plays first.\n"
+         "BUILDMENU = {}\n"
+         "function BUILDMENU.Initialize()\n"
+         "  CreatePageMenu(GetMenuPtr(), \"Main\", \"Jpg\\\\menu.jpg\", \"Scp\\\\BuildMain.scp\",\n"
+         "                 \"Scp\\\\MainPage.scp\")\n"
+         "  if IsFileExist(\"" +
+         MovieOnDisk() +
+         "\") == 0 then ShowMenu() end\n"
+         "end\n"
+         "function BUILDMENU.UnInitialize() end\n";
+}
+
+std::string BuildMainScript() {
+  std::string lines;
+  for (const char* place : kDemoMenuPlaces)
+    lines += std::string("  AddLstLine(\"Lieux\", \"") + place + "\")\n";
+  return "-- The main page's items, made each time it is shown; their events go to its script.\n"
+         "BUILDMAIN = {}\n"
+         "function BUILDMAIN.Initialize()\n"
+         "  local menu = GetMenuPtr()\n"
+         "  local page = GetScriptPage(menu, \"Main\")\n"
+         "  CreateButtonItem(\"Jouer\", \"Spr\\\\bouton.spr\", 3, 0, 0.01, 0.6, 0.25, 0, 640, "
+         "480)\n"
+         "  CreateLstBoxItem(\"Lieux\", \"Spr\\\\liste.spr\", 0, 0.1, 0.158, 0.4, 0.584)\n" +
+         lines +
+         "  CreateTextItem(\"Choix\", -1, 0, 0.6, 0.4, 0.35, 0.06, 240, 224, 176, \"HA_LEFT\",\n"
+         "                 \"VA_TOP\")\n"
+         "  local items = {\"Jouer\", \"Lieux\", \"Choix\"}\n"
+         "  local i = 1\n"
+         "  while items[i] do\n"
+         "    SetScriptItem(items[i], page)\n"
+         "    SetNotifyItem(items[i], menu, 1)\n"
+         "    AddItemMenu(menu, \"Main\", items[i])\n"
+         "    i = i + 1\n"
+         "  end\n"
+         "  MAINPAGE.ShowChoice()\n"
+         "end\n"
+         "function BUILDMAIN.UnInitialize() end\n";
+}
+
+std::string MainPageScript() {
+  std::string places;
+  for (const char* place : kDemoMenuPlaces) places += std::string("\"") + place + "\", ";
+  return "-- The main page: the button leaves the menu for the panorama, the list's line chosen\n"
+         "-- (by a click or a key) shows beside it.\n"
+         "MAINPAGE = {}\n"
+         "MAINPAGE.Places = {" +
+         places +
+         "}\n"
+         "function MAINPAGE.Initialize() end\n"
+         "function MAINPAGE.UnInitialize() end\n"
+         "function MAINPAGE.ShowChoice()\n"
+         "  local place = MAINPAGE.Places[GetLstPos(\"Lieux\") + 1]\n"
+         "  if place then SetTxtTxtItem(\"Menu\", \"Main\", \"Choix\", \"Choix : \" .. place) end\n"
+         "end\n"
+         "function MAINPAGE.ActionNotify(name, event, data, value)\n"
+         "  if name == \"Jouer\" and event == \"Clic\" then\n"
+         "    Log(\"Menu : Jouer\\n\")\n"
+         "    DisplayMenu(0)\n"
+         "  elseif name == \"Lieux\" and event == \"Clic\" then\n"
+         "    MAINPAGE.ShowChoice()\n"
+         "  end\n"
+         "end\n";
+}
+
 std::string DemoLevel() {
   SceneContent room;
   room.kind = 2;
@@ -257,10 +370,32 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error) {
   list.SetGameVersion(1, 0, 0);
   list.AddFile(kMainStringFile, 255, false);
   list.AddFile(kMainScriptFile, 255, false);
-  for (const char* file :
-       {kDemoLevelFile, kDemoPanoramaFile, "Db\\phare.db", "Scp\\Salle.scp", "Scp\\Lanterne.scp",
-        kWorldSceneFile, kWorldTextureFile, kDemoBirdFile, kDemoLampFile, kDemoAmbienceFile,
-        kDemoMusicFile, kDemoWindFile, kDemoClockFile, "Scp\\Interface.scp"})
+  for (const char* file : {kDemoLevelFile,
+                           kDemoPanoramaFile,
+                           "Db\\phare.db",
+                           "Scp\\Salle.scp",
+                           "Scp\\Lanterne.scp",
+                           kWorldSceneFile,
+                           kWorldTextureFile,
+                           kDemoBirdFile,
+                           kDemoLampFile,
+                           kDemoAmbienceFile,
+                           kDemoMusicFile,
+                           kDemoWindFile,
+                           kDemoClockFile,
+                           "Scp\\Interface.scp",
+                           kDemoMenuScript,
+                           "Scp\\BuildMain.scp",
+                           "Scp\\MainPage.scp",
+                           kDemoMenuPicture,
+                           kDemoButtonFile,
+                           "Spr\\liste.spr",
+                           "Spr\\Test_ButtonUp.spr",
+                           "Spr\\Test_ButtonDown.spr",
+                           "Spr\\Test_Slider.spr",
+                           kDemoBoxFile,
+                           kDemoBoxButtonFiles[0],
+                           kDemoBoxButtonFiles[1]})
     list.AddFile(file, 255, false);
   const fs::path listPath = base / "CMN" / "CMN" / "INS" / "Install.ins";
   if (!MakeParent(listPath, error)) return false;
@@ -275,7 +410,12 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error) {
             "-- level loaded and made current at the first frame.\n"
             "Global = {}\n"
             "LoadLevel(\"Lvl\\\\Demo.lvl\")\n"
-            "SetStateLevel(\"Demo\", \"Phare\", \"Lanterne\", \"\")\n";
+            "SetStateLevel(\"Demo\", \"Phare\", \"Lanterne\", \"\")\n"
+            "-- Shows the menu's main page in place of the level.\n"
+            "function ShowMenu()\n"
+            "  DisplayMenu(1)\n"
+            "  ActivatePage(GetMenuPtr(), \"Main\")\n"
+            "end\n";
   if (!script) return Fail(error, "cannot write " + scriptPath.string());
   script.close();
   const std::string roomScript =
@@ -285,12 +425,26 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error) {
       "function SALLE.UnInitialize() end\n"
       "function SALLE.ZoneClicNotify(zone, over, clic) return 1 end\n";
   const std::string lanternScript =
-      "-- The demo's panorama, where the game starts; a click on its link is logged.\n"
+      "-- The demo's panorama, where the game starts: the start-up movie plays over it once when\n"
+      "-- the root has one; a click on its link is logged.\n"
       "LANTERNE = {}\n"
-      "function LANTERNE.Initialize() end\n"
+      "function LANTERNE.Initialize()\n"
+      "  if gMovieStarted then return end\n"
+      "  gMovieStarted = 1\n"
+      "  if IsFileExist(\"" +
+      MovieOnDisk() +
+      "\") == 1 then\n"
+      "    StartVideo(\"" +
+      ScriptText(kDemoMovieFile) + "\", \"" + ScriptText(kDemoSubtitleFile) +
+      "\")\n"
+      "  end\n"
+      "end\n"
       "function LANTERNE.UnInitialize() end\n"
       "function LANTERNE.ActionNotify(name, event, data, value)\n"
-      "  if event == \"Goto\" then Log(\"Lien \" .. name .. \" : fiche \" .. value .. \"\\n\") end\n"
+      "  if event == \"Goto\" then Log(\"Lien \" .. name .. \" : fiche \" .. value .. \"\\n\") "
+      "end\n"
+      "  -- the start-up movie, played over the panorama, ended: on to the menu\n"
+      "  if event == \"End\" then ShowMenu() end\n"
       "end\n";
   const std::string interfaceScript =
       "-- The game's main interface: its widget events are logged.\n"
@@ -299,6 +453,10 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error) {
       "function INTERFACE.UnInitialize() end\n"
       "function INTERFACE.WidgetNotify(cell, event, item, argument)\n"
       "  Log(\"Widget \" .. cell .. \" \" .. event .. \" \" .. argument .. \"\\n\")\n"
+      "end\n"
+      "-- A movie played without a level ended: on to the menu.\n"
+      "function INTERFACE.ActionNotify(name, event, data, value)\n"
+      "  if event == \"End\" then ShowMenu() end\n"
       "end\n";
   if (!WriteCommonFile(base, kDemoLevelFile, DemoLevel(), error) ||
       !WriteCommonFile(base, kDemoPanoramaFile, BuildJp6(CubeFixture(kDemoPanoramaSize)), error) ||
@@ -313,12 +471,36 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error) {
       !WriteCommonFile(base, kDemoMusicFile, ThemeMusic(), error) ||
       !WriteCommonFile(base, kDemoWindFile, NoiseAmbience(kWind), error) ||
       !WriteCommonFile(base, kDemoClockFile, ClockTicks(), error) ||
-      !WriteCommonFile(base, "Scp\\Interface.scp", interfaceScript, error))
+      !WriteCommonFile(base, "Scp\\Interface.scp", interfaceScript, error) ||
+      !WriteCommonFile(base, kDemoMenuScript, MenuScript(), error) ||
+      !WriteCommonFile(base, "Scp\\BuildMain.scp", BuildMainScript(), error) ||
+      !WriteCommonFile(base, "Scp\\MainPage.scp", MainPageScript(), error) ||
+      !WriteCommonFile(base, kDemoMenuPicture, MenuPicture(), error))
     return false;
+  const uint32_t* button = kDemoButtonColours;
+  const std::pair<const char*, std::string> sprites[] = {
+      {kDemoButtonFile, PanelSprite(kDemoButtonWidth, kDemoButtonHeight,
+                                    {button[0], button[1], button[2], button[3]})},
+      {"Spr\\liste.spr", PanelSprite(256, 280, {0xFF6A7C96u})},
+      {"Spr\\Test_ButtonUp.spr", PanelSprite(16, 16, {0xFF8090A0u, 0xFFA0B0C0u, 0xFF606060u})},
+      {"Spr\\Test_ButtonDown.spr", PanelSprite(16, 16, {0xFF8090A0u, 0xFFA0B0C0u, 0xFF606060u})},
+      {"Spr\\Test_Slider.spr", PanelSprite(16, 24, {0xFFA0A0B0u, 0xFFC0C0D0u, 0xFF606060u})},
+      {kDemoBoxFile, PanelSprite(360, 180, {0xFFE8DCB0u}, true)},
+      {kDemoBoxButtonFiles[0],
+       PanelSprite(100, 36, {0xFF607040u, 0xFF80A050u, 0xFF606060u, 0xFF405020u}, true)},
+      {kDemoBoxButtonFiles[1],
+       PanelSprite(100, 36, {0xFF704040u, 0xFFA05050u, 0xFF606060u, 0xFF502020u}, true)},
+  };
+  for (const auto& [name, bytes] : sprites)
+    if (!WriteCommonFile(base, name, bytes, error)) return false;
 
   CStringFileWriter strings;
   strings.Add(1, "Ombra");
   strings.Add(2, "Inserez le disque %d", "");
+  strings.Add(3, "Jouer");
+  strings.Add(4, "Quitter le phare ?");
+  strings.Add(185, "Oui");
+  strings.Add(186, "Non");
   if (!strings.Write(stringsPath.string(), error)) return false;
   return true;
 }

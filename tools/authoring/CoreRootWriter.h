@@ -2,6 +2,7 @@
 // the main string file and "config.ini" beside the executable; sample files for the tools.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -31,6 +32,26 @@ constexpr const char* kDemoMusicFile = "Music\\Theme.ogg";
 // first room's clock.
 constexpr const char* kDemoWindFile = "Ogg\\vent.ogg";
 constexpr const char* kDemoClockFile = "Snd\\horloge.wav";
+
+// The game's menu, which the core builds at start from "scp\BUILDMENU.scp": its page "Main" over
+// a full-screen picture holds the button "Jouer" (its handler logs kDemoMenuPlayLog and leaves the
+// menu for the panorama), the list box "Lieux" of kDemoMenuPlaces, which takes the keys, and the
+// text "Choix" that shows the line chosen in it ("Choix : " and the line). The main script's
+// ShowMenu() shows that page; the main interface calls it when the start-up movie ends, the menu
+// at once when the root has no movie.
+constexpr const char* kDemoMenuScript = "Scp\\BUILDMENU.scp";
+constexpr const char* kDemoMenuPicture = "Jpg\\menu.jpg";
+constexpr const char* kDemoMenuPlayLog = "Menu : Jouer\n";
+constexpr const char* kDemoMenuPlaces[] = {"La lanterne", "La salle", "L'escalier"};
+// The button's sprite, its label beside it: its frames (normal, under the mouse, disabled,
+// pressed) of this size and colour.
+constexpr const char* kDemoButtonFile = "Spr\\bouton.spr";
+constexpr int kDemoButtonWidth = 32, kDemoButtonHeight = 32;
+constexpr uint32_t kDemoButtonColours[] = {0xFF806040u, 0xFFC09050u, 0xFF606060u, 0xFF503010u};
+// The message box's picture and its two button sprites, as the game configures the box.
+constexpr const char* kDemoBoxFile = "Spr\\I_popup_H.SPR";
+constexpr const char* kDemoBoxButtonFiles[] = {"Spr\\I_popup_H_boutonG.SPR",
+                                               "Spr\\I_popup_H_boutonD.SPR"};
 
 // Writes CMN\CMN\INS\Install.ins, the main string file, the main script and the demo level
 // with its decor's ".db" file, scene scripts and panorama below root (folders created).

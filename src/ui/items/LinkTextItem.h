@@ -49,6 +49,13 @@ class CLinkTextItem : public CItem {
 
   const std::vector<Link>& GetLinks() const { return m_links; }
   int GetTextHeight() const { return m_textHeight; }
+  // The scroll level in percent and the text-surface rows scrolled out at the top.
+  void SetScroll(float level, int offset) {
+    m_scrollLevel = level;
+    m_scrollOffset = offset;
+  }
+  float GetScrollLevel() const { return m_scrollLevel; }
+  int GetScrollOffset() const { return m_scrollOffset; }
   bool IsSurfaceMade() const { return m_surfaceMade; }
   CDirectDrawSurface& GetTextSurface() { return m_surface; }
   CTxtItem& GetTextItem() { return m_textItem; }

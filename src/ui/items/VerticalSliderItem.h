@@ -21,6 +21,8 @@ class CVerticalSliderItem : public CItem {
 
   float GetLevel() const { return m_level; }
   void SetLevel(float level) { m_level = level; }
+  float GetMinimum() const { return m_minimum; }
+  float GetMaximum() const { return m_maximum; }
   bool IsDragging() const { return m_dragging; }
   CSprItem& GetKnob() { return m_knob; }
 
