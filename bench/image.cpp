@@ -1,7 +1,6 @@
-// Image benchmarks: format conversion, clear and fill, frame scalers and blends, each in its
-// plain, SSE2 and AVX2 forms (argument 0, 1, 2) next to a memcpy of the same destination bytes,
-// so the ratio to the memory bandwidth shows.
-// bench-libs: image
+// Image benchmarks: format conversion, clear and fill, pixel runs, frame scalers and blends, each
+// in its plain, SSE2 and AVX2 forms (argument 0, 1, 2) next to a memcpy of the same destination
+// bytes, so the ratio to the memory bandwidth shows. bench-libs: image
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -70,6 +69,26 @@ BENCHMARK(BM_Clear1280x1024x32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Fill1280x1024x32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ClearMemcpy1280x1024x32)->Unit(benchmark::kMicrosecond);
 
+// Runs of 16- and 24-bit pixels over 1280 x 1024, row by row, in the plain and SSE2 forms.
+void FillRuns(benchmark::State& state, int bytes) {
+  ForcedForm form(state.range(0));
+  std::vector<uint8_t> image(size_t{1280} * 1024 * bytes);
+  for (auto _ : state) {
+    for (int y = 0; y < 1024; ++y)
+      FillPixelRun(&image[size_t{1280} * bytes * y], 1280, bytes, 0x123456);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * 1280 * 1024 * bytes);
+}
+void BM_FillRun1280x1024x16(benchmark::State& state) { FillRuns(state, 2); }
+void BM_FillRun1280x1024x24(benchmark::State& state) { FillRuns(state, 3); }
+void BM_FillMemcpy1280x1024x16(benchmark::State& state) { Memcpy(state, 1280 * 1024 * 2); }
+void BM_FillMemcpy1280x1024x24(benchmark::State& state) { Memcpy(state, 1280 * 1024 * 3); }
+BENCHMARK(BM_FillRun1280x1024x16)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FillMemcpy1280x1024x16)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FillRun1280x1024x24)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FillMemcpy1280x1024x24)->Unit(benchmark::kMicrosecond);
+
 // Frame scalers from 640 x 480.
 template <typename T, typename Fn>
 void Scale(benchmark::State& state, int width, int height, Fn fn) {
@@ -129,7 +148,16 @@ void BM_BlendMemcpy1280x1024x32(benchmark::State& state) { Memcpy(state, 1280 * 
 void BM_BlendMemcpy1280x1024x16(benchmark::State& state) { Memcpy(state, 1280 * 1024 * 2); }
 BENCHMARK(BM_Blend32At1280x1024)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BlendMemcpy1280x1024x32)->Unit(benchmark::kMicrosecond);
+void BM_Blend555At1280x1024(benchmark::State& state) {
+  std::vector<uint16_t> source(1280 * 1024, 0x4210), destination(1280 * 1024, 0x1234);
+  for (auto _ : state) {
+    Form(state).blendRows555(source.data(), destination.data(), 128, 1280, 1024, 1280);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * 1280 * 1024 * 2);
+}
 BENCHMARK(BM_Blend565At1280x1024)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Blend555At1280x1024)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BlendMemcpy1280x1024x16)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,12 +1,15 @@
 // Drawing primitives: pixel writers per layout, fills, lines with their clipping, text, squares.
 #include "image/Draw.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "image/BitmapFont.h"
+#include "platform/CpuInfo.h"
 
 namespace Vorngen {
 namespace {
@@ -161,27 +164,59 @@ void Bresenham(CImage& image, int64_t x0, int64_t y0, int64_t x1, int64_t y1, ui
   }
 }
 
-// Fills the rectangle (already inside the image): the first row pixel by pixel, the others as
+// Fills the rectangle (already inside the image): the first row as a pixel run, the others as
 // copies of it.
-template <typename W>
 void FillClipped(CImage& image, const CIntRect& r, uint32_t v, int bytes) {
   uint8_t* first = image.Row(r.top) + int64_t{r.left} * bytes;
-  for (int64_t x = 0; x <= int64_t{r.right} - r.left; ++x) W::Put(first, x, v);
-  size_t rowBytes = static_cast<size_t>(int64_t{r.right} - r.left + 1) * bytes;
+  const size_t width = static_cast<size_t>(int64_t{r.right} - r.left + 1);
+  FillPixelRun(first, width, bytes, v);
   for (int y = r.top + 1; y <= r.bottom; ++y)
-    std::memcpy(image.Row(y) + int64_t{r.left} * bytes, first, rowBytes);
+    std::memcpy(image.Row(y) + int64_t{r.left} * bytes, first, width * bytes);
 }
 
 }  // namespace
+
+void FillPixelRunPlain(uint8_t* row, size_t count, int bytesPerPixel, uint32_t value) {
+  auto run = [&](auto w) {
+    for (size_t x = 0; x < count; ++x) w.Put(row, static_cast<int64_t>(x), value);
+  };
+  if (bytesPerPixel == 1) run(Writer<1>());
+  if (bytesPerPixel == 2) run(Writer<2>());
+  if (bytesPerPixel == 3) run(Writer<3>());
+  if (bytesPerPixel == 4) run(Writer<4>());
+}
+
+void FillPixelRunSse2(uint8_t* row, size_t count, int bytesPerPixel, uint32_t value) {
+  if (bytesPerPixel < 1 || bytesPerPixel > 4) return;
+  alignas(16) uint8_t pattern[48];
+  std::memcpy(pattern, &value, 4);
+  for (int n = bytesPerPixel; n < 48; n *= 2)
+    std::memcpy(pattern + n, pattern, std::min(n, 48 - n));
+  const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern));
+  const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern + 16));
+  const __m128i c = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern + 32));
+  const size_t bytes = count * static_cast<size_t>(bytesPerPixel);
+  size_t i = 0;
+  for (; i + 48 <= bytes; i += 48) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i + 16), b);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i + 32), c);
+  }
+  std::memcpy(row + i, pattern, bytes - i);
+}
+
+void FillPixelRun(uint8_t* row, size_t count, int bytesPerPixel, uint32_t value) {
+  if (CpuFeatureFlags & kCpuSse2) return FillPixelRunSse2(row, count, bytesPerPixel, value);
+  FillPixelRunPlain(row, count, bytesPerPixel, value);
+}
 
 void FillRect(CImage& image, const CIntRect& rect, const CColor& color) {
   CImageLockScope locks;
   locks.Add(image, CImage::kLockWrite);
   CIntRect r;
   if (!ClipToImage(image, rect, r)) return;
-  uint32_t v = PackColor(image.format, color);
-  int bytes = LayoutBytes(image.format);
-  WithWriter(image, [&](auto w) { FillClipped<decltype(w)>(image, r, v, bytes); });
+  const int bytes = LayoutBytes(image.format);
+  if (bytes) FillClipped(image, r, PackColor(image.format, color), bytes);
 }
 
 void ClearImage(CImage& image, const CColor& color) {

@@ -2,6 +2,9 @@
 // text in the bitmap font.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "image/Color.h"
 #include "image/Image.h"
 #include "image/IntPoint.h"
@@ -15,6 +18,14 @@ namespace Vorngen {
 // Layouts served: paletted 8 and 16 bits, direct 8, 16, 24 and 32 bits; others draw nothing.
 void FillRect(CImage& image, const CIntRect& rect, const CColor& color);
 void ClearImage(CImage& image, const CColor& color);
+
+// Writes count pixels of bytesPerPixel (1 to 4; others write nothing) bytes from row on, each
+// the low bytes of value. The plain form writes pixel by pixel, the SSE2 form 48 bytes (a whole
+// number of pixels of every size) a step; FillPixelRun takes SSE2 when the feature word has
+// kCpuSse2.
+void FillPixelRun(uint8_t* row, size_t count, int bytesPerPixel, uint32_t value);
+void FillPixelRunPlain(uint8_t* row, size_t count, int bytesPerPixel, uint32_t value);
+void FillPixelRunSse2(uint8_t* row, size_t count, int bytesPerPixel, uint32_t value);
 
 void PlotPixelClipped(CImage& image, const CIntPoint& point, const CIntRect& clip,
                       const CColor& color);

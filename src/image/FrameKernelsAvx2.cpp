@@ -1,5 +1,5 @@
-// AVX2 forms of the frame kernels that gain on SSE2 (the 16-bit scalers' passes and the global
-// factor blends): sixteen 16-bit or eight 32-bit pixels a step, with the plain forms' exact
+// AVX2 forms of the frame kernels that gain on SSE2 (the scalers' passes and the global factor
+// blends): sixteen 16-bit or eight 32-bit pixels a step, with the plain forms' exact
 // arithmetic. The other kernels are the SSE2 ones. Everything below the target pragma is
 // compiled for AVX2 and runs only when the feature word has kCpuAvx2.
 #include <immintrin.h>
@@ -136,6 +136,33 @@ void HorizontalRow16(const uint16_t* s, uint16_t* o) {
   }
 }
 
+// The 32-bit horizontal pass eight outputs a vector: each vector's lanes gathered from one window
+// of eight source pixels with a cross-lane permute.
+// Channels of 32-bit pixels in 16-bit lanes, (a * wa + b * wb) >> Shift.
+template <int Shift>
+inline __m256i MixChannels(__m256i a, __m256i b, const uint16_t* wa, const uint16_t* wb) {
+  return _mm256_srli_epi16(MixWords(a, b, Load256Aligned(wa), Load256Aligned(wb)), Shift);
+}
+
+template <const Ratio& R>
+void HorizontalRow32(const uint32_t* s, uint32_t* o) {
+  using L = ScalerLanes32<R, 8>;
+  const __m256i zero = _mm256_setzero_si256();
+  for (int b = 0; b < L::kBlocks; ++b, s += L::kIn, o += L::kOut) {
+    for (int v = 0; v < L::kVectors; ++v) {
+      const auto& l = L::kLanes[v];
+      const __m256i window = Load256(s + l.start);
+      const __m256i p = _mm256_permutevar8x32_epi32(window, Load256Aligned(l.p));
+      const __m256i q = _mm256_permutevar8x32_epi32(window, Load256Aligned(l.q));
+      const __m256i low = MixChannels<L::kShift>(_mm256_unpacklo_epi8(p, zero),
+                                                 _mm256_unpacklo_epi8(q, zero), l.waLow, l.wbLow);
+      const __m256i high = MixChannels<L::kShift>(
+          _mm256_unpackhi_epi8(p, zero), _mm256_unpackhi_epi8(q, zero), l.waHigh, l.wbHigh);
+      Store256(o + 8 * v, _mm256_and_si256(_mm256_packus_epi16(low, high), Load256Aligned(l.keep)));
+    }
+  }
+}
+
 // The blend of sixteen 16-bit pixels, as Blend16x8.
 template <bool G6>
 inline __m256i Blend16x16(__m256i b, __m256i s, __m256i g8, __m256i f8, __m256i g4, __m256i f4) {
@@ -155,6 +182,37 @@ inline __m256i Blend16x16(__m256i b, __m256i s, __m256i g8, __m256i f8, __m256i 
   return _mm256_or_si256(_mm256_or_si256(Field(red, 1, _mm256_set1_epi16(0x7C00)),
                                          Field(green, 6, _mm256_set1_epi16(0x3E0))),
                          blue);
+}
+
+// The blend of sixteen 16-bit pixels by a factor of at most 256, as Blend16x8Lerp; k holds f,
+// f << 2, f << 3 and f << 6.
+template <bool G6>
+inline __m256i Blend16x16Lerp(__m256i b, __m256i s, const __m256i (&k)[4]) {
+  const __m256i five = _mm256_set1_epi16(31);
+  if (!G6) {
+    const __m256i low15 = _mm256_set1_epi16(0x7FFF);
+    b = _mm256_and_si256(b, low15);
+    s = _mm256_and_si256(s, low15);
+  }
+  constexpr int kRedAt = G6 ? 11 : 10;
+  const __m256i greenMask = _mm256_set1_epi16(G6 ? 0x7E0 : 0x3E0);
+  const __m256i blue = _mm256_srai_epi16(
+      _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_and_si256(s, five), _mm256_and_si256(b, five)),
+                         k[0]),
+      8);
+  const __m256i green = _mm256_and_si256(
+      _mm256_mulhi_epi16(
+          _mm256_slli_epi16(
+              _mm256_sub_epi16(_mm256_and_si256(s, greenMask), _mm256_and_si256(b, greenMask)), 2),
+          k[3]),
+      _mm256_set1_epi16(static_cast<short>(0xFFE0)));
+  const __m256i red = _mm256_and_si256(
+      _mm256_mullo_epi16(
+          _mm256_sub_epi16(_mm256_srli_epi16(s, kRedAt), _mm256_srli_epi16(b, kRedAt)),
+          k[G6 ? 2 : 1]),
+      _mm256_set1_epi16(static_cast<short>(0xFFFF << kRedAt)));
+  const __m256i out = _mm256_add_epi16(_mm256_add_epi16(b, blue), _mm256_add_epi16(green, red));
+  return G6 ? _mm256_andnot_si256(_mm256_set1_epi16(0x20), out) : out;
 }
 
 // Eight 32-bit pixels, every byte (b * g + s * f) >> 8 in 16-bit arithmetic.
@@ -198,6 +256,31 @@ struct Avx2Steps {
     Horizontal16By<Rows16>(l, r, s, o);
   }
 
+  struct Rows32 {
+    template <const Ratio& R>
+    static void Row(const uint32_t* s, uint32_t* o) {
+      HorizontalRow32<R>(s, o);
+    }
+  };
+
+  static void Horizontal32(const Ratio& r, const uint32_t* s, uint32_t* o) {
+    Horizontal32By<Rows32>(r, s, o);
+  }
+
+  static void MixRow32(const Tap& t, const uint32_t* p, const uint32_t* q, uint32_t* o, int width) {
+    const __m256i wa = _mm256_set1_epi16(t.wa), wb = _mm256_set1_epi16(t.wb);
+    const __m128i sh = Count(t.shift);
+    const __m256i zero = _mm256_setzero_si256(), rgb = _mm256_set1_epi32(0x00FFFFFF);
+    for (int x = 0; x < width; x += 8) {
+      const __m256i a = Load256(p + x), b = Load256(q + x);
+      const __m256i low = _mm256_srl_epi16(
+          MixWords(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero), wa, wb), sh);
+      const __m256i high = _mm256_srl_epi16(
+          MixWords(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero), wa, wb), sh);
+      Store256(o + x, _mm256_and_si256(_mm256_packus_epi16(low, high), rgb));
+    }
+  }
+
   static int Blend32Head(const uint32_t* s, const uint32_t* b, uint32_t* o, int n, uint32_t f) {
     const __m256i fv = _mm256_set1_epi16(static_cast<short>(f));
     const __m256i gv = _mm256_set1_epi16(static_cast<short>((256 - f) & 0xFFFF));
@@ -214,7 +297,17 @@ struct Avx2Steps {
     const __m256i g8 = _mm256_set1_epi16(static_cast<short>(g * 8));
     const __m256i g4 = _mm256_set1_epi16(static_cast<short>(g * 4));
     int x = 0;
-    if (g6) {
+    if (f <= 256) {
+      const __m256i k[4] = {_mm256_set1_epi16(static_cast<short>(f)), f4, f8,
+                            _mm256_set1_epi16(static_cast<short>(f * 64))};
+      if (g6) {
+        for (; x + 16 <= n; x += 16)
+          Store256(o + x, Blend16x16Lerp<true>(Load256(b + x), Load256(s + x), k));
+      } else {
+        for (; x + 16 <= n; x += 16)
+          Store256(o + x, Blend16x16Lerp<false>(Load256(b + x), Load256(s + x), k));
+      }
+    } else if (g6) {
       for (; x + 16 <= n; x += 16)
         Store256(o + x, Blend16x16<true>(Load256(b + x), Load256(s + x), g8, f8, g4, f4));
     } else {
@@ -243,6 +336,9 @@ const FrameKernels& Avx2FrameKernels() {
     k.scale555x160 = Form::S555x160;
     k.scale565x160 = Form::S565x160;
     k.scale24To565x125 = Form::S24To565x125;
+    k.scale32x125 = Form::S32x125;
+    k.scale32x160 = Form::S32x160;
+    k.scale24To32x125 = Form::S24To32x125;
     k.blendRows32 = Form::Blend32;
     k.blendRows565 = Form::Blend16<true>;
     k.blendRows555 = Form::Blend16<false>;

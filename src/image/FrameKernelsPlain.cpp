@@ -23,11 +23,7 @@ struct PlainSteps {
   }
 
   static void Horizontal32(const Ratio& r, const uint32_t* s, uint32_t* o) {
-    for (int g = 0; g < kScalerSourceWidth / r.in; ++g, s += r.in, o += r.out)
-      for (int k = 0; k < r.out; ++k) {
-        const Tap& t = r.taps[k];
-        o[k] = t.Copy() ? s[t.a] : Mix32(s[t.a], s[t.b], t);
-      }
+    framekernels::Horizontal32(r, s, o);
   }
 
   static int Blend32Head(const uint32_t*, const uint32_t*, uint32_t*, int, uint32_t) { return 0; }

@@ -66,6 +66,15 @@ inline void Horizontal16(const Layout16& l, const Ratio& r, const uint16_t* s, u
     }
 }
 
+// Horizontal pass of one 640-pixel row of a 32-bit scaler.
+inline void Horizontal32(const Ratio& r, const uint32_t* s, uint32_t* o) {
+  for (int g = 0; g < kScalerSourceWidth / r.in; ++g, s += r.in, o += r.out)
+    for (int k = 0; k < r.out; ++k) {
+      const Tap& t = r.taps[k];
+      o[k] = t.Copy() ? s[t.a] : Mix32(s[t.a], s[t.b], t);
+    }
+}
+
 // A 24-bit row reduced to R5G6B5 (top 5, 6 and 5 bits) or spread to 32-bit pixels.
 inline void Row24To565(const uint8_t* s, uint16_t* o) {
   for (int x = 0; x < kScalerSourceWidth; ++x, s += 3)

@@ -161,18 +161,129 @@ void Horizontal16By(const Layout16& l, const Ratio& r, const uint16_t* s, uint16
   Horizontal16(l, r, s, o);
 }
 
+// The horizontal pass of a 32-bit scaler as vectors of W (4 or 8) outputs. A block is the fewest
+// whole groups whose outputs fill whole vectors and whose inputs fill one; output lane i of
+// vector v mixes source pixels start + p[i] and start + q[i] of its block, all inside one window
+// of W pixels at start, with the weights of its tap (a copy: 1 << shift and 0, which keeps the
+// fourth byte that keep[i] clears on the mixed lanes). The channel weights follow the byte
+// unpacking: lanes 0, 1 (and 4, 5) low, lanes 2, 3 (and 6, 7) high, four words a lane.
+template <const Ratio& R, int W>
+struct ScalerLanes32 {
+  static constexpr int Groups() {
+    int g = 1;
+    while ((g * R.out) % W != 0 || g * R.in < W) ++g;
+    return g;
+  }
+  static constexpr int kGroups = Groups();
+  static constexpr int kIn = kGroups * R.in;
+  static constexpr int kOut = kGroups * R.out;
+  static constexpr int kVectors = kOut / W;
+  static constexpr int kBlocks = kScalerSourceWidth / kIn;
+  static_assert(kScalerSourceWidth % kIn == 0);
+  static constexpr int kShift = ScalerLanes<R>::kShift;
+
+  struct Vector {
+    int start;
+    alignas(32) int32_t p[8], q[8];
+    alignas(32) uint16_t waLow[16], wbLow[16], waHigh[16], wbHigh[16];
+    alignas(32) uint32_t keep[8];
+  };
+
+  static constexpr std::array<Vector, kVectors> Build() {
+    std::array<Vector, kVectors> vectors{};
+    for (int v = 0; v < kVectors; ++v) {
+      Vector& out = vectors[v];
+      int p[W] = {}, q[W] = {}, low = kIn;
+      for (int i = 0; i < W; ++i) {
+        const int j = W * v + i, group = j / R.out;
+        const Tap& t = R.taps[j % R.out];
+        p[i] = group * R.in + t.a;
+        q[i] = t.Copy() ? p[i] : group * R.in + t.b;
+        low = p[i] < low ? p[i] : low;
+        low = q[i] < low ? q[i] : low;
+        const int half = (i & 2) ? 1 : 0, word = 4 * ((i & 1) | (i & 4) >> 1);
+        for (int c = 0; c < 4; ++c) {
+          const uint16_t wa = static_cast<uint16_t>(t.Copy() ? 1 << kShift : t.wa);
+          const uint16_t wb = static_cast<uint16_t>(t.Copy() ? 0 : t.wb);
+          (half ? out.waHigh : out.waLow)[word + c] = wa;
+          (half ? out.wbHigh : out.wbLow)[word + c] = wb;
+        }
+        out.keep[i] = t.Copy() ? 0xFFFFFFFF : 0x00FFFFFF;
+      }
+      out.start = low < kIn - W ? low : kIn - W;
+      for (int i = 0; i < W; ++i) {
+        out.p[i] = p[i] - out.start;
+        out.q[i] = q[i] - out.start;
+        if (out.p[i] < 0 || out.p[i] >= W || out.q[i] < 0 || out.q[i] >= W)
+          throw "a vector spans more than one window";
+      }
+    }
+    return vectors;
+  }
+  static constexpr std::array<Vector, kVectors> kLanes = Build();
+
+  // The pshufd immediate that gathers lanes p (or q) of a four-lane vector from its window.
+  static constexpr int Order(const int32_t* index) {
+    return index[0] | index[1] << 2 | index[2] << 4 | index[3] << 6;
+  }
+};
+
+// The horizontal pass of a 32-bit scaler row: Rows::Row<ratio>(source, out) for the scalers'
+// ratios, the plain pass for any other.
+template <typename Rows>
+void Horizontal32By(const Ratio& r, const uint32_t* s, uint32_t* o) {
+  if (r.taps == k125.taps) return Rows::template Row<k125>(s, o);
+  if (r.taps == k160x32.taps) return Rows::template Row<k160x32>(s, o);
+  Horizontal32(r, s, o);
+}
+
 // The factors of a 16-bit blend: the 16-bit products of 8 and 4 with the factor f and with
-// g = 256 - f.
+// g = 256 - f; and for a factor of at most 256, f and f * 64.
 struct Blend16Factors {
-  explicit Blend16Factors(uint32_t f) {
+  explicit Blend16Factors(uint32_t f) : inRange(f <= 256) {
     const uint32_t g = (256 - f) & 0xFFFF;
     f8 = _mm_set1_epi16(static_cast<short>(f * 8));
     f4 = _mm_set1_epi16(static_cast<short>(f * 4));
     g8 = _mm_set1_epi16(static_cast<short>(g * 8));
     g4 = _mm_set1_epi16(static_cast<short>(g * 4));
+    f1 = _mm_set1_epi16(static_cast<short>(f));
+    f64 = _mm_set1_epi16(static_cast<short>(f * 64));
   }
-  __m128i f8, f4, g8, g4;
+  bool inRange;
+  __m128i f8, f4, g8, g4, f1, f64;
 };
+
+// Eight R5G6B5 or R5G5B5 pixels, b blended towards s by a factor f of at most 256, with one
+// multiply a channel. Then no product wraps and each channel is b + floor((s - b) * f / 256),
+// the top five bits of green in R5G6B5. The differences are multiplied where the product lands
+// on the channel's place: blue exactly (|d| * 256 < 2^15) and floored by a shift, green as the
+// high half of (d << 7) * (f << 6), red from the bottom as the low half of d * (f << 3) (R5G5B5:
+// f << 2) with the bits below the channel cleared; the sums stay inside their channels.
+template <bool G6>
+inline __m128i Blend16x8Lerp(__m128i b, __m128i s, const Blend16Factors& k) {
+  const __m128i five = _mm_set1_epi16(31);
+  if (!G6) {
+    const __m128i low15 = _mm_set1_epi16(0x7FFF);
+    b = _mm_and_si128(b, low15);
+    s = _mm_and_si128(s, low15);
+  }
+  constexpr int kRedAt = G6 ? 11 : 10;
+  const __m128i greenMask = _mm_set1_epi16(G6 ? 0x7E0 : 0x3E0);
+  const __m128i blue = _mm_srai_epi16(
+      _mm_mullo_epi16(_mm_sub_epi16(_mm_and_si128(s, five), _mm_and_si128(b, five)), k.f1), 8);
+  const __m128i green = _mm_and_si128(
+      _mm_mulhi_epi16(
+          _mm_slli_epi16(_mm_sub_epi16(_mm_and_si128(s, greenMask), _mm_and_si128(b, greenMask)),
+                         2),
+          k.f64),
+      _mm_set1_epi16(static_cast<short>(0xFFE0)));
+  const __m128i red = _mm_and_si128(
+      _mm_mullo_epi16(_mm_sub_epi16(_mm_srli_epi16(s, kRedAt), _mm_srli_epi16(b, kRedAt)),
+                      G6 ? k.f8 : k.f4),
+      _mm_set1_epi16(static_cast<short>(0xFFFF << kRedAt)));
+  const __m128i out = _mm_add_epi16(_mm_add_epi16(b, blue), _mm_add_epi16(green, red));
+  return G6 ? _mm_andnot_si128(_mm_set1_epi16(0x20), out) : out;
+}
 
 // Eight R5G6B5 or R5G5B5 pixels, b blended towards s as the plain form does, without spreading
 // the channels to bytes: for a 5-bit channel c the plain form keeps the top five bits of

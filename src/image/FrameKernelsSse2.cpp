@@ -36,6 +36,24 @@ inline __m128i Mix32x4(__m128i p, __m128i q, const Tap& t) {
   return _mm_and_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(0x00FFFFFF));
 }
 
+// Vector v of a block of the 32-bit horizontal pass, from the block's first source pixel s.
+template <const Ratio& R, int V>
+inline __m128i HorizontalVector32(const uint32_t* s) {
+  using L = ScalerLanes32<R, 4>;
+  constexpr const auto& l = L::kLanes[V];
+  const __m128i window = Load(s + l.start), zero = _mm_setzero_si128();
+  const __m128i p = _mm_shuffle_epi32(window, L::Order(l.p));
+  const __m128i q = _mm_shuffle_epi32(window, L::Order(l.q));
+  auto mix = [](__m128i a, __m128i b, const uint16_t* wa, const uint16_t* wb) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, Load(wa)), _mm_mullo_epi16(b, Load(wb))),
+                          L::kShift);
+  };
+  const __m128i low = mix(_mm_unpacklo_epi8(p, zero), _mm_unpacklo_epi8(q, zero), l.waLow, l.wbLow);
+  const __m128i high =
+      mix(_mm_unpackhi_epi8(p, zero), _mm_unpackhi_epi8(q, zero), l.waHigh, l.wbHigh);
+  return _mm_and_si128(_mm_packus_epi16(low, high), Load(l.keep));
+}
+
 // ((d * g + s * f) & 0xFFFF) >> 8 on 16-bit lanes: the multiplies and the sum wrap as words.
 inline __m128i MixWords(__m128i d, __m128i s, __m128i g, __m128i f) {
   return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(d, g), _mm_mullo_epi16(s, f)), 8);
@@ -123,15 +141,21 @@ struct Sse2Steps {
     for (int x = 0; x < width; x += 4) Store(o + x, Mix32x4(Load(p + x), Load(q + x), t));
   }
 
-  static void Horizontal32(const Ratio& r, const uint32_t* s, uint32_t* o) {
-    for (int g = 0; g < kScalerSourceWidth / r.in; ++g, s += r.in, o += r.out) {
-      __m128i px[5];
-      for (int i = 0; i < r.in; ++i) px[i] = Widen(s[i]);
-      for (int k = 0; k < r.out; ++k) {
-        const Tap& t = r.taps[k];
-        o[k] = t.Copy() ? s[t.a] : Mix32x1(px[t.a], px[t.b], t);
+  struct Rows32 {
+    template <const Ratio& R>
+    static void Row(const uint32_t* s, uint32_t* o) {
+      using L = ScalerLanes32<R, 4>;
+      for (int b = 0; b < L::kBlocks; ++b, s += L::kIn, o += L::kOut) {
+        [&]<int... V>(std::integer_sequence<int, V...>) {
+          (Store(o + 4 * V, HorizontalVector32<R, V>(s)), ...);
+        }
+        (std::make_integer_sequence<int, L::kVectors>{});
       }
     }
+  };
+
+  static void Horizontal32(const Ratio& r, const uint32_t* s, uint32_t* o) {
+    Horizontal32By<Rows32>(r, s, o);
   }
 
   static int Blend32Head(const uint32_t* s, const uint32_t* b, uint32_t* o, int n, uint32_t f) {
@@ -146,7 +170,11 @@ struct Sse2Steps {
                          bool g6) {
     const Blend16Factors k(f);
     int x = 0;
-    if (g6) {
+    if (k.inRange && g6) {
+      for (; x + 8 <= n; x += 8) Store(o + x, Blend16x8Lerp<true>(Load(b + x), Load(s + x), k));
+    } else if (k.inRange) {
+      for (; x + 8 <= n; x += 8) Store(o + x, Blend16x8Lerp<false>(Load(b + x), Load(s + x), k));
+    } else if (g6) {
       for (; x + 8 <= n; x += 8) Store(o + x, Blend16x8<true>(Load(b + x), Load(s + x), k));
     } else {
       for (; x + 8 <= n; x += 8) Store(o + x, Blend16x8<false>(Load(b + x), Load(s + x), k));

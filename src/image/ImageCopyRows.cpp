@@ -137,18 +137,18 @@ __attribute__((target("avx2"))) inline void Words16To32(__m256i v, __m256i opaqu
   }
 }
 
+// Eight 32-bit pixels to 16-bit ones, times 8, in their 32-bit lanes: the top bits of each byte
+// are kept and placed by two multiply-adds, of bytes into words (blue + green * 64 or 32, red *
+// 32 + the alpha bit * 64) and of words into the lane (low + high * 64 or 32).
 template <bool G6, AlphaRule Rule>
-__attribute__((target("avx2"))) inline __m256i Lanes32To16(__m256i v) {
-  const __m256i blueRed =
-      _mm256_madd_epi16(_mm256_and_si256(v, _mm256_set1_epi32(0x00F800F8)),
-                        _mm256_set1_epi32(G6 ? 2048 << 16 | 1 : 1024 << 16 | 1));
-  const __m256i green = G6 ? _mm256_srli_epi32(_mm256_and_si256(v, _mm256_set1_epi32(0xFC00)), 5)
-                           : _mm256_srli_epi32(_mm256_and_si256(v, _mm256_set1_epi32(0xF800)), 6);
-  __m256i out = _mm256_or_si256(_mm256_srli_epi32(blueRed, 3), green);
-  if (Rule == AlphaRule::kMapAlpha)
-    out =
-        _mm256_or_si256(out, _mm256_and_si256(_mm256_srli_epi32(v, 16), _mm256_set1_epi32(0x8000)));
-  return out;
+__attribute__((target("avx2"))) inline __m256i Lanes32To16x8(__m256i v) {
+  constexpr bool kAlpha = Rule == AlphaRule::kMapAlpha;
+  const uint32_t keep = (G6 ? 0x00F8FCF8u : 0x00F8F8F8u) | (kAlpha ? 0x80000000u : 0);
+  const uint32_t bytes = G6 ? 0x00204001u : (kAlpha ? 0x40202001u : 0x00202001u);
+  const __m256i words =
+      _mm256_maddubs_epi16(_mm256_and_si256(v, _mm256_set1_epi32(static_cast<int>(keep))),
+                           _mm256_set1_epi32(static_cast<int>(bytes)));
+  return _mm256_madd_epi16(words, _mm256_set1_epi32(G6 ? 64 << 16 | 1 : 32 << 16 | 1));
 }
 
 template <bool G6, AlphaRule Rule>
@@ -177,20 +177,18 @@ __attribute__((target("avx2"))) int Head16To32Avx2(const uint8_t* source, uint8_
 template <bool G6, AlphaRule Rule>
 __attribute__((target("avx2"))) int Head32To16Avx2(const uint8_t* source, uint8_t* destination,
                                                    int count, uint32_t key, uint32_t opaque) {
-  const __m256i half = _mm256_set1_epi32(0x8000);
-  const __m256i back = _mm256_set1_epi16(static_cast<short>(0x8000 ^ (Opaque(Rule) ? opaque : 0)));
+  const __m256i opaqueBits =
+      _mm256_set1_epi16(static_cast<short>(Opaque(Rule) ? opaque & 0xFFFF : 0));
   const __m256i keys = _mm256_set1_epi32(static_cast<int>(key));
   const auto* s = reinterpret_cast<const __m256i*>(source);
   auto* d = reinterpret_cast<__m256i*>(destination);
   int x = 0;
   for (; x + 16 <= count; x += 16, s += 2, ++d) {
     const __m256i a = _mm256_loadu_si256(s), b = _mm256_loadu_si256(s + 1);
-    // Packed as in the SSE2 steps, in each half: pixels 0-3, 8-11, 4-7, 12-15, put in order at
-    // the end.
-    __m256i out =
-        _mm256_xor_si256(_mm256_packs_epi32(_mm256_sub_epi32(Lanes32To16<G6, Rule>(a), half),
-                                            _mm256_sub_epi32(Lanes32To16<G6, Rule>(b), half)),
-                         back);
+    // Packed in each half: pixels 0-3, 8-11, 4-7, 12-15, put in order at the end.
+    __m256i out = _mm256_packus_epi32(_mm256_srli_epi32(Lanes32To16x8<G6, Rule>(a), 3),
+                                      _mm256_srli_epi32(Lanes32To16x8<G6, Rule>(b), 3));
+    if (Opaque(Rule)) out = _mm256_or_si256(out, opaqueBits);
     if (Keyed(Rule)) {
       out = _mm256_andnot_si256(
           _mm256_packs_epi32(_mm256_cmpeq_epi32(a, keys), _mm256_cmpeq_epi32(b, keys)), out);

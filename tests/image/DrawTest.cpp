@@ -3,10 +3,12 @@
 #include <cstring>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "ImageFixtures.h"
 #include "image/BitmapFont.h"
 #include "image/Draw.h"
+#include "platform/CpuInfo.h"
 #include "support/TempDir.h"
 
 using namespace Vorngen;
@@ -80,6 +82,35 @@ TEST(FillRect, WritesTheLayoutsValue) {
     CMipImage image(3, 2, CPixelFormat(format));
     FillRect(image, CIntRect(0, 0, 2, 1), CColor(0xFFFFFFFF));  // must not touch anything
   }
+}
+
+// Runs of every pixel size and of lengths around the 48-byte steps, from odd addresses: every
+// form writes the low bytes of the value into each pixel and nothing past the run, and the
+// feature word picks the form.
+TEST(FillPixelRun, EveryFormWritesTheLowBytesOfEachPixelAndNothingElse) {
+  using Form = void (*)(uint8_t*, size_t, int, uint32_t);
+  const std::pair<uint32_t, Form> forms[] = {{kCpuFpu, &FillPixelRunPlain},
+                                             {kCpuFpu | kCpuSse2, &FillPixelRunSse2},
+                                             {kCpuFpu | kCpuSse2, &FillPixelRun},
+                                             {kCpuFpu, &FillPixelRun}};
+  const uint32_t detected = CpuFeatureFlags;
+  const uint32_t value = 0xA1B2C3D4;
+  for (int bytes : {1, 2, 3, 4, 0, 5})
+    for (size_t count : {0u, 1u, 2u, 15u, 16u, 17u, 47u, 48u, 49u, 100u, 1281u})
+      for (const auto& [features, form] : forms) {
+        std::vector<uint8_t> buffer(1 + count * 5 + 64, 0x5A);
+        CpuFeatureFlags = features;
+        form(buffer.data() + 1, count, bytes, value);
+        CpuFeatureFlags = detected;
+        const bool drawn = bytes >= 1 && bytes <= 4;
+        for (size_t i = 0; i < buffer.size(); ++i) {
+          const bool inRun = drawn && i >= 1 && i < 1 + count * bytes;
+          const uint8_t expected =
+              inRun ? static_cast<uint8_t>(value >> (8 * ((i - 1) % bytes))) : 0x5A;
+          ASSERT_EQ(buffer[i], expected) << bytes << " bytes, " << count << " pixels, byte " << i
+                                         << std::hex << ", features " << features;
+        }
+      }
 }
 
 TEST(FillRect, LocksOnlyAnUnlockedImage) {

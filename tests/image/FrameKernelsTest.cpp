@@ -68,7 +68,7 @@ TEST(FrameKernels, EveryFormIsBitIdenticalToPlain) {
 
     // Blenders over odd and even widths, pitches wider than the width, factors beyond 256.
     for (int width : {640, 37, 9, 1}) {
-      for (int factor : {0, 1, 128, 255, 256, 300, 0x1FFFF, -5}) {
+      for (int factor : {0, 1, 77, 128, 200, 255, 256, 300, 0x1FFFF, -5}) {
         const int height = 5, pitch = width + 3;
         auto s32 = Random<uint32_t>(pitch * height, factor + 5);
         auto s16 = Random<uint16_t>(pitch * height, factor + 6);

@@ -277,7 +277,12 @@ void CScreenFill::Draw() {
   if (m_work.pitch == 0 && !CreateWorkSurface()) return;
   CDirectDrawSurface& back = BackBufferSurface;
   if (back.pitch == 0) return;
-  Blit(m_work, back, DDBLT_WAIT);
+  // A copy to the work surface and back is a plain copy when both have one size and format: the
+  // pass then runs on the back buffer itself, with the same pixels as a result.
+  const bool inPlace =
+      back.width == m_work.width && back.height == m_work.height && back.format == m_work.format;
+  if (!inPlace) Blit(m_work, back, DDBLT_WAIT);
+  CDirectDrawSurface& target = inPlace ? back : m_work;
 
   const int r5 = static_cast<int>(m_colour.Red() >> 3);
   const int g5 = static_cast<int>(m_colour.Green() >> 3);
@@ -287,16 +292,17 @@ void CScreenFill::Draw() {
   const uint32_t bits = back.format.bitsPerPixel;
   {
     CImageLockScope lock;
-    lock.Add(m_work, CImage::kLockReadWrite);
-    if (m_work.format.bitsPerPixel == bits && (bits & ~7u) == 16) {
+    lock.Add(target, CImage::kLockReadWrite);
+    const bool sameDepth = target.pixels && target.format.bitsPerPixel == bits;
+    if (sameDepth && (bits & ~7u) == 16) {
       const int layout = MaskWidth(back.format.greenMask) == 5 ? kFillLayout555 : kFillLayout565;
       if (g_layout != layout) BuildTables(layout);
-      FillPass16(m_work.pixels, r5, g5, b5, width, height, m_work.pitch);
-    } else if (m_work.format.bitsPerPixel == bits && bits == 32) {
-      FillPass32(m_work.pixels, r5, g5, b5, width, height, m_work.pitch);
+      FillPass16(target.pixels, r5, g5, b5, width, height, target.pitch);
+    } else if (sameDepth && bits == 32) {
+      FillPass32(target.pixels, r5, g5, b5, width, height, target.pitch);
     }
   }
-  Blit(back, m_work, DDBLT_WAIT);
+  if (!inPlace) Blit(back, m_work, DDBLT_WAIT);
 }
 
 }  // namespace Vorngen

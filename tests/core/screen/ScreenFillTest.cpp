@@ -171,6 +171,46 @@ TEST_F(ScreenFillDraw, ColourIsAddedOverTheWholeFrame) {
   }
 }
 
+// A game of twice the back buffer's size: its work surface differs from the back buffer, so the
+// frame goes out to it and back, stretched up and down again to the same pixels; the pass covers
+// the back buffer's width and height of the work surface, which holds its top-left quarter.
+ScreenSettings DoubleSizeSettings() {
+  ScreenSettings s;
+  s.gameWidth = 16;
+  s.gameHeight = 8;
+  s.screenFormat = BackBufferSurface.format;
+  return s;
+}
+
+TEST_F(ScreenFillDraw, PixelsGainTheColourOnTheBackBufferOrThroughTheWorkSurface) {
+  for (bool doubleSize : {false, true})
+    for (int format : {kFormatR5G6B5, kFormatX8R8G8B8}) {
+      MakeBackBuffer(format, 0);
+      const bool g6 = format == kFormatR5G6B5;
+      auto frame = [&](uint32_t x, uint32_t y, int gain) {
+        const int r = static_cast<int>(x) + gain, g = static_cast<int>(y) * 3 + gain,
+                  b = static_cast<int>(x + y) + gain;
+        return g6 ? Pixel565(r, g + gain, b) : static_cast<uint32_t>(r << 19 | g << 11 | b << 3);
+      };
+      {
+        CImageLockScope lock;
+        lock.Add(BackBufferSurface, CImage::kLockWrite);
+        for (uint32_t y = 0; y < 4; ++y)
+          for (uint32_t x = 0; x < 8; ++x) Put(x, y, frame(x, y, 0));
+      }
+      ScreenSettingsSource previous =
+          SetScreenSettingsSource(doubleSize ? &DoubleSizeSettings : nullptr);
+      CScreenFill fill;
+      ASSERT_TRUE(fill.Create(CColor(0x00101010u)));  // 2 on every five-bit scale
+      fill.Draw();
+      SetScreenSettingsSource(previous);
+      for (uint32_t y = 0; y < 4; ++y)
+        for (uint32_t x = 0; x < 8; ++x)
+          EXPECT_EQ(Get(x, y), frame(x, y, !doubleSize || (x < 4 && y < 2) ? 2 : 0))
+              << x << "," << y << " double " << doubleSize;
+    }
+}
+
 TEST_F(ScreenFillDraw, WorkSurfaceComesBackAfterARelease) {
   MakeBackBuffer(kFormatX8R8G8B8, 0);
   CScreenFill fill;
