@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "image/Draw.h"
+
 namespace {
 
 struct Channel {
@@ -201,16 +203,8 @@ HRESULT FillPixels(const PixelView& view, const RECT& rect, uint32_t value) {
   if (!view.bytesPerPixel) return DDERR_INVALIDPIXELFORMAT;
   const int b = view.bytesPerPixel;
   const int w = rect.right - rect.left;
-  for (int y = rect.top; y < rect.bottom; ++y) {
-    uint8_t* p = view.pixels + static_cast<ptrdiff_t>(y) * view.pitchBytes + rect.left * b;
-    if (b == 4) {
-      uint32_t* q = reinterpret_cast<uint32_t*>(p);
-      if (reinterpret_cast<uintptr_t>(q) % 4 == 0) {
-        for (int x = 0; x < w; ++x) q[x] = value;
-        continue;
-      }
-    }
-    for (int x = 0; x < w; ++x) Write(p + x * b, b, value);
-  }
+  for (int y = rect.top; y < rect.bottom; ++y)
+    Vorngen::FillPixelRun(view.pixels + static_cast<ptrdiff_t>(y) * view.pitchBytes + rect.left * b,
+                          static_cast<size_t>(w), b, value);
   return DD_OK;
 }
