@@ -90,6 +90,9 @@ void CHnmMovie::Open(const char* path) {
       m_images[1].reset();
       throw CHnmMovieException("CHnmMovie::Open : error opening Hnm file");
     }
+    // Black until the first picture, and every page touched here rather than by the first
+    // decodes.
+    std::memset(image->pixels, 0, size_t(m_width) * size_t(m_height) * 4);
     image->LockWithFlags(CImage::kLockWrite, 0);
   }
   m_newFrame = false;

@@ -113,6 +113,17 @@ TEST(HnmMovie, IxPicturesReachTheSurfaceAsADirectDecodeGivesThem) {
   EXPECT_EQ(movie.GetState(), CMovie::kStopped);
 }
 
+// The picture the movie shows as a texture is black from Open until the first frame arrives.
+TEST(HnmMovie, TheImageIsBlackBeforeTheFirstPicture) {
+  testsupport::TempDir dir;
+  CHnmMovie movie;
+  movie.Open(WriteMovie(dir, videotest::IxMovie(32, 16, 1)).c_str());
+  const CImage* image = movie.GetImage();
+  ASSERT_NE(image, nullptr);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 32; ++x) ASSERT_EQ(Pixel32(*image, x, y), 0u) << x << "," << y;
+}
+
 TEST(HnmMovie, DrawClipsTheRectangleToTheSurfaceAndTouchesOnlyItWithoutLetterbox) {
   testsupport::TempDir dir;
   testsupport::FakeClock clock;
