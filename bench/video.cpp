@@ -334,8 +334,16 @@ void Memcpy(benchmark::State& state, size_t bytesPerPixel) {
   void BM_##Name##Sse2(benchmark::State& state) {       \
     Convert(state, SimdRowConverters().member, units);  \
   }                                                     \
+  void BM_##Name##Avx2(benchmark::State& state) {       \
+    if (!__builtin_cpu_supports("avx2")) {              \
+      state.SkipWithError("no AVX2");                   \
+      return;                                           \
+    }                                                   \
+    Convert(state, Avx2RowConverters().member, units);  \
+  }                                                     \
   BENCHMARK(BM_##Name##Plain);                          \
-  BENCHMARK(BM_##Name##Sse2)
+  BENCHMARK(BM_##Name##Sse2);                           \
+  BENCHMARK(BM_##Name##Avx2)
 
 ROW_CONVERTER(CopyRows32, copyRows32, 1);
 ROW_CONVERTER(CopyRows16, copyRows16, 1);

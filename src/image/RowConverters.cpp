@@ -8,6 +8,7 @@
 namespace Vorngen {
 
 const RowConverters& ActiveRowConverters() {
+  if (CpuFeatureFlags & kCpuAvx2) return Avx2RowConverters();
   return (CpuFeatureFlags & kCpuMmx) ? SimdRowConverters() : PlainRowConverters();
 }
 

@@ -41,7 +41,10 @@ struct RowConverters {
 
 const RowConverters& PlainRowConverters();
 const RowConverters& SimdRowConverters();
-// The form the entry points use: SSE2 when the processor has MMX (CpuFeatureFlags).
+// Only for a processor with kCpuAvx2.
+const RowConverters& Avx2RowConverters();
+// The form the entry points use (CpuFeatureFlags): AVX2 with kCpuAvx2, else SSE2 with kCpuMmx,
+// else plain.
 const RowConverters& ActiveRowConverters();
 
 void CopyRows32(const uint32_t* source, uint32_t* destination, int width, int height, int pitch);

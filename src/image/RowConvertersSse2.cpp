@@ -1,5 +1,6 @@
-// SSE2 forms of the frame row converters: four 32-bit or eight 16-bit pixels a step, with the
-// plain forms' exact arithmetic (saturating byte adds and subtracts for the dither).
+// SSE2 forms of the frame row converters: four 32-bit or eight 16-bit pixels a step (eight a
+// step for the dither), with the plain forms' exact arithmetic (saturating byte adds and
+// subtracts for the dither).
 #include <emmintrin.h>
 
 #include "image/RowConverters.h"
@@ -34,22 +35,38 @@ inline __m128i DitherRow(int row, int columnMask) {
   return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
 }
 
-// Four 32-bit lanes dithered and packed into four 16-bit pixels (the low 64 bits).
-inline __m128i Dither4(__m128i p, __m128i table, bool g6) {
+// Four 32-bit lanes dithered into 16-bit pixels, each in the low half of its lane.
+template <bool G6>
+inline __m128i Dither4(__m128i p, __m128i table) {
   const __m128i v = _mm_subs_epu8(_mm_adds_epu8(p, table), _mm_set1_epi8(3));
-  const __m128i m5 = _mm_set1_epi32(0x1F);
-  const __m128i b = _mm_and_si128(_mm_srli_epi32(v, 3), m5);
-  __m128i g, r;
-  if (g6) {
-    g = _mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(v, 10), _mm_set1_epi32(0x3F)), 5);
-    r = _mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(v, 19), m5), 11);
-  } else {
-    g = _mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(v, 11), m5), 5);
-    r = _mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(v, 19), m5), 10);
+  const __m128i b = _mm_and_si128(_mm_srli_epi32(v, 3), _mm_set1_epi32(0x1F));
+  const __m128i g =
+      _mm_and_si128(_mm_srli_epi32(v, G6 ? 5 : 6), _mm_set1_epi32(G6 ? 0x7E0 : 0x3E0));
+  const __m128i r =
+      _mm_and_si128(_mm_srli_epi32(v, G6 ? 8 : 9), _mm_set1_epi32(G6 ? 0xF800 : 0x7C00));
+  return _mm_or_si128(_mm_or_si128(r, g), b);
+}
+
+// Eight pixels of two Dither4 results. The signed pack is exact for 555 pixels; 565 ones are
+// moved into the signed range and back.
+template <bool G6>
+inline __m128i Pack8(__m128i low, __m128i high) {
+  if (!G6) return _mm_packs_epi32(low, high);
+  const __m128i half = _mm_set1_epi32(0x8000);
+  return _mm_xor_si128(_mm_packs_epi32(_mm_sub_epi32(low, half), _mm_sub_epi32(high, half)),
+                       _mm_set1_epi16(static_cast<short>(0x8000)));
+}
+
+template <bool G6, typename Load4>
+int DitherRowPixels(uint16_t* d, int n, __m128i table, Load4 load4) {
+  int x = 0;
+  for (; x + 8 <= n; x += 8)
+    Store(d + x, Pack8<G6>(Dither4<G6>(load4(x), table), Dither4<G6>(load4(x + 4), table)));
+  for (; x + 4 <= n; x += 4) {
+    const __m128i v = Dither4<G6>(load4(x), table);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(d + x), Pack8<G6>(v, v));
   }
-  // sign-extended low words pack exactly
-  const __m128i words = _mm_srai_epi32(_mm_slli_epi32(_mm_or_si128(_mm_or_si128(r, g), b), 16), 16);
-  return _mm_packs_epi32(words, words);
+  return x;
 }
 
 struct Sse2Steps {
@@ -84,18 +101,16 @@ struct Sse2Steps {
 
   static int Dither32(const uint32_t* s, uint16_t* d, int n, int row, bool g6) {
     const __m128i table = DitherRow(row, 3);
-    int x = 0;
-    for (; x + 4 <= n; x += 4)
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(d + x), Dither4(Load(s + x), table, g6));
-    return x;
+    auto load4 = [s](int x) { return Load(s + x); };
+    return g6 ? DitherRowPixels<true>(d, n, table, load4)
+              : DitherRowPixels<false>(d, n, table, load4);
   }
 
   static int Dither24(const uint8_t* s, uint16_t* d, int n, int row, bool g6, int columnMask) {
     const __m128i table = DitherRow(row, columnMask);
-    int x = 0;
-    for (; x + 4 <= n; x += 4)
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(d + x), Dither4(Gather24(s + 3 * x), table, g6));
-    return x;
+    auto load4 = [s](int x) { return Gather24(s + 3 * x); };
+    return g6 ? DitherRowPixels<true>(d, n, table, load4)
+              : DitherRowPixels<false>(d, n, table, load4);
   }
 };
 

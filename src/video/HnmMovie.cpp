@@ -40,6 +40,77 @@ void FillLetterbox(CImage& surface, const CIntRect& r, int farRight, int farBott
   if (r.right < farRight) FillRect(surface, CIntRect(r.right, r.top, farRight, r.bottom), black);
 }
 
+void CMovie::GameSize(const CImage& surface, int& width, int& height) {
+  width = int(surface.width);
+  height = int(surface.height);
+  if (const CCore* core = CCore::PeekInstance()) {
+    width = core->GetGameWidth();
+    height = core->GetGameHeight();
+  }
+}
+
+bool CMovie::DrawPicture(CImage& surface, const CIntRect& rect, const uint8_t* picture, int width,
+                         int height, ptrdiff_t stride, bool rows24) {
+  const int x0 = std::max(rect.left, 0), y0 = std::max(rect.top, 0);
+  const int sx = x0 - rect.left, sy = y0 - rect.top;
+  const int columns = std::min(width - sx, int(surface.width) - x0);
+  const int rows = std::min(height - sy, int(surface.height) - y0);
+  const int green = __builtin_popcount(surface.format.greenMask);
+  if (!picture || columns <= 0 || rows <= 0 || (green != 5 && green != 6 && green != 8))
+    return false;
+  const size_t in = rows24 ? 3 : 4;
+  const uint8_t* source = picture + ptrdiff_t(sy) * stride + ptrdiff_t(sx) * ptrdiff_t(in);
+  if (stride != ptrdiff_t(columns) * ptrdiff_t(in)) {
+    // The converters read packed rows: gather the clipped ones.
+    m_drawRows.resize(size_t(columns) * size_t(rows) * in);
+    for (int y = 0; y < rows; ++y)
+      std::memcpy(m_drawRows.data() + size_t(y) * columns * in, source + ptrdiff_t(y) * stride,
+                  size_t(columns) * in);
+    source = m_drawRows.data();
+  }
+  const bool lock = !surface.IsLocked();
+  if (lock) surface.LockWithFlags(CImage::kLockWrite, 0);
+  uint8_t* target = surface.Row(y0) + size_t(x0) * surface.BytesPerPixel();
+  const int pitch = surface.pitch;
+  auto* t16 = reinterpret_cast<uint16_t*>(target);
+  auto* t32 = reinterpret_cast<uint32_t*>(target);
+  if (rows24) {
+    if (green == 5) Convert24To555Dither(source, t16, columns, rows, pitch);
+    if (green == 6) Convert24To565Dither(source, t16, columns, rows, pitch);
+    if (green == 8) Convert24To32(source, t32, columns, rows, pitch);
+  } else {
+    auto* s32 = reinterpret_cast<const uint32_t*>(source);
+    if (green == 5) Convert32To555Dither(s32, t16, columns, rows, pitch);
+    if (green == 6) Convert32To565Dither(s32, t16, columns, rows, pitch);
+    if (green == 8) CopyRows32(s32, t32, columns, rows, pitch);
+  }
+  if (lock) {
+    surface.flags &= CImage::kUnlockMask;
+    surface.Unlock();
+  }
+  return true;
+}
+
+int CMovie::Draw(CImage& surface, const CIntRect& rect, bool letterbox) {
+  CImage* image = GetImage();
+  if (!image) return 0;
+  if (m_currentFrame <= 0) return m_currentFrame;
+  if (letterbox) {
+    int gameWidth, gameHeight;
+    GameSize(surface, gameWidth, gameHeight);
+    FillLetterbox(surface, rect, gameWidth, gameHeight);
+  }
+  const bool lock = !image->IsLocked();
+  if (lock) image->LockWithFlags(CImage::kLockRead, 0);
+  DrawPicture(surface, rect, image->pixels, int(image->width), int(image->height),
+              image->RowStride(), false);
+  if (lock) {
+    image->flags &= CImage::kUnlockMask;
+    image->Unlock();
+  }
+  return 0;
+}
+
 namespace {
 
 int PowerOfTwoAtLeast(int n) {
@@ -47,8 +118,6 @@ int PowerOfTwoAtLeast(int n) {
   while (p < n && p < (1 << 30)) p <<= 1;
   return p;
 }
-
-int MaskBits(uint32_t mask) { return __builtin_popcount(mask); }
 
 }  // namespace
 
@@ -90,6 +159,9 @@ void CHnmMovie::Open(const char* path) {
       m_images[1].reset();
       throw CHnmMovieException("CHnmMovie::Open : error opening Hnm file");
     }
+    // Black until the first picture, and every page touched here rather than by the first
+    // decodes.
+    std::memset(image->pixels, 0, size_t(m_width) * size_t(m_height) * 4);
     image->LockWithFlags(CImage::kLockWrite, 0);
   }
   m_newFrame = false;
@@ -173,57 +245,19 @@ int CHnmMovie::Draw(CImage& surface, const CIntRect& rect, bool letterbox) {
   if (!m_images[0]) return 0;
   if (m_currentFrame <= 0) return m_currentFrame;
   if (!m_newFrame) return 0;
-  int gameWidth = int(surface.width), gameHeight = int(surface.height);
-  if (const CCore* core = CCore::PeekInstance()) {
-    gameWidth = core->GetGameWidth();
-    gameHeight = core->GetGameHeight();
+  if (letterbox) {
+    int gameWidth, gameHeight;
+    GameSize(surface, gameWidth, gameHeight);
+    FillLetterbox(surface, rect, gameWidth - 1, gameHeight - 1);
   }
-  if (letterbox) FillLetterbox(surface, rect, gameWidth - 1, gameHeight - 1);
-
-  // The rectangle clipped to the surface; the source moves by what was cut off.
-  const int x0 = std::max(rect.left, 0), y0 = std::max(rect.top, 0);
-  const int sx = x0 - rect.left, sy = y0 - rect.top;
-  const int columns = std::min(m_width - sx, int(surface.width) - x0);
-  const int rows = std::min(m_height - sy, int(surface.height) - y0);
-
   MoviePicture kind;
   bool fresh;
   int frame = -1;
   const uint8_t* picture = static_cast<const uint8_t*>(m_player->LockPicture(kind, fresh, &frame));
-  const int green = MaskBits(surface.format.greenMask);
-  if (picture && columns > 0 && rows > 0 && (green == 5 || green == 6 || green == 8)) {
-    const size_t in = kind == MoviePicture::kRows24 ? 3 : 4;
-    const uint8_t* source = picture + (size_t(sy) * size_t(m_width) + size_t(sx)) * in;
-    if (columns != m_width) {
-      // Converters read packed rows: gather the clipped ones.
-      m_scratch.resize(size_t(columns) * size_t(rows) * in);
-      for (int y = 0; y < rows; ++y)
-        std::memcpy(m_scratch.data() + size_t(y) * columns * in,
-                    source + size_t(y) * size_t(m_width) * in, size_t(columns) * in);
-      source = m_scratch.data();
-    }
-    const bool lock = !surface.IsLocked();
-    if (lock) surface.LockWithFlags(CImage::kLockWrite, 0);
-    uint8_t* target = surface.Row(y0) + size_t(x0) * surface.BytesPerPixel();
-    const int pitch = surface.pitch;
-    auto* t16 = reinterpret_cast<uint16_t*>(target);
-    auto* t32 = reinterpret_cast<uint32_t*>(target);
-    if (kind == MoviePicture::kRows24) {
-      if (green == 5) Convert24To555Dither(source, t16, columns, rows, pitch);
-      if (green == 6) Convert24To565Dither(source, t16, columns, rows, pitch);
-      if (green == 8) Convert24To32(source, t32, columns, rows, pitch);
-    } else {
-      auto* s32 = reinterpret_cast<const uint32_t*>(source);
-      if (green == 5) Convert32To555Dither(s32, t16, columns, rows, pitch);
-      if (green == 6) Convert32To565Dither(s32, t16, columns, rows, pitch);
-      if (green == 8) CopyRows32(s32, t32, columns, rows, pitch);
-    }
-    if (lock) {
-      surface.flags &= CImage::kUnlockMask;
-      surface.Unlock();
-    }
+  const bool rows24 = kind == MoviePicture::kRows24;
+  if (picture && DrawPicture(surface, rect, picture, m_width, m_height,
+                             ptrdiff_t(m_width) * (rows24 ? 3 : 4), rows24))
     m_drawnFrame = frame;
-  }
   m_player->UnlockPicture();
   m_newFrame = false;
   return 0;

@@ -49,8 +49,7 @@ class CHnmMovie : public CMovie {
   host::CEvent* m_frameEvent = nullptr;
   std::unique_ptr<MoviePlayer> m_player;
   std::unique_ptr<CMipImage> m_images[2];
-  std::vector<uint8_t> m_scratch;  // clipped source rows, packed
-  std::vector<uint8_t> m_sound;    // the sound target of stepped frames
+  std::vector<uint8_t> m_sound;  // the sound target of stepped frames
   bool m_newFrame = false;
   int m_drawnFrame = -1;
 };

@@ -2,7 +2,9 @@
 // exceptions.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/Exception.h"
 #include "render3d/IntRect.h"
@@ -57,12 +59,24 @@ class CMovie {
   virtual int GetState() { return m_state; }
   virtual void Stop() = 0;
   // Draws the picture at the rectangle (screen pixels, inclusive bounds), clipped to the surface;
-  // with letterbox the rest of the game screen is painted black.
-  virtual int Draw(CImage& surface, const CIntRect& rect, bool letterbox) = 0;
+  // with letterbox the rest of the game screen is painted black. This form serves subclasses
+  // whose frame image (GetImage) holds 32-bit pictures: once a frame has been delivered it draws
+  // the image at every call; before that it returns the current frame. The bars reach the game
+  // width and height.
+  virtual int Draw(CImage& surface, const CIntRect& rect, bool letterbox);
   virtual void Update() = 0;
 
  protected:
   void ResetFields();
+  // The picture (width x height pixels, rows `stride` bytes apart: 32-bit pixels, or 24-bit rows
+  // when rows24) converted onto the surface at the rectangle's top-left, clipped to the surface
+  // with the source moved by what was cut off. The converter goes by the surface's green mask
+  // (8: 32-bit, 6: 565 dithered, 5: 555 dithered); other masks draw nothing. False when nothing
+  // was drawn.
+  bool DrawPicture(CImage& surface, const CIntRect& rect, const uint8_t* picture, int width,
+                   int height, ptrdiff_t stride, bool rows24);
+  // The game screen's size: the core's, or the surface's without a core.
+  static void GameSize(const CImage& surface, int& width, int& height);
 
   float m_textureExtent[4] = {0, 0, 0, 0};
   const char* m_soundTrack = nullptr;
@@ -75,6 +89,9 @@ class CMovie {
   int m_frameCount = 0;
   int m_currentFrame = 0;
   int m_state = kStopped;
+
+ private:
+  std::vector<uint8_t> m_drawRows;  // clipped source rows, packed for the converters
 };
 
 // Fills the game screen outside rect (inclusive) with opaque black, as four rectangles whose far

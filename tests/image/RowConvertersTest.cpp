@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "image/RowConverters.h"
+#include "platform/CpuInfo.h"
 
 using namespace Vorngen;
 
@@ -28,6 +29,13 @@ uint16_t Reference16(uint32_t bgr, int row, int column, bool g6) {
                                   : (r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
 }
 
+// Every form: plain, SSE2, and AVX2 where the processor runs it.
+std::vector<const RowConverters*> Forms() {
+  std::vector<const RowConverters*> forms = {&PlainRowConverters(), &SimdRowConverters()};
+  if (__builtin_cpu_supports("avx2")) forms.push_back(&Avx2RowConverters());
+  return forms;
+}
+
 template <typename S, typename D>
 using Fn = void (*)(const S*, D*, int, int, int);
 
@@ -35,7 +43,7 @@ using Fn = void (*)(const S*, D*, int, int, int);
 template <typename S, typename D, typename Expect>
 void Check(const char* name, Fn<S, D> fn, int unitsPerPixel, Expect expect) {
   std::mt19937 rng(7);
-  for (int width : {1, 2, 3, 4, 5, 7, 9, 643}) {
+  for (int width : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 643}) {
     for (int height : {1, 2, 5}) {
       for (int sign : {1, -1}) {
         const int pitch = sign * (width + 3);
@@ -64,9 +72,9 @@ uint32_t Source24(const uint8_t* s, int x, int y, int width) {
 }
 
 // Every width is converted whole (a remainder after the last group of four or two included),
-// by both forms, with the definition's dither row (rows still to do, modulo 4) and column.
-TEST(RowConverters, BothFormsFollowTheDefinitionAtAnyWidthAndPitch) {
-  for (const RowConverters* k : {&PlainRowConverters(), &SimdRowConverters()}) {
+// by every form, with the definition's dither row (rows still to do, modulo 4) and column.
+TEST(RowConverters, EveryFormFollowsTheDefinitionAtAnyWidthAndPitch) {
+  for (const RowConverters* k : Forms()) {
     Check<uint32_t, uint32_t>(
         "copy32", k->copyRows32, 1,
         [](const uint32_t* s, int x, int y, int w, int) { return s[y * w + x] | 0xFF000000u; });
@@ -98,7 +106,7 @@ TEST(RowConverters, BothFormsFollowTheDefinitionAtAnyWidthAndPitch) {
 }
 
 TEST(RowConverters, WhiteAndBlackAtTheFirstDitherEntry) {
-  for (const RowConverters* k : {&PlainRowConverters(), &SimdRowConverters()}) {
+  for (const RowConverters* k : Forms()) {
     // height 4: the first row is dither row 0
     std::vector<uint32_t> white(16, 0x00FFFFFF), black(16, 0);
     std::vector<uint16_t> out(16);
@@ -114,7 +122,7 @@ TEST(RowConverters, WhiteAndBlackAtTheFirstDitherEntry) {
 }
 
 TEST(RowConverters, ChannelLayouts) {
-  for (const RowConverters* k : {&PlainRowConverters(), &SimdRowConverters()}) {
+  for (const RowConverters* k : Forms()) {
     const uint16_t p565[2] = {0xFFFF, 0xF81F};
     uint32_t out[2];
     k->convert565To32(p565, out, 2, 1, 2);
@@ -128,13 +136,28 @@ TEST(RowConverters, ChannelLayouts) {
 }
 
 TEST(RowConverters, NegativePitchStoresRowsUpsideDown) {
-  for (const RowConverters* k : {&PlainRowConverters(), &SimdRowConverters()}) {
+  for (const RowConverters* k : Forms()) {
     const uint32_t source[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     uint32_t out[8] = {};
     k->copyRows32(source, out, 4, 2, -4);
     EXPECT_EQ(out[0], 0xFF000005u);
     EXPECT_EQ(out[4], 0xFF000001u);
   }
+}
+
+TEST(RowConverters, FeatureWordChoosesTheForm) {
+  const uint32_t detected = CpuFeatureFlags;
+  struct Case {
+    uint32_t features;
+    const RowConverters* form;
+  } cases[] = {{kCpuFpu, &PlainRowConverters()},
+               {kCpuFpu | kCpuMmx | kCpuSse2, &SimdRowConverters()},
+               {kCpuFpu | kCpuMmx | kCpuSse2 | kCpuAvx2, &Avx2RowConverters()}};
+  for (const Case& c : cases) {
+    CpuFeatureFlags = c.features;
+    EXPECT_EQ(&ActiveRowConverters(), c.form) << std::hex << c.features;
+  }
+  CpuFeatureFlags = detected;
 }
 
 }  // namespace

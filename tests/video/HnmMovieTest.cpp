@@ -1,5 +1,6 @@
-// The HNM movie: open and its exception, the texture extent, volume and time queries, Update's
-// bounded wait, and Draw with its letterbox and its clipping to the surface.
+// The movie base's Draw for 32-bit frame images; the HNM movie: open and its exception, the
+// texture extent, volume and time queries, Update's bounded wait, and Draw with its letterbox and
+// its clipping to the surface.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +8,7 @@
 
 #include "MovieFixtures.h"
 #include "host/Winmm.h"
+#include "image/RowConverters.h"
 #include "support/FakeClock.h"
 #include "support/TempDir.h"
 #include "video/HnmMovie.h"
@@ -34,6 +36,97 @@ void Step(testsupport::FakeClock& clock, CHnmMovie& movie) {
   clock.Advance(movie.GetPlayer()->TimerPeriod());
   host::SyncTimers();
   movie.Update();
+}
+
+// A movie whose frame image holds a 32-bit picture: the base class's Draw shows it.
+class PictureMovie : public CMovie {
+ public:
+  PictureMovie(int width, int height) : m_image(width, height, CPixelFormat(kFormatA8R8G8B8)) {
+    m_width = width;
+    m_height = height;
+    for (int i = 0; i < width * height; ++i)
+      reinterpret_cast<uint32_t*>(m_image.pixels)[i] = 0x00103050u + 0x01020304u * uint32_t(i);
+  }
+  uint32_t Source(int x, int y) const {
+    return reinterpret_cast<const uint32_t*>(m_image.pixels)[y * m_width + x];
+  }
+  void Deliver(int frames) { m_currentFrame = frames; }
+  void SoundTrack(const char*) override {}
+  void SetVolume(float) override {}
+  CImage* GetImage() override { return &m_image; }
+  void Open(const char*) override {}
+  void Close() override {}
+  int Start() override { return 0; }
+  void Pause(bool) override {}
+  void Stop() override {}
+  void Update() override {}
+
+ private:
+  CMipImage m_image;
+};
+
+uint16_t Pixel16(const CImage& image, int x, int y) {
+  uint16_t v;
+  std::memcpy(&v, image.Row(y) + 2 * x, 2);
+  return v;
+}
+
+// Once a frame is delivered every Draw shows the image (no new-frame test), by the surface's
+// green mask, clipped to the surface; its bars reach the game width and height themselves.
+TEST(Movie, BaseDrawShowsTheFrameImageAtEveryCallOnceAFrameIsDelivered) {
+  PictureMovie movie(4, 3);
+  CMipImage surface(8, 6, CPixelFormat(kFormatA8R8G8B8));
+  const auto clear = [&] { std::memset(surface.pixels, 0x11, size_t(8) * 6 * 4); };
+  clear();
+  EXPECT_EQ(movie.Draw(surface, CIntRect(1, 1, 4, 3), true), 0);
+  EXPECT_EQ(Pixel32(surface, 1, 1), 0x11111111u);  // nothing delivered: nothing drawn
+  movie.Deliver(-2);
+  EXPECT_EQ(movie.Draw(surface, CIntRect(1, 1, 4, 3), true), -2);
+  EXPECT_EQ(Pixel32(surface, 0, 0), 0x11111111u);
+  movie.Deliver(1);
+  for (int call = 0; call < 2; ++call) {
+    clear();
+    EXPECT_EQ(movie.Draw(surface, CIntRect(1, 1, 4, 3), false), 0);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 4; ++x)
+        ASSERT_EQ(Pixel32(surface, 1 + x, 1 + y), 0xFF000000u | movie.Source(x, y))
+            << x << "," << y;
+    EXPECT_EQ(Pixel32(surface, 0, 0), 0x11111111u);
+  }
+  // The whole screen as the rectangle: the bars below and right start at its last row and
+  // column, which the smaller picture leaves black.
+  clear();
+  movie.Draw(surface, CIntRect(0, 0, 7, 5), true);
+  EXPECT_EQ(Pixel32(surface, 7, 5), 0xFF000000u);
+  EXPECT_EQ(Pixel32(surface, 7, 0), 0xFF000000u);
+  EXPECT_EQ(Pixel32(surface, 0, 5), 0xFF000000u);
+  EXPECT_EQ(Pixel32(surface, 5, 4), 0x11111111u);
+  EXPECT_EQ(Pixel32(surface, 0, 0), 0xFF000000u | movie.Source(0, 0));
+  // Cut on the left and top: the source moves by what was cut.
+  clear();
+  movie.Draw(surface, CIntRect(-1, -2, 2, 0), false);
+  EXPECT_EQ(Pixel32(surface, 0, 0), 0xFF000000u | movie.Source(1, 2));
+  EXPECT_EQ(Pixel32(surface, 2, 0), 0xFF000000u | movie.Source(3, 2));
+  EXPECT_EQ(Pixel32(surface, 3, 0), 0x11111111u);
+  EXPECT_EQ(Pixel32(surface, 0, 1), 0x11111111u);
+
+  // 16-bit screens get the dithered conversions of the picture's rows.
+  struct Case {
+    PixelFormatId format;
+    void (*convert)(const uint32_t*, uint16_t*, int, int, int);
+  } cases[] = {{kFormatR5G6B5, Convert32To565Dither}, {kFormatR5G5B5, Convert32To555Dither}};
+  for (const Case& c : cases) {
+    CMipImage screen(8, 6, CPixelFormat(c.format));
+    std::memset(screen.pixels, 0x11, size_t(8) * 6 * 2);
+    movie.Draw(screen, CIntRect(2, 1, 5, 3), false);
+    uint16_t want[12];
+    c.convert(reinterpret_cast<const uint32_t*>(movie.GetImage()->pixels), want, 4, 3, 4);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 4; ++x)
+        ASSERT_EQ(Pixel16(screen, 2 + x, 1 + y), want[y * 4 + x])
+            << c.format << " " << x << "," << y;
+    EXPECT_EQ(Pixel16(screen, 1, 1), 0x1111);
+  }
 }
 
 TEST(HnmMovie, OpenRefusesWhatThePlayerCannotOpenWithTheException) {
@@ -111,6 +204,17 @@ TEST(HnmMovie, IxPicturesReachTheSurfaceAsADirectDecodeGivesThem) {
   // The movie ends: Update stops it.
   for (int i = 0; i < 50 && movie.GetState() == CMovie::kPlaying; ++i) Step(clock, movie);
   EXPECT_EQ(movie.GetState(), CMovie::kStopped);
+}
+
+// The picture the movie shows as a texture is black from Open until the first frame arrives.
+TEST(HnmMovie, TheImageIsBlackBeforeTheFirstPicture) {
+  testsupport::TempDir dir;
+  CHnmMovie movie;
+  movie.Open(WriteMovie(dir, videotest::IxMovie(32, 16, 1)).c_str());
+  const CImage* image = movie.GetImage();
+  ASSERT_NE(image, nullptr);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 32; ++x) ASSERT_EQ(Pixel32(*image, x, y), 0u) << x << "," << y;
 }
 
 TEST(HnmMovie, DrawClipsTheRectangleToTheSurfaceAndTouchesOnlyItWithoutLetterbox) {
