@@ -1,8 +1,9 @@
-// Movie playback benchmarks: frames/s of the whole path (the player reading the HNM file from
-// memory and presenting each frame with its sound block, CHnmMovie::Update and Draw onto a
-// 16-bit and a 32-bit surface), stepped as fast as it goes, for "IX", "JP" and "XV" clips at
-// 640x480; beside each, the bare decoder of the same frames (IxDecodeFrame, DecodeJpegBgr24Into,
-// xvid_decore). Goal: the whole path at most 1.25 times the bare decoder's time.
+// Movie playback benchmarks: frames/s of the whole path (the player reading the HNM file, a
+// temporary file warm in the page cache, and presenting each frame with its sound block,
+// CHnmMovie::Update and Draw onto a 16-bit and a 32-bit surface), stepped as fast as it goes, for
+// "IX", "JP" and "XV" clips at 640x480; beside each, the bare decoder of the same frames
+// (IxDecodeFrame, DecodeJpegBgr24Into, xvid_decore). Goal: the whole path at most 1.25 times the
+// bare decoder's time.
 // bench-libs: video core world authoring image host xvidcore
 #include <benchmark/benchmark.h>
 #include <xvid.h>
