@@ -1,6 +1,7 @@
 // Image benchmarks: format conversion, clear and fill, pixel runs, frame scalers and blends, each
 // in its plain, SSE2 and AVX2 forms (argument 0, 1, 2) next to a memcpy of the same destination
-// bytes, so the ratio to the memory bandwidth shows. bench-libs: image
+// bytes, so the ratio to the memory bandwidth shows.
+// bench-libs: image
 #include <benchmark/benchmark.h>
 
 #include <cstring>
