@@ -137,30 +137,65 @@ struct CursorGlyph {
   int hotX, hotY;
 };
 
+// clang-format off
 // The pointer, towards the top left.
-const CursorGlyph kPointer = {
-    {"X          ", "XX         ", "X.X        ", "X..X       ", "X...X      ", "X....X     ",
-     "X.....X    ", "X......X   ", "X.......X  ", "X........X ", "X.....XXXXX", "X..X..X    ",
-     "X.X X..X   ", "XX  X..X   ", "X    X..X  ", "     X..X  ", "      XX   "},
-    0,
-    0};
+const CursorGlyph kPointer = {{
+    "X          ",
+    "XX         ",
+    "X.X        ",
+    "X..X       ",
+    "X...X      ",
+    "X....X     ",
+    "X.....X    ",
+    "X......X   ",
+    "X.......X  ",
+    "X........X ",
+    "X.....XXXXX",
+    "X..X..X    ",
+    "X.X X..X   ",
+    "XX  X..X   ",
+    "X    X..X  ",
+    "     X..X  ",
+    "      XX   "},
+    0, 0};
 
 // An arrow towards the top.
-const CursorGlyph kUpArrow = {
-    {"     X     ", "    X.X    ", "   X...X   ", "  X.....X  ", " X.......X ", "XXXX...XXXX",
-     "   X...X   ", "   X...X   ", "   X...X   ", "   X...X   ", "   X...X   ", "   XXXXX   "},
-    5,
-    0};
+const CursorGlyph kUpArrow = {{
+    "     X     ",
+    "    X.X    ",
+    "   X...X   ",
+    "  X.....X  ",
+    " X.......X ",
+    "XXXX...XXXX",
+    "   X...X   ",
+    "   X...X   ",
+    "   X...X   ",
+    "   X...X   ",
+    "   X...X   ",
+    "   XXXXX   "},
+    5, 0};
 
 // A hand, its forefinger raised.
-const CursorGlyph kHand = {
-    {"     XX         ", "    X..X        ", "    X..X        ", "    X..X        ",
-     "    X..XXX      ", "    X..X..XXX   ", "    X..X..X..XX ", " XX X..X..X..X.X",
-     "X..XX........X.X", "X...X..........X", " X.............X", "  X............X",
-     "  X...........X ", "   X..........X ", "    X........X  ", "     X.......X  ",
-     "     XXXXXXXXX  "},
-    5,
-    0};
+const CursorGlyph kHand = {{
+    "     XX         ",
+    "    X..X        ",
+    "    X..X        ",
+    "    X..X        ",
+    "    X..XXX      ",
+    "    X..X..XXX   ",
+    "    X..X..X..XX ",
+    " XX X..X..X..X.X",
+    "X..XX........X.X",
+    "X...X..........X",
+    " X.............X",
+    "  X............X",
+    "  X...........X ",
+    "   X..........X ",
+    "    X........X  ",
+    "     X.......X  ",
+    "     XXXXXXXXX  "},
+    5, 0};
+// clang-format on
 
 // A glyph's frame: transposed (rows become columns) when asked, then mirrored left to right
 // and top to bottom as asked, its outline black and its fill of that colour.
