@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "authoring/CoreRootWriter.h"
 #include "core/Core.h"
@@ -15,6 +17,7 @@
 #include "display/DirectInput.h"
 #include "display/DirectX.h"
 #include "host/MemoryDisplay.h"
+#include "image/PixelFormat.h"
 #include "platform/Task.h"
 #include "support/TempDir.h"
 #include "ui/Menu.h"
@@ -47,6 +50,26 @@ class HeadlessEngineTest : public ::testing::Test {
     Vorngen::CMenu* menu = core->IsMenuDisplayed() ? core->GetMenu() : nullptr;
     Vorngen::CPage* page = menu ? menu->GetCurrentPage() : nullptr;
     return page && page->GetName() == "Main" && page->IsActive() ? page : nullptr;
+  }
+  // Whether the back buffer's pixel is that colour, within a step of 16-bit formats.
+  static bool PixelIs(int x, int y, uint32_t argb) {
+    using namespace Vorngen;
+    BackBufferSurface.LockWithFlags(CImage::kLockRead, 0);
+    const uint8_t* p = BackBufferSurface.Row(y) + x * BackBufferSurface.BytesPerPixel();
+    const uint32_t raw =
+        BackBufferSurface.BytesPerPixel() == 2 ? p[0] | p[1] << 8 : p[0] | p[1] << 8 | p[2] << 16;
+    BackBufferSurface.flags &= CImage::kUnlockMask;
+    BackBufferSurface.Unlock();
+    const CPixelFormat& f = BackBufferSurface.format;
+    bool close = true;
+    for (const auto& [mask, shift] :
+         {std::pair{f.redMask, 16}, {f.greenMask, 8}, {f.blueMask, 0}}) {
+      const uint32_t top = mask >> MaskShift(mask);
+      const int channel = static_cast<int>(((raw & mask) >> MaskShift(mask)) * 255 / top);
+      const int expected = static_cast<int>(argb >> shift & 0xFF);
+      close = close && std::abs(channel - expected) <= 8;
+    }
+    return close;
   }
   // The engine's debug log (the LOG option on).
   std::string Log() const {

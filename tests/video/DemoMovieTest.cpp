@@ -95,25 +95,6 @@ class DemoMovie : public coretest::HeadlessEngineTest {
     EXPECT_TRUE(sawVideo);
     return frames;
   }
-  // Whether the back buffer's pixel is that colour, within a step of 16-bit formats.
-  bool PixelIs(int x, int y, uint32_t argb) {
-    BackBufferSurface.LockWithFlags(CImage::kLockRead, 0);
-    const uint8_t* p = BackBufferSurface.Row(y) + x * BackBufferSurface.BytesPerPixel();
-    const uint32_t raw =
-        BackBufferSurface.BytesPerPixel() == 2 ? p[0] | p[1] << 8 : p[0] | p[1] << 8 | p[2] << 16;
-    BackBufferSurface.flags &= CImage::kUnlockMask;
-    BackBufferSurface.Unlock();
-    const CPixelFormat& f = BackBufferSurface.format;
-    bool close = true;
-    for (const auto& [mask, shift] :
-         {std::pair{f.redMask, 16}, {f.greenMask, 8}, {f.blueMask, 0}}) {
-      const uint32_t top = mask >> MaskShift(mask);
-      const int channel = static_cast<int>(((raw & mask) >> MaskShift(mask)) * 255 / top);
-      const int expected = static_cast<int>(argb >> shift & 0xFF);
-      close = close && std::abs(channel - expected) <= 8;
-    }
-    return close;
-  }
   // The mouse on a pixel of the game screen, the left button pressed and released.
   void Click(int x, int y) {
     InputState.mouseX = x;

@@ -1,6 +1,7 @@
 // Minimal data root and engine configuration for the engine core.
 #include "authoring/CoreRootWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -127,6 +128,104 @@ std::string DemoLamp() {
     f.frames.push_back({p, kDemoLampAt, kDemoLampAt});
   }
   return BuildSpr(f);
+}
+
+// A cursor drawn in characters, top row first: 'X' the outline, '.' the fill, a space
+// transparent; its hot spot.
+struct CursorGlyph {
+  std::vector<std::string> rows;
+  int hotX, hotY;
+};
+
+// clang-format off
+// The pointer, towards the top left.
+const CursorGlyph kPointer = {{
+    "X          ",
+    "XX         ",
+    "X.X        ",
+    "X..X       ",
+    "X...X      ",
+    "X....X     ",
+    "X.....X    ",
+    "X......X   ",
+    "X.......X  ",
+    "X........X ",
+    "X.....XXXXX",
+    "X..X..X    ",
+    "X.X X..X   ",
+    "XX  X..X   ",
+    "X    X..X  ",
+    "     X..X  ",
+    "      XX   "},
+    0, 0};
+
+// An arrow towards the top.
+const CursorGlyph kUpArrow = {{
+    "     X     ",
+    "    X.X    ",
+    "   X...X   ",
+    "  X.....X  ",
+    " X.......X ",
+    "XXXX...XXXX",
+    "   X...X   ",
+    "   X...X   ",
+    "   X...X   ",
+    "   X...X   ",
+    "   X...X   ",
+    "   XXXXX   "},
+    5, 0};
+
+// A hand, its forefinger raised.
+const CursorGlyph kHand = {{
+    "     XX         ",
+    "    X..X        ",
+    "    X..X        ",
+    "    X..X        ",
+    "    X..XXX      ",
+    "    X..X..XXX   ",
+    "    X..X..X..XX ",
+    " XX X..X..X..X.X",
+    "X..XX........X.X",
+    "X...X..........X",
+    " X.............X",
+    "  X............X",
+    "  X...........X ",
+    "   X..........X ",
+    "    X........X  ",
+    "     X.......X  ",
+    "     XXXXXXXXX  "},
+    5, 0};
+// clang-format on
+
+// A glyph's frame: transposed (rows become columns) when asked, then mirrored left to right
+// and top to bottom as asked, its outline black and its fill of that colour.
+struct GlyphTurn {
+  const CursorGlyph* glyph;
+  bool transpose, mirrorX, mirrorY;
+};
+
+SprFrameFixture CursorFrame(const GlyphTurn& turn, uint32_t fill) {
+  const CursorGlyph& g = *turn.glyph;
+  const int rows = static_cast<int>(g.rows.size());
+  int columns = 0;
+  for (const std::string& row : g.rows) columns = std::max(columns, static_cast<int>(row.size()));
+  const int width = turn.transpose ? rows : columns, height = turn.transpose ? columns : rows;
+  SprFrameFixture frame{SolidPicture(width, height, 0), 0, 0};
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int u = turn.mirrorX ? width - 1 - x : x, v = turn.mirrorY ? height - 1 - y : y;
+      const std::string& row = g.rows[static_cast<size_t>(turn.transpose ? u : v)];
+      const size_t column = static_cast<size_t>(turn.transpose ? v : u);
+      const char c = column < row.size() ? row[column] : ' ';
+      if (c == 'X' || c == '.')
+        frame.picture.pixels[static_cast<size_t>(y) * width + x] = c == 'X' ? 0xFF000000u : fill;
+    }
+  int hotX = turn.transpose ? g.hotY : g.hotX, hotY = turn.transpose ? g.hotX : g.hotY;
+  if (turn.mirrorX) hotX = width - 1 - hotX;
+  if (turn.mirrorY) hotY = height - 1 - hotY;
+  frame.dx = -hotX;
+  frame.dy = -hotY;
+  return frame;
 }
 
 constexpr int kDemoSoundRate = 22050;
@@ -364,6 +463,20 @@ std::string DemoDecorDb() {
 }
 }  // namespace
 
+SprFrameFixture DemoCursorFrame(int slot) {
+  // The panorama's edge regions in slot order, from the top left round to the left.
+  static const GlyphTurn kEdges[8] = {
+      {&kPointer, false, false, false}, {&kUpArrow, false, false, false},
+      {&kPointer, false, true, false},  {&kUpArrow, true, true, false},
+      {&kPointer, false, true, true},   {&kUpArrow, false, false, true},
+      {&kPointer, false, false, true},  {&kUpArrow, true, false, false}};
+  if (slot >= 0 && slot < 8) return CursorFrame(kEdges[slot], 0xFF90D0F0u);
+  if (slot == 8) return CursorFrame({&kPointer, false, false, false}, 0xFFFFFFFFu);
+  if (slot == 9) return CursorFrame({&kHand, false, false, false}, 0xFFF8E8C8u);
+  if (slot == 14) return CursorFrame({&kPointer, false, false, false}, 0xFFF0C040u);
+  return {};
+}
+
 bool WriteCoreDataRoot(const std::string& root, std::string* error) {
   const fs::path base(root);
   CInstallListWriter list;
@@ -397,6 +510,7 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error) {
                            kDemoBoxButtonFiles[0],
                            kDemoBoxButtonFiles[1]})
     list.AddFile(file, 255, false);
+  for (const DemoCursor& cursor : kDemoCursors) list.AddFile(cursor.file, 255, false);
   const fs::path listPath = base / "CMN" / "CMN" / "INS" / "Install.ins";
   if (!MakeParent(listPath, error)) return false;
   if (!list.Write(listPath.string())) return Fail(error, "cannot write " + listPath.string());
@@ -406,10 +520,15 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error) {
   const fs::path scriptPath = base / "CMN" / "CMN" / "Scp" / "Global.scp";
   if (!MakeParent(scriptPath, error)) return false;
   std::ofstream script(scriptPath, std::ios::binary | std::ios::trunc);
-  script << "-- The game's main script: the table every script file defines, and the demo\n"
-            "-- level loaded and made current at the first frame.\n"
+  std::string cursors;
+  for (const DemoCursor& cursor : kDemoCursors)
+    cursors +=
+        "SetCursor(" + std::to_string(cursor.slot) + ", \"" + ScriptText(cursor.file) + "\")\n";
+  script << "-- The game's main script: the table every script file defines, the cursors in their\n"
+            "-- slots, and the demo level loaded and made current at the first frame.\n"
             "Global = {}\n"
-            "LoadLevel(\"Lvl\\\\Demo.lvl\")\n"
+         << cursors
+         << "LoadLevel(\"Lvl\\\\Demo.lvl\")\n"
             "SetStateLevel(\"Demo\", \"Phare\", \"Lanterne\", \"\")\n"
             "-- Shows the menu's main page in place of the level.\n"
             "function ShowMenu()\n"
@@ -493,6 +612,10 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error) {
   };
   for (const auto& [name, bytes] : sprites)
     if (!WriteCommonFile(base, name, bytes, error)) return false;
+  for (const DemoCursor& cursor : kDemoCursors)
+    if (!WriteCommonFile(base, cursor.file, BuildSpr({false, {DemoCursorFrame(cursor.slot)}}),
+                         error))
+      return false;
 
   CStringFileWriter strings;
   strings.Add(1, "Ombra");

@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+#include "authoring/SpriteWriter.h"
+
 namespace authoring {
 
 // The main string file the game names, as the file manager finds it.
@@ -52,6 +54,26 @@ constexpr uint32_t kDemoButtonColours[] = {0xFF806040u, 0xFFC09050u, 0xFF606060u
 constexpr const char* kDemoBoxFile = "Spr\\I_popup_H.SPR";
 constexpr const char* kDemoBoxButtonFiles[] = {"Spr\\I_popup_H_boutonG.SPR",
                                                "Spr\\I_popup_H_boutonD.SPR"};
+
+// The demo's cursors, which the main script puts in their slots at start: the arrow of slot 8,
+// the default one (fixed views, interface cells and the panorama's middle select it), the hand
+// of slot 9 (zones), an arrow towards each of the panorama's edge regions in slots 0 to 7
+// (top-left, top, top-right, right, bottom-right, bottom, bottom-left, left), and the arrow of
+// slot 14, the menu's (and the disc prompt's). Each is one frame: a black outline around a fill
+// of its kind's colour, transparent around; its hot spot, the point of the arrow or the finger,
+// is at the mouse.
+struct DemoCursor {
+  int slot;
+  const char* file;
+};
+constexpr DemoCursor kDemoCursors[] = {
+    {0, "Spr\\C_Tourne_NO.spr"}, {1, "Spr\\C_Tourne_N.spr"},  {2, "Spr\\C_Tourne_NE.spr"},
+    {3, "Spr\\C_Tourne_E.spr"},  {4, "Spr\\C_Tourne_SE.spr"}, {5, "Spr\\C_Tourne_S.spr"},
+    {6, "Spr\\C_Tourne_SO.spr"}, {7, "Spr\\C_Tourne_O.spr"},  {8, "Spr\\C_Fleche.spr"},
+    {9, "Spr\\C_Main.spr"},      {14, "Spr\\C_Menu.spr"}};
+// A slot's cursor frame as written, its offset the hot spot's place negated; no pixels for a slot
+// the demo leaves empty.
+SprFrameFixture DemoCursorFrame(int slot);
 
 // Writes CMN\CMN\INS\Install.ins, the main string file, the main script and the demo level
 // with its decor's ".db" file, scene scripts and panorama below root (folders created).

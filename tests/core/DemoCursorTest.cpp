@@ -1,0 +1,119 @@
+// The demo's cursors as the game starts: the menu page shows the menu's cursor at the mouse, the
+// panorama the arrow of the region under the mouse, a room its hand over a zone and the default
+// arrow elsewhere; the system cursor stays hidden over the window.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+#include "HeadlessEngineFixture.h"
+#include "Startup.h"
+#include "authoring/CoreRootWriter.h"
+#include "core/Core.h"
+#include "display/InputState.h"
+#include "platform/Task.h"
+#include "support/FakeClock.h"
+#include "ui/Page.h"
+#include "world/Item.h"
+
+namespace {
+
+using namespace Vorngen;
+
+class DemoCursors : public coretest::HeadlessEngineTest {
+ protected:
+  void SetUp() override {
+    HeadlessEngineTest::SetUp();
+    ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
+  }
+  void RunPasses(int passes) {
+    for (int i = 0; i < passes; ++i) {
+      clock.Advance(17);
+      RunTaskPass();
+    }
+  }
+  void MouseAt(int x, int y) {
+    InputState.mouseX = x;
+    InputState.mouseY = y;
+  }
+  // Whether the back buffer shows the slot's cursor with its hot spot at (x, y): every opaque
+  // pixel of its frame, outline and fill.
+  static ::testing::AssertionResult ShowsCursor(int slot, int x, int y) {
+    const authoring::SprFrameFixture frame = authoring::DemoCursorFrame(slot);
+    const authoring::SpritePicture& picture = frame.picture;
+    if (picture.pixels.empty()) return ::testing::AssertionFailure() << "no cursor " << slot;
+    int wrong = 0;
+    for (int row = 0; row < picture.height; ++row)
+      for (int column = 0; column < picture.width; ++column) {
+        const uint32_t argb = picture.pixels[static_cast<size_t>(row) * picture.width + column];
+        if (argb >> 24 >= 128 && !PixelIs(x + frame.dx + column, y + frame.dy + row, argb)) ++wrong;
+      }
+    if (wrong == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << wrong << " pixels of cursor " << slot << " missing at " << x << "," << y;
+  }
+
+  testsupport::FakeClock clock;
+};
+
+// Without a movie the game starts on the menu page, where the menu's cursor follows the mouse,
+// over the page's picture and over its button alike; the system cursor is hidden.
+TEST_F(DemoCursors, TheMenuPageShowsTheMenusCursorAtTheMouse) {
+  ASSERT_TRUE(CreateEngine(exe));
+  RunPasses(3);
+  CPage* page = MainMenuPage();
+  ASSERT_NE(page, nullptr) << Log();
+  CItem* button = page->FindItemPtr("Jouer");
+  ASSERT_NE(button, nullptr);
+  const int buttonX = static_cast<int>((button->GetLeft() + button->GetRight()) * 320);
+  const int buttonY = static_cast<int>((button->GetTop() + button->GetBottom()) * 240);
+  for (auto [x, y] : {std::pair{450, 60}, {buttonX, buttonY}, {600, 440}}) {
+    MouseAt(x, y);
+    RunPasses(2);
+    EXPECT_TRUE(ShowsCursor(14, x, y));
+    EXPECT_FALSE(ShowsCursor(8, x, y));
+  }
+  EXPECT_FALSE(display->CursorShown());
+  DestroyEngine();
+  EXPECT_EQ(Log().find("Erreur"), std::string::npos) << Log();
+}
+
+// Once the menu is left: in the panorama the middle shows the default arrow and each edge region
+// the arrow towards it (the view turning under it); in the first room a zone shows the hand, the
+// fixed view around it the default arrow.
+TEST_F(DemoCursors, PanoramaRegionsAndRoomZonesChooseTheirCursors) {
+  ASSERT_TRUE(CreateEngine(exe));
+  CCore* core = CCore::GetInstance();
+  RunPasses(3);
+  core->DisplayMenu(false);
+  struct Case {
+    const char* scene;
+    int x, y;
+    int slot;
+  };
+  const Case cases[] = {
+      {"Lanterne", 320, 240, 8}, {"Lanterne", 30, 20, 0},   {"Lanterne", 320, 20, 1},
+      {"Lanterne", 610, 20, 2},  {"Lanterne", 620, 240, 3}, {"Lanterne", 610, 460, 4},
+      {"Lanterne", 320, 465, 5}, {"Lanterne", 30, 460, 6},  {"Lanterne", 20, 240, 7},
+      {"Salle", 460, 270, 9},    {"Salle", 300, 330, 8},    {"Salle", 160, 160, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.scene) + " " + std::to_string(c.x) + "," + std::to_string(c.y));
+    if (std::string(core->GetCurSceneName()) != c.scene) {
+      ASSERT_EQ(core->GetScriptManager().DoString(
+                    ("SetStateLevel(\"Demo\", \"Phare\", \"" + std::string(c.scene) + "\", \"\")")
+                        .c_str()),
+                0);
+      RunPasses(3);
+      ASSERT_STREQ(core->GetCurSceneName(), c.scene);
+    }
+    MouseAt(c.x, c.y);
+    RunPasses(3);
+    EXPECT_EQ(core->GetCurrentCursor(), c.slot);
+    EXPECT_TRUE(ShowsCursor(c.slot, c.x, c.y));
+  }
+  EXPECT_FALSE(display->CursorShown());
+  DestroyEngine();
+}
+
+}  // namespace
