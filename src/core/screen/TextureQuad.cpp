@@ -5,8 +5,9 @@ namespace Vorngen {
 
 namespace {
 
-// A state the quad sets: its value for the quad and the engine's default, put back afterwards
-// (the 3D world's defaults, depth on). Stage -1 marks a render state.
+// A state the quad sets: its value for the quad and the engine's default (the 3D world's, depth
+// on), put back afterwards unless the device reports the value it had. Stage -1 marks a render
+// state.
 struct QuadState {
   int stage;
   DWORD state;
@@ -34,10 +35,25 @@ const QuadState kQuadStates[] = {
     {-1, D3DRENDERSTATE_ZWRITEENABLE, 0, 1},
 };
 
-void SetStates(IDirect3DDevice3& d, bool forQuad, DWORD colorOp) {
-  for (const QuadState& s : kQuadStates) {
-    DWORD value = forQuad ? s.quad : s.fallback;
-    if (value == kColorOp) value = colorOp;
+constexpr size_t kStateCount = sizeof kQuadStates / sizeof kQuadStates[0];
+
+// What each state goes back to: the device's own value where it can report it (the depth
+// states), else the engine's default.
+void ReadStates(IDirect3DDevice3& d, DWORD (&restore)[kStateCount]) {
+  for (size_t i = 0; i < kStateCount; ++i) {
+    const QuadState& s = kQuadStates[i];
+    DWORD value = 0;
+    restore[i] =
+        s.stage < 0 && d.GetRenderState(static_cast<D3DRENDERSTATETYPE>(s.state), &value) == DD_OK
+            ? value
+            : s.fallback;
+  }
+}
+
+void SetStates(IDirect3DDevice3& d, const DWORD* values, DWORD colorOp) {
+  for (size_t i = 0; i < kStateCount; ++i) {
+    const QuadState& s = kQuadStates[i];
+    DWORD value = values ? values[i] : s.quad == kColorOp ? colorOp : s.quad;
     if (s.stage < 0)
       d.SetRenderState(static_cast<D3DRENDERSTATETYPE>(s.state), value);
     else
@@ -56,9 +72,11 @@ void DrawTextureQuad(IDirect3DDevice3& device, CVertexBatch& batch, IDirect3DTex
   batch.m_UseConstantColor = batch.m_UseConstantAlpha = false;
   batch.m_Cursor = batch.m_PolygonStart = batch.Begin();
   batch.m_ClipFlags = 0;
+  DWORD restore[kStateCount];
+  ReadStates(device, restore);
   device.BeginScene();
   device.SetTexture(0, texture);
-  SetStates(device, true, quad.modulate ? D3DTOP_MODULATE : D3DTOP_SELECTARG1);
+  SetStates(device, nullptr, quad.modulate ? D3DTOP_MODULATE : D3DTOP_SELECTARG1);
   batch.BeginPolygon(quad.clipCode, 4);
   for (int i = 0; i < 4; ++i) {
     batch.SetDiffuse(quad.diffuse);
@@ -70,7 +88,7 @@ void DrawTextureQuad(IDirect3DDevice3& device, CVertexBatch& batch, IDirect3DTex
   batch.Flush();
   device.EndScene();
   device.SetTexture(0, nullptr);
-  SetStates(device, false, 0);
+  SetStates(device, restore, 0);
   batch.m_UseConstantColor = constantColor;
   batch.m_UseConstantAlpha = constantAlpha;
   if (previousDevice) batch.m_Device = previousDevice;

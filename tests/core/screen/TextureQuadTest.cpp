@@ -100,5 +100,30 @@ TEST(TextureQuad, OneSceneOfOneTriangleListThenTheEngineDefaults) {
   }
 }
 
+// States the device can report go back to what they were, here the depth switched off by the
+// caller; the others to the engine's defaults.
+TEST(TextureQuad, StatesTheDeviceReportsGoBackToTheirValues) {
+  testsupport::RecordingDevice device;
+  device.SetRenderState(D3DRENDERSTATE_ZENABLE, D3DZB_FALSE);
+  device.SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 0);
+  device.SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ZERO);
+  const size_t before = device.calls.size();
+  CVertexBatch batch;
+  DrawTextureQuad(device, batch, nullptr, CTextureQuad{});
+
+  const auto& calls = device.calls;
+  const size_t draw = static_cast<size_t>(
+      std::find_if(calls.begin(), calls.end(),
+                   [](const std::string& c) { return c.rfind("DRAW", 0) == 0; }) -
+      calls.begin());
+  ASSERT_LT(draw, calls.size());
+  const auto after = StatesSet(calls, draw, calls.size());
+  EXPECT_EQ(after.at("RS 7"), "0");   // depth test stays off
+  EXPECT_EQ(after.at("RS 14"), "0");  // depth writes stay off
+  EXPECT_EQ(after.at("RS 19"), "1");  // a reported blend factor too
+  EXPECT_EQ(after.at("RS 27"), "0");  // never set before: the engine's default
+  EXPECT_EQ(StatesSet(calls, before, draw).at("RS 7"), "0");
+}
+
 }  // namespace
 }  // namespace Vorngen
