@@ -1,10 +1,11 @@
 // The demo's cursors as the game starts: the menu page shows the menu's cursor at the mouse, the
 // panorama the arrow of the region under the mouse, a room its hand over a zone and the default
-// arrow elsewhere; the system cursor stays hidden over the window.
+// arrow elsewhere; the system cursor stays hidden over the window. The rooms show their pictures.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "HeadlessEngineFixture.h"
 #include "Startup.h"
@@ -31,6 +32,15 @@ class DemoCursors : public coretest::HeadlessEngineTest {
       clock.Advance(17);
       RunTaskPass();
     }
+  }
+  // Makes the demo decor's scene current and lets it draw.
+  void Enter(const std::string& scene) {
+    CCore* core = CCore::GetInstance();
+    ASSERT_EQ(core->GetScriptManager().DoString(
+                  ("SetStateLevel(\"Demo\", \"Phare\", \"" + scene + "\", \"\")").c_str()),
+              0);
+    RunPasses(3);
+    ASSERT_STREQ(core->GetCurSceneName(), scene.c_str());
   }
   void MouseAt(int x, int y) {
     InputState.mouseX = x;
@@ -100,12 +110,7 @@ TEST_F(DemoCursors, PanoramaRegionsAndRoomZonesChooseTheirCursors) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.scene) + " " + std::to_string(c.x) + "," + std::to_string(c.y));
     if (std::string(core->GetCurSceneName()) != c.scene) {
-      ASSERT_EQ(core->GetScriptManager().DoString(
-                    ("SetStateLevel(\"Demo\", \"Phare\", \"" + std::string(c.scene) + "\", \"\")")
-                        .c_str()),
-                0);
-      RunPasses(3);
-      ASSERT_STREQ(core->GetCurSceneName(), c.scene);
+      ASSERT_NO_FATAL_FAILURE(Enter(c.scene));
     }
     MouseAt(c.x, c.y);
     RunPasses(3);
@@ -114,6 +119,46 @@ TEST_F(DemoCursors, PanoramaRegionsAndRoomZonesChooseTheirCursors) {
   }
   EXPECT_FALSE(display->CursorShown());
   DestroyEngine();
+}
+
+// Each room shows its picture over the whole screen, its zones drawn where they are (the
+// window's panes, the doorway, the steps and the floor of the way back), with no error logged.
+TEST_F(DemoCursors, EachRoomShowsItsPictureUnderItsZones) {
+  ASSERT_TRUE(CreateEngine(exe));
+  RunPasses(3);
+  CCore::GetInstance()->DisplayMenu(false);
+  MouseAt(630, 10);
+  struct Spot {
+    int x, y;
+    uint32_t colour;
+  };
+  struct Case {
+    const char* scene;
+    std::vector<Spot> spots;
+  };
+  const Case cases[] = {
+      {"Salle",
+       {{20, 20, authoring::kDemoWallColour},
+        {120, 130, authoring::kDemoPaneColour},
+        {200, 190, authoring::kDemoPaneColour},
+        {160, 200, authoring::kDemoFrameColour},
+        {460, 270, authoring::kDemoDoorwayColour},
+        {300, 450, authoring::kDemoFloorColour}}},
+      {"Escalier",
+       {{40, 200, authoring::kDemoStoneColour},
+        {320, 60, authoring::kDemoDoorwayColour},
+        {320, 365, authoring::kDemoTreadColour},
+        {320, 386, authoring::kDemoRiserColour},
+        {320, 440, authoring::kDemoFloorColour}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    ASSERT_NO_FATAL_FAILURE(Enter(c.scene));
+    for (const Spot& spot : c.spots)
+      EXPECT_TRUE(PixelIs(spot.x, spot.y, spot.colour)) << spot.x << "," << spot.y;
+  }
+  DestroyEngine();
+  EXPECT_EQ(Log().find("Erreur"), std::string::npos) << Log();
 }
 
 }  // namespace

@@ -325,6 +325,42 @@ std::string MenuPicture() {
   return BuildJpeg(p);
 }
 
+// Paints the rectangle [left, right) x [top, bottom) of the picture in one colour.
+void Fill(SpritePicture& p, int left, int top, int right, int bottom, uint32_t colour) {
+  for (int y = top; y < bottom; ++y)
+    std::fill_n(p.pixels.begin() + static_cast<ptrdiff_t>(y) * p.width + left, right - left,
+                colour);
+}
+
+// The first room: the wall, the floor below the door's sill, the window's frame and panes split
+// by a cross, and the door's frame around its doorway.
+std::string RoomPicture() {
+  SpritePicture p = SolidPicture(640, 480, kDemoWallColour);
+  Fill(p, 0, 420, 640, 480, kDemoFloorColour);
+  Fill(p, 80, 100, 240, 220, kDemoFrameColour);
+  Fill(p, 88, 108, 232, 212, kDemoPaneColour);
+  Fill(p, 156, 108, 164, 212, kDemoFrameColour);
+  Fill(p, 88, 156, 232, 164, kDemoFrameColour);
+  Fill(p, 400, 120, 520, 420, kDemoFrameColour);
+  Fill(p, 410, 130, 510, 420, kDemoDoorwayColour);
+  return BuildJpeg(p);
+}
+
+// The stairs: eight steps from the way back up to the landing, each narrower than the one
+// below, a light tread over a dark riser.
+std::string StairsPicture() {
+  SpritePicture p = SolidPicture(640, 480, kDemoStoneColour);
+  Fill(p, 220, 40, 420, 80, kDemoDoorwayColour);
+  for (int step = 0; step < 8; ++step) {
+    const int bottom = 400 - 40 * step, left = 120 + 12 * step, right = 520 - 12 * step;
+    Fill(p, left, bottom - 40, right, bottom - 28, kDemoTreadColour);
+    Fill(p, left, bottom - 28, right, bottom, kDemoRiserColour);
+  }
+  Fill(p, 0, 400, 640, 406, kDemoTreadColour);
+  Fill(p, 0, 406, 640, 480, kDemoFloorColour);
+  return BuildJpeg(p);
+}
+
 // The menu's screen script, the page's build script (run at each showing) and the page's own
 // script, which answers the button and the list box.
 // A file name as a Lua string's text.
@@ -408,14 +444,15 @@ std::string DemoLevel() {
   room.kind = 2;
   room.name = "Salle";
   room.script = "Scp\\Salle.scp";
-  room.items = {ItemContent::FixedView("Fond", "Jpg\\salle.jpg"),
+  room.items = {ItemContent::FixedView("Fond", kDemoRoomPicture),
                 DemoZone("Porte", 400, 120, 520, 420, "Escalier"),
                 DemoZone("Fenetre", 80, 100, 240, 220, "Salle")};
   room.ambience = {{kDemoClockFile, 60, -40, 0, 50, 4}};
   SceneContent stairs;
   stairs.kind = 2;
   stairs.name = "Escalier";
-  stairs.items = {ItemContent::FixedView("Fond", "Jpg\\escalier.jpg"),
+  stairs.script = "Scp\\Escalier.scp";
+  stairs.items = {ItemContent::FixedView("Fond", kDemoStairsPicture),
                   DemoZone("Retour", 0, 400, 640, 480, "Salle")};
   SceneContent lantern;
   lantern.kind = 0;
@@ -487,6 +524,7 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error) {
                            kDemoPanoramaFile,
                            "Db\\phare.db",
                            "Scp\\Salle.scp",
+                           "Scp\\Escalier.scp",
                            "Scp\\Lanterne.scp",
                            kWorldSceneFile,
                            kWorldTextureFile,
@@ -501,6 +539,8 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error) {
                            "Scp\\BuildMain.scp",
                            "Scp\\MainPage.scp",
                            kDemoMenuPicture,
+                           kDemoRoomPicture,
+                           kDemoStairsPicture,
                            kDemoButtonFile,
                            "Spr\\liste.spr",
                            "Spr\\Test_ButtonUp.spr",
@@ -537,12 +577,13 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error) {
             "end\n";
   if (!script) return Fail(error, "cannot write " + scriptPath.string());
   script.close();
-  const std::string roomScript =
-      "-- The demo's first room: every zone clicked leads on.\n"
-      "SALLE = {}\n"
-      "function SALLE.Initialize() end\n"
-      "function SALLE.UnInitialize() end\n"
-      "function SALLE.ZoneClicNotify(zone, over, clic) return 1 end\n";
+  // A room's script, its table of that name: every zone clicked leads on.
+  const auto roomScript = [](const std::string& room, const std::string& table) {
+    return "-- The demo's " + room + ": every zone clicked leads on.\n" + table + " = {}\n" +
+           "function " + table + ".Initialize() end\n" + "function " + table +
+           ".UnInitialize() end\n" + "function " + table +
+           ".ZoneClicNotify(zone, over, clic) return 1 end\n";
+  };
   const std::string lanternScript =
       "-- The demo's panorama, where the game starts: the start-up movie plays over it once when\n"
       "-- the root has one; a click on its link is logged.\n"
@@ -580,7 +621,8 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error) {
   if (!WriteCommonFile(base, kDemoLevelFile, DemoLevel(), error) ||
       !WriteCommonFile(base, kDemoPanoramaFile, BuildJp6(CubeFixture(kDemoPanoramaSize)), error) ||
       !WriteCommonFile(base, "Db\\phare.db", DemoDecorDb(), error) ||
-      !WriteCommonFile(base, "Scp\\Salle.scp", roomScript, error) ||
+      !WriteCommonFile(base, "Scp\\Salle.scp", roomScript("first room", "SALLE"), error) ||
+      !WriteCommonFile(base, "Scp\\Escalier.scp", roomScript("stairs", "ESCALIER"), error) ||
       !WriteCommonFile(base, "Scp\\Lanterne.scp", lanternScript, error) ||
       !WriteCommonFile(base, kWorldSceneFile, WriteDbFile(WorldReferenceScene()), error) ||
       !WriteCommonFile(base, kWorldTextureFile, WorldReferenceTexture(), error) ||
@@ -594,7 +636,9 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error) {
       !WriteCommonFile(base, kDemoMenuScript, MenuScript(), error) ||
       !WriteCommonFile(base, "Scp\\BuildMain.scp", BuildMainScript(), error) ||
       !WriteCommonFile(base, "Scp\\MainPage.scp", MainPageScript(), error) ||
-      !WriteCommonFile(base, kDemoMenuPicture, MenuPicture(), error))
+      !WriteCommonFile(base, kDemoMenuPicture, MenuPicture(), error) ||
+      !WriteCommonFile(base, kDemoRoomPicture, RoomPicture(), error) ||
+      !WriteCommonFile(base, kDemoStairsPicture, StairsPicture(), error))
     return false;
   const uint32_t* button = kDemoButtonColours;
   const std::pair<const char*, std::string> sprites[] = {
