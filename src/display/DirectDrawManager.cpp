@@ -548,8 +548,9 @@ int DirectDrawManager::CreateSurfaces() {
   if (!m_directDraw4) return Fail(-2360, 0);
   const bool with3D = (m_openFlags & kDDOpenOneBackBuffer) && (m_openFlags & kDDOpen3DDevice);
   HRESULT hr = DD_OK;
+  bool flipping = false;
+  m_blitMode = 0;
   if (m_fullScreen) {
-    m_blitMode = 0;
     DDSURFACEDESC2 desc;
     desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
     desc.ddsCaps.dwCaps =
@@ -560,15 +561,10 @@ int DirectDrawManager::CreateSurfaces() {
       desc.dwBackBufferCount = 1;
       hr = m_directDraw4->CreateSurface(&desc, &m_primary, nullptr);
     }
-    if (hr != DD_OK) {
-      DDSURFACEDESC2 plain;
-      plain.dwFlags = DDSD_CAPS;
-      plain.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
-      hr = m_directDraw4->CreateSurface(&plain, &m_primary, nullptr);
-      if (hr != DD_OK) return Fail(-2510, hr);
-      m_blitMode = 1;
-    }
-  } else {
+    flipping = hr == DD_OK;
+  }
+  if (!flipping) {
+    // Windowed, or no flipping chain: a plain primary and an offscreen back buffer blitted to it.
     DDSURFACEDESC2 plain;
     plain.dwFlags = DDSD_CAPS;
     plain.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
