@@ -14,6 +14,7 @@
 #include "script/ScriptFunction.h"
 #include "script/ScriptManager.h"
 #include "ui/Interface.h"
+#include "world/ItemFactory.h"
 
 namespace Vorngen {
 
@@ -118,31 +119,13 @@ std::string CCoreSaveServices::InstallPath() { return m_core.GetInstallPath(); }
 
 // ---- the world ----
 
-namespace {
-IWorldLink* g_worldLink = nullptr;
-}  // namespace
-
-IWorldLink* GetWorldLink() { return g_worldLink; }
-
-IWorldLink* SetWorldLink(IWorldLink* link) {
-  IWorldLink* previous = g_worldLink;
-  g_worldLink = link;
-  return previous;
-}
+IWorldLink* GetWorldLink() { return CFactorySlot<IWorldLink*>::Get(); }
+IWorldLink* SetWorldLink(IWorldLink* link) { return CFactorySlot<IWorldLink*>::Set(link); }
 
 // ---- the sound layer ----
 
-namespace {
-ISoundLink* g_soundLink = nullptr;
-}  // namespace
-
-ISoundLink* GetSoundLink() { return g_soundLink; }
-
-ISoundLink* SetSoundLink(ISoundLink* link) {
-  ISoundLink* previous = g_soundLink;
-  g_soundLink = link;
-  return previous;
-}
+ISoundLink* GetSoundLink() { return CFactorySlot<ISoundLink*>::Get(); }
+ISoundLink* SetSoundLink(ISoundLink* link) { return CFactorySlot<ISoundLink*>::Set(link); }
 
 // ---- screen settings, sequence files and the script functions' script manager ----
 

@@ -1,5 +1,6 @@
-// The installable factory of one factory type: items that a lower subsystem makes (the core's
-// cursors and mask, the fixed view's picture) without linking the code that implements them.
+// The installable factory (or link) of one type: what a lower subsystem makes or calls (the core's
+// cursors and mask, the fixed view's picture, the core's world and sound links) without linking
+// the code that implements it.
 #pragma once
 
 namespace Vorngen {
