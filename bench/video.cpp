@@ -1,7 +1,7 @@
 // Movie benchmarks: IX decoding of a 640x480 clip at 16 and 32 bits in frames/s, beside the bare
 // TurboJPEG decoder on the same pictures coded as JPEG and the bare xvidcore decoder on the same
 // clip coded by xvidcore, each at the IX clip's PSNR or just above; the frame row converters in
-// pixels/s, plain and SSE2, beside a memcpy of the same bytes.
+// pixels/s, plain, SSE2 and AVX2, beside a memcpy of the same bytes.
 // bench-libs: video authoring image host turbojpeg xvidcore
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
