@@ -2,7 +2,8 @@
 // text device's bare extent and drawing of the same bytes; the cost of switching fonts in a
 // double-byte code page; and a 20-line justified paragraph laid out and drawn each frame on a
 // 1024x768 screen at 16 and 32 bits as a share of a 60 Hz frame (layout alone, warm and cold
-// glyph caches), beside a copy of the frame.
+// glyph caches), beside a copy of the frame; the rectangles of 400 links in a 4000-word text,
+// beside the same text laid out without links.
 // bench-libs: uitext display image host platform
 #include <benchmark/benchmark.h>
 
@@ -244,5 +245,41 @@ void BM_FrameCopyReference(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
 }
 BENCHMARK(BM_FrameCopyReference)->Arg(16)->Arg(32)->UseRealTime();
+
+// ---- a long text with links: the link rectangles beside the same layout without them ----
+
+// 4000 words; with links, every tenth word is one.
+struct LinkedText {
+  LinkedText() {
+    for (int i = 0; i < 4000; ++i) {
+      if (i) text += ' ';
+      if (i % 10 == 3) starts.push_back(text.size());
+      text += kWords[static_cast<size_t>(i) % std::size(kWords)];
+    }
+  }
+  std::string text;
+  std::vector<size_t> starts;
+};
+
+void BM_LongTextZoneRects(benchmark::State& state) {
+  Bench& b = Shared(0);
+  static const LinkedText linked;
+  const bool links = state.range(0) != 0;
+  std::vector<TextZone> zones;
+  for (auto _ : state) {
+    CFontManager::ClearZones(zones);
+    zones.resize(links ? linked.starts.size() : 0);
+    for (size_t i = 0; i < zones.size(); ++i) {
+      zones[i].text = linked.text.c_str() + linked.starts[i];
+      zones[i].length = 4;
+      zones[i].value = static_cast<int>(i);
+    }
+    int rect[4] = {0, 0, 600, 1 << 20};  // tall enough for every line
+    benchmark::DoNotOptimize(b.fonts.ComputeZoneRects(rect, b.surface.get(), linked.text.c_str(),
+                                                      zones, 0, 4, 0, false));
+  }
+  state.SetLabel(links ? "400 links" : "reference: no links");
+}
+BENCHMARK(BM_LongTextZoneRects)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

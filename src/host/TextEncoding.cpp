@@ -136,4 +136,22 @@ std::string CodePageToUtf8(int codePage, std::string_view text) {
   return out;
 }
 
+bool Utf8ToCodePage(int codePage, std::string_view utf8, std::string& out) {
+  const std::string name = "CP" + std::to_string(codePage);
+  iconv_t cd = iconv_open(name.c_str(), "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  std::string converted(utf8.size() * 2 + 4, '\0');  // no code page needs more than 2 bytes
+  char* inPtr = const_cast<char*>(utf8.data());
+  size_t inLeft = utf8.size();
+  char* outPtr = converted.data();
+  size_t outLeft = converted.size();
+  const bool ok = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) &&
+                  iconv(cd, nullptr, nullptr, &outPtr, &outLeft) != static_cast<size_t>(-1);
+  iconv_close(cd);
+  if (!ok) return false;
+  converted.resize(converted.size() - outLeft);
+  out = std::move(converted);
+  return true;
+}
+
 }  // namespace host

@@ -23,4 +23,8 @@ char32_t DecodeChar(int codePage, std::string_view text, size_t pos, size_t& len
 std::string CodePageToUtf8(int codePage, std::string_view text);
 void AppendUtf8(char32_t codePoint, std::string& out);
 
+// A UTF-8 text in the code page; false (out unchanged) when it is not UTF-8 or holds a character
+// the code page lacks.
+bool Utf8ToCodePage(int codePage, std::string_view utf8, std::string& out);
+
 }  // namespace host

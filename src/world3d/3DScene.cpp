@@ -83,7 +83,10 @@ bool C3DScene::Build() {
   DbScene db;
   {
     CWorldStream stream(m_World.Host(), m_Path);
-    if (!stream.get()) return false;
+    if (!stream.get()) {
+      LogMessage("Erreur( C3DScene \\ Build ) : %s : fichier introuvable\n", m_Path.c_str());
+      return false;
+    }
     try {
       db.Load(*stream.get());
     } catch (const std::exception& e) {

@@ -77,6 +77,10 @@ TEST_F(ScriptApiDataBase, AScriptFillsTheDatabaseAndScriptsBrowseIt) {
       {"return SetCard(55)", {"-1"}},
       {"return DestroyDatabase(), GetCard(100)", {"0", "-1"}},
   };
+  // One argument is too few: nothing is looked up, the current subchapter stays.
+  EXPECT_EQ(Run("return SetCurChapter(0)").back(), "71");
+  EXPECT_EQ(Run("return SetCurSubChapter(72)"), std::vector<std::string>{"-1"});
+  EXPECT_EQ(core->GetDataBase().GetCurSubChapterHandle(), 71);
   for (const Case& c : cases) EXPECT_EQ(Run(c.code), c.results) << c.code;
   EXPECT_EQ(Eval("GetPrevCard()"), "-1");
 }

@@ -1,6 +1,7 @@
 // The key queue, input items and the focus, list boxes and scroll-bar sliders: keys through the
 // engine's key callbacks with repeat after 200 ms, maximum lines, mouse rows, the slider's ratio
 // and drag, and the focus and queue given back by items deleted without Release.
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,33 @@ TEST_F(InputItemsTest, DownRepeatsAfter200MsAndEnterLeavesLaterKeys) {
   EXPECT_EQ(Take("notify").size(), 2u);
 }
 
+TEST_F(InputItemsTest, PageKeysHomeAndEndMoveTheSelectionAndScroll) {
+  constexpr uint8_t kScanHome = 199, kScanPageUp = 201, kScanEnd = 207, kScanPageDown = 209;
+  CListBoxItem list;
+  MakeList(list);  // ten lines, five rows
+  struct Step {
+    uint8_t key;
+    int selection, top;
+    bool clic;
+  };
+  const Step steps[] = {
+      {kScanPageDown, 4, 4, true},  {kScanPageDown, 8, 6, true}, {kScanPageDown, 9, 6, true},
+      {kScanPageDown, 9, 6, false},  // already on the last line
+      {kScanHome, 0, 0, true},      {kScanHome, 0, 0, false},    {kScanEnd, 9, 5, true},
+      {kScanEnd, 9, 5, false},      {kScanPageUp, 5, 1, true},   {kScanPageUp, 1, 0, true},
+      {kScanPageUp, 0, 0, true},    {kScanPageUp, 0, 0, false},
+  };
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    Key(steps[i].key);
+    KeyUp(steps[i].key);
+    Frame(list, 0, 0, false);
+    EXPECT_EQ(list.GetPos(), steps[i].selection);
+    EXPECT_EQ(list.GetTopLine(), steps[i].top);
+    EXPECT_EQ(Take("notify").size(), steps[i].clic ? 1u : 0u);
+  }
+}
+
 TEST_F(InputItemsTest, MaximumLinesAndScrollLimits) {
   CListBoxItem list;
   ASSERT_TRUE(list.Create("L", 0.1f, 0.1f, 0.3f, 0.2f, 0, 0.02f, 0, 0, 0, 3, 0));
@@ -248,6 +276,19 @@ TEST_F(InputItemsTest, SliderRatioRangeAndDrag) {
   EXPECT_EQ(slider.GetValue(), 1);
   Frame(slider, thumbX, downY, true);
   EXPECT_EQ(slider.GetValue(), 2);
+
+  // At its end of the range a button steps no further; one step from it, it reaches it.
+  const int upY = static_cast<int>(slider.GetUp()->GetY() * 480) + 2;
+  const struct {
+    int y, from, to;
+  } presses[] = {{downY, 10, 10}, {downY, 9, 10}, {upY, 0, 0}, {upY, 1, 0}};
+  for (const auto& p : presses) {
+    SCOPED_TRACE(p.from);
+    Frame(slider, thumbX, p.y, false);
+    slider.SetValue(p.from);
+    Frame(slider, thumbX, p.y, true);
+    EXPECT_EQ(slider.GetValue(), p.to);
+  }
 }
 
 }  // namespace

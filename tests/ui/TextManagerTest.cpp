@@ -241,6 +241,8 @@ TEST_F(TextManagerTest, LineAdvanceWithSpacingAndGap) {
       // 17 * 1.5 = 25.5: the four lost halves come back one pixel a line from the first.
       {150, 1, {26, 26, 25}},
       {50, 0, {8, 8, 8}},
+      // The gap is scaled with the line: (3 + 16) * 2.
+      {200, 3, {38, 38, 38}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.spacing * 100 + c.gap);

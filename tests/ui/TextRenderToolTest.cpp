@@ -62,6 +62,40 @@ TEST(TextRenderTool, PrintsTheLinesAndWritesThePicture) {
   }
 }
 
+// A text typed on the command line is UTF-8; it draws as the same characters in the code page.
+TEST(TextRenderTool, CommandLineTextIsUtf8) {
+  testsupport::TempDir dir;
+  const struct {
+    const char* charset;
+    const char* utf8;
+    const char* codePage;
+  } cases[] = {{"0",
+                "Entr\xc3\xa9"
+                "e \xc3\xa0 c\xc5\x93ur",
+                "Entr\xe9"
+                "e \xe0 c\x9cur"},
+               {"128", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", "\x93\xfa\x96\x7b\x8c\xea"},
+               {"204", "\xd0\x94\xd0\xb0", "\xc4\xe0"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.charset);
+    const std::string typed = (dir.Path() / "typed.png").string();
+    const std::string filed = (dir.Path() / "filed.png").string();
+    const std::string file = dir.Write("text.txt", c.codePage).string();
+    const std::string options = "--width 300 --charset " + std::string(c.charset) + " ";
+    ASSERT_EQ(RunTool("textrender", options + typed + " '" + c.utf8 + "'").status, 0);
+    ASSERT_EQ(RunTool("textrender", options + filed + " --file " + file).status, 0);
+    EXPECT_EQ(dir.Read("typed.png"), dir.Read("filed.png"));
+  }
+  // Bytes that are not UTF-8, and a character the code page lacks, are refused.
+  for (const char* bad : {"'caf\xe9'", "--charset 128 '\xc5\x93'"}) {
+    SCOPED_TRACE(bad);
+    const ToolRun r =
+        RunTool("textrender", "x.png " + std::string(bad), "cd " + dir.Path().string() + " &&");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("not UTF-8"), std::string::npos) << r.output;
+  }
+}
+
 TEST(TextRenderTool, AllInkOfTheTenFontsLiesInsideTheirLines) {
   testsupport::TempDir dir;
   const std::string paragraph =

@@ -66,6 +66,7 @@ TEST_F(TextScriptsTest, ABlankBeforeAMarkIsNoBreak) {
       {"un deux", 6, 2, 1, 1},   // before the blank
       {"un  deux", 7, 2, 2, 2},  // a run of blanks
       {"mot !", 5, 0, 1, 0},     // the blank before "!" is protected: no break point
+      {"mot :", 5, 0, 1, 0},     // and before ":"
       {"un mot ?", 8, 2, 2, 1},  // the protected run counts, the one before breaks
       {"un\tdeux", 6, 2, 0, 1},  // a tab run counts only the skip
       {"undeux", 5, 0, 0, 0},    // one word: no break

@@ -41,6 +41,20 @@ TEST(LevelTool, DumpShowsEveryDecorSceneItemAndPayloadField) {
     EXPECT_NE(run.output.find(std::string(line) + "\n"), std::string::npos) << line;
 }
 
+// Code-page letters are escaped: a UTF-8 terminal would show them mangled.
+TEST(LevelTool, BytesAboveAsciiArePrintedEscaped) {
+  testsupport::TempDir dir;
+  authoring::LevelContent level = authoring::SampleLevel();
+  level.name =
+      "Ph\xe9"
+      "are\xff";
+  const std::string file = dir.Write("phare.lvl", authoring::WriteLevelFile(level)).string();
+  const testsupport::ToolRun run = RunTool("leveltool", "dump " + file);
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("level \"Ph\\xe9are\\xff\": 1 decors\n"), std::string::npos)
+      << run.output;
+}
+
 TEST(LevelTool, DamagedFilesAreRefusedWithTheReason) {
   testsupport::TempDir dir;
   const std::string bytes = authoring::WriteLevelFile(authoring::SampleLevel());
@@ -49,6 +63,7 @@ TEST(LevelTool, DamagedFilesAreRefusedWithTheReason) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.output.find("not a readable level file"), std::string::npos);
   EXPECT_NE(run.output.find("Erreur( CLevel \\ Load )"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("LUA ERROR"), std::string::npos) << run.output;
   EXPECT_EQ(RunTool("leveltool", "dump " + (dir.Path() / "none.lvl").string()).status, 1);
   EXPECT_EQ(RunTool("leveltool", "list x").status, 2);
 }

@@ -68,9 +68,15 @@ TEST_F(RenderDb, ATgaByExtensionAndADamagedSceneRefused) {
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(dir.Read("out.tga").size(), 18u + 64u * 48u * 2u);
   dir.Write("db/cut.db", authoring::WriteDbFile(authoring::WorldReferenceScene()).substr(0, 300));
-  run = Run(Path("db/cut.db") + " " + Path("cut.png"));
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.output.find("scene refused"), std::string::npos);
+  // Refused with the engine's reason.
+  for (const char* scene : {"db/cut.db", "db/none.db"}) {
+    SCOPED_TRACE(scene);
+    run = Run(Path(scene) + " " + Path("cut.png"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("the engine refuses the scene:\n"), std::string::npos);
+    EXPECT_NE(run.output.find("Erreur( C3DScene \\ Build ) : db\\"), std::string::npos)
+        << run.output;
+  }
 }
 
 TEST_F(RenderDb, TheDeviceDrawsTheReferenceSceneAsTheSoftwarePathDoes) {

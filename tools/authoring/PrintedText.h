@@ -1,5 +1,6 @@
-// Texts of data files as the inspection tools print them: quotes, backslashes and control bytes
-// escaped, so that every printed text stays on its line.
+// Texts of data files as the inspection tools print them: quotes, backslashes, control bytes and
+// bytes above 126 (code-page letters, which a terminal would show as mangled UTF-8) escaped, so
+// that every printed text stays on its line and reads back byte for byte.
 #pragma once
 
 #include <string>

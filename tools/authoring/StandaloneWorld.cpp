@@ -10,7 +10,9 @@
 namespace authoring {
 
 bool CStandaloneWorld::CEmptyScripts::ReadFile(const char* name, std::string& bytes) {
-  bytes = Vorngen::CScript::TableNameOf(ToUpper1252(name ? name : "")) + " = {}\n";
+  // A table with an empty UnInitialize: a script deleted runs it (a scene of a refused level).
+  const std::string table = Vorngen::CScript::TableNameOf(ToUpper1252(name ? name : ""));
+  bytes = table + " = {}\nfunction " + table + ".UnInitialize() end\n";
   return true;
 }
 

@@ -1,6 +1,7 @@
 // An engine core that reads level files outside the game: game files served from a folder,
-// every scene script an empty table, the world's item loaders registered. It is the single core
-// instance while it lives. For the level tool, the fuzz harness and the benchmarks.
+// every scene script a table with only an empty UnInitialize, the world's item loaders
+// registered. It is the single core instance while it lives. For the level tool, the fuzz
+// harness and the benchmarks.
 #pragma once
 
 #include <memory>

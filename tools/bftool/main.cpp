@@ -17,9 +17,39 @@ int Usage() {
   return 2;
 }
 
+// Why the library refused an archive, in the words of a reader of the file.
+const char* Problem(const CBigFile& archive) {
+  switch (archive.GetErrorCode()) {
+    case BF_ERR_OPEN:
+      return "cannot be opened";
+    case BF_ERR_IO:
+    case BF_ERR_SEEK:
+      return "cut short: it ends inside its header or directory";
+    case BF_ERR_INVALID:
+      switch (archive.GetErrorDetail()) {
+        case 0:
+          return "not a big-file archive (bad signature)";
+        case BF_INVALID_HEADER:
+          return "its directory lies outside the file";
+        case BF_INVALID_NAME:
+          return "an entry name is too long";
+        case BF_INVALID_COUNT:
+          return "a folder declares more entries than the file holds";
+        case BF_INVALID_NESTING:
+          return "its folders are nested too deep";
+        case BF_INVALID_ENTRY_BOUNDS:
+          return "an entry's data lies outside the file (a cut archive?)";
+        case BF_INVALID_DUPLICATE:
+          return "two entries of one folder have the same name";
+      }
+      break;
+  }
+  return archive.GetLastErrorText();
+}
+
 bool OpenArchive(CBigFile& archive, const char* path) {
   if (archive.Init(kBigFileLibraryVersion) && archive.OpenArchiveFile(path, 0)) return true;
-  std::fprintf(stderr, "bftool: %s: %s\n", path, archive.GetLastErrorText());
+  std::fprintf(stderr, "bftool: %s: %s\n", path, Problem(archive));
   return false;
 }
 
@@ -81,7 +111,9 @@ int Cat(const char* archivePath, const char* entry) {
   for (;;) {
     int n = 0;
     if (!archive.Read(handle, buffer.data(), static_cast<uint32_t>(buffer.size()), &n)) {
-      std::fprintf(stderr, "bftool: %s: %s\n", entry, archive.GetLastErrorText());
+      std::fprintf(stderr, "bftool: %s: %s\n", entry,
+                   archive.GetErrorCode() == BF_ERR_COMPRESSED ? "its compressed data is damaged"
+                                                               : "cannot be read (a cut archive?)");
       return 1;
     }
     if (n > 0) std::fwrite(buffer.data(), 1, static_cast<size_t>(n), stdout);

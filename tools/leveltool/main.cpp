@@ -12,10 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "authoring/EngineLog.h"
 #include "authoring/PrintedText.h"
 #include "authoring/StandaloneWorld.h"
-#include "host/DebugOutput.h"
-#include "platform/DebugLog.h"
 #include "ui/items/TextItemLoaders.h"
 #include "world/Decor.h"
 #include "world/FixedViewItem.h"
@@ -201,13 +200,14 @@ int Dump(const char* path) {
     world.AddFile("lvl\\dump.lvl", bytes);
     auto level = world.Read("lvl\\dump.lvl");
     if (!level) {
-      // Read again with the engine's log on standard error: it tells what is wrong.
-      SetLogFlagReader([] { return true; });
-      StartDebugLog(nullptr, false, true);
-      host::SetDebugSink([](const char* text, void*) { std::fputs(text, stderr); }, nullptr);
-      world.Read("lvl\\dump.lvl");
-      host::SetDebugSink(nullptr, nullptr);
-      std::fprintf(stderr, "leveltool: %s: not a readable level file\n", path);
+      // Read again with the engine's log on: it tells what is wrong.
+      std::string reason;
+      {
+        authoring::CEngineLogText log;
+        world.Read("lvl\\dump.lvl");
+        reason = log.Text();
+      }
+      std::fprintf(stderr, "leveltool: %s: not a readable level file:\n%s", path, reason.c_str());
       status = 1;
     } else {
       std::printf("level %s: %zu decors\n", Q(level->GetName()), level->GetDecors().size());

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "authoring/EngineLog.h"
 #include "authoring/WorldDevice.h"
 #include "authoring/WorldScene.h"
 #include "host/CodePage.h"
@@ -105,9 +106,16 @@ int main(int argc, char** argv) {
   CMeshWorld world(host);
   world.SetupDevice();
   world.SetTextureModulate(true);
-  C3DScene* scene = world.CreateScene("scene", name);
+  C3DScene* scene = nullptr;
+  std::string reason;
+  {
+    authoring::CEngineLogText log;
+    scene = world.CreateScene("scene", name);
+    reason = log.Text();
+  }
   if (!scene) {
-    std::fprintf(stderr, "render_db: %s: scene refused\n", file.string().c_str());
+    std::fprintf(stderr, "render_db: %s: the engine refuses the scene:\n%s", file.string().c_str(),
+                 reason.empty() ? "(no reason logged)\n" : reason.c_str());
     return 1;
   }
   CImage& back = host.BackBuffer();

@@ -17,6 +17,8 @@
 #include "host/Display.h"
 #include "host/MemoryDisplay.h"
 #include "host/Png.h"
+#include "host/TextDevice.h"
+#include "host/TextEncoding.h"
 #include "image/ImageCopy.h"
 #include "image/MipImage.h"
 #include "ui/FontManager.h"
@@ -44,7 +46,9 @@ int Usage() {
                "  --colour HEX    text colour 0xAARRGGBB (default 0xFFFFFFFF)\n"
                "  --bits 16|32    surface depth (default 32)\n"
                "  --file FILE     the text's bytes from a file ('\\r\\n' ends a paragraph)\n"
-               "In TEXT, \\n stands for a paragraph break.\n");
+               "TEXT is UTF-8 (as a terminal types it), converted to the code page of the\n"
+               "character set; \\n in it stands for a paragraph break. FILE holds the bytes as\n"
+               "the game's data does, in that code page.\n");
   return 2;
 }
 
@@ -122,13 +126,23 @@ int main(int argc, char** argv) {
     } else if (out.empty()) {
       out = a;
     } else if (!haveText) {
-      text = Unescape(a);
+      text = a;
       haveText = true;
     } else {
       return Usage();
     }
   }
   if (out.empty() || haveText == !file.empty()) return Usage();
+  if (haveText) {
+    const int codePage = host::CodePageOfCharset(charset);
+    if (!host::Utf8ToCodePage(codePage, text, text)) {
+      std::fprintf(stderr,
+                   "textrender: TEXT is not UTF-8 or holds a character that code page %d lacks\n",
+                   codePage);
+      return 1;
+    }
+    text = Unescape(text);
+  }
   if (!file.empty()) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {

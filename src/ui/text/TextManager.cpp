@@ -461,8 +461,10 @@ void TextManager::CollectZones(const Line& line, size_t index, const Fragment& f
   const std::vector<TextZoneList::Zone>& list = zones.Zones();
   for (size_t z = 0; z < list.size(); ++z) {
     const TextZoneList::Zone& zone = list[z];
-    // Zones outside the text meet no fragment.
-    if (zone.start < text || zone.start > textEnd) continue;
+    // Zones outside the text, or wholly before or after the fragment, meet it nowhere.
+    if (zone.start < text || zone.start > textEnd || zone.start >= fragment.sourceEnd ||
+        m_zoneEnds[z] <= fragment.source)
+      continue;
     int n = zone.start >= fragment.source ? CountChars(fragment.source, zone.start)
                                           : -CountChars(zone.start, fragment.source);
     int count = zone.count;
@@ -517,6 +519,18 @@ void TextManager::CollectZones(const Line& line, size_t index, const Fragment& f
 bool TextManager::DrawLines(CRectList* lineList, TextZoneList* zones) {
   const TextFontContext& f = fontContext;
   if (m_lineCount == 0) return true;
+  if (zones) {
+    // Where each zone's characters end, so that a fragment skips the zones it does not meet.
+    const char* end = text + textLength;
+    m_zoneEnds.clear();
+    for (const TextZoneList::Zone& zone : zones->Zones()) {
+      const char* p = zone.start;
+      if (p >= text && p <= end)
+        for (int n = 0; n < zone.count && p < end; p = f.Next(p, end))
+          if (!f.noSpace || *p != f.breakChar) ++n;
+      m_zoneEnds.push_back(p);
+    }
+  }
   host::CTextDevice& d = dc->text;
   int y = top + topMargin + m_lines[0].yOffset;
   int r = m_lines[0].remainder;

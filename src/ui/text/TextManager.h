@@ -124,6 +124,7 @@ class TextManager {
   size_t m_lineCount = 0;
   size_t m_paragraphCount = 0;
   std::string m_scratch;
+  std::vector<const char*> m_zoneEnds;  // per zone, the byte after its last character
 };
 
 }  // namespace Vorngen

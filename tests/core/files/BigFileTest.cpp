@@ -16,6 +16,7 @@
 #include "host/MessageBox.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "support/ToolRun.h"
 
 namespace {
 
@@ -164,6 +165,32 @@ TEST(BigFileArchive, ToolCreatesListsAndPrintsEveryEntry) {
   }
   EXPECT_EQ(listed.find("Outer\\\t"), std::string::npos) << listed;
   EXPECT_EQ(listed.find("SCP\\\t"), std::string::npos) << listed;
+}
+
+TEST(BigFileArchive, ToolSaysWhyItRefusesAnArchive) {
+  CBigFileWriter writer;
+  writer.AddFile("scp\\main.scp", std::string(300, 'x'));
+  writer.AddFile("lvl\\demo.lvl", "level");
+  const std::string bytes = writer.Build();
+  std::string badSignature = bytes;
+  badSignature[0] = '#';
+  const struct {
+    std::string bytes;
+    const char* reason;
+  } cases[] = {
+      {bytes.substr(0, 10), "cut short"},
+      {badSignature, "not a big-file archive"},
+      {bytes.substr(0, bytes.size() - 20), "more entries than the file holds"},
+  };
+  testsupport::TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    const std::string file = dir.Write("bad.bf", c.bytes).string();
+    const testsupport::ToolRun run = testsupport::RunTool("bftool", "list " + file);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find(c.reason), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("BigFile Error"), std::string::npos) << run.output;
+  }
 }
 
 TEST(BigFileArchive, NamesMatchWithoutCaseDriveIgnoredRootOrCurrentFolder) {

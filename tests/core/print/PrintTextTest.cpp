@@ -30,9 +30,13 @@ TEST(StripLinks, KeepsLabelsAndDropsTheMarkup) {
     EXPECT_TRUE(CPrintManager::StripLinks(text, c.codePage));
     EXPECT_EQ(text, c.result);
   }
-  std::string tooLong = "a @1234567890123456[non] b";
-  EXPECT_FALSE(CPrintManager::StripLinks(tooLong));
-  EXPECT_EQ(tooLong, "a @1234567890123456[non] b") << "left as it was";
+  // Sixteen digits stop the work whatever their value.
+  for (const char* tooLong : {"a @1234567890123456[non] b", "a @0000000000000012[non] b"}) {
+    SCOPED_TRACE(tooLong);
+    std::string text = tooLong;
+    EXPECT_FALSE(CPrintManager::StripLinks(text));
+    EXPECT_EQ(text, tooLong) << "left as it was";
+  }
 }
 
 class FitTextTest : public ::testing::Test {
