@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Vorngen {
@@ -45,6 +46,27 @@ void SerializeJp6Header(const JP6Header& header, uint8_t out[kJp6HeaderSize]);
 JP6Header ParseJp6Header(const uint8_t in[kJp6HeaderSize]);
 // Only the first three magic characters are compared.
 bool HasJp6Magic(const uint8_t* bytes);
+
+// Why the reader refuses a file: the loader's checks, which the inspection tools share. Each
+// gives the empty string when what it checks is accepted, else the reason.
+// The magic and the format of the file's first 8 bytes.
+std::string Jp6FormatRefusal(const uint8_t start[8]);
+// Face size of 1 to kJp6MaxFaceSize pixels a side.
+std::string Jp6FaceSizeRefusal(int width, int height);
+// A 0x20000 or 0x20001 header: its face size, and each entry's data inside the file after the
+// header (with room for a chunk header in a chunked file).
+std::string Jp6HeaderRefusal(const JP6Header& header, uint32_t fileSize);
+// The six face offsets of a 0x10000 header, in file order: after the header, each before the
+// next and the last before the end of the file.
+std::string Jp6OldOffsetsRefusal(const uint32_t offsets[kJp6FaceCount], uint32_t fileSize);
+// The chunk that opens a face of a chunked file, whose entry holds entrySize bytes: tagged
+// "JPG" and ending inside the entry. dataSize gets the length of its JPEG stream.
+std::string Jp6FaceChunkRefusal(const uint8_t chunk[kJp6ChunkHeaderSize], uint32_t entrySize,
+                                uint32_t& dataSize);
+// A face's JPEG stream by its header: read or not, and then of the file's face size.
+std::string Jp6FaceJpegRefusal(bool headerRead, int width, int height, const JP6Header& header);
+// A face's JPEG stream whose header reads but whose picture does not decode.
+std::string Jp6FaceUndecodable();
 
 // Entry of a 0x20000/0x20001 file that holds cube face k, and face position of a 0x10000 file.
 constexpr int kJp6EntryOfCubeFace[kJp6FaceCount] = {2, 0, 5, 1, 3, 4};

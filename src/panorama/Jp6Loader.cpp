@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "image/Image.h"
@@ -15,22 +17,16 @@ uint32_t Get32(const uint8_t* p) {
   return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
 
-bool ValidFaceSize(int width, int height) {
-  return width >= 1 && width <= kJp6MaxFaceSize && height >= 1 && height <= kJp6MaxFaceSize;
-}
-
-// The face data lies inside the file, after the header.
-bool EntryInside(const JP6FaceEntry& e, int fileSize, uint32_t minimumSize) {
-  return e.offset >= static_cast<uint32_t>(kJp6HeaderSize) && e.size >= minimumSize &&
-         e.offset <= static_cast<uint32_t>(fileSize) &&
-         e.size <= static_cast<uint32_t>(fileSize) - e.offset;
-}
-
 }  // namespace
 
 CJP6Loader::CJP6Loader(CFileManager& files) : m_files(files) {}
 
-CJP6Loader::~CJP6Loader() = default;
+CJP6Loader::~CJP6Loader() { Close(); }
+
+bool CJP6Loader::Refuse(std::string why) {
+  m_refusal = std::move(why);
+  return false;
+}
 
 bool CJP6Loader::CheckVersion(const char* version) {
   m_accepted = version && std::strcmp(version, "v2.00.00") == 0;
@@ -53,53 +49,53 @@ void CJP6Loader::ErrorText(int code, char* buffer) {
 }
 
 bool CJP6Loader::Open(const char* fileName) {
-  if (!m_accepted) return false;
+  m_refusal.clear();
+  if (!m_accepted) return Refuse("the loader's version is not accepted");
   Close();
   m_faceIndex = 0;
   FileHandle file = 0;
   if (!m_files.Open(file, fileName, "rb") || file == 0) {
     if (file) m_files.Close(file);
-    return false;
+    return Refuse("the file does not open");
   }
   m_file = file;
   m_decoder = std::make_unique<CJpegDecoder>(m_files, file);
   m_fileSize = m_decoder->GetDataSize();
   m_header = JP6Header();
   uint8_t start[8];
-  bool ok = m_decoder->Read(start, 8) && HasJp6Magic(start) && m_decoder->Seek(0, 0);
-  if (ok) {
-    const uint32_t format = Get32(start + 4);
-    if (format == kJp6FormatOld)
-      ok = OpenOld(m_fileSize);
-    else if (format == kJp6FormatBare || format == kJp6FormatChunked)
-      ok = OpenCurrent(m_fileSize);
-    else
-      ok = false;
-  }
+  bool ok;
+  if (!m_decoder->Read(start, 8))
+    ok = Refuse("the header is cut short");
+  else if (std::string why = Jp6FormatRefusal(start); !why.empty())
+    ok = Refuse(why);
+  else if (!m_decoder->Seek(0, 0))
+    ok = Refuse("the file does not read");
+  else
+    ok = Get32(start + 4) == kJp6FormatOld ? OpenOld(m_fileSize) : OpenCurrent(m_fileSize);
   if (!ok) Close();
   return ok;
 }
 
 bool CJP6Loader::OpenOld(int fileSize) {
   uint8_t bytes[kJp6OldHeaderSize];
-  if (!m_decoder->Read(bytes, kJp6OldHeaderSize)) return false;
-  uint32_t offsets[kJp6FaceCount + 1];
+  if (!m_decoder->Read(bytes, kJp6OldHeaderSize)) return Refuse("the header is cut short");
+  uint32_t offsets[kJp6FaceCount];
   for (int i = 0; i < kJp6FaceCount; ++i) offsets[i] = Get32(bytes + 16 + 4 * i);
-  offsets[kJp6FaceCount] = static_cast<uint32_t>(fileSize);
+  const uint32_t size = static_cast<uint32_t>(fileSize);
+  if (std::string why = Jp6OldOffsetsRefusal(offsets, size); !why.empty()) return Refuse(why);
   JP6FaceEntry inFile[kJp6FaceCount];
   for (int i = 0; i < kJp6FaceCount; ++i) {
-    if (offsets[i] < static_cast<uint32_t>(kJp6OldHeaderSize) || offsets[i] >= offsets[i + 1])
-      return false;
-    inFile[i] = {16, offsets[i], offsets[i + 1] - offsets[i], kJp6OldFlags[i]};
+    const uint32_t next = i + 1 < kJp6FaceCount ? offsets[i + 1] : size;
+    inFile[i] = {16, offsets[i], next - offsets[i], kJp6OldFlags[i]};
   }
   m_header.format = kJp6FormatOld;
   for (int k = 0; k < kJp6FaceCount; ++k)
     m_header.entries[k] = inFile[kJp6OldPositionOfCubeFace[k]];
   // The old header holds no face size: the first face of the file gives it.
   if (!m_decoder->Seek(static_cast<int>(offsets[0]), 0) || !m_decoder->ScanFrameHeader())
-    return false;
+    return Refuse("the first face holds no JPEG frame header");
   const int width = m_decoder->GetWidth(), height = m_decoder->GetHeight();
-  if (!ValidFaceSize(width, height)) return false;
+  if (std::string why = Jp6FaceSizeRefusal(width, height); !why.empty()) return Refuse(why);
   m_header.faceWidth = static_cast<uint16_t>(width);
   m_header.faceHeight = static_cast<uint16_t>(height);
   return true;
@@ -107,13 +103,10 @@ bool CJP6Loader::OpenOld(int fileSize) {
 
 bool CJP6Loader::OpenCurrent(int fileSize) {
   uint8_t bytes[kJp6HeaderSize];
-  if (!m_decoder->Read(bytes, kJp6HeaderSize)) return false;
+  if (!m_decoder->Read(bytes, kJp6HeaderSize)) return Refuse("the header is cut short");
   const JP6Header read = ParseJp6Header(bytes);
-  if (read.format > kJp6FormatChunked || !ValidFaceSize(read.faceWidth, read.faceHeight))
-    return false;
-  const uint32_t minimum = (read.format & 1) ? kJp6ChunkHeaderSize : 1;
-  for (const JP6FaceEntry& e : read.entries)
-    if (!EntryInside(e, fileSize, minimum)) return false;
+  if (std::string why = Jp6HeaderRefusal(read, static_cast<uint32_t>(fileSize)); !why.empty())
+    return Refuse(why);
   m_header = read;
   for (int k = 0; k < kJp6FaceCount; ++k)
     m_header.entries[k] = read.entries[kJp6EntryOfCubeFace[k]];
@@ -129,26 +122,31 @@ bool CJP6Loader::ReadChunkHeader(char tag[4], uint32_t& length) {
 }
 
 bool CJP6Loader::ReadFace(CImage& destination) {
-  if (!IsOpen() || m_faceIndex >= m_faceCount) return false;
+  m_refusal.clear();
+  if (!IsOpen()) return Refuse("no file is open");
+  if (m_faceIndex >= m_faceCount) return Refuse("all six faces were read");
   const JP6FaceEntry& e = m_header.entries[m_faceIndex];
-  if (!m_decoder->Seek(static_cast<int>(e.offset), 0)) return false;
-  int dataSize = static_cast<int>(e.size);
+  if (!m_decoder->Seek(static_cast<int>(e.offset), 0)) return Refuse("the file does not read");
+  uint32_t dataSize = e.size;
   if (m_header.format & 1) {
-    char tag[4];
-    uint32_t length = 0;
-    if (!ReadChunkHeader(tag, length)) return false;
-    if (strncmp(tag, "JPG", 4) != 0) return false;
-    if (length < 4 || length - 4 > e.size - kJp6ChunkHeaderSize) return false;
-    dataSize = static_cast<int>(length - 4);
+    uint8_t chunk[kJp6ChunkHeaderSize];
+    if (!m_decoder->Read(chunk, kJp6ChunkHeaderSize)) return Refuse("the face chunk is cut short");
+    if (std::string why = Jp6FaceChunkRefusal(chunk, e.size, dataSize); !why.empty())
+      return Refuse(why);
   }
-  m_decoder->SetDataSize(dataSize);
-  if (!m_decoder->ReadHeader()) return false;
+  m_decoder->SetDataSize(static_cast<int>(dataSize));
+  const bool headerRead = m_decoder->ReadHeader();
+  if (std::string why =
+          Jp6FaceJpegRefusal(headerRead, m_decoder->GetWidth(), m_decoder->GetHeight(), m_header);
+      !why.empty()) {
+    if (headerRead) {
+      ++m_faceIndex;
+      m_decoder->ReadImage(destination);  // releases the data and logs
+    }
+    return Refuse(why);
+  }
   ++m_faceIndex;
-  if (m_decoder->GetWidth() != GetWidth() || m_decoder->GetHeight() != GetHeight()) {
-    m_decoder->ReadImage(destination);  // releases the data and logs
-    return false;
-  }
-  return m_decoder->ReadImage(destination);
+  return m_decoder->ReadImage(destination) || Refuse(Jp6FaceUndecodable());
 }
 
 void CJP6Loader::FillAlpha(CImage& image) {
@@ -207,7 +205,8 @@ void CJP6Loader::Close() {
 
 bool CJP6Loader::CreateFile(const char* fileName, const CImage& image) {
   if (!m_accepted || image.format.bitsPerPixel != 24) return false;
-  if (!ValidFaceSize(static_cast<int>(image.width), static_cast<int>(image.height))) return false;
+  if (!Jp6FaceSizeRefusal(static_cast<int>(image.width), static_cast<int>(image.height)).empty())
+    return false;
   Close();
   m_faceIndex = 0;
   FileHandle file = 0;

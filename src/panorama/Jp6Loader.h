@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "core/files/FileManager.h"
 #include "panorama/Jp6Format.h"
@@ -16,7 +17,7 @@ class CImage;
 class CJP6Loader {
  public:
   explicit CJP6Loader(CFileManager& files);
-  // Deletes the decoder; does not close the file (Close does).
+  // Closes the file and deletes the decoder.
   ~CJP6Loader();
   CJP6Loader(const CJP6Loader&) = delete;
   CJP6Loader& operator=(const CJP6Loader&) = delete;
@@ -52,9 +53,12 @@ class CJP6Loader {
   int GetHeight() const { return m_header.faceHeight; }
   const JP6Header& GetHeader() const { return m_header; }
   int GetFaceIndex() const { return m_faceIndex; }
+  // Why the last Open or ReadFace failed (the checks of Jp6Format.h); empty after a success.
+  const std::string& GetRefusal() const { return m_refusal; }
   CJpegDecoder* Decoder() { return m_decoder.get(); }
 
  private:
+  bool Refuse(std::string why);  // false, with the reason kept
   bool IsOpen() const { return m_accepted && m_file != 0 && m_decoder; }
   bool OpenOld(int fileSize);
   bool OpenCurrent(int fileSize);
@@ -71,6 +75,7 @@ class CJP6Loader {
   FileHandle m_file = 0;
   bool m_accepted = false;
   std::unique_ptr<CJpegDecoder> m_decoder;
+  std::string m_refusal;
 };
 
 }  // namespace Vorngen

@@ -69,7 +69,8 @@ struct Shared {
   CFrame viewFrame;
   CTextureImage faceImages[CWarpItem::kFaces];
   CPanoramaBackup faceTable;
-  int faceSize = -1;
+  int faceSize = -1;    // the face images' width, -1 none
+  int faceHeight = -1;  // and height
   std::unique_ptr<CubeFaceSet> faceSet;
   std::unique_ptr<WarpRenderer> renderer;
   WarpCube cube;                        // drawn through the warp renderer
@@ -98,7 +99,7 @@ bool Hardware() {
 // Both forms go: a texture left from a hardware run must not outlive its device.
 void ReleaseStaticsNow() {
   Shared& s = S();
-  s.faceSize = -1;
+  s.faceSize = s.faceHeight = -1;
   for (CTextureImage& face : s.faceImages) {
     if (face.SurfacePart()) face.Surface().Destroy();
     face.MipImage().Destroy();
@@ -344,6 +345,7 @@ bool CWarpItem::Loadpanorama(const char* file) {
   for (int k = 0; k < kFaces; ++k)
     s.faceTable.faces[k] =
         hardware ? static_cast<CImage*>(&s.faceImages[k].Surface()) : &s.faceImages[k].MipImage();
+  // The loader closes its file when it goes, on every return.
   auto loader = std::make_unique<CJP6Loader>(core->GetFileManager());
   if (!loader->CheckVersion("v2.00.00")) {
     LogMessage("Erreur( CWarpItem \\ AllocJP6Loader ) : Erreur allocation loader JP6 !\n");
@@ -360,12 +362,25 @@ bool CWarpItem::Loadpanorama(const char* file) {
     LogMessage("Erreur( CWarpItem \\ Loadpanorama ) : Erreur ouverture fichier %s !", file);
     return false;
   }
-  const bool reload = width != s.faceSize;
-  if (reload) s.faceSize = width;
+  // Faces of another size, in either direction, are made anew.
+  const bool reload = width != s.faceSize || height != s.faceHeight;
+  if (reload) s.faceSize = width, s.faceHeight = height;
+  auto unlock = [](CImage& image) {
+    image.flags &= CImage::kUnlockMask;
+    image.Unlock();
+  };
+  // Faces already made anew and those still of the old size must not pass for a panorama.
+  auto fail = [&](int k, const std::string& why) {
+    LogMessage("Erreur( CWarpItem \\ Loadpanorama ) : face %d : %s\n", k, why.c_str());
+    s.faceSize = s.faceHeight = -1;
+    return false;
+  };
   for (int k = 0; k < kFaces; ++k) {
     if (CDecor* decor = core->GetCurDecorPtr()) decor->UpdateSounds();
     work.LockWithFlags(CImage::kLockWrite, 0);
-    loader->ReadFace(work);
+    const bool read = loader->ReadFace(work);
+    unlock(work);
+    if (!read) return fail(k, loader->GetRefusal());
     s.cube.SetGeometry(width);
     CImage* face = s.faceTable.faces[k];
     if (hardware) {
@@ -378,11 +393,7 @@ bool CWarpItem::Loadpanorama(const char* file) {
               inTexture ? kInTextureSide : width, inTexture ? kInTextureSide : height,
               core->GetTextureFormat(), kSurfaceTexture | kSurfaceManaged);
         } catch (const std::exception& e) {
-          LogMessage("Erreur( CWarpItem \\ Loadpanorama ) : face %d : %s\n", k, e.what());
-          work.flags &= CImage::kUnlockMask;
-          work.Unlock();
-          s.faceSize = -1;
-          return false;
+          return fail(k, e.what());
         }
       }
     } else if (reload) {
@@ -391,11 +402,13 @@ bool CWarpItem::Loadpanorama(const char* file) {
       s.faceImages[k].MipImage().Create(width, height, BackBufferSurface.format, width + 32);
     }
     face->LockWithFlags(CImage::kLockWrite, 0);
-    if (face->pixels) Convert24ToImage(work, *face);
-    face->flags &= CImage::kUnlockMask;
-    face->Unlock();
-    work.flags &= CImage::kUnlockMask;
-    work.Unlock();
+    const bool fits = face->pixels && static_cast<int>(face->width) >= width &&
+                      static_cast<int>(face->height) >= height;
+    work.LockWithFlags(CImage::kLockRead, 0);
+    if (fits) Convert24ToImage(work, *face);
+    unlock(work);
+    unlock(*face);
+    if (!fits) return fail(k, "no face image");
   }
   loader->Close();
   return true;
@@ -477,7 +490,9 @@ void CWarpItem::Update(int32_t ms) {
   UpdateSpaceMovement(ms);
   if (m_smoothRunning) UpdateSmoothView();
   if (SteerByMouse()) {
+    // Yaw and pitch, then the roll on top of them, then the camera follows.
     LimitPitch();
+    RollStep();
     FollowLook(0.5f);
   }
 }

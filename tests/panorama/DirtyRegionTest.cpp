@@ -41,6 +41,22 @@ TEST(DirtyRegionMask, RectanglesMarkTileRunsAndGrowTheBox) {
   EXPECT_EQ(mask.Left(), 0);
   EXPECT_EQ(mask.Right(), 1023);
   EXPECT_TRUE(mask.IsDirty());
+  // Rectangles ending on a tile's first pixel take that tile; those starting on a tile's last
+  // pixel take that one.
+  const struct {
+    int left, right;
+    uint64_t row;
+  } edges[] = {
+      {20, 32, uint64_t{3} << 61},    // tiles 1 and 2: pixel 32 opens tile 2
+      {0, 16, uint64_t{3} << 62},     // tiles 0 and 1
+      {15, 15, uint64_t{1} << 63},    // the last pixel of tile 0
+      {15, 16, uint64_t{3} << 62},    // tiles 0 and 1
+      {31, 1008, ~uint64_t{0} >> 1},  // tiles 1 to 63: 1008 opens tile 63
+  };
+  for (int i = 0; i < 5; ++i) {
+    mask.AddRect(CIntRect(edges[i].left, 200 + i, edges[i].right, 200 + i));
+    EXPECT_EQ(mask.Rows()[200 + i], edges[i].row) << edges[i].left << ".." << edges[i].right;
+  }
 
   mask.Clear();
   EXPECT_FALSE(mask.IsDirty());
@@ -104,6 +120,7 @@ TEST(PanoramaBackup, RestoreUndoesPaintingOverTheMarkedTiles) {
   DirtyRegionMask masks[6];
   for (auto& m : masks) m.Init(256, 64);
   masks[1].AddRect(CIntRect(10, 3, 50, 9));
+  masks[1].AddRect(CIntRect(100, 20, 112, 20));  // ends on the first pixel of tile 28 (tiles of 4)
   masks[4].AddRect(CIntRect(200, 60, 255, 63));
   masks[4].AddRect(CIntRect(0, 61, 3, 62));
   std::vector<uint8_t> before[6];
@@ -112,6 +129,7 @@ TEST(PanoramaBackup, RestoreUndoesPaintingOverTheMarkedTiles) {
   // Paint inside the marks.
   for (int y = 3; y <= 9; ++y) std::memset(faces.images[1].Row(y) + 10 * 2, 0xEE, 41 * 2);
   for (int y = 60; y <= 63; ++y) std::memset(faces.images[4].Row(y) + 200 * 2, 0x11, 56 * 2);
+  std::memset(faces.images[1].Row(20) + 100 * 2, 0x33, 13 * 2);
   backup.Restore(masks);
   for (int k = 0; k < 6; ++k) EXPECT_EQ(faces.Snapshot(k), before[k]) << k;
   EXPECT_EQ(backup.SavedCapacity(), CPanoramaBackup::kGrowStep);

@@ -61,6 +61,64 @@ TEST_F(Jp6LoaderTest, EveryLayoutHandsOutTheCubeFacesInOrder) {
   }
 }
 
+// Files laid out here byte by byte from the format: which face each entry (or old-layout
+// position) holds is written out below, not taken from the reader's or the writer's tables.
+std::string HandLaidJp6(uint32_t format, int size) {
+  // Cube face held by entry i (0x20000, 0x20001) and by file position i (0x10000).
+  const int kCurrent[kJp6FaceCount] = {1, 3, 0, 4, 5, 2};
+  const int kOld[kJp6FaceCount] = {2, 3, 4, 5, 0, 1};
+  const bool old = format == kJp6FormatOld, chunked = format == kJp6FormatChunked;
+  std::string bytes(old ? 40 : 110, '\0');
+  auto put = [&bytes](size_t at, uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+  };
+  bytes.replace(0, 4, std::string("JP6\0", 4));
+  put(4, format, 4);
+  if (!old) {
+    put(8, static_cast<uint32_t>(size), 2);
+    put(10, static_cast<uint32_t>(size), 2);
+    bytes[12] = 24;
+    bytes[13] = 6;
+  }
+  for (int i = 0; i < kJp6FaceCount; ++i) {
+    const std::vector<uint8_t> jpeg = authoring::CubeFaceJpeg(old ? kOld[i] : kCurrent[i], size);
+    const uint32_t offset = static_cast<uint32_t>(bytes.size());
+    if (chunked) {
+      bytes += std::string("JPG\0", 4);
+      bytes.append(4, '\0');
+      put(offset + 4, static_cast<uint32_t>(jpeg.size() + 4), 4);
+    }
+    bytes.append(jpeg.begin(), jpeg.end());
+    const uint32_t length = static_cast<uint32_t>(bytes.size()) - offset;
+    if (old) {
+      put(16 + 4 * i, offset, 4);
+    } else {
+      put(14 + 16 * i, 16, 4);
+      put(14 + 16 * i + 4, offset, 4);
+      put(14 + 16 * i + 8, length, 4);
+      put(14 + 16 * i + 12, 64u | 1u << i, 4);
+    }
+  }
+  return bytes;
+}
+
+TEST_F(Jp6LoaderTest, FilesLaidOutByHandReadAsTheCubeFaces) {
+  for (uint32_t format : {kJp6FormatChunked, kJp6FormatBare, kJp6FormatOld}) {
+    SCOPED_TRACE(format);
+    root.Put("h.jp6", HandLaidJp6(format, 16));
+    ASSERT_TRUE(loader.Open("h.jp6")) << loader.GetRefusal();
+    EXPECT_EQ(loader.GetWidth(), 16);
+    EXPECT_EQ(loader.GetHeight(), 16);
+    for (int k = 0; k < kJp6FaceCount; ++k) {
+      CMipImage face;
+      MakeImage(face, 16, 16, kFormatR8G8B8);
+      ASSERT_TRUE(loader.ReadFace(face)) << k;
+      EXPECT_EQ(Pixels(face), Decoded(authoring::CubeFaceJpeg(k, 16))) << "cube face " << k;
+    }
+    loader.Close();
+  }
+}
+
 TEST_F(Jp6LoaderTest, WrittenFileReadsBackTheSameFaces) {
   const Jp6Fixture f = CubeFixture(kSize);
   CMipImage description;
@@ -98,25 +156,34 @@ TEST_F(Jp6LoaderTest, OpenRefusesWhatItCannotShow) {
   struct Case {
     const char* what;
     std::function<void(JP6Header&)> edit;
-    bool opens;
+    const char* refusal;  // a part of the reason; null: the file opens
   } cases[] = {
-      {"magic with any fourth byte", [](JP6Header& h) { h.magic[3] = 'X'; }, true},
-      {"format 0x20002", [](JP6Header& h) { h.format = 0x20002; }, false},
-      {"format 0x1FFFF", [](JP6Header& h) { h.format = 0x1FFFF; }, false},
-      {"magic JP5", [](JP6Header& h) { h.magic[2] = '5'; }, false},
-      {"face size 0", [](JP6Header& h) { h.faceWidth = 0; }, false},
-      {"face height 1025", [](JP6Header& h) { h.faceHeight = 1025; }, false},
-      {"face size 1024", [](JP6Header& h) { h.faceWidth = h.faceHeight = 1024; }, true},
-      {"offset past the end", [](JP6Header& h) { h.entries[3].offset = 0x7FFFFFF0; }, false},
-      {"size past the end", [](JP6Header& h) { h.entries[5].size += 1; }, false},
-      {"size that wraps", [](JP6Header& h) { h.entries[2].size = 0xFFFFFFF0; }, false},
-      {"offset inside the header", [](JP6Header& h) { h.entries[1].offset = 4; }, false},
-      {"chunked face shorter than a chunk", [](JP6Header& h) { h.entries[4].size = 7; }, false},
+      {"magic with any fourth byte", [](JP6Header& h) { h.magic[3] = 'X'; }, nullptr},
+      {"format 0", [](JP6Header& h) { h.format = 0; }, "format 0x0 is none of"},
+      {"format 0x20002", [](JP6Header& h) { h.format = 0x20002; }, "format 0x20002"},
+      {"format 0x1FFFF", [](JP6Header& h) { h.format = 0x1FFFF; }, "format 0x1FFFF"},
+      {"magic JP5", [](JP6Header& h) { h.magic[2] = '5'; }, "not a JP6 file"},
+      {"face size 0", [](JP6Header& h) { h.faceWidth = 0; }, "face size 0x8 is not 1 to 1024"},
+      {"face height 1025", [](JP6Header& h) { h.faceHeight = 1025; }, "face size 8x1025"},
+      {"face size 1024", [](JP6Header& h) { h.faceWidth = h.faceHeight = 1024; }, nullptr},
+      {"offset past the end", [](JP6Header& h) { h.entries[3].offset = 0x7FFFFFF0; },
+       "entry 3: face data at offset 2147483632"},
+      {"size past the end", [](JP6Header& h) { h.entries[5].size += 1; }, "entry 5: "},
+      {"size that wraps", [](JP6Header& h) { h.entries[2].size = 0xFFFFFFF0; }, "entry 2: "},
+      {"offset inside the header", [](JP6Header& h) { h.entries[1].offset = 4; }, "entry 1: "},
+      {"chunked face shorter than a chunk", [](JP6Header& h) { h.entries[4].size = 7; },
+       "entry 4: "},
   };
   for (const Case& c : cases) {
     Jp6Fixture f = CubeFixture(8);
     f.editHeader = c.edit;
-    EXPECT_EQ(OpenFixture(f), c.opens) << c.what;
+    EXPECT_EQ(OpenFixture(f), !c.refusal) << c.what;
+    if (c.refusal) {
+      EXPECT_NE(loader.GetRefusal().find(c.refusal), std::string::npos)
+          << c.what << ": " << loader.GetRefusal();
+    } else {
+      EXPECT_EQ(loader.GetRefusal(), "") << c.what;
+    }
     loader.Close();
   }
   root.Declare("missing.jp6");
@@ -135,11 +202,16 @@ TEST_F(Jp6LoaderTest, DamagedFacesFailWithoutAdvancingPastThem) {
   struct Case {
     const char* what;
     std::function<void(Jp6Fixture&)> damage;
+    const char* refusal;
   } cases[] = {
-      {"chunk tagged ZBF", [](Jp6Fixture& f) { f.faces[0].jpegTag = "ZBF"; }},
-      {"chunk length under 4", [](Jp6Fixture& f) { f.faces[0].jpegLengthDelta = -100000; }},
-      {"chunk longer than the face", [](Jp6Fixture& f) { f.faces[0].jpegLengthDelta = 9; }},
-      {"stream that is not a JPEG", [](Jp6Fixture& f) { f.faces[0].jpeg.assign(300, 7); }},
+      {"chunk tagged ZBF", [](Jp6Fixture& f) { f.faces[0].jpegTag = "ZBF"; },
+       "the face chunk is tagged \"ZBF\", not \"JPG\""},
+      {"chunk length under 4", [](Jp6Fixture& f) { f.faces[0].jpegLengthDelta = -100000; },
+       "the face chunk's length"},
+      {"chunk longer than the face", [](Jp6Fixture& f) { f.faces[0].jpegLengthDelta = 9; },
+       "the face chunk's length"},
+      {"stream that is not a JPEG", [](Jp6Fixture& f) { f.faces[0].jpeg.assign(300, 7); },
+       "the face is not a JPEG picture"},
   };
   for (const Case& c : cases) {
     Jp6Fixture f = CubeFixture(kSize);
@@ -149,6 +221,7 @@ TEST_F(Jp6LoaderTest, DamagedFacesFailWithoutAdvancingPastThem) {
     CMipImage face;
     MakeImage(face, kSize, kSize, kFormatR8G8B8);
     EXPECT_FALSE(loader.ReadFace(face)) << c.what;
+    EXPECT_EQ(loader.GetRefusal().rfind(c.refusal, 0), 0u) << loader.GetRefusal();
     EXPECT_EQ(loader.GetFaceIndex(), 0) << c.what;
     loader.Close();
   }
@@ -173,8 +246,11 @@ TEST_F(Jp6LoaderTest, FaceThatDoesNotDecodeOrDiffersInSizeFails) {
   MakeImage(face, kSize, kSize, kFormatR8G8B8);
   EXPECT_FALSE(loader.ReadFace(face));
   EXPECT_TRUE(log.Contains("Jpg ")) << log.Text();
+  EXPECT_EQ(loader.GetRefusal(), "the face's JPEG does not decode");
   EXPECT_FALSE(loader.ReadFace(face));
+  EXPECT_EQ(loader.GetRefusal(), "the face's JPEG is 24x24, the header's face size 48x48");
   EXPECT_TRUE(loader.ReadFace(face));
+  EXPECT_EQ(loader.GetRefusal(), "");
 }
 
 TEST_F(Jp6LoaderTest, AlphaRunsStopAtTheLastPixelAndOnlyTouch32BitImages) {
@@ -245,6 +321,28 @@ TEST_F(Jp6LoaderTest, ChunkWalkStopsOnAChunkLengthUnderFour) {
   MakeImage(alpha, 8, 8, kFormatA8R8G8B8);
   ASSERT_TRUE(loader.ReadFace(face));
   EXPECT_FALSE(loader.ReadAux(alpha, 256));
+}
+
+// A loader that goes with its file open closes it: what it wrote reaches the disk, and no file
+// is left open after reading.
+TEST_F(Jp6LoaderTest, DestructorClosesTheFile) {
+  CMipImage description;
+  MakeImage(description, 8, 8, kFormatR8G8B8);
+  root.Declare("w.jp6");
+  {
+    CJP6Loader writer(root.files);
+    writer.CheckVersion("v2.00.00");
+    ASSERT_TRUE(writer.CreateFile("w.jp6", description));
+  }
+  EXPECT_EQ(root.Get("w.jp6").size(), static_cast<size_t>(kJp6HeaderSize));
+  root.Put("p.jp6", BuildJp6(CubeFixture(8)));
+  {
+    CJP6Loader reader(root.files);
+    reader.CheckVersion("v2.00.00");
+    ASSERT_TRUE(reader.Open("p.jp6"));
+    EXPECT_EQ(panoramatest::OpenFileCount(root.files), 1);
+  }
+  EXPECT_EQ(panoramatest::OpenFileCount(root.files), 0);
 }
 
 TEST_F(Jp6LoaderTest, VersionOtherThanV2RefusesEverything) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "PanoramaDisplay.h"
+#include "PanoramaFixtures.h"
 #include "authoring/Jp6Writer.h"
 #include "display/DisplayFixture.h"
 #include "host/Jpeg.h"
@@ -213,6 +214,7 @@ TEST_F(PanoramaDevice, FacesTheDeviceRefusesLeaveTheSceneWithoutPanorama) {
   EXPECT_EQ(scene->GetBackgroundItem(), nullptr);
   EXPECT_TRUE(log.Contains("Erreur( CWarpItem \\ Loadpanorama ) : face 0 : ")) << log.Text();
   EXPECT_TRUE(log.Contains("Erreur( CWarpItem \\ Creater ) : Erreur création objet")) << log.Text();
+  EXPECT_EQ(panoramatest::OpenFileCount(core->GetFileManager()), 0) << "the file is closed";
   // A panorama the device takes loads in full after that.
   core->DestroyLevels();
   core->SetTextureFormat(kFormatA8R8G8B8);

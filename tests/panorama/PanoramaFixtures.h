@@ -33,6 +33,17 @@ struct DataRoot {
   std::string Get(const std::string& name) const { return dir.Read("CMN/CMN/" + name); }
 };
 
+// Files the file manager holds open.
+inline int OpenFileCount(CFileManager& files) {
+  const FileHandle next = files.AllocHandle();
+  int open = 0;
+  for (FileHandle handle = 1; handle < next; ++handle)
+    if (const OpenFileRecord* record = files.FindOpenFile(handle); record && !record->IsEmpty())
+      ++open;
+  files.Close(next);
+  return open;
+}
+
 // A locked memory image of the given size and format id.
 inline void MakeImage(Vorngen::CMipImage& image, int width, int height, int formatId) {
   image.Create(width, height, Vorngen::CPixelFormat(formatId));

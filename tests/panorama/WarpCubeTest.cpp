@@ -128,4 +128,51 @@ TEST(CubeFaceSet, SelectAndProjectScreenPointsOntoFaces) {
   EXPECT_EQ(set.CurrentFace(), 5);
 }
 
+// A panorama camera that sees exactly what face camera k sees: screen pixels are face pixels.
+void LookLikeFace(CCamera& camera, CubeFaceSet& set, int face) {
+  CCamera& faceCamera = set.SelectFace(face);
+  camera.SetCenter(C2DVector(256, 256));
+  camera.SetViewport(CIntRect(0, 0, 511, 511));
+  camera.SetFov(3.1415927f * 0.50124586f, 512, 512, 1, 1);
+  camera.SetNear(1.0f);
+  camera.Frame().SetOrientation(CFrame::Root(), faceCamera.Frame().GetOrientation(CFrame::Root()));
+}
+
+// Through a camera that sees what face camera k sees, the viewport's border pixels belong to
+// face k (bounds inclusive) unless a lower face holds them too: the faces overlap a little past
+// the cube's edges and the first face tried wins. Face 5 holds its middle, and a point at the
+// face cameras' own place lies on no face.
+TEST(CubeFaceSet, ProjectPointAtFaceBordersAndOnNoFace) {
+  const struct {
+    int camera, x, y;
+    CubeFaceSet::FacePoint point;
+  } cases[] = {
+      {0, 0, 256, {0, 256, 0}},     {0, 511, 256, {511, 256, 0}}, {0, 256, 0, {256, 0, 0}},
+      {0, 256, 511, {256, 511, 0}}, {0, -1, 256, {509, 256, 4}},  {0, 512, 256, {1, 256, 5}},
+      {0, 256, -1, {256, 509, 2}},  {5, 256, 256, {256, 256, 5}}, {5, 3, 256, {3, 256, 5}},
+      {5, 0, 256, {510, 256, 0}},   {5, 511, 256, {1, 256, 1}},   {5, 256, 0, {510, 256, 2}},
+      {4, 0, 256, {510, 256, 1}},   {4, 511, 256, {1, 256, 0}},   {4, 508, 256, {507, 256, 4}},
+  };
+  CubeFaceSet set(512);
+  CCamera camera;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "as face " << c.camera << " at " << c.x << "," << c.y);
+    LookLikeFace(camera, set, c.camera);
+    const CubeFaceSet::FacePoint p = set.ProjectPoint(camera, c.x, c.y);
+    EXPECT_EQ(p.face, c.point.face);
+    EXPECT_EQ(p.x, c.point.x);
+    EXPECT_EQ(p.y, c.point.y);
+  }
+  // The point under the camera's centre lies 10000 ahead; with the face cameras there it is
+  // behind every near plane.
+  LookLikeFace(camera, set, 0);
+  camera.SetCenter(C2DVector(100, 50));
+  set.Frame().SetPosition(CFrame::Root(), C3DVector(0, 0, 10000));
+  const CubeFaceSet::FacePoint none = set.ProjectPoint(camera, 100, 50);
+  EXPECT_EQ(none.face, -1);
+  EXPECT_EQ(none.x, 100);
+  EXPECT_EQ(none.y, 50);
+  EXPECT_EQ(set.CurrentFace(), 5);
+}
+
 }  // namespace

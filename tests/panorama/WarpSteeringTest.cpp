@@ -255,6 +255,31 @@ TEST_F(WarpSteering, CentredLookTurnsByTheMouseMovementAndRecentresIt) {
   }
 }
 
+// While the mouse turns the view, by its movement or at the edges, the roll goes on top of the
+// turn: the look comes out as yaw, then pitch, then roll.
+TEST_F(WarpSteering, RollGoesOnTopOfTheMousesTurn) {
+  CWarpItem* item = EnterPanorama();
+  ASSERT_TRUE(item);
+  Step(item);
+  ASSERT_TRUE(CWarpItem::StartRool(0.22f, 110.0f));  // 0.2 per 100 ms
+  const CQuaternion none;
+  for (bool centred : {true, false}) {
+    SCOPED_TRACE(centred);
+    CWarpItem::SetCenteredLook(centred);
+    ViewFrame().SetOrientation(CFrame::Root(), none);
+    MouseAt(centred ? 80 : 0, centred ? 60 : 5);
+    InputState.deltaX = 16;
+    InputState.deltaY = -12;
+    Step(item);
+    ASSERT_NE(item->GetYawStep(), 0.0f);
+    ASSERT_NE(item->GetPitchStep(), 0.0f);
+    ASSERT_NE(CWarpItem::GetRoolAngle(), 0.0f);
+    EXPECT_TRUE(SameRotation(ViewOrientation(),
+                             Yaw(item->GetYawStep()) * Pitch(-item->GetPitchStep()) *
+                                 CQuaternion(C3DVector(0, 0, 1), CWarpItem::GetRoolAngle())));
+  }
+}
+
 TEST_F(WarpSteering, LockWarpWidensTheDeadScreenUntilUnlockWarpOneLevelDeep) {
   CWarpItem* item = EnterPanorama();
   ASSERT_TRUE(item);

@@ -24,13 +24,13 @@ void AppendChunk(std::string& out, const std::string& tag, const std::vector<uin
   out.append(data.begin(), data.end());
 }
 
-// File slot of each cube face, and the cube face of each file slot.
+// The cube face each file slot holds, as the format defines it (written out here rather than
+// taken from the reader's tables, so that fixtures check them): entries of the 0x20000 and
+// 0x20001 layouts, positions of the 0x10000 one.
 int CubeFaceOfSlot(uint32_t format, int slot) {
-  for (int k = 0; k < kJp6FaceCount; ++k) {
-    const int s = format == kJp6FormatOld ? kJp6OldPositionOfCubeFace[k] : kJp6EntryOfCubeFace[k];
-    if (s == slot) return k;
-  }
-  return slot;
+  static constexpr int kCurrent[kJp6FaceCount] = {1, 3, 0, 4, 5, 2};
+  static constexpr int kOld[kJp6FaceCount] = {2, 3, 4, 5, 0, 1};
+  return format == kJp6FormatOld ? kOld[slot] : kCurrent[slot];
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // jp6tool: builds a chunked JP6 panorama from six JPEG cube faces, and prints what a JP6 file
-// holds (header, entries in file order with the cube face each holds, chunks).
+// holds (header, entries in file order with the cube face each holds, chunks), failing with the
+// engine's reason when its loader would refuse the file.
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -82,10 +83,64 @@ void DumpChunks(const std::vector<uint8_t>& b, uint32_t offset, uint32_t size) {
   }
 }
 
+// Why the engine's loader would refuse the file, by its own checks, in its order: the header,
+// then the six faces in cube order (chunk, JPEG header and size, decoding). Empty: it reads.
+std::string Refusal(const std::vector<uint8_t>& b) {
+  const uint32_t fileSize = static_cast<uint32_t>(b.size());
+  if (b.size() < 8) return "the header is cut short";
+  if (std::string why = Jp6FormatRefusal(b.data()); !why.empty()) return why;
+  const uint32_t format = Get32(b, 4);
+  JP6Header header;
+  JP6FaceEntry entries[kJp6FaceCount];  // in cube-face order
+  if (format == kJp6FormatOld) {
+    if (b.size() < static_cast<size_t>(kJp6OldHeaderSize)) return "the header is cut short";
+    uint32_t offsets[kJp6FaceCount];
+    for (int i = 0; i < kJp6FaceCount; ++i) offsets[i] = Get32(b, 16 + 4 * i);
+    if (std::string why = Jp6OldOffsetsRefusal(offsets, fileSize); !why.empty()) return why;
+    int width = 0, height = 0;
+    if (!host::ReadJpegHeader(b.data() + offsets[0], offsets[1] - offsets[0], width, height))
+      return "the first face holds no JPEG frame header";
+    if (std::string why = Jp6FaceSizeRefusal(width, height); !why.empty()) return why;
+    header.format = format;
+    header.faceWidth = static_cast<uint16_t>(width);
+    header.faceHeight = static_cast<uint16_t>(height);
+    for (int k = 0; k < kJp6FaceCount; ++k) {
+      const int i = kJp6OldPositionOfCubeFace[k];
+      const uint32_t next = i + 1 < kJp6FaceCount ? offsets[i + 1] : fileSize;
+      entries[k] = {16, offsets[i], next - offsets[i], kJp6OldFlags[i]};
+    }
+  } else {
+    if (b.size() < static_cast<size_t>(kJp6HeaderSize)) return "the header is cut short";
+    header = ParseJp6Header(b.data());
+    if (std::string why = Jp6HeaderRefusal(header, fileSize); !why.empty()) return why;
+    for (int k = 0; k < kJp6FaceCount; ++k) entries[k] = header.entries[kJp6EntryOfCubeFace[k]];
+  }
+  std::vector<uint8_t> pixels;
+  for (int k = 0; k < kJp6FaceCount; ++k) {
+    const std::string face = "cube face " + std::to_string(k) + ": ";
+    uint32_t at = entries[k].offset, size = entries[k].size;
+    if (header.format & 1) {
+      uint32_t dataSize = 0;
+      if (std::string why = Jp6FaceChunkRefusal(b.data() + at, size, dataSize); !why.empty())
+        return face + why;
+      at += kJp6ChunkHeaderSize;
+      size = dataSize;
+    }
+    int width = 0, height = 0;
+    const bool read = host::ReadJpegHeader(b.data() + at, size, width, height);
+    if (std::string why = Jp6FaceJpegRefusal(read, width, height, header); !why.empty())
+      return face + why;
+    pixels.resize(size_t{3} * width * height);
+    if (!host::DecodeJpegBgr24Into(b.data() + at, size, pixels.data(), 3 * width, width, height))
+      return face + Jp6FaceUndecodable();
+  }
+  return "";
+}
+
 int Dump(const char* path) {
   std::vector<uint8_t> b;
   if (!ReadAll(path, b)) {
-    std::fprintf(stderr, "jp6tool: cannot open %s\n", path);
+    std::fprintf(stderr, "jp6tool: %s: cannot open\n", path);
     return 1;
   }
   if (b.size() < 8 || !HasJp6Magic(b.data())) {
@@ -95,11 +150,8 @@ int Dump(const char* path) {
   const uint32_t format = Get32(b, 4);
   std::printf("format 0x%X\n", format);
   JP6FaceEntry entries[kJp6FaceCount];
-  if (format == kJp6FormatOld) {
-    if (b.size() < static_cast<size_t>(kJp6OldHeaderSize)) {
-      std::fprintf(stderr, "jp6tool: %s: header cut short\n", path);
-      return 1;
-    }
+  bool listed = false;
+  if (format == kJp6FormatOld && b.size() >= static_cast<size_t>(kJp6OldHeaderSize)) {
     std::printf("face size not stored (taken from the first JPEG)\n");
     for (int i = 0; i < kJp6FaceCount; ++i) {
       const uint32_t offset = Get32(b, 16 + 4 * i);
@@ -107,21 +159,26 @@ int Dump(const char* path) {
           i + 1 < kJp6FaceCount ? Get32(b, 20 + 4 * i) : static_cast<uint32_t>(b.size());
       entries[i] = {16, offset, next - offset, kJp6OldFlags[i]};
     }
-  } else {
-    if (b.size() < static_cast<size_t>(kJp6HeaderSize)) {
-      std::fprintf(stderr, "jp6tool: %s: header cut short\n", path);
-      return 1;
-    }
+    listed = true;
+  } else if ((format == kJp6FormatBare || format == kJp6FormatChunked) &&
+             b.size() >= static_cast<size_t>(kJp6HeaderSize)) {
     const JP6Header h = ParseJp6Header(b.data());
     std::printf("face size %ux%u\nbits %u\nfaces %u\n", h.faceWidth, h.faceHeight, h.bits,
                 h.faceCount);
     for (int i = 0; i < kJp6FaceCount; ++i) entries[i] = h.entries[i];
+    listed = true;
   }
-  for (int i = 0; i < kJp6FaceCount; ++i) {
+  for (int i = 0; listed && i < kJp6FaceCount; ++i) {
     const JP6FaceEntry& e = entries[i];
     std::printf("entry %d: cube face %d, offset %u, size %u, flags 0x%X\n", i,
                 CubeFaceOfEntry(format, i), e.offset, e.size, e.flags);
     if (format == kJp6FormatChunked) DumpChunks(b, e.offset, e.size);
+  }
+  // What the dump shows of a file the engine refuses is no panorama.
+  if (const std::string why = Refusal(b); !why.empty()) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "jp6tool: %s: the engine refuses it: %s\n", path, why.c_str());
+    return 1;
   }
   return 0;
 }
