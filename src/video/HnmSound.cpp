@@ -34,7 +34,6 @@ HnmResult ReadHnmSoundFormat(const uint8_t* payload, size_t length, HnmSoundForm
     LogMessage("Film HNM : en-tête APC du premier bloc de son refusé (%s)\n", text.c_str());
     return kHnmSoundError;
   }
-  format.pcmBytes = pcm;
   format.rate = rate;
   format.stereo = stereo != 0;
   format.blockSize = layout.BlockSize();

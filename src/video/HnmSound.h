@@ -24,10 +24,9 @@ struct HnmSoundBlock {
   int frame = 0;
 };
 
-// The sound the first frame's sound chunk starts: its APC header's fields and the APC bytes of
-// a frame's block.
+// The sound the first frame's sound chunk starts: its APC header's rate and channels and the APC
+// bytes of a frame's block.
 struct HnmSoundFormat {
-  int32_t pcmBytes = 0;
   int32_t rate = 0;
   bool stereo = false;
   size_t blockSize = 0;
