@@ -36,6 +36,29 @@ bool ParseHnmHeader(const uint8_t* bytes, size_t size, HnmHeader& header) {
   return true;
 }
 
+HnmResult CheckHnmFrameCount(const HnmHeader& header, uint64_t fileSize) {
+  if (fileSize >= kHnmHeaderSize && uint64_t{header.frameCount} * 4 <= fileSize - kHnmHeaderSize)
+    return kHnmOk;
+  LogMessage("Film HNM : %u images annoncées, le fichier n'en contient pas autant\n",
+             header.frameCount);
+  return kHnmReadError;
+}
+
+HnmResult HnmFrameBodySize(const uint8_t word[4], uint64_t bytesLeft, int index, uint32_t& body) {
+  const uint32_t size = Le32(word) & 0xFFFFFF;
+  if (size < 4) {
+    LogMessage("Film HNM : image %d de taille %u\n", index, size);
+    return kHnmBadFrame;
+  }
+  if (size - 4 > bytesLeft) {
+    LogMessage("Film HNM : image %d de %u octets, il en reste %llu\n", index, size,
+               static_cast<unsigned long long>(bytesLeft));
+    return kHnmReadError;
+  }
+  body = size - 4;
+  return kHnmOk;
+}
+
 bool NextHnmChunk(const uint8_t* area, size_t areaSize, size_t& offset, HnmChunk& chunk) {
   if (!area || offset + 8 > areaSize) return false;
   const uint8_t* head = area + offset;
@@ -76,6 +99,15 @@ HnmPicture FindHnmPicture(const uint8_t* area, size_t areaSize, HnmChunk& chunk)
   return HnmPicture::kNone;
 }
 
+HnmResult FindHnmFramePicture(const uint8_t* area, size_t areaSize, int frameIndex, HnmChunk& chunk,
+                              HnmPicture& picture) {
+  picture = FindHnmPicture(area, areaSize, chunk);
+  if (picture != HnmPicture::kNone) return kHnmOk;
+  LogMessage("Film HNM : image %d sans bloc \"IX\", \"JP\" ni \"XV\" tenant dans l'image\n",
+             frameIndex);
+  return kHnmNoPicture;
+}
+
 HnmResult CHnmReader::Open(std::istream& in) {
   m_in = nullptr;
   m_next = 0;
@@ -92,11 +124,7 @@ HnmResult CHnmReader::Open(std::istream& in) {
   const size_t got = static_cast<size_t>(in.gcount());
   if (!ParseHnmHeader(bytes, got, m_header)) return kHnmReadError;
   m_fileSize = static_cast<uint64_t>(end);
-  if (uint64_t{m_header.frameCount} * 4 > m_fileSize - kHnmHeaderSize) {
-    LogMessage("Film HNM : %u images annoncées, le fichier n'en contient pas autant\n",
-               m_header.frameCount);
-    return kHnmReadError;
-  }
+  if (const HnmResult r = CheckHnmFrameCount(m_header, m_fileSize)) return r;
   m_in = &in;
   m_position = kHnmHeaderSize;
   return kHnmOk;
@@ -114,17 +142,8 @@ HnmResult CHnmReader::ReadFrame() {
     return kHnmReadError;
   }
   m_position += 4;
-  const uint32_t size = Le32(word) & 0xFFFFFF;
-  if (size < 4) {
-    LogMessage("Film HNM : image %d de taille %u\n", m_next, size);
-    return kHnmBadFrame;
-  }
-  const uint64_t body = size - 4;
-  if (body > m_fileSize - m_position) {
-    LogMessage("Film HNM : image %d de %u octets, il en reste %llu\n", m_next, size,
-               static_cast<unsigned long long>(m_fileSize - m_position));
-    return kHnmReadError;
-  }
+  uint32_t body = 0;
+  if (const HnmResult r = HnmFrameBodySize(word, m_fileSize - m_position, m_next, body)) return r;
   if (m_frame.size() < body) m_frame.resize(static_cast<size_t>(body));
   if (!m_in->read(reinterpret_cast<char*>(m_frame.data()), static_cast<std::streamsize>(body))) {
     LogMessage("Film HNM : image %d illisible\n", m_next);

@@ -40,6 +40,14 @@ struct HnmHeader {
 // at least one frame. False (logged) otherwise.
 bool ParseHnmHeader(const uint8_t* bytes, size_t size, HnmHeader& header);
 
+// Every frame takes at least its 4-byte word: a frame count the bytes after the header cannot
+// hold is kHnmReadError, logged.
+HnmResult CheckHnmFrameCount(const HnmHeader& header, uint64_t fileSize);
+// The chunk bytes of frame `index` from its frame word (the low 24 bits, the word included), with
+// `bytesLeft` bytes after the word: kHnmBadFrame for a size below 4, kHnmReadError for one past
+// the bytes left; logged.
+HnmResult HnmFrameBodySize(const uint8_t word[4], uint64_t bytesLeft, int index, uint32_t& body);
+
 // One chunk of a frame. n is the stored size (8-byte head included, padding not), `occupied` the
 // bytes it takes in the frame (n rounded up to 4) and the payload what lies between its head and
 // its padding, never below 0 bytes.
@@ -67,6 +75,10 @@ bool FindHnmChunk(const uint8_t* area, size_t areaSize, const char* tag, uint8_t
 enum class HnmPicture { kNone, kIx, kJpeg, kXvid };
 // The frame's picture: the first of "IX", "JP", "XV" (instance 0), looked up in that order.
 HnmPicture FindHnmPicture(const uint8_t* area, size_t areaSize, HnmChunk& chunk);
+// The picture of frame `frameIndex` as the player takes it: kHnmNoPicture, logged, for a frame
+// without one.
+HnmResult FindHnmFramePicture(const uint8_t* area, size_t areaSize, int frameIndex, HnmChunk& chunk,
+                              HnmPicture& picture);
 
 // Reads an HNM file front to back. The stream must be able to tell its length: every frame is
 // bounded by the bytes left, and a frame count the file cannot hold is refused at Open.

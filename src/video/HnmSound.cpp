@@ -1,9 +1,12 @@
-// The sound layout of an HNM movie: chunk choice, block size and bounded blocks.
+// The sound layout of an HNM movie: chunk choice, block size and bounded blocks, the first
+// chunk's check, and the checks the player makes of a frame.
 #include "video/HnmSound.h"
 
 #include <algorithm>
+#include <string>
 
 #include "platform/DebugLog.h"
+#include "sound/Adpcm.h"
 
 namespace Vorngen {
 
@@ -16,6 +19,37 @@ bool FindHnmSoundChunk(const uint8_t* area, size_t areaSize, uint8_t instance, H
   return FindHnmChunk(area, areaSize, "AA", instance, chunk) ||
          FindHnmChunk(area, areaSize, "AA", 0, chunk) ||
          FindHnmChunk(area, areaSize, "BB", 0, chunk);
+}
+
+HnmResult ReadHnmSoundFormat(const uint8_t* payload, size_t length, HnmSoundFormat& format) {
+  CHnmSoundLayout layout;
+  if (!layout.Start(payload, length)) return kHnmSoundError;
+  int32_t pcm = 0, rate = 0, stereo = 0;
+  const int code = AdpcmInit(kAdpcmLibraryVersion) == kAdpcmOk
+                       ? AdpcmReadHeader(payload, &pcm, &rate, &stereo)
+                       : kAdpcmNotStarted;
+  if (code != kAdpcmOk) {
+    std::string text;
+    AdpcmGetErrorText(code, &text);
+    LogMessage("Film HNM : en-tête APC du premier bloc de son refusé (%s)\n", text.c_str());
+    return kHnmSoundError;
+  }
+  format.rate = rate;
+  format.stereo = stereo != 0;
+  format.blockSize = layout.BlockSize();
+  return kHnmOk;
+}
+
+HnmResult CheckHnmFrame(const HnmHeader& header, int frameIndex, const uint8_t* area,
+                        size_t areaSize, uint8_t soundInstance) {
+  HnmChunk chunk;
+  HnmPicture picture;
+  if (const HnmResult r = FindHnmFramePicture(area, areaSize, frameIndex, chunk, picture)) return r;
+  HnmSoundFormat format;
+  // Without a sound chunk in the first frame the movie plays silent.
+  if (frameIndex == 0 && header.hasSound && FindHnmSoundChunk(area, areaSize, soundInstance, chunk))
+    return ReadHnmSoundFormat(chunk.payload, chunk.length, format);
+  return kHnmOk;
 }
 
 bool CHnmSoundLayout::Start(const uint8_t* payload, size_t length) {

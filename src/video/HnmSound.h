@@ -24,6 +24,24 @@ struct HnmSoundBlock {
   int frame = 0;
 };
 
+// The sound the first frame's sound chunk starts: its APC header's rate and channels and the APC
+// bytes of a frame's block.
+struct HnmSoundFormat {
+  int32_t rate = 0;
+  bool stereo = false;
+  size_t blockSize = 0;
+};
+// The first frame's sound chunk as the player starts the sound on it: 32 blocks of at least one
+// byte (CHnmSoundLayout::Start) after an APC header the decoder accepts. kHnmSoundError, logged,
+// otherwise.
+HnmResult ReadHnmSoundFormat(const uint8_t* payload, size_t length, HnmSoundFormat& format);
+
+// What the player refuses in frame `frameIndex` of a movie: no picture (kHnmNoPicture) and, in
+// the first frame of a movie with sound, a sound chunk (of `soundInstance`) the sound cannot
+// start on (kHnmSoundError). Logged with the reason.
+HnmResult CheckHnmFrame(const HnmHeader& header, int frameIndex, const uint8_t* area,
+                        size_t areaSize, uint8_t soundInstance);
+
 class CHnmSoundLayout {
  public:
   static constexpr size_t kApcHeaderSize = 32;

@@ -7,6 +7,7 @@
 #include "authoring/HnmWriter.h"
 #include "support/LogCapture.h"
 #include "video/HnmFile.h"
+#include "video/HnmSound.h"
 
 using namespace Vorngen;
 using authoring::HnmChunkSpec;
@@ -127,6 +128,44 @@ TEST(HnmChunks, WalkStopsAtAChunkBelow8OrPastTheFrame) {
     HnmChunk chunk;
     EXPECT_FALSE(NextHnmChunk(area, size, offset, chunk));
     EXPECT_FALSE(FindHnmChunk(area, size, "IX", 0, chunk));
+  }
+}
+
+// A chunk after the first one whose size runs past the frame, though not past the frame's whole
+// size: the walk gives the first chunk and refuses the second; with room for it, it is found.
+TEST(HnmChunks, AChunkAfterAnotherRunningPastTheFrameIsRefused) {
+  struct Case {
+    const char* tag;
+    uint8_t instance;
+    uint32_t claimed;  // the stored n of the second chunk
+  } cases[] = {
+      {"AL", 0, 8 + 12},  // r = 20 where 12 bytes are left
+      {"AA", 1, 8 + 9},   // n = 17, r = 20
+      {"BB", 0, 8 + 5},   // n = 13, r = 16: one byte past
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    HnmMovieSpec m = Movie(0);
+    m.frames.push_back(
+        {{HnmChunkSpec{"IX", 0, Bytes(4), -1}, HnmChunkSpec{c.tag, c.instance, Bytes(4), -1}}});
+    std::vector<uint8_t> file = authoring::BuildHnm(m);
+    const size_t second = 68 + 12;
+    for (int i = 0; i < 4; ++i) file[second + i] = static_cast<uint8_t>(c.claimed >> (8 * i));
+    // The frame holds its two chunks and nothing else: 12 bytes for the second.
+    ASSERT_EQ(file.size(), second + 12);
+    const uint8_t* area = file.data() + 68;
+    const size_t size = file.size() - 68;
+    size_t offset = 0;
+    HnmChunk chunk;
+    ASSERT_TRUE(NextHnmChunk(area, size, offset, chunk));
+    EXPECT_TRUE(chunk.Is("IX"));
+    EXPECT_FALSE(NextHnmChunk(area, size, offset, chunk));
+    EXPECT_FALSE(FindHnmChunk(area, size, c.tag, c.instance, chunk));
+    EXPECT_FALSE(FindHnmSoundChunk(area, size, 1, chunk));
+    // The same bytes with room for the claimed size: found, payload inside the area.
+    file.resize(second + ((c.claimed + 3) & ~3u), 0);
+    ASSERT_TRUE(FindHnmChunk(file.data() + 68, file.size() - 68, c.tag, c.instance, chunk));
+    EXPECT_EQ(chunk.payload + chunk.length, file.data() + second + c.claimed);
   }
 }
 

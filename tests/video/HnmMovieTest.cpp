@@ -10,6 +10,7 @@
 #include "host/Winmm.h"
 #include "image/RowConverters.h"
 #include "support/FakeClock.h"
+#include "support/SteppedAudio.h"
 #include "support/TempDir.h"
 #include "video/HnmMovie.h"
 #include "video/player/MoviePlayer.h"
@@ -204,6 +205,34 @@ TEST(HnmMovie, IxPicturesReachTheSurfaceAsADirectDecodeGivesThem) {
   // The movie ends: Update stops it.
   for (int i = 0; i < 50 && movie.GetState() == CMovie::kPlaying; ++i) Step(clock, movie);
   EXPECT_EQ(movie.GetState(), CMovie::kStopped);
+}
+
+// With sound, frame 0 is presented in Start's pre-roll: the first Update takes it and Draw shows
+// it, and each finished sound buffer brings the next one.
+TEST(HnmMovie, WithSoundTheFirstPictureIsDrawnBeforeTheSecond) {
+  testsupport::TempDir dir;
+  testsupport::SteppedAudio audio(48000);
+  TestMovie clip = videotest::IxMovie(32, 16, 3);
+  videotest::AddTone(clip, 48000, 35 * 0.04);
+  CHnmMovie movie;
+  movie.Open(WriteMovie(dir, clip).c_str());
+  ASSERT_EQ(movie.Start(), kMovieOk);
+  ASSERT_TRUE(movie.GetPlayer()->HasSound());
+  CMipImage surface(32, 16, CPixelFormat(kFormatA8R8G8B8));
+  for (int f = 0; f < 3; ++f) {
+    SCOPED_TRACE(f);
+    if (f > 0) audio.Step(1920);
+    for (int i = 0; i < 20 && movie.GetDrawnFrame() < f; ++i) {
+      movie.Update();
+      EXPECT_EQ(movie.Draw(surface, CIntRect(0, 0, 31, 15), false), 0);
+    }
+    ASSERT_EQ(movie.GetDrawnFrame(), f);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 32; ++x)
+        ASSERT_EQ(Pixel32(surface, x, y),
+                  0xFF000000u | clip.pictures[size_t(f)][size_t(y) * 32 + x])
+            << x << "," << y;
+  }
 }
 
 // The picture the movie shows as a texture is black from Open until the first frame arrives.

@@ -103,6 +103,47 @@ TEST(HnmSoundLayout, LaterBlocksAreBoundedAndAMissingOneIsSilence) {
   EXPECT_EQ(b.frame, 37);
 }
 
+// What the player refuses in a frame: no picture in any frame; in the first frame of a movie
+// with sound, a sound chunk too short for its 32 blocks or with an APC header the decoder
+// refuses. Elsewhere such a chunk is not looked at.
+TEST(HnmSound, CheckFrameRefusesWhatThePlayerRefuses) {
+  std::vector<uint8_t> bad = Apc(22050, false, 64);
+  bad[0] = 'X';
+  struct Case {
+    const char* what;
+    bool picture;
+    std::vector<uint8_t> sound;  // the "AA" 0 payload, none when empty
+    uint8_t hasSound;
+    int frame;
+    HnmResult result;
+    const char* log;
+  } cases[] = {
+      {"a picture and its sound", true, Apc(22050, false, 32), 1, 0, kHnmOk, ""},
+      {"no picture", false, {}, 0, 3, kHnmNoPicture, "image 3 sans bloc"},
+      {"no sound chunk", true, {}, 1, 0, kHnmOk, ""},
+      {"a short sound chunk", true, Apc(22050, false, 31), 1, 0, kHnmSoundError,
+       "premier bloc de son de 63"},
+      {"a refused APC header", true, bad, 1, 0, kHnmSoundError, "en-tête APC"},
+      {"a short sound chunk in a silent movie", true, Apc(22050, false, 31), 0, 0, kHnmOk, ""},
+      {"a short sound chunk after the first frame", true, Apc(22050, false, 31), 1, 1, kHnmOk, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HnmMovieSpec m;
+    m.width = m.height = 8;
+    m.hasSound = c.hasSound;
+    m.frames.emplace_back();
+    if (c.picture) m.frames[0].chunks.push_back(HnmChunkSpec{"IX", 0, {1, 2, 3}, -1});
+    if (!c.sound.empty()) m.frames[0].chunks.push_back(HnmChunkSpec{"AA", 0, c.sound, -1});
+    const std::vector<uint8_t> file = authoring::BuildHnm(m);
+    HnmHeader h;
+    ASSERT_TRUE(ParseHnmHeader(file.data(), file.size(), h));
+    testsupport::LogCapture log;
+    EXPECT_EQ(CheckHnmFrame(h, c.frame, file.data() + 68, file.size() - 68, 0), c.result);
+    EXPECT_TRUE(*c.log ? log.Contains(c.log) : !log.Contains("Film HNM")) << log.Text();
+  }
+}
+
 // The writer lays the APC data over the frames; the reader's layout gives it back in order.
 TEST(HnmSoundLayout, WriterAndReaderAgreeOnTheStream) {
   const std::vector<uint8_t> apc = Apc(22050, false, 32 * 441 + 3 * 441 + 100);

@@ -4,22 +4,29 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "MovieFixtures.h"
 #include "VideoFixtures.h"
 #include "authoring/ApcWriter.h"
 #include "authoring/HnmWriter.h"
 #include "authoring/IxEncoder.h"
 #include "authoring/TgaWriter.h"
+#include "host/Winmm.h"
 #include "image/ImageCopy.h"
 #include "image/TgaReader.h"
 #include "sound/Adpcm.h"
+#include "support/FakeClock.h"
+#include "support/LogCapture.h"
+#include "support/SteppedAudio.h"
 #include "support/TempDir.h"
 #include "support/ToolRun.h"
 #include "video/HnmFile.h"
+#include "video/player/MoviePlayer.h"
 
 using namespace Vorngen;
 
@@ -159,8 +166,9 @@ TEST(Hnmtool, FramesWritesTheDecodedPictures) {
   }
 }
 
-// Each codec made from the same pictures plays headless: the frames written after the pre-roll
-// equal the pictures within the codec's loss, and the sound is the APC file's PCM.
+// Each codec made from the same pictures plays headless: the frames written, the first one among
+// them, equal the pictures within the codec's loss, and the sound is the APC file's PCM for as
+// long as the movie's frames last.
 TEST(Hnmtool, MakeInEachCodecThenPlayHeadless) {
   Made m;
   std::string arguments;
@@ -187,10 +195,12 @@ TEST(Hnmtool, MakeInEachCodecThenPlayHeadless) {
     ASSERT_EQ(played.status, 0) << played.output;
     // The player runs in real time: a frame presented while the tool was busy is not drawn.
     int written = 0;
-    for (int f = 1; f < 6; ++f) {
+    for (int f = 0; f < 6; ++f) {
       char name[32];
       std::snprintf(name, sizeof name, "frame%04d.tga", f);
       std::ifstream in(folder / name, std::ios::binary);
+      // The first picture comes with the start, before the clock runs: it is always drawn.
+      ASSERT_TRUE(in || f > 0) << name;
       if (!in) continue;
       ++written;
       CMipImage image, palette;
@@ -209,9 +219,106 @@ TEST(Hnmtool, MakeInEachCodecThenPlayHeadless) {
     ASSERT_GT(bytes.size(), 44u);
     std::vector<int16_t> heard((bytes.size() - 44) / 2);
     std::memcpy(heard.data(), bytes.data() + 44, heard.size() * 2);
-    const size_t n = std::min(heard.size(), direct.size());
-    ASSERT_GT(n, 6u * 175 * 2);
-    EXPECT_TRUE(std::equal(heard.begin(), heard.begin() + n, direct.begin()));
+    ASSERT_EQ(heard.size(), 6u * 175 * 2);  // six frames of 175 APC bytes, two samples each
+    EXPECT_TRUE(std::equal(heard.begin(), heard.end(), direct.begin()));
+  }
+}
+
+// The code the player stops with on a movie in memory (the first two frames presented) and what
+// it logged.
+int PlayerCode(const std::vector<uint8_t>& bytes, std::string& log) {
+  testsupport::FakeClock clock;
+  testsupport::SteppedAudio audio(48000);
+  testsupport::LogCapture capture;
+  MoviePlayer player;
+  player.SetSource(MoviePlayer::kSourceMemory);
+  int code = player.OpenMemory(bytes.data(), bytes.size(), 32);
+  std::vector<uint32_t> target(64 * 64);
+  if (code == kMovieOk) {
+    host::CEvent* frame = player.CreateFrameEvent();
+    code = player.Start(target.data(), MoviePlayer::kModeBuffer, nullptr, 4);
+    for (int i = 0; i < 4 && code == kMovieOk && player.IsRunning(); ++i) {
+      clock.Advance(player.TimerPeriod());
+      host::SyncTimers();
+      frame->Wait(200);
+    }
+    if (code == kMovieOk) code = player.GetLastError();
+  }
+  player.Close();
+  log = capture.Text();
+  return code;
+}
+
+// The first line the player logged.
+std::string FirstLine(const std::string& log) {
+  const size_t start = log.find("Film HNM");
+  return start == std::string::npos ? log : log.substr(start, log.find('\n', start) - start);
+}
+
+// A movie the player refuses: info and frames say so with the player's reason and its code as
+// their status, and the player on the same bytes gives that code.
+TEST(Hnmtool, InfoAndFramesRefuseWhatThePlayerRefusesWithItsReasonAndCode) {
+  videotest::TestMovie base = videotest::IxMovie(16, 8, 2);
+  auto frame1 = [&](const videotest::TestMovie& m) {
+    auto spec = m.spec;
+    spec.frames.resize(1);
+    return authoring::BuildHnm(spec).size();
+  };
+  std::vector<uint8_t> apc = Apc(8);  // a header and too little data for 32 blocks
+  struct Case {
+    const char* what;
+    std::function<std::vector<uint8_t>()> bytes;
+    int code;
+  } cases[] = {
+      {"a picture chunk larger than its frame",
+       [&] {
+         std::vector<uint8_t> b = base.Bytes();
+         b[frame1(base) + 4 + 1] += 1;  // n + 256
+         return b;
+       },
+       kMovieNoPicture},
+      {"a first sound chunk too short for its 32 blocks",
+       [&] {
+         videotest::TestMovie m = base;
+         m.spec.hasSound = 1;
+         m.spec.frames[0].chunks.push_back({"AA", 0, apc, -1});
+         return m.Bytes();
+       },
+       kMovieCodec},
+      {"a first sound chunk whose APC header is refused",
+       [&] {
+         videotest::TestMovie m = base;
+         std::vector<uint8_t> junk = Apc(32 * 4);
+         junk[0] = 'X';
+         m.spec.hasSound = 1;
+         m.spec.frames[0].chunks.push_back({"AA", 0, junk, -1});
+         return m.Bytes();
+       },
+       kMovieCodec},
+      {"a frame word below 4",
+       [&] {
+         std::vector<uint8_t> b = base.Bytes();
+         const size_t at = frame1(base);
+         b[at] = 3, b[at + 1] = 0, b[at + 2] = 0;
+         return b;
+       },
+       kMovieBadFrame},
+  };
+  testsupport::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<uint8_t> bytes = c.bytes();
+    std::string log;
+    ASSERT_EQ(PlayerCode(bytes, log), c.code) << log;
+    const std::string reason = FirstLine(log);
+    ASSERT_FALSE(reason.empty());
+    const auto path = dir.Write("r.hnm", std::string(bytes.begin(), bytes.end()));
+    for (const std::string command : {"info ", "frames "}) {
+      const std::string extra = command == "frames " ? " " + (dir.Path() / "out").string() : "";
+      ToolRun run = Hnmtool(command + path.string() + extra);
+      EXPECT_EQ(run.status, c.code) << command << run.output;
+      EXPECT_TRUE(Has(run.output, reason)) << command << reason << " in " << run.output;
+    }
   }
 }
 

@@ -71,6 +71,15 @@ struct Played {
   }
 };
 
+// The movie's whole APC track decoded in one go.
+std::vector<int16_t> DirectDecode(const TestMovie& movie) {
+  int32_t pcmBytes = 0, rate = 0, stereo = 0;
+  if (AdpcmReadHeader(movie.apc.data(), &pcmBytes, &rate, &stereo) != kAdpcmOk) return {};
+  std::vector<int16_t> direct(size_t(pcmBytes) / 2);
+  if (AdpcmDecodeAll(movie.apc.data(), movie.apc.size(), direct.data()) != kAdpcmOk) return {};
+  return direct;
+}
+
 // Ticks the timer of a silent movie once on the fake clock.
 void Tick(testsupport::FakeClock& clock, const MoviePlayer& player) {
   clock.Advance(player.TimerPeriod());
@@ -201,28 +210,35 @@ TEST(MoviePlayer, TwoPlayersDecodeWithTheirOwnDecoders) {
   }
 }
 
-TEST(MoviePlayer, XvidPicturesEqualADirectDecodeAndAnotherSizeIsRefused) {
+// A stream of another size than the header's, its VOL frame and a frame without one, is refused
+// until a stream of the movie's size starts again with its VOL.
+TEST(MoviePlayer, XvidPicturesEqualADirectDecodeAndAnotherSizeIsRefusedUntilAVolOfOurs) {
   testsupport::FakeClock clock;
   TestMovie movie = videotest::XvMovie(48, 32, 3);
   ASSERT_FALSE(movie.spec.frames[0].chunks[0].payload.empty());
-  // A stream of another size than the header's, after the good frames.
-  TestMovie other = videotest::XvMovie(64, 48, 1);
-  movie.spec.frames.push_back(other.spec.frames[0]);
+  TestMovie other = videotest::XvMovie(64, 48, 2);
+  TestMovie again = videotest::XvMovie(48, 32, 2);
+  for (const auto& frame : other.spec.frames) movie.spec.frames.push_back(frame);
+  for (const auto& frame : again.spec.frames) movie.spec.frames.push_back(frame);
+  movie.pictures.insert(movie.pictures.end(), 2, {});
+  movie.pictures.insert(movie.pictures.end(), again.pictures.begin(), again.pictures.end());
   Played p(movie);
   ASSERT_EQ(p.Open(), kMovieOk);
   ASSERT_EQ(p.Start(), kMovieOk);
   Tick(clock, p.player);
-  for (int i = 0; i < 4; ++i) {
+  for (size_t i = 0; i < movie.pictures.size(); ++i) {
     SCOPED_TRACE(i);
     Tick(clock, p.player);
     ASSERT_TRUE(p.frame->Wait(kWaitMs));
     bool fresh;
     const std::vector<uint32_t> picture = p.Picture(&fresh);
-    EXPECT_EQ(fresh, i < 3);  // the last one is refused: nothing new
-    if (i < 3) {
-      EXPECT_EQ(picture, movie.pictures[size_t(i)]);
+    const bool refused = movie.pictures[i].empty();
+    EXPECT_EQ(fresh, !refused);  // a refused frame delivers nothing new
+    if (!refused) {
+      EXPECT_EQ(picture, movie.pictures[i]);
     }
   }
+  EXPECT_EQ(p.player.GetLastError(), kMovieOk);
 }
 
 TEST(MoviePlayer, JpegPicturesEqualADirectDecodeInEitherColourOrder) {
@@ -354,7 +370,8 @@ TEST(MoviePlayer, SoundThroughWaveOutGivesTheDirectDecodeAndPacesTheFrames) {
   ASSERT_EQ(p.Start(), kMovieOk);
   ASSERT_TRUE(p.player.HasSound());
   EXPECT_EQ(p.player.BlockBytes(), 3840u);
-  EXPECT_EQ(p.player.GetCurrentFrame(), 1);  // frame 0 in the pre-roll
+  EXPECT_EQ(p.player.GetCurrentFrame(), 1);  // frame 0 in the pre-roll, told as any other
+  EXPECT_TRUE(p.frame->Wait(0));
   EXPECT_EQ(p.Picture(), movie.pictures[0]);
 
   int32_t pcmBytes = 0, rate = 0, stereo = 0;
@@ -420,6 +437,7 @@ TEST(MoviePlayer, LoopingStartsAgainAtFrameZeroWithTheKeptSound) {
   ASSERT_EQ(p.Open(), kMovieOk);
   ASSERT_TRUE(p.player.SetLoop(1));
   ASSERT_EQ(p.Start(4), kMovieOk);
+  ASSERT_TRUE(p.frame->Wait(0));  // frame 0
   // Two passes and a half: the blocks of the last 31 frames of each pass and frame 0 of the
   // later ones come from the kept first chunk, inside it.
   for (int f = 1; f < 15; ++f) {
@@ -431,6 +449,106 @@ TEST(MoviePlayer, LoopingStartsAgainAtFrameZeroWithTheKeptSound) {
   }
   EXPECT_TRUE(p.player.IsRunning());
   EXPECT_EQ(p.player.GetLastError(), kMovieOk);
+}
+
+// A looped movie longer than the 32 blocks the sound runs ahead: every pass sounds as the track
+// decoded from its start and shows the pictures from frame 0, whether the frames are read again
+// (fewer slots than frames) or kept in memory.
+TEST(MoviePlayer, EveryLoopedPassPlaysTheSoundAndPicturesFromTheStart) {
+  constexpr int kFrames = 40, kBlock = 1920;
+  TestMovie movie = videotest::IxMovie(16, 16, kFrames);
+  videotest::AddTone(movie, 48000, kFrames * 0.04);
+  const std::vector<int16_t> direct = DirectDecode(movie);
+  ASSERT_EQ(direct.size(), size_t(kFrames) * kBlock);
+  for (int slots : {4, 64}) {
+    SCOPED_TRACE(slots);
+    testsupport::SteppedAudio audio(48000);
+    Played p(movie);
+    ASSERT_EQ(p.Open(), kMovieOk);
+    ASSERT_TRUE(p.player.SetLoop(1));
+    ASSERT_EQ(p.Start(slots), kMovieOk);
+    ASSERT_TRUE(p.frame->Wait(0));  // frame 0
+    std::vector<int16_t> heard;
+    for (int t = 0; t < 2 * kFrames + 8; ++t) {
+      SCOPED_TRACE(t);
+      const std::vector<int16_t>& out = audio.Step(kBlock);
+      for (size_t i = 0; i < out.size(); i += 2) heard.push_back(out[i]);
+      ASSERT_TRUE(p.frame->Wait(kWaitMs));
+      ASSERT_EQ(p.player.GetCurrentFrame(), (t + 2) % kFrames);
+      ASSERT_EQ(p.Picture(), movie.pictures[size_t((t + 1) % kFrames)]);
+    }
+    ASSERT_EQ(heard.size(), size_t(2 * kFrames + 8) * kBlock);
+    for (size_t i = 0; i < heard.size(); ++i)
+      ASSERT_EQ(heard[i], direct[i % direct.size()])
+          << "pass " << i / direct.size() << ", frame " << i % direct.size() / kBlock;
+    EXPECT_EQ(p.player.GetLastError(), kMovieOk);
+  }
+}
+
+// A chunk whose size runs past the end of its frame is not there: an "AL" chunk draws no overlay
+// and a sound chunk gives a silent block, while the frame's other chunks still count.
+TEST(MoviePlayer, AChunkRunningPastItsFrameIsNotUsed) {
+  testsupport::SteppedAudio audio(48000);
+  for (const char* tag : {"AL", "AA"}) {
+    SCOPED_TRACE(tag);
+    TestMovie movie = videotest::IxMovie(16, 8, 3);
+    videotest::AddTone(movie, 48000, 35 * 0.04);
+    std::vector<authoring::HnmChunkSpec>& chunks = movie.spec.frames[1].chunks;  // IX, AA
+    const bool overlayPast = std::string(tag) == "AL";
+    chunks.insert(chunks.end() - (overlayPast ? 0 : 1), {"AL", 0, {15, 31, 15, 0}, -1});
+    // Frame 1's last chunk claims 8 bytes more than the frame holds.
+    std::vector<uint8_t> bytes = movie.Bytes();
+    auto until = movie.spec;
+    until.frames.resize(2);
+    const size_t end = authoring::BuildHnm(until).size();
+    const auto& last = chunks.back();
+    ASSERT_EQ(last.tag, tag);
+    const size_t head = end - ((8 + last.payload.size() + 3) & ~size_t{3});
+    bytes[head] = static_cast<uint8_t>(bytes[head] + 8);
+    struct Seen {
+      int overlays = 0;
+      std::vector<int16_t> pcm;
+    } seen;
+    Played p(movie);
+    p.bytes = bytes;
+    p.player.SetOverlayCallback(
+        [](int phase, void* picture, int, void* user) {
+          if (phase != 0) return;
+          ++static_cast<Seen*>(user)->overlays;
+          std::fill_n(static_cast<uint32_t*>(picture), 16 * 8, 0x00FF00FFu);
+        },
+        &seen);
+    ASSERT_TRUE(p.player.SetSoundCallback(
+        [](const uint8_t* pcm, size_t bytes, void* user) {
+          auto& out = static_cast<Seen*>(user)->pcm;
+          const auto* samples = reinterpret_cast<const int16_t*>(pcm);
+          out.insert(out.end(), samples, samples + bytes / 2);
+        },
+        &seen));
+    ASSERT_EQ(p.Open(), kMovieOk);
+    ASSERT_EQ(p.Start(), kMovieOk);
+    ASSERT_TRUE(p.frame->Wait(0));  // frame 0
+    audio.Step(1920);
+    ASSERT_TRUE(p.frame->Wait(kWaitMs));
+    ASSERT_EQ(p.player.GetCurrentFrame(), 2);
+    EXPECT_EQ(p.player.GetLastError(), kMovieOk);
+    EXPECT_EQ(seen.overlays, overlayPast ? 0 : 1);
+    if (overlayPast) {
+      EXPECT_EQ(p.Picture(), movie.pictures[1]);
+    } else {
+      EXPECT_NE(p.Picture(), movie.pictures[1]);
+    }
+    // Frame 1's block follows frame 0's 32: the track's block 32, or silence.
+    ASSERT_EQ(seen.pcm.size(), 33u * 1920);
+    const std::vector<int16_t> direct = DirectDecode(movie);
+    const std::vector<int16_t> block(seen.pcm.begin() + 32 * 1920, seen.pcm.end());
+    if (overlayPast) {
+      EXPECT_TRUE(std::equal(block.begin(), block.end(), direct.begin() + 32 * 1920));
+    } else {
+      EXPECT_EQ(block, std::vector<int16_t>(1920, 0));
+    }
+    p.player.Close();
+  }
 }
 
 TEST(MoviePlayer, CloseFromTheFrameCallbackDoesNotWaitForItself) {

@@ -25,6 +25,7 @@
 #include "platform/DebugLog.h"
 #include "video/HnmFile.h"
 #include "video/HnmMovie.h"
+#include "video/HnmSound.h"
 #include "video/MovieFrameDecoder.h"
 #include "video/player/MoviePlayer.h"
 
@@ -46,35 +47,51 @@ int Usage() {
   return 2;
 }
 
-bool OpenMovie(const char* path, std::ifstream& in, CHnmReader& reader) {
+// The movie's header and frame count as the player checks them; the reader's code otherwise.
+int OpenMovie(const char* path, std::ifstream& in, CHnmReader& reader) {
   in.open(path, std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "hnmtool: cannot open %s\n", path);
-    return false;
+    return 1;
   }
-  if (reader.Open(in) != kHnmOk) {
-    std::fprintf(stderr, "hnmtool: %s is not an HNM movie the reader accepts\n", path);
-    return false;
+  if (const HnmResult r = reader.Open(in)) {
+    std::fprintf(stderr, "hnmtool: %s is not an HNM movie the player accepts (code %d)\n", path, r);
+    return r;
   }
-  return true;
+  return 0;
+}
+
+// Reads the next frame: the player's code, its reason logged, when it could not.
+int ReadFrame(const char* path, CHnmReader& reader) {
+  const HnmResult r = reader.ReadFrame();
+  if (r != kHnmOk)
+    std::fprintf(stderr, "hnmtool: %s: frame %d cannot be read (code %d)\n", path,
+                 reader.FrameIndex() + 1, r);
+  return r;
+}
+
+// Checks the frame just read as the player would present it: the player's code, its reason
+// logged, when it would refuse the frame.
+int CheckFrame(const char* path, const CHnmReader& reader) {
+  const HnmResult r = CheckHnmFrame(reader.Header(), reader.FrameIndex(), reader.Chunks(),
+                                    reader.ChunksSize(), HnmSoundInstance(reader.Header(), 0));
+  if (r != kHnmOk)
+    std::fprintf(stderr, "hnmtool: %s: the player refuses frame %d (code %d)\n", path,
+                 reader.FrameIndex(), r);
+  return r;
 }
 
 int Info(const char* path) {
   std::ifstream in;
   CHnmReader reader;
-  if (!OpenMovie(path, in, reader)) return 1;
+  if (const int r = OpenMovie(path, in, reader)) return r;
   const HnmHeader& h = reader.Header();
   std::printf("width %u\nheight %u\nframes %u\nrate divisor %u (%g frames/s)\n", h.width, h.height,
               h.frameCount, h.rateDivisor, h.FramesPerSecond());
   std::printf("tracks %d\nsound %s\njpeg order %s\n", h.TrackCount(), h.hasSound ? "yes" : "no",
               h.jpegRgb ? "RGB" : "BGR");
   while (!reader.AtEnd()) {
-    const HnmResult r = reader.ReadFrame();
-    if (r != kHnmOk) {
-      std::fprintf(stderr, "hnmtool: frame %d cannot be read (code %d)\n", reader.FrameIndex() + 1,
-                   r);
-      return 1;
-    }
+    if (const int r = ReadFrame(path, reader)) return r;
     std::printf("frame %d: %zu bytes\n", reader.FrameIndex(), reader.ChunksSize() + 4);
     size_t offset = 0;
     HnmChunk c;
@@ -83,6 +100,7 @@ int Info(const char* path) {
                   c.size, static_cast<unsigned long long>(c.occupied), c.length);
     if (offset != reader.ChunksSize())
       std::printf("  %zu bytes after the last chunk\n", reader.ChunksSize() - offset);
+    if (const int r = CheckFrame(path, reader)) return r;
   }
   return 0;
 }
@@ -224,7 +242,7 @@ int Make(const char* out, const std::vector<const char*>& frames, const char* ap
 int Frames(const char* path, const char* folder) {
   std::ifstream in;
   CHnmReader reader;
-  if (!OpenMovie(path, in, reader)) return 1;
+  if (const int r = OpenMovie(path, in, reader)) return r;
   const HnmHeader& h = reader.Header();
   MovieFrameDecoder decoder;
   if (!decoder.IxInit32(h.height, h.width)) {
@@ -237,13 +255,12 @@ int Frames(const char* path, const char* folder) {
   std::vector<uint32_t> current(pixels, 0), previous(pixels, 0);
   bool havePrevious = false;
   while (!reader.AtEnd()) {
-    if (reader.ReadFrame() != kHnmOk) return 1;
+    if (const int r = ReadFrame(path, reader)) return r;
+    if (const int r = CheckFrame(path, reader)) return r;
     const int index = reader.FrameIndex();
     HnmChunk chunk;
-    const HnmPicture picture = FindHnmPicture(reader.Chunks(), reader.ChunksSize(), chunk);
-    if (picture != HnmPicture::kIx) {
-      std::fprintf(stderr, "hnmtool: frame %d has %s, not written\n", index,
-                   picture == HnmPicture::kNone ? "no picture" : "a JPEG or XviD picture");
+    if (FindHnmPicture(reader.Chunks(), reader.ChunksSize(), chunk) != HnmPicture::kIx) {
+      std::fprintf(stderr, "hnmtool: frame %d has a JPEG or XviD picture, not written\n", index);
       continue;
     }
     if (!decoder.IxDecodeFrame(chunk.payload, chunk.length,
@@ -304,6 +321,10 @@ int PlayHeadless(const char* path, const char* folder, const char* wavPath) {
   movie.Start();
   const int rate = movie.GetPlayer()->GetSampleRate();
   const bool stereo = movie.GetPlayer()->IsStereo();
+  // The sound runs ahead of the pictures: the blocks after the first frame-count ones are heard
+  // after the last frame, and are not the movie's.
+  const size_t movieSound =
+      size_t(movie.GetPlayer()->GetFrameCount()) * movie.GetPlayer()->BlockBytes();
   int shown = 0;
   while (movie.GetState() == CMovie::kPlaying) {
     movie.Update();
@@ -331,7 +352,7 @@ int PlayHeadless(const char* path, const char* folder, const char* wavPath) {
     authoring::WavFixture wav;
     wav.channels = stereo ? 2 : 1;
     wav.samplesPerSec = static_cast<uint32_t>(rate > 0 ? rate : 22050);
-    wav.pcm = sound.pcm;
+    wav.pcm = sound.pcm.substr(0, movieSound);
     if (!authoring::WriteWav(wavPath, wav)) {
       std::fprintf(stderr, "hnmtool: cannot write %s\n", wavPath);
       return 1;

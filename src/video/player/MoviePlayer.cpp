@@ -230,12 +230,7 @@ int MoviePlayer::ReadHeader(int depth) {
   uint8_t bytes[kHnmHeaderSize];
   if (!SourceRead(bytes, sizeof bytes) || !ParseHnmHeader(bytes, sizeof bytes, m_header))
     return kMovieNotRunning;
-  // Every frame takes at least its 4-byte word.
-  if (uint64_t{m_header.frameCount} * 4 > m_sourceSize - kHnmHeaderSize) {
-    LogMessage("Erreur( MoviePlayer \\ Open ) : %u images annoncées dans %llu octets\n",
-               m_header.frameCount, static_cast<unsigned long long>(m_sourceSize));
-    return kMovieNotRunning;
-  }
+  if (CheckHnmFrameCount(m_header, m_sourceSize) != kHnmOk) return kMovieNotRunning;
   m_frameCount = m_header.frameCount;
   m_soundOn = false;
   if (m_header.hasSound && AdpcmInit(kAdpcmLibraryVersion) != kAdpcmOk) return kMovieCodec;
@@ -379,7 +374,13 @@ int MoviePlayer::Start(void* target, int mode, void* window, int slots) {
   m_window = window;
   if (m_header.hasSound) {
     const int result = StartSound();
-    if (result != kMovieOk || m_waveOut || m_stream) return result;
+    if (result != kMovieOk || m_stream) return result;
+    if (m_waveOut) {
+      // Frame 0, presented in the pre-roll, is told like every later frame: a consumer that
+      // waits for the frame event would not see it otherwise.
+      FrameDone();
+      return m_error;
+    }
   }
   if (!StartTimer(static_cast<uint32_t>(1000.0f / m_rate))) {
     Close();
@@ -403,16 +404,13 @@ int MoviePlayer::ReadSoundHeader() {
   } catch (const std::bad_alloc&) {
     return kMovieNoMemory;
   }
-  int32_t pcm = 0, rate = 0, stereo = 0;
-  if (m_firstSoundChunk.size() < kApcHeaderSize + 32 ||
-      AdpcmInitDecoder(m_firstSoundChunk.data(), m_firstSoundChunk.size(), &m_adpcm) != kAdpcmOk ||
-      AdpcmReadHeader(m_firstSoundChunk.data(), &pcm, &rate, &stereo) != kAdpcmOk) {
-    LogMessage("Erreur( MoviePlayer \\ Start ) : son APC refusé\n");
+  HnmSoundFormat format;
+  if (ReadHnmSoundFormat(m_firstSoundChunk.data(), m_firstSoundChunk.size(), format) != kHnmOk ||
+      AdpcmInitDecoder(m_firstSoundChunk.data(), m_firstSoundChunk.size(), &m_adpcm) != kAdpcmOk)
     return kMovieCodec;
-  }
-  m_sampleRate = rate;
-  m_stereo = stereo != 0;
-  m_apcBlock = (m_firstSoundChunk.size() - kApcHeaderSize) / 32;
+  m_sampleRate = format.rate;
+  m_stereo = format.stereo;
+  m_apcBlock = format.blockSize;
   m_blockBytes = 4 * m_apcBlock;
   m_pcmTotal = int64_t{m_frameCount + 32} * 4 * int64_t(m_apcBlock);
   m_soundOn = true;

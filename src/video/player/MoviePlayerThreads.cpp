@@ -124,11 +124,9 @@ int MoviePlayer::ReadNextFrame() {
   }
   uint8_t word[4];
   if (!SourceRead(word, sizeof word)) return kMovieNotRunning;
-  const uint32_t size = (uint32_t(word[0]) | uint32_t(word[1]) << 8 | uint32_t(word[2]) << 16);
-  if (size < 4) {
-    LogMessage("Erreur( MoviePlayer \\ Read ) : image %d de %u octets\n", index, size);
-    return kMovieBadFrame;
-  }
+  uint32_t body = 0;
+  // The file's codes are the player's.
+  if (const HnmResult r = HnmFrameBodySize(word, m_sourceSize - m_position, index, body)) return r;
   // Records come back from the presentation with their bytes' capacity: no allocation per frame
   // once the largest frames have been seen.
   std::unique_ptr<FrameRecord> record;
@@ -142,12 +140,8 @@ int MoviePlayer::ReadNextFrame() {
   if (!record) record.reset(new (std::nothrow) FrameRecord);
   if (!record) return kMovieNoMemory;
   record->index = index;
-  if (size - 4 > m_sourceSize - m_position) {
-    LogMessage("Erreur( MoviePlayer \\ Read ) : image %d coupée\n", index);
-    return kMovieNotRunning;
-  }
   try {
-    record->bytes.resize(size - 4);
+    record->bytes.resize(body);
   } catch (const std::bad_alloc&) {
     return kMovieNoMemory;
   }
@@ -285,10 +279,12 @@ int MoviePlayer::PresentFrame(uint8_t* sound, size_t length) {
 int MoviePlayer::DecodePicture(const FrameRecord& frame, MoviePicture& kind) {
   HnmChunk chunk;
   const int w = m_header.width, h = m_header.height;
-  switch (FindHnmPicture(frame.bytes.data(), frame.bytes.size(), chunk)) {
+  HnmPicture picture;
+  if (FindHnmFramePicture(frame.bytes.data(), frame.bytes.size(), frame.index, chunk, picture) !=
+      kHnmOk)
+    return kMovieNoPicture;
+  switch (picture) {
     case HnmPicture::kNone:
-      LogMessage("Erreur( MoviePlayer \\ Present ) : image %d sans \"IX\", \"JP\" ni \"XV\"\n",
-                 frame.index);
       return kMovieNoPicture;
     case HnmPicture::kIx: {
       if (m_bufferA.empty()) break;  // no output depth

@@ -1,5 +1,6 @@
 // xvidcore decoding: global start-up once, a decoder per object, the stream size checked from the
-// library's VOL statistics before a picture is written.
+// library's VOL statistics before a picture is written, and a fresh decoder after a VOL of
+// another size.
 #include "video/player/XvidDecoder.h"
 
 #include <xvid.h>
@@ -25,6 +26,14 @@ bool InitXvid() {
   return result >= 0;
 }
 
+// The offset of the first VOL start code (00 00 01 20..2F) in the data; size when there is none.
+size_t FindVolStartCode(const uint8_t* data, size_t size) {
+  for (size_t i = 0; i + 3 < size; ++i)
+    if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && (data[i + 3] & 0xF0) == 0x20)
+      return i;
+  return size;
+}
+
 }  // namespace
 
 CXvidDecoder::~CXvidDecoder() {
@@ -34,6 +43,7 @@ CXvidDecoder::~CXvidDecoder() {
 bool CXvidDecoder::Create(int width, int height) {
   if (m_handle) xvid_decore(m_handle, XVID_DEC_DESTROY, nullptr, nullptr);
   m_handle = nullptr;
+  m_sized = false;
   m_width = width;
   m_height = height;
   if (!InitXvid()) {
@@ -54,6 +64,19 @@ bool CXvidDecoder::Create(int width, int height) {
 bool CXvidDecoder::Decode(const uint8_t* data, size_t size, int depth, void* destination,
                           int pitchBytes) {
   if (!m_handle || !data || !destination) return false;
+  // Until a VOL of the expected size, the library's picture size is not known to be ours: the
+  // library reads from the first VOL on (data without one is refused unread), and nothing is
+  // written before that VOL is checked.
+  if (!m_sized) {
+    const size_t vol = FindVolStartCode(data, size);
+    if (vol == size) {
+      LogMessage("Erreur( CXvidDecoder \\ Decode ) : image XviD avant un en-tête VOL de %dx%d\n",
+                 m_width, m_height);
+      return false;
+    }
+    data += vol;
+    size -= vol;
+  }
   const int csp = depth == 32 ? XVID_CSP_BGRA : depth == 16 ? XVID_CSP_RGB565 : XVID_CSP_RGB555;
   while (size > 0) {
     xvid_dec_frame_t frame;
@@ -61,7 +84,7 @@ bool CXvidDecoder::Decode(const uint8_t* data, size_t size, int depth, void* des
     frame.version = XVID_VERSION;
     frame.bitstream = const_cast<uint8_t*>(data);
     frame.length = static_cast<int>(size > 0x7FFFFFFF ? 0x7FFFFFFF : size);
-    frame.output.csp = csp;
+    frame.output.csp = m_sized ? csp : XVID_CSP_NULL;
     frame.output.plane[0] = destination;
     frame.output.stride[0] = pitchBytes;
     xvid_dec_stats_t stats;
@@ -76,9 +99,12 @@ bool CXvidDecoder::Decode(const uint8_t* data, size_t size, int depth, void* des
       if (stats.data.vol.width != m_width || stats.data.vol.height != m_height) {
         LogMessage("Erreur( CXvidDecoder \\ Decode ) : image XviD de %dx%d, le film %dx%d\n",
                    stats.data.vol.width, stats.data.vol.height, m_width, m_height);
+        // The library now works at the other size: a fresh decoder waits for a VOL of ours.
+        Create(m_width, m_height);
         return false;
       }
-    } else if (stats.type > 0) {
+      m_sized = true;
+    } else if (stats.type > 0 && m_sized) {
       return true;
     }
     if (used == 0 || static_cast<size_t>(used) > size) break;
