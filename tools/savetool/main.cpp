@@ -38,7 +38,8 @@ bool EndsWith(const std::string& s, const char* suffix) {
 }
 
 // Reads a save's bytes as the engine does, with or without a thumbnail block, into the printed
-// lines; on a refusal `fault` says why. `whole` tells whether every byte was read.
+// lines; on a refusal `fault` says why. `whole` tells whether the records ended with the file
+// (or at a game record, which the tool cannot read past).
 bool Read(const std::vector<uint8_t>& bytes, bool thumbnail, std::string& out, std::string& fault,
           bool& whole) {
   auto print = [&out](const std::string& line) { out += line + "\n"; };
