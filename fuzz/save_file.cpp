@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,19 @@ using authoring::SaveRecordContent;
 
 namespace {
 
-// Takes every change and counts it; script blocks are read as the engine reads them.
+// Puts back what a load kept: the count of changes as it was then.
+class CKeptCount : public CLoadUndo {
+ public:
+  explicit CKeptCount(int& changes) : m_changes(changes), m_kept(changes) {}
+  void Restore() override { m_changes = m_kept; }
+
+ private:
+  int& m_changes;
+  int m_kept;
+};
+
+// Takes every change and counts it; a script block whose last byte is 'X' changes a global and
+// fails, and so does an inventory of more than eight objects, so that rollbacks are reached.
 class CountingGame : public CSaveServices {
  public:
   bool GetGlobalFloat(const char*, float& value) override { return value = 0.0f, true; }
@@ -27,17 +40,23 @@ class CountingGame : public CSaveServices {
   bool SetGlobalFloat(const char*, float) override { return ++changes, true; }
   bool SetGlobalString(const char*, const char*) override { return ++changes, true; }
   bool SetGlobalBool(const char*, bool) override { return ++changes, true; }
+  std::unique_ptr<CLoadUndo> KeepGlobals(const char*) override {
+    return std::make_unique<CKeptCount>(changes);
+  }
   const char* EnumObjectNames(bool) override { return nullptr; }
   bool HasInventoryItem(const char* name) override { return name[0] != 'X'; }
-  bool ReplaceInventory(const std::vector<std::string>&) override { return ++changes, true; }
+  bool ReplaceInventory(const std::vector<std::string>& names) override {
+    return names.size() <= 8 && (++changes, true);
+  }
+  std::unique_ptr<CLoadUndo> KeepInventory() override {
+    return std::make_unique<CKeptCount>(changes);
+  }
   bool SaveGlobalArray(CSaveOutput& file, const char* name) override {
     return WriteSaveByte(file, kScriptTagString) && WriteSaveText(file, name);
   }
-  bool ReadGlobalArray(CSaveInput& file, std::function<bool()>& apply) override {
-    std::vector<uint8_t> block;
-    if (!ReadScriptBlock(file, block)) return false;
-    apply = [this] { return ++changes, true; };
-    return true;
+  bool LoadGlobalArray(const std::vector<uint8_t>& block) override {
+    ++changes;
+    return block.empty() || block.back() != 'X';
   }
   std::string DataRoot() override { return "/nonexistent/Datas/"; }
   std::string InstallPath() override { return "/nonexistent"; }
@@ -79,6 +98,19 @@ void FuzzSeeds(std::vector<std::vector<uint8_t>>& seeds) {
       SaveRecordContent::Raw(5, {'s', 6, 0,    0,   0, 'g', 'T',  'a',  'b', 'l', 'e', 't', 'n', 0,
                                  0,   0, 0x40, 'n', 0, 0,   0xC0, 0x3F, 's', 0,   0,   0,   0}));
   seeds.push_back(authoring::BuildSaveFile(user));
+  // A script block that fails once applied: everything before it is rolled back.
+  SaveFileContent failing = Content(true);
+  failing.records.push_back(SaveRecordContent::Raw(5, {'s', 1, 0, 0, 0, 'X'}));
+  seeds.push_back(authoring::BuildSaveFile(failing));
+  // Refused: a type no reader knows, and a save cut inside its user block's tag.
+  SaveFileContent undefined = Content(false);
+  undefined.records.push_back(SaveRecordContent::Raw(9, {9, 9}));
+  seeds.push_back(authoring::BuildSaveFile(undefined));
+  SaveFileContent cut;
+  cut.userValue = 3;
+  std::vector<uint8_t> cutBytes = authoring::BuildSaveFile(cut);
+  cutBytes.resize(cutBytes.size() - 5);
+  seeds.push_back(cutBytes);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -88,7 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     saves.SetServices(&game);
     if (!saves.Init(1, 4, 3)) std::abort();
     if (!saves.LoadFromMemory(data, size, thumbnail)) {
-      if (game.changes != 0 || saves.IsThumbnailLoaded()) std::abort();  // refused: untouched
+      // Refused, or rolled back: untouched.
+      if (game.changes != 0 || saves.IsThumbnailLoaded()) std::abort();
     } else if (thumbnail && !saves.IsThumbnailLoaded()) {
       std::abort();
     }

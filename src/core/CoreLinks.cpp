@@ -11,6 +11,7 @@
 #include "core/screen/ScreenSettings.h"
 #include "image/PixelFormat.h"
 #include "platform/DebugLog.h"
+#include "script/KeptGlobals.h"
 #include "script/ScriptFunction.h"
 #include "script/ScriptManager.h"
 #include "ui/Interface.h"
@@ -64,6 +65,56 @@ bool CCoreSaveServices::SetGlobalBool(const char* name, bool value) {
   return CScriptFunction::SetGlobalBool(name, value);
 }
 
+namespace {
+
+class CKeptScriptGlobals : public CLoadUndo {
+ public:
+  CKeptScriptGlobals(CScriptManager& scripts, const char* name) : m_globals(scripts, name) {}
+  bool IsKept() const { return m_globals.IsKept(); }
+  void Restore() override { m_globals.Restore(); }
+
+ private:
+  CKeptGlobals m_globals;
+};
+
+// The main interface's objects by name, as the object list gives them.
+class CKeptInventory : public CLoadUndo {
+ public:
+  explicit CKeptInventory(CCore& core) : m_core(core), m_main(core.GetMainInterface()) {
+    if (m_main == nullptr) return;
+    for (const char* name = m_main->EnumObjectNames(true); name != nullptr;
+         name = m_main->EnumObjectNames(false)) {
+      m_names.emplace_back(name);
+    }
+  }
+  void Restore() override {
+    if (m_main == nullptr || m_core.GetMainInterface() != m_main) return;
+    std::vector<CItem*> items;
+    for (const std::string& name : m_names)
+      if (CItem* item = m_core.FindItem(name.c_str())) items.push_back(item);
+    if (!m_main->ReplaceObjects(items)) {
+      LogMessage("Erreur ( CSaveManager \\ Load ) : inventaire précédent non rétabli !");
+    }
+  }
+
+ private:
+  CCore& m_core;
+  CInterface* m_main;
+  std::vector<std::string> m_names;
+};
+
+}  // namespace
+
+std::unique_ptr<CLoadUndo> CCoreSaveServices::KeepGlobals(const char* name) {
+  auto kept = std::make_unique<CKeptScriptGlobals>(m_core.GetScriptManager(), name);
+  if (kept->IsKept()) return kept;
+  return nullptr;
+}
+
+std::unique_ptr<CLoadUndo> CCoreSaveServices::KeepInventory() {
+  return std::make_unique<CKeptInventory>(m_core);
+}
+
 const char* CCoreSaveServices::EnumObjectNames(bool first) {
   CInterface* main = m_core.GetMainInterface();
   return main ? main->EnumObjectNames(first) : nullptr;
@@ -101,16 +152,10 @@ bool CCoreSaveServices::SaveGlobalArray(CSaveOutput& file, const char* name) {
   return m_core.GetScriptManager().SaveGlobalArray(block.Handle(), name) && !block.WriteFailed();
 }
 
-bool CCoreSaveServices::ReadGlobalArray(CSaveInput& file, std::function<bool()>& apply) {
-  std::vector<uint8_t> block;
-  if (!ReadScriptBlock(file, block)) return false;
-  CScriptManager& scripts = m_core.GetScriptManager();
-  apply = [&scripts, block = std::move(block)] {
-    CMemorySaveInput in(block);
-    CScriptBlockScope open(in);
-    return scripts.LoadGlobalArray(open.Handle());
-  };
-  return true;
+bool CCoreSaveServices::LoadGlobalArray(const std::vector<uint8_t>& block) {
+  CMemorySaveInput in(block);
+  CScriptBlockScope open(in);
+  return m_core.GetScriptManager().LoadGlobalArray(open.Handle());
 }
 
 std::string CCoreSaveServices::DataRoot() { return m_core.GetFileManager().GetRoot(); }

@@ -3,7 +3,9 @@
 // to the fill and the transitions, and game files to the input recorder.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,13 +38,18 @@ class CCoreSaveServices : public CSaveServices {
   bool SetGlobalFloat(const char* name, float value) override;
   bool SetGlobalString(const char* name, const char* value) override;
   bool SetGlobalBool(const char* name, bool value) override;
+  // Through the script manager's state.
+  std::unique_ptr<CLoadUndo> KeepGlobals(const char* name) override;
   const char* EnumObjectNames(bool first) override;
   bool HasInventoryItem(const char* name) override;
   // The main interface takes the whole list of global objects at once, or keeps its own.
   bool ReplaceInventory(const std::vector<std::string>& names) override;
+  // The main interface's objects; put back while that interface is still the main one, without
+  // the global objects that have gone since.
+  std::unique_ptr<CLoadUndo> KeepInventory() override;
   bool SaveGlobalArray(CSaveOutput& file, const char* name) override;
-  // The block's bytes are kept; the scripts' LoadGlobalArray reads them when the load applies.
-  bool ReadGlobalArray(CSaveInput& file, std::function<bool()>& apply) override;
+  // Runs the scripts' LoadGlobalArray on the block.
+  bool LoadGlobalArray(const std::vector<uint8_t>& block) override;
   std::string DataRoot() override;
   std::string InstallPath() override;
 

@@ -85,6 +85,27 @@ TEST_F(CoreSaveServices, ScriptBlocksRunOnlyOnceTheWholeSaveChecksOut) {
   EXPECT_EQ(Global("gArgent"), "3");
 }
 
+// What a load keeps of the globals is put back raw: a global made since is removed, and a
+// replaced globals table comes back.
+TEST_F(CoreSaveServices, KeptGlobalsArePutBackAsTheyWere) {
+  Run("gA = 1 gT = { 5 } gKept = gT");
+  std::unique_ptr<CLoadUndo> one = services.KeepGlobals("gAbsent");
+  std::unique_ptr<CLoadUndo> every = services.KeepGlobals(nullptr);
+  ASSERT_TRUE(one && every);
+  Run("gAbsent = 2 gA = 'x' gT = nil gNew = 3");
+  one->Restore();
+  EXPECT_EQ(Global("gAbsent"), "");
+  EXPECT_EQ(Global("gA"), "x");
+  Run("globals({ gOnly = 1 })");
+  EXPECT_EQ(Global("gOnly"), "1");
+  every->Restore();
+  EXPECT_EQ(Global("gOnly"), "");
+  EXPECT_EQ(Global("gNew"), "");
+  EXPECT_EQ(Global("gA"), "1");
+  Run("gSame = (gT == gKept) and 1 or 0");
+  EXPECT_EQ(Global("gSame"), "1");
+}
+
 TEST_F(CoreSaveServices, TheMainInterfaceTakesTheInventoryWholeOrKeepsItsOwn) {
   SaveFileContent content;
   content.records = {SaveRecordContent::Inventory("Cle"), SaveRecordContent::Inventory("Lampe")};

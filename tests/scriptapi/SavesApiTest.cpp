@@ -416,6 +416,56 @@ TEST_F(SavesApi, DamagedOrTruncatedSavesAreRefusedAndChangeNothing) {
             (std::vector<std::string>{"12.5", "'Iris'", "'deux'", "1"}));
 }
 
+// A load that fails while the scripts read a table back (LoadGlobalArray raising) puts back
+// every global the load changed, the scripts' own included, and the inventory; it shows no
+// thumbnail.
+TEST_F(SavesApi, ALoadFailingInItsScriptsChangesNothing) {
+  ASSERT_TRUE(saves.Init(20, 4, 3));
+  Use(saves);
+  Run(kSaveArrays);
+  auto* main = new coretest::InventoryInterface(core->journal, "main");
+  core->SetInterfaces(main, main);
+  for (const char* name : {"Cle", "Lampe", "Carte"})
+    core->AddItem(new coretest::FakeItem(core->journal, name));
+  main->objects = {core->FindItem("Cle"), core->FindItem("Lampe")};
+  Run(R"(gArgent = 12.5 gNom = "Iris" gCarnet = { 1, "deux" } gJournal = { "page" })");
+  // Written in name order: the inventory, gArgent, gCarnet, gJournal, gNom.
+  for (const char* name : {"Inventory", "gArgent", "gCarnet", "gJournal", "gNom"})
+    ASSERT_EQ(Eval(std::string("AddVariableSav('") + name + "')"), "0") << name;
+  ASSERT_EQ(Eval("UpdateTextSav('Iris')"), "0");
+  ASSERT_EQ(Eval("SaveGameSav(1, 'Phare')"), "0");
+  ASSERT_EQ(Eval("UpdateTextSav('Iris')"), "0");
+
+  Run(R"(
+    gArgent = 0 gNom = "x" gCarnet = { "autre" } gAvant = gCarnet gJournal = nil gLoads = nil
+    function LoadGlobalArray(file)
+      gLoads = (gLoads or 0) + 1
+      ReadType(file)
+      local name = ReadString(file)
+      setglobal(name, ReadValue(file))
+      gNouveau = "fait"
+      if name == "gJournal" then error("journal illisible") end
+    end
+  )");
+  main->objects = {core->FindItem("Carte")};
+  log.Clear();
+  EXPECT_EQ(Eval("RestaureGameSav(1)"), "-1");
+  EXPECT_TRUE(log.Contains("LoadGlobalArray")) << log.Text();
+  EXPECT_EQ(Run("return gArgent, gNom, gCarnet == gAvant, gCarnet[1], gJournal, gLoads, gNouveau"),
+            (std::vector<std::string>{"0", "'x'", "true", "'autre'", "nil", "nil", "nil"}));
+  EXPECT_EQ(main->objects, std::vector<CItem*>{core->FindItem("Carte")});
+  EXPECT_FALSE(saves.IsThumbnailLoaded());
+
+  // Read back without failing, the whole save is applied.
+  Run("function LoadGlobalArray(file) ReadType(file) setglobal(ReadString(file), ReadValue(file)) "
+      "end");
+  EXPECT_EQ(Eval("RestaureGameSav(1)"), "0");
+  EXPECT_EQ(Run("return gArgent, gNom, gCarnet[2], gJournal[1]"),
+            (std::vector<std::string>{"12.5", "'Iris'", "'deux'", "'page'"}));
+  EXPECT_EQ(main->objects, (std::vector<CItem*>{core->FindItem("Cle"), core->FindItem("Lampe")}));
+  EXPECT_TRUE(saves.IsThumbnailLoaded());
+}
+
 TEST_F(SavesApi, GameSavesKeepTheUserValueTheyWereMadeWith) {
   Use(saves);
   EXPECT_EQ(Eval("UpdateTextSav('Iris')"), "0");

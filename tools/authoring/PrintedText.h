@@ -1,6 +1,6 @@
 // Texts of data files as the inspection tools print them: quotes, backslashes, control bytes and
-// bytes above 126 (code-page letters, which a terminal would show as mangled UTF-8) escaped, so
-// that every printed text stays on its line and reads back byte for byte.
+// bytes above 0x7E (code-page letters, not UTF-8) escaped, so that every printed text stays on
+// its line and shows its bytes.
 #pragma once
 
 #include <string>

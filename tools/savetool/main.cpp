@@ -1,4 +1,5 @@
-// savetool: prints a save file's header, thumbnail size and records.
+// savetool: prints a save file's header, thumbnail size and records, read as the engine reads
+// them; a file the engine would refuse is refused with the reason.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -22,6 +23,10 @@ int Usage() {
   return 2;
 }
 
+// The game's own record types: their layout is the game's.
+constexpr int kFirstGameRecordType = 6;
+constexpr int kLastGameRecordType = 8;
+
 int Fail(const char* what) {
   std::fprintf(stderr, "savetool: %s\n", what);
   return 1;
@@ -30,6 +35,98 @@ int Fail(const char* what) {
 bool EndsWith(const std::string& s, const char* suffix) {
   const size_t n = std::strlen(suffix);
   return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+// Reads a save's bytes as the engine does, with or without a thumbnail block, into the printed
+// lines; on a refusal `fault` says why. `whole` tells whether the records ended with the file
+// (or at a game record, which the tool cannot read past).
+bool Read(const std::vector<uint8_t>& bytes, bool thumbnail, std::string& out, std::string& fault,
+          bool& whole) {
+  auto print = [&out](const std::string& line) { out += line + "\n"; };
+  auto refuse = [&fault](std::string why) {
+    fault = std::move(why);
+    return false;
+  };
+  whole = false;
+  CMemorySaveInput in(bytes);
+  char signature[3];
+  uint8_t version = 0;
+  int32_t count = 0;
+  std::string description, date;
+  if (!in.Read(signature, 3) || std::memcmp(signature, "SAV", 3) != 0) {
+    return refuse("not a save file (signature)");
+  }
+  if (!ReadSaveByte(in, version) || !ReadSaveInt32(in, count)) return refuse("truncated header");
+  if (!ReadSaveText(in, description, "description") || !ReadSaveText(in, date, "date")) {
+    return refuse("bad description or date");
+  }
+  print("signature: SAV");
+  print("version: " + std::to_string(version));
+  print("records: " + std::to_string(count));
+  print("description: " + QuotedText(description));
+  print("date: " + QuotedText(date));
+  bool userBlock = false;
+  int32_t userValue = 0;
+  if (!ReadSaveUserBlock(in, userBlock, userValue)) return refuse("truncated user block");
+  if (userBlock) print("user value: " + std::to_string(userValue));
+  if (thumbnail) {
+    int32_t width = 0, height = 0;
+    if (in.Remaining() < 8) return refuse("truncated thumbnail");
+    if (!ReadSaveThumbnailSize(in, width, height)) {
+      return refuse("bad thumbnail size " + std::to_string(width) + " x " + std::to_string(height));
+    }
+    print("thumbnail: " + std::to_string(width) + " x " + std::to_string(height));
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    in.Read(pixels.data(), pixels.size());
+  } else {
+    print("thumbnail: none");
+  }
+
+  if (count < 0) return refuse("negative record count");
+  for (int32_t i = 1; i <= count; ++i) {
+    const std::string at = "record " + std::to_string(i) + ": ";
+    if (in.Remaining() == 0) {
+      return refuse("the record count is " + std::to_string(count) + " but the file holds " +
+                    std::to_string(i - 1) + " records");
+    }
+    SaveRecord record;
+    if (!ReadSaveRecord(in, record)) {
+      return refuse(at + "truncated or damaged (type " + std::to_string(record.type) + ")");
+    }
+    const std::string name = EscapedText(record.name);
+    switch (record.type) {
+      case kSaveRecordNumber: {
+        char value[32];
+        std::snprintf(value, sizeof value, "%.9g", record.number);
+        print(at + "number " + name + " = " + value);
+        break;
+      }
+      case kSaveRecordString:
+        print(at + "string " + name + " = " + QuotedText(record.text));
+        break;
+      case kSaveRecordBoolean:
+        print(at + "boolean " + name + " = " + (record.flag ? "true" : "false"));
+        break;
+      case kSaveRecordInventory:
+        print(at + "inventory " + name);
+        break;
+      case kSaveRecordScriptBlock:
+        print(at + "script block, " + std::to_string(record.block.size()) + " bytes");
+        break;
+      default:
+        if (record.type < kFirstGameRecordType || record.type > kLastGameRecordType) {
+          return refuse(at + "undefined record type " + std::to_string(record.type));
+        }
+        // The game's records have no length of their own: the rest cannot be checked.
+        print(at + "game record (type " + std::to_string(record.type) + "): not decoded; " +
+              std::to_string(in.Remaining()) + " bytes follow");
+        whole = true;
+        return true;
+    }
+  }
+  if (in.Remaining() != 0) print("trailing bytes: " + std::to_string(in.Remaining()));
+  whole = in.Remaining() == 0;
+  return true;
 }
 
 int Dump(const std::string& path, bool thumbnail) {
@@ -47,79 +144,19 @@ int Dump(const std::string& path, bool thumbnail) {
   }
   std::fclose(file);
 
-  CMemorySaveInput in(bytes);
-  char signature[3];
-  uint8_t version = 0;
-  int32_t count = 0;
-  std::string description, date;
-  if (!in.Read(signature, 3) || std::memcmp(signature, "SAV", 3) != 0) {
-    return Fail("not a save file (signature)");
-  }
-  if (!ReadSaveByte(in, version) || !ReadSaveInt32(in, count)) return Fail("truncated header");
-  if (!ReadSaveText(in, description, "description") || !ReadSaveText(in, date, "date")) {
-    return Fail("bad description or date");
-  }
-  std::printf("signature: SAV\nversion: %u\nrecords: %d\n", version, count);
-  std::printf("description: %s\ndate: %s\n", QuotedText(description).c_str(),
-              QuotedText(date).c_str());
-  bool userBlock = false;
-  int32_t userValue = 0;
-  if (!ReadSaveUserBlock(in, userBlock, userValue)) return Fail("truncated user block");
-  if (userBlock) std::printf("user value: %d\n", userValue);
-  if (thumbnail) {
-    int32_t width = 0, height = 0;
-    if (!ReadSaveInt32(in, width) || !ReadSaveInt32(in, height)) return Fail("truncated thumbnail");
-    if (width < 0 || height < 0 ||
-        static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4 > in.Remaining()) {
-      return Fail("bad thumbnail size");
-    }
-    std::printf("thumbnail: %d x %d\n", width, height);
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    in.Read(pixels.data(), pixels.size());
-  } else {
-    std::printf("thumbnail: none\n");
-  }
-
-  if (count < 0) return Fail("negative record count");
-  for (int32_t i = 1; i <= count; ++i) {
-    uint8_t type = 0;
-    std::string name, value;
-    if (!ReadSaveByte(in, type)) return Fail("truncated record");
-    std::printf("record %d: ", i);
-    switch (type) {
-      case kSaveRecordNumber: {
-        int32_t bits = 0;
-        if (!ReadSaveText(in, name, "name") || !ReadSaveInt32(in, bits)) return Fail("bad record");
-        float f;
-        std::memcpy(&f, &bits, sizeof f);
-        std::printf("number %s = %.9g\n", EscapedText(name).c_str(), f);
-        break;
-      }
-      case kSaveRecordString:
-        if (!ReadSaveText(in, name, "name") || !ReadSaveText(in, value, "value", 0x7FFFFFFF)) {
-          return Fail("bad record");
-        }
-        std::printf("string %s = %s\n", EscapedText(name).c_str(), QuotedText(value).c_str());
-        break;
-      case kSaveRecordBoolean: {
-        uint8_t b = 0;
-        if (!ReadSaveText(in, name, "name") || !ReadSaveByte(in, b)) return Fail("bad record");
-        std::printf("boolean %s = %s\n", EscapedText(name).c_str(), b == 1 ? "true" : "false");
-        break;
-      }
-      case kSaveRecordInventory:
-        if (!ReadSaveText(in, name, "name")) return Fail("bad record");
-        std::printf("inventory %s\n", EscapedText(name).c_str());
-        break;
-      default:
-        // Script blocks and the game's records have no length of their own.
-        std::printf("%s (type %u): not decoded; %zu bytes follow\n",
-                    type == kSaveRecordScriptBlock ? "script block" : "game record", type,
-                    in.Remaining());
-        return 0;
-    }
-  }
-  if (in.Remaining() != 0) std::printf("trailing bytes: %zu\n", in.Remaining());
+  std::string out, fault;
+  bool whole = false;
+  const bool read = Read(bytes, thumbnail, out, fault, whole);
+  std::fputs(out.c_str(), stdout);
+  if (read && whole) return 0;
+  // A slot save read without its thumbnail, or the other way round, reads out of step.
+  std::string otherOut, otherFault;
+  bool otherWhole = false;
+  const bool other = Read(bytes, !thumbnail, otherOut, otherFault, otherWhole) && otherWhole;
+  const char* hint = thumbnail ? "; without a thumbnail (--no-thumbnail) the file reads whole"
+                               : "; with a thumbnail (--thumbnail) the file reads whole";
+  if (!read) return Fail((fault + (other ? hint : "")).c_str());
+  if (other) return Fail((std::string("bytes left after the records") + hint).c_str());
   return 0;
 }
 

@@ -1,6 +1,7 @@
 // In-memory save streams and the integer and text codecs.
 #include "core/save/SaveFile.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/DebugLog.h"
@@ -84,14 +85,62 @@ bool WriteSaveUserBlock(CSaveOutput& out, int32_t value) {
 bool ReadSaveUserBlock(CMemorySaveInput& in, bool& present, int32_t& value) {
   CMemorySaveInput probe = in;
   char tag[3];
-  present = probe.Read(tag, sizeof tag) && std::memcmp(tag, kUserBlockTag, sizeof tag) == 0;
-  if (!present) return true;
-  if (!ReadSaveInt32(probe, value)) {
+  const size_t tagBytes = std::min(in.Remaining(), sizeof tag);
+  probe.Read(tag, tagBytes);
+  const bool tagged = tagBytes != 0 && std::memcmp(tag, kUserBlockTag, tagBytes) == 0;
+  present = tagged && tagBytes == sizeof tag;
+  if (!tagged) return true;
+  if (!present || !ReadSaveInt32(probe, value)) {
     LogMessage("Erreur ( Sauvegarde ) : bloc utilisateur tronqué !");
     return false;
   }
   in = probe;
   return true;
+}
+
+bool ReadSaveThumbnailSize(CSaveInput& in, int32_t& width, int32_t& height) {
+  if (!ReadSaveInt32(in, width) || !ReadSaveInt32(in, height)) {
+    LogMessage("Erreur ( Sauvegarde ) : vignette tronquée !");
+    return false;
+  }
+  if (width < 0 || height < 0 ||
+      static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4 > in.Remaining()) {
+    LogMessage("Erreur ( Sauvegarde ) : taille de vignette invalide (%d x %d) !", width, height);
+    return false;
+  }
+  return true;
+}
+
+bool IsEngineRecordType(int type) {
+  return type >= kSaveRecordNumber && type <= kSaveRecordScriptBlock;
+}
+
+bool ReadSaveRecord(CSaveInput& in, SaveRecord& record) {
+  record = SaveRecord();
+  if (!ReadSaveByte(in, record.type)) return false;
+  switch (record.type) {
+    case kSaveRecordNumber: {
+      int32_t bits = 0;
+      if (!ReadSaveText(in, record.name, "nom") || !ReadSaveInt32(in, bits)) return false;
+      std::memcpy(&record.number, &bits, sizeof record.number);
+      return true;
+    }
+    case kSaveRecordString:
+      return ReadSaveText(in, record.name, "nom") &&
+             ReadSaveText(in, record.text, "valeur", kMaxSaveValueLength);
+    case kSaveRecordBoolean: {
+      uint8_t value = 0;
+      if (!ReadSaveText(in, record.name, "nom") || !ReadSaveByte(in, value)) return false;
+      record.flag = value == 1;
+      return true;
+    }
+    case kSaveRecordInventory:
+      return ReadSaveText(in, record.name, "nom");
+    case kSaveRecordScriptBlock:
+      return ReadScriptBlock(in, record.block);
+    default:
+      return true;
+  }
 }
 
 bool ReadScriptBlock(CSaveInput& in, std::vector<uint8_t>& bytes) {

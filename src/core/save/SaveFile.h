@@ -57,8 +57,19 @@ class CMemorySaveInput : public CSaveInput {
   size_t m_position = 0;
 };
 
+// Type byte that opens every record; 6, 7 and 8 belong to the game's own manager.
+enum SaveRecordType : int {
+  kSaveRecordNumber = 1,
+  kSaveRecordString = 2,
+  kSaveRecordBoolean = 3,
+  kSaveRecordInventory = 4,
+  kSaveRecordScriptBlock = 5,
+};
+
 // Longest name, description or date a save holds.
 constexpr size_t kMaxSaveTextLength = 255;
+// Longest string value a record holds.
+constexpr size_t kMaxSaveValueLength = 0x7FFFFFFF;
 
 bool WriteSaveInt32(CSaveOutput& out, int32_t value);
 bool ReadSaveInt32(CSaveInput& in, int32_t& value);
@@ -73,9 +84,14 @@ bool ReadSaveText(CSaveInput& in, std::string& text, const char* what,
                   size_t maxLength = kMaxSaveTextLength);
 
 // The optional user block after a save's date: "USR" and an int32 value. Without the tag the
-// input stays where it was and present is false; false, logged, for a block cut short.
+// input stays where it was and present is false; false, logged, for a block cut short, also
+// inside its tag (the data ends within "USR").
 bool WriteSaveUserBlock(CSaveOutput& out, int32_t value);
 bool ReadSaveUserBlock(CMemorySaveInput& in, bool& present, int32_t& value);
+
+// The size that opens a thumbnail block: int32 width and height. False, logged, for a block cut
+// short, a negative side, or more pixel bytes (4 a pixel, counted without wrapping) than remain.
+bool ReadSaveThumbnailSize(CSaveInput& in, int32_t& width, int32_t& height);
 
 // Tags of the values in a script block: a table start, a float32, an int32 length and its bytes.
 constexpr uint8_t kScriptTagTable = 't';
@@ -86,6 +102,24 @@ constexpr uint8_t kScriptTagString = 's';
 // (the next record's type) or at the end of the data. Copies its bytes; false, with a logged
 // error, when a value is cut short or a string length is negative.
 bool ReadScriptBlock(CSaveInput& in, std::vector<uint8_t>& bytes);
+
+// Record types 1 to 5, which every save manager reads; the game's manager adds its own.
+bool IsEngineRecordType(int type);
+
+// A record as a save holds it.
+struct SaveRecord {
+  uint8_t type = 0;
+  std::string name;            // types 1 to 4
+  float number = 0.0f;         // type 1
+  std::string text;            // type 2
+  bool flag = false;           // type 3: the stored byte is 1
+  std::vector<uint8_t> block;  // type 5: its tagged values
+};
+
+// Reads a record's type byte and, for the engine's types, the rest of it; a record of any other
+// type is left with only its type byte read, for the reader that knows it. False, logged, for a
+// record cut short or a length out of range.
+bool ReadSaveRecord(CSaveInput& in, SaveRecord& record);
 
 // The stream of the script block being written or read while the scripts run. The scripts get
 // its handle and give it back to the script functions that write and read tagged values; those

@@ -32,8 +32,6 @@ constexpr const char* kNoDescription = "temporaire";
 // Signature, version, record count, a description and a date of at most 255 bytes each, then
 // the user block.
 constexpr size_t kMaxHeaderBytes = 3 + 1 + 4 + (4 + kMaxSaveTextLength) * 2 + 3 + 4;
-// The longest string value a record may hold.
-constexpr size_t kMaxValueLength = 0x7FFFFFFF;
 
 const CPixelFormat& ThumbnailFormat() {
   static const CPixelFormat format(kFormatA8R8G8B8);
@@ -347,7 +345,7 @@ int CSaveManager::WriteRecords(CSaveOutput& file) {
       case kSaveRecordString: {
         std::string value;
         ok = m_services->GetGlobalString(n, value) && WriteSaveByte(file, kSaveRecordString) &&
-             WriteSaveText(file, name) && WriteSaveText(file, value, kMaxValueLength);
+             WriteSaveText(file, name) && WriteSaveText(file, value, kMaxSaveValueLength);
         ++count;
         break;
       }
@@ -422,7 +420,8 @@ bool CSaveManager::ReadHeaderFields(CMemorySaveInput& in, Header& header) const 
 
 bool CSaveManager::ReadThumbnailPixels(CSaveInput& in) {
   int32_t width = 0, height = 0;
-  if (!ReadSaveInt32(in, width) || !ReadSaveInt32(in, height)) return false;
+  if (!ReadSaveThumbnailSize(in, width, height)) return false;
+  // The images are not re-created: any other size, larger or smaller, is refused.
   if (width != m_thumbnailWidth || height != m_thumbnailHeight) {
     LogMessage(
         "Erreur ( CSaveManager \\ ReadThumbnail ) : taille de vignette %d x %d au lieu de "
@@ -431,10 +430,6 @@ bool CSaveManager::ReadThumbnailPixels(CSaveInput& in) {
     return false;
   }
   const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-  if (bytes > in.Remaining()) {
-    LogMessage("Erreur ( CSaveManager \\ ReadThumbnail ) : vignette tronquée !");
-    return false;
-  }
   m_pendingThumbnail.resize(bytes);
   return in.Read(m_pendingThumbnail.data(), bytes);
 }
@@ -476,99 +471,129 @@ bool CSaveManager::Load(int slot, int userValue) {
   return false;
 }
 
+bool CKeptStateRecord::Apply() {
+  m_undo = m_keep();
+  return m_undo != nullptr && m_apply();
+}
+
+void CKeptStateRecord::Rollback() {
+  if (m_undo) m_undo->Restore();
+  m_undo.reset();
+}
+
 bool CSaveManager::LoadFromMemory(const uint8_t* data, size_t size, bool withThumbnail) {
   m_staged.clear();
-  m_stagedInventory.reset();
+  m_stagedInventory = nullptr;
   if (m_services == nullptr) return false;
   CMemorySaveInput in(data, size);
   Header header;
-  bool ok = ReadHeaderFields(in, header);
-  if (ok && withThumbnail) {
-    ok = ReadThumbnailPixels(in);
-    if (ok) {
-      StageRecord([this] {
-        ShowThumbnail();
-        return true;
-      });
-    }
-  }
+  bool ok = ReadHeaderFields(in, header) && (!withThumbnail || ReadThumbnailPixels(in));
   if (ok && (header.recordCount < 0 || static_cast<size_t>(header.recordCount) > in.Remaining())) {
     LogMessage("Erreur ( CSaveManager \\ Load ) : nombre d'enregistrements invalide (%d) !",
                header.recordCount);
     ok = false;
   }
   for (int32_t i = 0; ok && i < header.recordCount; ++i) {
-    if (ReadRecord(in) <= 0) {
+    if (in.Remaining() == 0) {
+      LogMessage("Erreur ( CSaveManager \\ Load ) : %d enregistrements annoncés, %d présents !",
+                 header.recordCount, i);
+      ok = false;
+      break;
+    }
+    const int type = ReadRecord(in);
+    if (type <= 0 || !HandlesRecordType(type)) {
+      if (type >= 0) {
+        LogMessage("Erreur ( CSaveManager \\ Load ) : type d'enregistrement %d inconnu !", type);
+      }
       LogMessage("Erreur ( CSaveManager \\ Load ) : enregistrement %d illisible !", i);
       ok = false;
     }
   }
-  std::vector<std::function<bool()>> staged;
+  // Taken out before anything runs: an effect may start another load.
+  std::vector<std::unique_ptr<CStagedRecord>> staged;
   staged.swap(m_staged);
-  std::optional<std::vector<std::string>> inventory;
-  inventory.swap(m_stagedInventory);
+  m_stagedInventory = nullptr;
   if (!ok) return false;
-  // The inventory goes first and whole: when it is refused nothing has changed yet.
-  if (inventory && !m_services->ReplaceInventory(*inventory)) {
-    LogMessage("Erreur ( CSaveManager \\ Load ) : inventaire refusé, rien n'est chargé !");
+  std::vector<uint8_t> thumbnail;
+  thumbnail.swap(m_pendingThumbnail);
+  for (const auto& record : staged) {
+    if (!record->Validate()) {
+      LogMessage("Erreur ( CSaveManager \\ Load ) : sauvegarde refusée, rien n'est chargé !");
+      return false;
+    }
+  }
+  for (size_t applied = 0; applied < staged.size(); ++applied) {
+    if (staged[applied]->Apply()) continue;
+    for (size_t i = applied + 1; i-- > 0;) staged[i]->Rollback();
+    LogMessage("Erreur ( CSaveManager \\ Load ) : chargement échoué, rien n'est changé !");
     return false;
   }
-  for (auto& apply : staged) {
-    if (!apply()) return false;
-  }
+  m_pendingThumbnail.swap(thumbnail);
+  if (withThumbnail) ShowThumbnail();
   return true;
 }
 
 int CSaveManager::ReadRecord(CSaveInput& file) {
-  uint8_t type = 0;
-  if (m_services == nullptr || !ReadSaveByte(file, type)) return -1;
+  SaveRecord record;
+  if (m_services == nullptr || !ReadSaveRecord(file, record)) return -1;
   CSaveServices* services = m_services;
-  std::string name;
-  switch (type) {
-    case kSaveRecordNumber: {
-      int32_t bits = 0;
-      if (!ReadSaveText(file, name, "nom") || !ReadSaveInt32(file, bits)) return -1;
-      float value;
-      std::memcpy(&value, &bits, sizeof value);
-      StageRecord(
-          [services, name, value] { return services->SetGlobalFloat(name.c_str(), value); });
+  // Keeps the global the record sets.
+  auto keepGlobal = [services, name = record.name] { return services->KeepGlobals(name.c_str()); };
+  switch (record.type) {
+    case kSaveRecordNumber:
+      StageRecord(std::make_unique<CKeptStateRecord>(
+          keepGlobal, [services, name = record.name, value = record.number] {
+            return services->SetGlobalFloat(name.c_str(), value);
+          }));
       break;
-    }
-    case kSaveRecordString: {
-      std::string value;
-      if (!ReadSaveText(file, name, "nom") || !ReadSaveText(file, value, "valeur", kMaxValueLength))
-        return -1;
-      StageRecord([services, name, value] {
-        return services->SetGlobalString(name.c_str(), value.c_str());
-      });
+    case kSaveRecordString:
+      StageRecord(std::make_unique<CKeptStateRecord>(
+          keepGlobal, [services, name = record.name, value = std::move(record.text)] {
+            return services->SetGlobalString(name.c_str(), value.c_str());
+          }));
       break;
-    }
-    case kSaveRecordBoolean: {
-      uint8_t value = 0;
-      if (!ReadSaveText(file, name, "nom") || !ReadSaveByte(file, value)) return -1;
-      StageRecord(
-          [services, name, value] { return services->SetGlobalBool(name.c_str(), value == 1); });
+    case kSaveRecordBoolean:
+      StageRecord(std::make_unique<CKeptStateRecord>(
+          keepGlobal, [services, name = record.name, value = record.flag] {
+            return services->SetGlobalBool(name.c_str(), value);
+          }));
       break;
-    }
     case kSaveRecordInventory:
-      if (!ReadSaveText(file, name, "nom")) return -1;
-      if (!services->HasInventoryItem(name.c_str())) {
-        LogMessage("Erreur ( CSaveManager \\ ReadRecord ) : objet %s introuvable !", name.c_str());
-        return -1;
+      if (m_stagedInventory == nullptr) {
+        // The list the load's inventory records make, whole, in their order.
+        auto names = std::make_shared<std::vector<std::string>>();
+        m_stagedInventory = names.get();
+        StageRecord(std::make_unique<CKeptStateRecord>(
+            [services] { return services->KeepInventory(); },
+            [services, names] {
+              if (services->ReplaceInventory(*names)) return true;
+              LogMessage("Erreur ( CSaveManager \\ Load ) : inventaire refusé !");
+              return false;
+            },
+            [services, names] {
+              for (const std::string& name : *names) {
+                if (services->HasInventoryItem(name.c_str())) continue;
+                LogMessage("Erreur ( CSaveManager \\ Load ) : objet %s introuvable !",
+                           name.c_str());
+                return false;
+              }
+              return true;
+            }));
       }
-      if (!m_stagedInventory) m_stagedInventory.emplace();
-      m_stagedInventory->push_back(std::move(name));
+      m_stagedInventory->push_back(std::move(record.name));
       break;
-    case kSaveRecordScriptBlock: {
-      std::function<bool()> apply;
-      if (!services->ReadGlobalArray(file, apply)) return -1;
-      if (apply) StageRecord(std::move(apply));
+    case kSaveRecordScriptBlock:
+      // The scripts may change any global while they read their table.
+      StageRecord(
+          std::make_unique<CKeptStateRecord>([services] { return services->KeepGlobals(nullptr); },
+                                             [services, block = std::move(record.block)] {
+                                               return services->LoadGlobalArray(block);
+                                             }));
       break;
-    }
     default:
       break;
   }
-  return type;
+  return record.type;
 }
 
 bool CSaveManager::ReadHeader(int slot) {

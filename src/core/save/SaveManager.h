@@ -7,26 +7,54 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/save/SaveFile.h"
 #include "display/DirectDrawSurface.h"
 #include "image/MipImage.h"
 
 namespace Vorngen {
 
-class CMemorySaveInput;
-class CSaveInput;
-class CSaveOutput;
+// What a load is about to change, kept so that a failed load can put it back.
+class CLoadUndo {
+ public:
+  virtual ~CLoadUndo() = default;
+  virtual void Restore() = 0;
+};
 
-// Type byte that opens every record; 6, 7 and 8 belong to the game's own manager.
-enum SaveRecordType : int {
-  kSaveRecordNumber = 1,
-  kSaveRecordString = 2,
-  kSaveRecordBoolean = 3,
-  kSaveRecordInventory = 4,
-  kSaveRecordScriptBlock = 5,
+// One effect of a load, staged while the save is read. Once the whole save has been read and
+// checked, every staged record is validated, then they are applied in order; when one fails,
+// it and those applied before it are rolled back, the last first, so a failed load leaves the
+// game as it was.
+class CStagedRecord {
+ public:
+  virtual ~CStagedRecord() = default;
+  // Checks against the game's state that Apply can succeed; changes nothing.
+  virtual bool Validate() { return true; }
+  // Makes the effect; false when it failed, perhaps half-way.
+  virtual bool Apply() = 0;
+  // After Apply, whether it succeeded or not: puts back what Apply changed.
+  virtual void Rollback() = 0;
+};
+
+// A staged effect whose rollback restores what `keep` kept just before the effect ran. When
+// nothing could be kept the effect does not run and fails.
+class CKeptStateRecord : public CStagedRecord {
+ public:
+  using Keep = std::function<std::unique_ptr<CLoadUndo>()>;
+  using Effect = std::function<bool()>;
+  CKeptStateRecord(Keep keep, Effect apply, Effect validate = nullptr)
+      : m_keep(std::move(keep)), m_apply(std::move(apply)), m_validate(std::move(validate)) {}
+  bool Validate() override { return !m_validate || m_validate(); }
+  bool Apply() override;
+  void Rollback() override;
+
+ private:
+  Keep m_keep;
+  Effect m_apply;
+  Effect m_validate;
+  std::unique_ptr<CLoadUndo> m_undo;
 };
 
 // What the save manager asks of the engine: script globals, the main interface's object list,
@@ -45,17 +73,23 @@ class CSaveServices {
   virtual bool SetGlobalString(const char* name, const char* value) = 0;
   virtual bool SetGlobalBool(const char* name, bool value) = 0;
 
+  // Keeps the global of that name as it is (any value, nil included), or every global when the
+  // name is null; null when they cannot be kept.
+  virtual std::unique_ptr<CLoadUndo> KeepGlobals(const char* name) = 0;
+
   // The main interface's object list: first (first = true) or next object name, null after the
-  // last; whether a global object of that name exists; and making these objects, in order, the
-  // whole list: all or none, so that on failure the list is as it was.
+  // last; whether a global object of that name exists; making these objects, in order, the
+  // whole list: all or none, so that on failure the list is as it was; and keeping the list as
+  // it is (null when it cannot be kept).
   virtual const char* EnumObjectNames(bool first) = 0;
   virtual bool HasInventoryItem(const char* name) = 0;
   virtual bool ReplaceInventory(const std::vector<std::string>& names) = 0;
+  virtual std::unique_ptr<CLoadUndo> KeepInventory() = 0;
 
   // A block the scripts write for a registered table.
   virtual bool SaveGlobalArray(CSaveOutput& file, const char* name) = 0;
-  // Reads one such block and keeps what it holds aside; on success `apply` makes it live.
-  virtual bool ReadGlobalArray(CSaveInput& file, std::function<bool()>& apply) = 0;
+  // Hands the tagged values of one such block to the scripts, which read their table back.
+  virtual bool LoadGlobalArray(const std::vector<uint8_t>& block) = 0;
 
   // Host folders: the data root and the install path.
   virtual std::string DataRoot() = 0;
@@ -116,8 +150,9 @@ class CSaveManager {
   // records of a load are gathered into one list that replaces the whole inventory.
   virtual int ReadRecord(CSaveInput& file);
   // The reading part of Load on a save held in memory: header, thumbnail block (slot saves),
-  // records; applies nothing unless all of it reads and checks. The inventory is replaced first;
-  // when it is refused nothing else is applied, and the first other effect that fails ends it.
+  // records. Nothing changes unless all of it reads and checks; the staged records are then
+  // applied, and when one fails every change is rolled back. The thumbnail is shown last, once
+  // every record has been applied.
   bool LoadFromMemory(const uint8_t* data, size_t size, bool withThumbnail);
 
   bool WriteThumbnail(CSaveOutput& file);
@@ -152,9 +187,12 @@ class CSaveManager {
   std::string QuickSavePath() const;
 
  protected:
-  // Queues an effect of the load in progress; effects run in order once every record has been
-  // read and checked. A derived record reader stages its own records through it.
-  void StageRecord(std::function<bool()> apply) { m_staged.push_back(std::move(apply)); }
+  // Queues an effect of the load in progress (see CStagedRecord). A derived record reader
+  // stages its own records through it.
+  void StageRecord(std::unique_ptr<CStagedRecord> record) { m_staged.push_back(std::move(record)); }
+  // The record types ReadRecord reads whole; a load refuses a record of any other type (its
+  // payload would be read as records). A derived reader adds the types it reads.
+  virtual bool HandlesRecordType(int type) const { return IsEngineRecordType(type); }
   // Whether saves carry a user block ("USR" and the int32 user value after the date). Readers
   // take saves with and without one.
   virtual bool WritesUserValue() const { return false; }
@@ -204,8 +242,9 @@ class CSaveManager {
   std::vector<int32_t> m_userValues;
 
   CSaveServices* m_services = nullptr;
-  std::vector<std::function<bool()>> m_staged;
-  std::optional<std::vector<std::string>> m_stagedInventory;  // set by the first inventory record
+  std::vector<std::unique_ptr<CStagedRecord>> m_staged;
+  // The whole list the inventory records of the load in progress make, staged at the first.
+  std::vector<std::string>* m_stagedInventory = nullptr;
   std::vector<uint8_t> m_pendingThumbnail;
   char m_timeText[64] = {};
 };

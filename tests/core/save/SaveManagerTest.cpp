@@ -7,8 +7,12 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "authoring/SaveFileWriter.h"
@@ -26,8 +30,35 @@ namespace fs = std::filesystem;
 using authoring::SaveFileContent;
 using authoring::SaveRecordContent;
 
+template <typename Map>
+std::optional<typename Map::mapped_type> Kept(const Map& map, const std::string& name) {
+  auto f = map.find(name);
+  if (f == map.end()) return std::nullopt;
+  return f->second;
+}
+
+template <typename Map>
+void PutBack(Map& map, const std::string& name,
+             const std::optional<typename Map::mapped_type>& value) {
+  if (value)
+    map[name] = *value;
+  else
+    map.erase(name);
+}
+
+// A restore made of a function.
+class CUndoFunction : public CLoadUndo {
+ public:
+  explicit CUndoFunction(std::function<void()> restore) : m_restore(std::move(restore)) {}
+  void Restore() override { m_restore(); }
+
+ private:
+  std::function<void()> m_restore;
+};
+
 // Script globals, the main interface's objects and script blocks, all in memory. Every change
-// made by a load is counted so a refused load can be shown to change nothing.
+// made by a load is counted so a refused load can be shown to change nothing; what a load
+// keeps is put back as it was.
 class FakeGame : public CSaveServices {
  public:
   bool GetGlobalFloat(const char* name, float& value) override {
@@ -60,6 +91,21 @@ class FakeGame : public CSaveServices {
     bools[name] = value;
     return true;
   }
+  // Only the global of that name, in each of its kinds, or every global.
+  std::unique_ptr<CLoadUndo> KeepGlobals(const char* name) override {
+    if (name == nullptr) {
+      return std::make_unique<CUndoFunction>(
+          [this, n = numbers, s = strings, b = bools, a = arrays] {
+            numbers = n, strings = s, bools = b, arrays = a;
+          });
+    }
+    return std::make_unique<CUndoFunction>([this, name = std::string(name), n = Kept(numbers, name),
+                                            s = Kept(strings, name), b = Kept(bools, name),
+                                            a = Kept(arrays, name)] {
+      PutBack(numbers, name, n), PutBack(strings, name, s), PutBack(bools, name, b),
+          PutBack(arrays, name, a);
+    });
+  }
   const char* EnumObjectNames(bool first) override {
     if (first) cursor = 0;
     return cursor < objects.size() ? objects[cursor++].c_str() : nullptr;
@@ -76,18 +122,30 @@ class FakeGame : public CSaveServices {
     objects.swap(built);
     return true;
   }
-  // A block is the table's name and its length-prefixed contents.
-  bool SaveGlobalArray(CSaveOutput& file, const char* name) override {
-    return WriteSaveText(file, name) && WriteSaveText(file, arrays[name]);
+  std::unique_ptr<CLoadUndo> KeepInventory() override {
+    return std::make_unique<CUndoFunction>([this, o = objects] { objects = o; });
   }
-  bool ReadGlobalArray(CSaveInput& file, std::function<bool()>& apply) override {
+  // A block is the table's name and its contents, as two tagged strings.
+  bool SaveGlobalArray(CSaveOutput& file, const char* name) override {
+    return WriteSaveByte(file, kScriptTagString) && WriteSaveText(file, name) &&
+           WriteSaveByte(file, kScriptTagString) && WriteSaveText(file, arrays[name]);
+  }
+  // The table named `failing` is half read: its script changes two globals, then fails.
+  bool LoadGlobalArray(const std::vector<uint8_t>& block) override {
+    CMemorySaveInput in(block);
+    uint8_t tag = 0;
     std::string name, value;
-    if (!ReadSaveText(file, name, "table") || !ReadSaveText(file, value, "table")) return false;
-    apply = [this, name, value] {
-      ++changes;
-      arrays[name] = value;
-      return true;
-    };
+    if (!ReadSaveByte(in, tag) || !ReadSaveText(in, name, "table") || !ReadSaveByte(in, tag) ||
+        !ReadSaveText(in, value, "table")) {
+      return false;
+    }
+    ++changes;
+    if (name == failing) {
+      arrays[name] = value.substr(0, 1);
+      numbers["Touche"] = 1.0f;
+      return false;
+    }
+    arrays[name] = value;
     return true;
   }
   std::string DataRoot() override { return root; }
@@ -104,6 +162,7 @@ class FakeGame : public CSaveServices {
   int changes = 0;
   bool readable = true;  // false: the globals cannot be read
   std::string refused;   // an object the interface does not take
+  std::string failing;   // a table whose script fails
   std::string root, install;
   std::tm time = [] {
     std::tm t{};
@@ -117,6 +176,11 @@ class FakeGame : public CSaveServices {
   }();
   int language = 1036;
 };
+
+// Everything a load may change, to compare.
+auto StateOf(const FakeGame& game) {
+  return std::make_tuple(game.numbers, game.strings, game.bools, game.arrays, game.objects);
+}
 
 // What the link seam below saw synced, while a test listens.
 std::vector<std::string>* g_synced = nullptr;
@@ -361,6 +425,15 @@ TEST_F(SaveManagerTest, DamagedFilesAreRefusedAndChangeNothing) {
   };
   add("signature", [](SaveFileContent& s) { s.signature = "SAW"; });
   add("thumbnail width", [](SaveFileContent& s) { s.thumbnailWidth = 5; });
+  add("thumbnail larger than the images", [](SaveFileContent& s) {
+    s.thumbnailWidth = 8;
+    s.thumbnailHeight = 6;
+  });
+  add("thumbnail bytes wrapping in 32 bits", [](SaveFileContent& s) {
+    s.thumbnailWidth = 0x40000001;
+    s.thumbnailHeight = 4;
+    s.pixelCount = 4;
+  });
   add("thumbnail height", [](SaveFileContent& s) {
     s.thumbnailHeight = 1 << 30;
     s.pixelCount = 12;
@@ -377,7 +450,7 @@ TEST_F(SaveManagerTest, DamagedFilesAreRefusedAndChangeNothing) {
   add("unknown object",
       [](SaveFileContent& s) { s.records.push_back(SaveRecordContent::Inventory("Fantome")); });
   add("script block", [](SaveFileContent& s) {
-    s.records.push_back(SaveRecordContent::Raw(5, {4, 0, 0, 0, 'a'}));
+    s.records.push_back(SaveRecordContent::Raw(5, {'s', 4, 0, 0, 0, 'a'}));
   });
   const std::vector<uint8_t> valid = authoring::BuildSaveFile(SlotContent());
   SaveFileContent withUserBlock = SlotContent();
@@ -472,15 +545,14 @@ TEST_F(SaveManagerTest, RefusedInventoryChangesNothing) {
   content.records.push_back(SaveRecordContent::Inventory("Brise"));
   content.records.push_back(SaveRecordContent::Number("Or", 5.0f));
   const std::vector<uint8_t> bytes = authoring::BuildSaveFile(content);
-  const std::vector<std::string> objects = game.objects;
+  const auto before = StateOf(game);
   game.refused = "Brise";
   {
     testsupport::LogCapture log;
     EXPECT_FALSE(saves.LoadFromMemory(bytes.data(), bytes.size(), true));
     EXPECT_TRUE(log.Contains("inventaire"));
   }
-  EXPECT_EQ(game.objects, objects);
-  EXPECT_EQ(game.changes, 0);
+  EXPECT_EQ(StateOf(game), before);
   EXPECT_FALSE(saves.IsThumbnailLoaded());
 
   // Taken, the saved objects make the whole list, in their order.
@@ -488,6 +560,153 @@ TEST_F(SaveManagerTest, RefusedInventoryChangesNothing) {
   ASSERT_TRUE(saves.LoadFromMemory(bytes.data(), bytes.size(), true));
   EXPECT_EQ(game.objects, (std::vector<std::string>{"Lampe", "Brise"}));
   EXPECT_EQ(game.numbers["Or"], 5.0f);
+}
+
+// Every record of the save reads and checks, then one fails while it is applied: what was
+// applied before it, and what it changed itself, is put back, the last first (the same global
+// is set twice); the thumbnail shown stays the one shown before.
+TEST_F(SaveManagerTest, FailingApplyStepLeavesTheGameAsItWas) {
+  RegisterGame();
+  SaveFileContent shown = SlotContent();
+  shown.pixels.assign(12, 0xFF0000AAu);
+  const std::vector<uint8_t> first = authoring::BuildSaveFile(shown);
+  auto block = [](const std::string& name, const std::string& value) {
+    CMemorySaveOutput out;
+    WriteSaveText(out, name);
+    WriteSaveByte(out, kScriptTagString);
+    WriteSaveText(out, value);
+    std::vector<uint8_t> bytes = {kScriptTagString};
+    bytes.insert(bytes.end(), out.Bytes().begin(), out.Bytes().end());
+    return bytes;
+  };
+  SaveFileContent content = SlotContent();
+  content.pixels.assign(12, 0xFF00BB00u);
+  content.records = {SaveRecordContent::Number("Argent", 1.0f),
+                     SaveRecordContent::Number("Argent", 2.0f),
+                     SaveRecordContent::String("Nouveau", "n"),
+                     SaveRecordContent::Boolean("Porte", false),
+                     SaveRecordContent::Inventory("Lampe"),
+                     SaveRecordContent::Raw(kSaveRecordScriptBlock, block("Carnet", "{9}")),
+                     SaveRecordContent::Raw(kSaveRecordScriptBlock, block("Journal", "{7}")),
+                     SaveRecordContent::Inventory("Brise"),
+                     SaveRecordContent::Number("Or", 5.0f)};
+  const std::vector<uint8_t> bytes = authoring::BuildSaveFile(content);
+
+  struct Case {
+    const char* what;
+    const char* failing;
+    const char* refused;
+  };
+  for (const Case& c : {Case{"script block", "Journal", ""}, Case{"inventory", "", "Brise"}}) {
+    SCOPED_TRACE(c.what);
+    for (bool thumbnailShown : {false, true}) {
+      CSaveManager fresh;
+      fresh.SetServices(&game);
+      ASSERT_TRUE(fresh.Init(20, 4, 3));
+      if (thumbnailShown) {
+        ASSERT_TRUE(fresh.LoadFromMemory(first.data(), first.size(), true));
+      }
+      RegisterGame();
+      const auto before = StateOf(game);
+      const std::vector<uint32_t> picture = Pixels(fresh.CurrentImage());
+      game.failing = c.failing;
+      game.refused = c.refused;
+      game.changes = 0;
+      testsupport::LogCapture log;
+      EXPECT_FALSE(fresh.LoadFromMemory(bytes.data(), bytes.size(), true));
+      EXPECT_GT(game.changes, 0);  // the records were being applied
+      EXPECT_EQ(StateOf(game), before);
+      EXPECT_EQ(fresh.IsThumbnailLoaded(), thumbnailShown);
+      EXPECT_EQ(Pixels(fresh.CurrentImage()), picture);
+      EXPECT_EQ(Pixels(fresh.FileImage()), picture);
+      game.failing.clear();
+      game.refused.clear();
+    }
+  }
+  // Nothing failing, all of it is applied and the new picture shown.
+  ASSERT_TRUE(saves.LoadFromMemory(bytes.data(), bytes.size(), true));
+  EXPECT_EQ(game.numbers["Argent"], 2.0f);
+  EXPECT_EQ(game.arrays["Journal"], "{7}");
+  EXPECT_EQ(game.objects, (std::vector<std::string>{"Lampe", "Brise"}));
+  EXPECT_EQ(Pixels(saves.CurrentImage()), std::vector<uint32_t>(12, 0xFF00BB00u));
+}
+
+// A record whose type no reader of this manager knows would have its payload read as records;
+// a save cut inside the user block's tag would have the tag read as records.
+TEST_F(SaveManagerTest, RecordsNoReaderKnowsAndCutUserBlocksAreRefused) {
+  auto build = [](std::vector<SaveRecordContent> records, std::optional<int32_t> count,
+                  size_t cut) {
+    SaveFileContent content;
+    content.userValue = 7;
+    content.records = std::move(records);
+    content.recordCount = count;
+    std::vector<uint8_t> bytes = authoring::BuildSaveFile(content);
+    bytes.resize(bytes.size() - cut);
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"type 0", build({SaveRecordContent::Raw(0, {})}, std::nullopt, 0),
+       "type d'enregistrement 0"},
+      {"type 9", build({SaveRecordContent::Raw(9, {})}, std::nullopt, 0),
+       "type d'enregistrement 9"},
+      {"a game type", build({SaveRecordContent::Raw(6, {1, 2, 3})}, std::nullopt, 0),
+       "type d'enregistrement 6"},
+      {"count made up by payload bytes", build({SaveRecordContent::Raw(9, {9, 9})}, 3, 0),
+       "type d'enregistrement 9"},
+      {"count beyond the records",
+       build({SaveRecordContent::Number("Argent", 1.0f), SaveRecordContent::Raw(5, {})}, 3, 0),
+       "3 enregistrements annoncés, 2 présents"},
+      {"cut after U", build({}, 0, 6), "bloc utilisateur tronqué"},
+      {"cut after US", build({}, 0, 5), "bloc utilisateur tronqué"},
+      {"cut after US, one record", build({}, 1, 5), "bloc utilisateur tronqué"},
+  };
+  RegisterGame();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::LogCapture log;
+    EXPECT_FALSE(saves.LoadFromMemory(c.bytes.data(), c.bytes.size(), false));
+    EXPECT_TRUE(log.Contains(c.logged)) << log.Text();
+    EXPECT_EQ(game.changes, 0);
+  }
+  // Cut right after the date, the save has no user block and no records.
+  const std::vector<uint8_t> bare = build({}, 0, 7);
+  EXPECT_TRUE(saves.LoadFromMemory(bare.data(), bare.size(), false));
+}
+
+TEST(SaveThumbnailSize, IsBoundedByTheBytesLeftWithoutWrapping) {
+  struct Case {
+    int32_t width, height;
+    size_t pixelBytes;
+    bool ok;
+  };
+  const Case cases[] = {
+      {4, 3, 48, true},
+      {0, 0, 0, true},
+      {4, 3, 47, false},
+      {-4, -3, 48, false},
+      {0x8000, 0x8000, 0, false},  // 2^32 bytes: 0 in 32 bits
+      {0x40000001, 4, 16, false},  // 16 bytes in 32 bits
+      {0x7FFFFFFF, 0x7FFFFFFF, 4, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    CMemorySaveOutput out;
+    WriteSaveInt32(out, c.width);
+    WriteSaveInt32(out, c.height);
+    out.Write(std::vector<uint8_t>(c.pixelBytes, 0x5A).data(), c.pixelBytes);
+    CMemorySaveInput in(out.Bytes());
+    testsupport::LogCapture log;
+    int32_t width = 0, height = 0;
+    EXPECT_EQ(ReadSaveThumbnailSize(in, width, height), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(in.Remaining(), c.pixelBytes);
+    }
+  }
 }
 
 TEST(ScriptBlock, EndsAtTheFirstByteThatIsNoTag) {
