@@ -2,6 +2,8 @@
 // registry; the item state log and the live-object registry.
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "WorldFixtures.h"
 #include "script/LiveObjects.h"
 #include "support/LogCapture.h"
@@ -152,15 +154,41 @@ TEST(ItemStateLog, StateNames) {
 
 TEST(LiveObjects, ItemsAndScenesAreLiveFromConstructionToDestruction) {
   const void* gone;
+  uint64_t serial;
   {
     RecordingItem item(kItemText);
     CScene scene;
-    EXPECT_TRUE(CLiveObjects::IsLive(&item, LiveObjectKind::Item));
-    EXPECT_TRUE(CLiveObjects::IsLive(&scene, LiveObjectKind::Scene));
-    EXPECT_FALSE(CLiveObjects::IsLive(&scene, LiveObjectKind::Item));
+    serial = CLiveObjects::Serial(&item);
+    EXPECT_NE(serial, 0u);
+    EXPECT_TRUE(CLiveObjects::IsLive(&item, serial, LiveObjectKind::Item));
+    const uint64_t sceneSerial = CLiveObjects::Serial(&scene);
+    EXPECT_NE(sceneSerial, serial);
+    EXPECT_TRUE(CLiveObjects::IsLive(&scene, sceneSerial, LiveObjectKind::Scene));
+    EXPECT_TRUE(CLiveObjects::IsLive(&scene, sceneSerial, LiveObjectKind::ScriptedObject))
+        << "one serial number for every kind of the object";
+    EXPECT_FALSE(CLiveObjects::IsLive(&scene, sceneSerial, LiveObjectKind::Item));
     gone = &item;
   }
-  EXPECT_FALSE(CLiveObjects::IsLive(gone, LiveObjectKind::Item));
+  EXPECT_FALSE(CLiveObjects::IsLive(gone, serial, LiveObjectKind::Item));
+  EXPECT_EQ(CLiveObjects::Serial(gone), 0u);
+  EXPECT_EQ(CLiveObjects::Serial(nullptr), 0u);
+}
+
+// A new object at the address of a deleted one is not the deleted one to a holder.
+TEST(LiveObjects, ANewObjectAtAFreedAddressIsNotTheOldOne) {
+  alignas(RecordingItem) unsigned char storage[sizeof(RecordingItem)];
+  auto* first = new (storage) RecordingItem(kItemText);
+  const CLiveItem held(first);
+  const uint64_t serial = CLiveObjects::Serial(first);
+  EXPECT_EQ(held.Get(), first);
+  first->~RecordingItem();
+  EXPECT_EQ(held.Get(), nullptr);
+  auto* second = new (storage) RecordingItem(kItemText);
+  ASSERT_EQ(static_cast<void*>(second), static_cast<void*>(first));
+  EXPECT_EQ(held.Get(), nullptr);
+  EXPECT_FALSE(CLiveObjects::IsLive(second, serial, LiveObjectKind::Item));
+  EXPECT_EQ(CLiveItem(second).Get(), second);
+  second->~RecordingItem();
 }
 
 }  // namespace
