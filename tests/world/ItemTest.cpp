@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <optional>
 
 #include "WorldFixtures.h"
 #include "script/LiveObjects.h"
@@ -153,24 +154,23 @@ TEST(ItemStateLog, StateNames) {
 }
 
 TEST(LiveObjects, ItemsAndScenesAreLiveFromConstructionToDestruction) {
-  const void* gone;
-  uint64_t serial;
+  std::optional<RecordingItem> item(std::in_place, kItemText);
+  const void* address = &*item;
+  const uint64_t serial = CLiveObjects::Serial(address);
+  EXPECT_NE(serial, 0u);
+  EXPECT_TRUE(CLiveObjects::IsLive(address, serial, LiveObjectKind::Item));
   {
-    RecordingItem item(kItemText);
     CScene scene;
-    serial = CLiveObjects::Serial(&item);
-    EXPECT_NE(serial, 0u);
-    EXPECT_TRUE(CLiveObjects::IsLive(&item, serial, LiveObjectKind::Item));
     const uint64_t sceneSerial = CLiveObjects::Serial(&scene);
     EXPECT_NE(sceneSerial, serial);
     EXPECT_TRUE(CLiveObjects::IsLive(&scene, sceneSerial, LiveObjectKind::Scene));
     EXPECT_TRUE(CLiveObjects::IsLive(&scene, sceneSerial, LiveObjectKind::ScriptedObject))
         << "one serial number for every kind of the object";
     EXPECT_FALSE(CLiveObjects::IsLive(&scene, sceneSerial, LiveObjectKind::Item));
-    gone = &item;
   }
-  EXPECT_FALSE(CLiveObjects::IsLive(gone, serial, LiveObjectKind::Item));
-  EXPECT_EQ(CLiveObjects::Serial(gone), 0u);
+  item.reset();
+  EXPECT_FALSE(CLiveObjects::IsLive(address, serial, LiveObjectKind::Item));
+  EXPECT_EQ(CLiveObjects::Serial(address), 0u);
   EXPECT_EQ(CLiveObjects::Serial(nullptr), 0u);
 }
 
