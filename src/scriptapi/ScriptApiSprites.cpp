@@ -3,7 +3,6 @@
 // sprite items, behaviour flags, the main interface's object list and the dragged object.
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "core/Core.h"
 #include "display/InputState.h"
