@@ -10,6 +10,7 @@ extern "C" {
 
 #include "host/CodePage.h"
 #include "platform/DebugLog.h"
+#include "script/LiveObjects.h"
 #include "script/Lua40.h"
 #include "script/LuaDebugServer.h"
 #include "script/ScriptManager.h"
@@ -60,6 +61,7 @@ bool CScript::Create(void* owner, const char* file, const char* rootPath) {
     std::string upper = host::ToUpper1252(file ? file : "");
     if (upper.empty() || !rootPath) return false;
     m_owner = owner;
+    m_ownerSerial = CLiveObjects::Serial(owner);
     if (!m_tableName.empty()) return false;
     m_tableName = TableNameOf(upper);
     lua_State* L = m_manager.GetLuaState();

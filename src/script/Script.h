@@ -42,6 +42,9 @@ class CScript {
   void Release();
 
   void* GetOwner() const { return m_owner; }
+  // The owner's serial number in the live-object registry when the script was made (0 for an
+  // owner not listed there).
+  uint64_t GetOwnerSerial() const { return m_ownerSerial; }
   const std::string& GetTableName() const { return m_tableName; }
   const std::string& GetPath() const { return m_path; }
   bool HasHandler(ScriptNotifyKind kind) const { return m_handlers[static_cast<int>(kind)]; }
@@ -66,6 +69,7 @@ class CScript {
   std::string m_path;
   bool m_handlers[kScriptNotifyKinds] = {};
   void* m_owner = nullptr;
+  uint64_t m_ownerSerial = 0;
   int m_running = 0;
   bool m_released = false;
 };

@@ -4,11 +4,61 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <new>
 
+extern "C" {
+#include <lauxlib.h>
+}
+
+#include "script/LiveObjects.h"
 #include "script/Lua40.h"
 
 namespace Vorngen {
 namespace {
+
+// The handle of a listed object: tolua reads the pointer in front, as in its own boxes (which
+// hold the pointer alone, so the size tells the two apart among the userdata of a usertype).
+struct ObjectHandle {
+  void* object;
+  uint64_t serial;
+};
+
+// Registry key of the weak table of handles by serial number.
+const char kHandlesKey = 0;
+
+void PushHandles(lua_State* L) {
+  lua_pushlightuserdata(L, const_cast<char*>(&kHandlesKey));
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (lua_istable(L, -1)) return;
+  lua_pop(L, 1);
+  lua_newtable(L);
+  lua_newtable(L);
+  lua_pushstring(L, "v");
+  lua_setfield(L, -2, "__mode");
+  lua_setmetatable(L, -2);
+  lua_pushlightuserdata(L, const_cast<char*>(&kHandlesKey));
+  lua_pushvalue(L, -2);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+// Whether the userdata's metatable is one tolua made for a usertype (tolua names it).
+bool HasUsertype(lua_State* L, int index) {
+  if (!lua_getmetatable(L, index)) return false;
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  const bool named = lua_isstring(L, -1);
+  lua_pop(L, 1);
+  return named;
+}
+
+// The userdata's pointer, null when it is the handle of an object that is gone.
+void* BoxedPointer(lua_State* L, int index) {
+  void* box = lua_touserdata(L, index);
+  if (!box) return nullptr;
+  if (lua_objlen(L, index) != sizeof(ObjectHandle) || !HasUsertype(L, index))
+    return *static_cast<void**>(box);
+  const auto* handle = static_cast<const ObjectHandle*>(box);
+  return CLiveObjects::Serial(handle->object) == handle->serial ? handle->object : nullptr;
+}
 
 bool Fail(tolua_Error* err, int index, const char* type) {
   err->index = index;
@@ -103,12 +153,15 @@ bool ToScriptBool(lua_State* L, int index) {
   return lua_tonumber(L, index) != 0;
 }
 
-void* ToScriptUsertype(lua_State* L, int index) { return tolua_tousertype(L, index, nullptr); }
+void* ToScriptUsertype(lua_State* L, int index) {
+  return lua_type(L, index) == LUA_TUSERDATA ? BoxedPointer(L, index)
+                                             : tolua_tousertype(L, index, nullptr);
+}
 
 void* ToScriptUserdata(lua_State* L, int index) {
   if (lua_type(L, index) == LUA_TLIGHTUSERDATA) return lua_touserdata(L, index);
   if (lua_type(L, index) != LUA_TUSERDATA) return nullptr;
-  return *static_cast<void**>(lua_touserdata(L, index));  // a usertype's box holds the pointer
+  return BoxedPointer(L, index);
 }
 
 void PushScriptString(lua_State* L, const char* text) {
@@ -119,10 +172,38 @@ void PushScriptString(lua_State* L, const char* text) {
 }
 
 void PushScriptObject(lua_State* L, void* object, const char* type) {
-  if (object)
-    tolua_pushusertype(L, object, type);
-  else
+  if (!object) {
     lua_pushnil(L);
+    return;
+  }
+  const uint64_t serial = CLiveObjects::Serial(object);
+  if (serial == 0) {
+    tolua_pushusertype(L, object, type);
+    return;
+  }
+  luaL_getmetatable(L, type);
+  if (!lua_istable(L, -1)) {  // a type this state does not know: tolua's own handle
+    lua_pop(L, 1);
+    tolua_pushusertype(L, object, type);
+    return;
+  }
+  PushHandles(L);  // stack: mt handles
+  const auto key = static_cast<lua_Number>(serial);
+  lua_pushnumber(L, key);
+  lua_rawget(L, -2);  // stack: mt handles handle
+  if (lua_isnil(L, -1)) {
+    lua_pop(L, 1);
+    new (lua_newuserdata(L, sizeof(ObjectHandle))) ObjectHandle{object, serial};
+    lua_pushvalue(L, -3);
+    lua_setmetatable(L, -2);
+    lua_pushvalue(L, LUA_REGISTRYINDEX);  // no peer table, as tolua's handles
+    lua_setfenv(L, -2);
+    lua_pushnumber(L, key);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, -4);  // stack: mt handles handle
+  }
+  lua_replace(L, -3);
+  lua_pop(L, 1);
 }
 
 }  // namespace Vorngen

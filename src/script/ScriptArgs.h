@@ -53,12 +53,16 @@ int32_t ToScriptInt(lua_State* L, int index);         // truncated toward zero
 float ToScriptFloat(lua_State* L, int index);         // narrowed to 32 bits
 const char* ToScriptString(lua_State* L, int index);  // null for nil; owned by Lua
 bool ToScriptBool(lua_State* L, int index);
-void* ToScriptUsertype(lua_State* L, int index);  // null for nil
-void* ToScriptUserdata(lua_State* L, int index);  // null for nil
+// Null for nil, and for the handle of a listed object that is gone (see PushScriptObject).
+void* ToScriptUsertype(lua_State* L, int index);
+void* ToScriptUserdata(lua_State* L, int index);
 
 // Results.
-void PushScriptString(lua_State* L, const char* text);                // nil for null
-void PushScriptObject(lua_State* L, void* object, const char* type);  // nil for null
+void PushScriptString(lua_State* L, const char* text);  // nil for null
+// Nil for null. An object of the live-object registry is pushed in a handle that carries its
+// serial number, one handle per object: once the object is gone the handle reads as nil, even
+// when a new object has taken the address.
+void PushScriptObject(lua_State* L, void* object, const char* type);
 
 // Runs the engine function: a C++ exception never crosses the Lua frames. An exception is
 // logged with the function's name and makes the result false.

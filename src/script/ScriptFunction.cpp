@@ -73,15 +73,13 @@ int CScriptFunction::SetStateLevel(const char* level, const char* decor, const c
 }
 
 namespace {
-const CScriptFunction::WarpStateFunctions* g_warpState = nullptr;
+const CScriptFunction::WorldFunctions* g_world = nullptr;
 }  // namespace
 
-void CScriptFunction::SetWarpStateFunctions(const WarpStateFunctions* functions) {
-  g_warpState = functions;
-}
+void CScriptFunction::SetWorldFunctions(const WorldFunctions* functions) { g_world = functions; }
 
 void CScriptFunction::SaveWarpState() {
-  if (g_warpState && g_warpState->save) g_warpState->save();
+  if (g_world && g_world->save) g_world->save();
 }
 
 int CScriptFunction::RestaureWarpState() {
@@ -97,7 +95,7 @@ int CScriptFunction::RestaureWarpState() {
 }
 
 int CScriptFunction::RestaureOrientation() {
-  return g_warpState && g_warpState->restoreOrientation ? g_warpState->restoreOrientation() : 0;
+  return g_world && g_world->restoreOrientation ? g_world->restoreOrientation() : 0;
 }
 
 int CScriptFunction::CenterMouse() {
@@ -164,6 +162,7 @@ bool CScriptFunction::SetGlobalBool(const char* name, bool value) {
 }
 
 int CScriptFunction::AddInventoryItem(const char* name) {
+  if (g_world && g_world->addInventoryItem && g_world->addInventoryItem(name) == 0) return 0;
   LogMessage("\nErreur ( CScriptFunction \\ AddInventoryItem ) : ajout de %s impossible !\n",
              name != nullptr ? name : "(null)");
   return -1;

@@ -32,13 +32,15 @@ class CScriptFunction {
   // Queues the saved view orientation, position and field of view as the camera of the current
   // panorama scene. 0.
   static int RestaureOrientation();
-  // SaveWarpState and RestaureOrientation need the current scene, which lies above the script
-  // manager: the script API installs them; until then they do nothing.
-  struct WarpStateFunctions {
+  // SaveWarpState, RestaureOrientation and AddInventoryItem need the current scene or the main
+  // interface, which lie above the script manager: the script API installs them; until then the
+  // first two do nothing and the third fails.
+  struct WorldFunctions {
     void (*save)();
     int (*restoreOrientation)();
+    int (*addInventoryItem)(const char* name);
   };
-  static void SetWarpStateFunctions(const WarpStateFunctions* functions);
+  static void SetWorldFunctions(const WorldFunctions* functions);
   // CenterMouse: puts the mouse at the centre of the game screen; 0.
   static int CenterMouse();
   // ExitGame: asks the engine to quit.
@@ -56,8 +58,8 @@ class CScriptFunction {
   static bool SetGlobalString(const char* name, const char* value);
   // The global becomes the number 1 or 0.
   static bool SetGlobalBool(const char* name, bool value);
-  // Adds the global object of that name to the main interface's object list; -1 on failure.
-  // The interface's object list is not built yet: always -1, logged.
+  // Adds the global object of that name to the main interface's object list; -1, logged, when
+  // there is none or the list refuses it.
   static int AddInventoryItem(const char* name);
 };
 

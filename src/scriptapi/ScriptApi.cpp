@@ -22,9 +22,9 @@ bool InstallScriptApi() {
       SaveScriptFunctions,
       MenuScriptFunctions,
   };
-  static constexpr CScriptFunction::WarpStateFunctions kWarpState = {
-      WorldScript::SaveWarpState, WorldScript::RestaureOrientation};
-  CScriptFunction::SetWarpStateFunctions(&kWarpState);
+  static constexpr CScriptFunction::WorldFunctions kWorld = {
+      WorldScript::SaveWarpState, WorldScript::RestaureOrientation, WorldScript::AddInventoryItem};
+  CScriptFunction::SetWorldFunctions(&kWorld);
   bool all = true;
   for (Family family : kFamilies) {
     if (!family) continue;

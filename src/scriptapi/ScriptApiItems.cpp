@@ -181,7 +181,10 @@ CItem* CreateTgaItem(const char* name, const char* file, float x, float y, int32
 
 // ---- items held by the script ----
 
-bool IsLiveItem(CItem* item) { return item && CLiveObjects::IsLive(item, LiveObjectKind::Item); }
+// The handle of a deleted item reads as nil; the registry then confirms the kind.
+bool IsLiveItem(CItem* item) {
+  return item && CLiveObjects::IsLive(item, CLiveObjects::Serial(item), LiveObjectKind::Item);
+}
 
 int DestroyItem(CItem* item) { return IsLiveItem(item) && Core().DeleteItem(item) ? 0 : -1; }
 

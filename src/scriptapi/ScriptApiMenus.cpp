@@ -30,9 +30,12 @@ namespace {
 
 CCore& Core() { return *CCore::GetInstance(); }
 
-// The menu a script passed, null for nil or one deleted meanwhile.
+// The menu a script passed, null for nil or one deleted meanwhile (the handle of a deleted menu
+// reads as nil; the registry then confirms the kind).
 CMenu* LiveMenu(CMenu* menu) {
-  return menu && CLiveObjects::IsLive(menu, LiveObjectKind::Menu) ? menu : nullptr;
+  return menu && CLiveObjects::IsLive(menu, CLiveObjects::Serial(menu), LiveObjectKind::Menu)
+             ? menu
+             : nullptr;
 }
 
 // The page of a live menu; the menu logs an unknown name.

@@ -3,7 +3,6 @@
 // sprite items, behaviour flags, the main interface's object list and the dragged object.
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "core/Core.h"
 #include "display/InputState.h"
@@ -24,10 +23,15 @@ namespace {
 
 CCore& Core() { return *CCore::GetInstance(); }
 
+// The owner of the script while it lives, when it is listed under that kind.
+void* LiveOwner(CScript* script, LiveObjectKind kind) {
+  void* owner = script ? script->GetOwner() : nullptr;
+  return owner && CLiveObjects::IsLive(owner, script->GetOwnerSerial(), kind) ? owner : nullptr;
+}
+
 // The owner of the script when it is a scene.
-CScene* OwnerScene(CScriptedObject* owner) {
-  return owner && CLiveObjects::IsLive(owner, LiveObjectKind::Scene) ? static_cast<CScene*>(owner)
-                                                                     : nullptr;
+CScene* OwnerScene(CScript* script) {
+  return static_cast<CScene*>(LiveOwner(script, LiveObjectKind::Scene));
 }
 
 CSpwItem* SceneSprite(CScene* scene, const char* name) {
@@ -47,7 +51,7 @@ int32_t PlayThroughOwner(const char* function, CScript* script, const char* spri
   }
   if (!sprite || !animation) return -1;
   if (frame != -1) {
-    CSpwItem* item = SceneSprite(OwnerScene(owner), sprite);
+    CSpwItem* item = SceneSprite(OwnerScene(script), sprite);
     if (!item) return -1;
     frame += item->GetAnimStartIndex(animation);
   }
@@ -78,7 +82,7 @@ int32_t PauseAnimSprite(CScript* script, const char* sprite, int32_t pause) {
 // Makes the phase the active one and plays the animation from its start.
 template <int32_t Phase>
 int32_t PlayPhase(CScript* script, const char* sprite, const char* animation) {
-  CSpwItem* item = SceneSprite(OwnerScene(WorldScript::ScriptOwner(script)), sprite);
+  CSpwItem* item = SceneSprite(OwnerScene(script), sprite);
   if (!item || !animation) return -1;
   item->SetAnimPhase(animation, Phase);
   return item->PlayAnim(animation, -1, true) ? 0 : -1;
@@ -87,7 +91,7 @@ int32_t PlayPhase(CScript* script, const char* sprite, const char* animation) {
 int32_t SetFPS(CScript* script, const char* sprite, int32_t fps) {
   CScriptedObject* owner = WorldScript::ScriptOwner(script);
   if (!owner) return -1;
-  CSpwItem* item = SceneSprite(OwnerScene(owner), sprite);
+  CSpwItem* item = SceneSprite(OwnerScene(script), sprite);
   if (!item) return 0;
   const int8_t rate = static_cast<int8_t>(fps);
   if (rate <= 0) {
@@ -147,7 +151,7 @@ CSprItem* SpriteItem(const char* name) {
 int32_t AnimSprite(const char* name, int32_t on) {
   CSprItem* item = SpriteItem(name);
   if (!item) return -1;
-  item->m_animated = on != 0;
+  item->SetAnimated(on != 0);
   return 0;
 }
 
@@ -191,43 +195,15 @@ int32_t SwitchBehaviour(const char* sprite, int32_t on) {
 
 // ---- inventory ----
 
-// The main interface's object list, as the items of the global list by those names.
-std::vector<CItem*> InventoryObjects(CInterface& main) {
-  std::vector<CItem*> objects;
-  for (const char* name = main.EnumObjectNames(true); name; name = main.EnumObjectNames(false))
-    if (CItem* item = Core().FindItem(name)) objects.push_back(item);
-  return objects;
-}
-
-int32_t AddInventoryItem(const char* name) {
-  CInterface* main = Core().GetMainInterface();
-  CItem* item = main && name ? Core().FindItem(name) : nullptr;
-  if (!item) return -1;
-  std::vector<CItem*> objects = InventoryObjects(*main);
-  objects.push_back(item);
-  return main->ReplaceObjects(objects) ? 0 : -1;
-}
-
 int32_t SupInventoryItem(const char* name) {
   CInterface* main = Core().GetMainInterface();
-  if (!main || !name) return -1;
-  std::vector<CItem*> objects = InventoryObjects(*main);
-  for (auto it = objects.begin(); it != objects.end(); ++it)
-    if (host::EqualsNoCase((*it)->GetName(), name)) {
-      objects.erase(it);
-      return main->ReplaceObjects(objects) ? 0 : -1;
-    }
-  return -1;
+  return main && main->RemoveObject(name) ? 0 : -1;
 }
 
 int32_t IsItemInInventory(const char* name) {
   CInterface* main = Core().GetMainInterface();
   if (!main) return -1;
-  if (!name) return 0;
-  for (const char* object = main->EnumObjectNames(true); object;
-       object = main->EnumObjectNames(false))
-    if (host::EqualsNoCase(object, name)) return 1;
-  return 0;
+  return main->FindObject(name) ? 1 : 0;
 }
 
 // ---- dragging ----
@@ -288,7 +264,7 @@ const ScriptFunctionRegistration kSpriteFunctions[] = {
     ScriptRow<"ExaminableBehaviour", SwitchBehaviour<"ExaminableBehaviour", kExaminable>>(),
     ScriptRow<"ActionableBehaviour", SwitchBehaviour<"ActionableBehaviour", kActionable>>(),
     ScriptRow<"TalkableBehaviour", SwitchBehaviour<"TalkableBehaviour", kTalkable>>(),
-    ScriptRow<"AddInventoryItem", AddInventoryItem>(),
+    ScriptRow<"AddInventoryItem", WorldScript::AddInventoryItem>(),
     ScriptRow<"SupInventoryItem", SupInventoryItem>(),
     ScriptRow<"IsItemInInventory", IsItemInInventory>(),
     ScriptRow<"SetDraggedItem", SetDraggedItem>(),
@@ -304,10 +280,13 @@ const ScriptFunctionRegistration kSpriteFunctions[] = {
 namespace WorldScript {
 
 CScriptedObject* ScriptOwner(CScript* script) {
-  void* owner = script ? script->GetOwner() : nullptr;
-  return owner && CLiveObjects::IsLive(owner, LiveObjectKind::ScriptedObject)
-             ? static_cast<CScriptedObject*>(owner)
-             : nullptr;
+  return static_cast<CScriptedObject*>(LiveOwner(script, LiveObjectKind::ScriptedObject));
+}
+
+int AddInventoryItem(const char* name) {
+  CInterface* main = Core().GetMainInterface();
+  if (!main) return -1;
+  return name && main->AddObject(Core().FindItem(name)) ? 0 : -1;
 }
 
 int32_t HasDraggedItem() {

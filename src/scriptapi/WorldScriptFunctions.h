@@ -23,6 +23,10 @@ const char* SendCommandInterface(const char* command, const char* arguments);
 // The warp-state pair CScriptFunction dispatches to (installed by InstallScriptApi).
 void SaveWarpState();
 int RestaureOrientation();
+// Adds the global item of that name to the main interface's object list (installed by
+// InstallScriptApi for CScriptFunction::AddInventoryItem); -1 when there is no main interface,
+// no such item or the list refuses it.
+int AddInventoryItem(const char* name);
 // Queues "SetCursor" with the slot to the main interface's script; -1 without an interface.
 int32_t ChangeCursor(int32_t slot);
 // The dragged object of the current interface.

@@ -86,7 +86,8 @@ HFONT CFontManager::GetFont(uint8_t index) const {
 
 bool CFontManager::Refused(const CDirectDrawSurface* surface, const char* text,
                            uint8_t font) const {
-  return font >= m_fontCount || !text || !surface;
+  // A creation that failed part-way leaves null slots behind the fonts it made.
+  return !GetFont(font) || !text || !surface;
 }
 
 void CFontManager::SetText(const char* text) {

@@ -48,11 +48,11 @@ class CFontManager {
   // or a font cannot be made (the fonts made so far stay until DeleteFonts).
   bool Create(int count, const FontDescription* descriptions, int charset);
   void DeleteFonts();
-  // Null for an index at or above the font count.
+  // Null for an index at or above the font count, or for a slot whose font could not be made.
   HFONT GetFont(uint8_t index) const;
   int GetFontCount() const { return m_fontCount; }
 
-  // The operations below refuse (false, 0) a font index at or above the count, a null text,
+  // The operations below refuse (false, 0) a font index without a font, a null text,
   // a null surface (and a null rectangle where they take one). With relock the surface is
   // unlocked around the drawing and locked again for writing.
 

@@ -119,94 +119,119 @@ void CInterface::SendWidgetEvent(const char* cell, const char* event, CItem* ite
   if (!core) return;
   CScriptManager& scripts = core->GetScriptManager();
   const ScriptHandle target = TargetHandle();
-  // The name is copied: a handler may delete the item.
+  // The names are copied: a handler may delete the item, the cell or this interface.
   const std::string itemName = item ? item->GetName() : std::string();
   const char* name = item ? itemName.c_str() : nullptr;
-  scripts.WidgetNotifyScript(target, cell, event, name, argument);
-  if (m_scriptHandle == target) return;
+  const std::string cellName = cell ? cell : "";
+  const ScriptHandle own = m_scriptHandle;
+  const uint64_t self = CLiveObjects::Serial(this);
+  scripts.WidgetNotifyScript(target, cellName.c_str(), event, name, argument);
+  if (own == target || !Survived(self)) return;
   if (onlyWhileDragging && !GetDragged()) return;
-  scripts.WidgetNotifyScript(m_scriptHandle, cell, event, name, argument);
+  scripts.WidgetNotifyScript(own, cellName.c_str(), event, name, argument);
+}
+
+bool CInterface::Survived(uint64_t self) const {
+  return CLiveObjects::IsLive(this, self, LiveObjectKind::Interface);
 }
 
 bool CInterface::Update(int ms) {
   if (m_soundManager) m_soundManager->Update(ms);
   CCore* core = CCore::PeekInstance();
-  CCompositeCell* tested = m_messageBoxUp && m_messageBoxCell ? m_messageBoxCell : m_rootCell;
+  CCompositeCell* box = m_messageBoxCell.Get();
+  CCompositeCell* tested = m_messageBoxUp && box ? box : m_rootCell;
   if (!core || !core->GetInputState().IsActive()) {
     tested = m_rootCell;  // the cursor is hidden: no event, the tree still runs
   } else if (tested) {
     const float x = static_cast<float>(InputState.mouseX) / core->GetGameWidth();
     const float y = static_cast<float>(InputState.mouseY) / core->GetGameHeight();
-    UpdateMouse(tested->HitTest(x, y));
-    if (!CLiveObjects::IsLive(this, LiveObjectKind::Interface)) return false;
+    if (!UpdateMouse(tested->HitTest(x, y))) return false;
     const unsigned now = static_cast<unsigned>(ms);
+    CLayoutCell* hovered = m_hoveredCell.Get();
     if (m_hoverStart == 0)
       m_hoverStart = now;
-    else if (m_hoveredCell && now - m_hoverStart > m_hintDelay)
-      m_hintShown = m_hoveredCell->m_hasHint;
+    else if (hovered && now - m_hoverStart > m_hintDelay)
+      m_hintShown = hovered->m_hasHint;
     // The box may have been closed or the tree rebuilt by a handler.
-    tested = m_messageBoxUp && m_messageBoxCell ? m_messageBoxCell : m_rootCell;
+    box = m_messageBoxCell.Get();
+    tested = m_messageBoxUp && box ? box : m_rootCell;
   }
   if (tested) tested->Update(ms);
   return m_viewerOpen ? UpdateBaseDoc(static_cast<unsigned>(ms)) : false;
 }
 
-void CInterface::UpdateMouse(CLayoutCell* hit) {
+bool CInterface::UpdateMouse(CLayoutCell* hitCell) {
   CCore* core = CCore::GetInstance();
-  if (hit != m_hoveredCell) {
-    if (CLayoutCell* old = m_hoveredCell) {
+  const uint64_t self = CLiveObjects::Serial(this);
+  const CLiveCell hit(hitCell);
+  if (hitCell != m_hoveredCell.Get()) {
+    if (CLayoutCell* old = m_hoveredCell.Get()) {
       m_hoverStart = 0;
       m_hintShown = false;
+      const CLiveCell left(old);
       SendWidgetEvent(old->m_name.c_str(), "Leave", old->GetItem(), "0");
-      OnItemEvent(old, kItemEventLeave, 0);
+      if (!Survived(self)) return false;
+      if (CLayoutCell* cell = left.Get()) OnItemEvent(cell, kItemEventLeave, 0);
+      if (!Survived(self)) return false;
     }
-    if (hit) {
+    if (CLayoutCell* cell = hit.Get()) {
       m_hoverStart = 0;
       m_hintShown = false;
-      SendWidgetEvent(hit->m_name.c_str(), "Enter", hit->GetItem(), "0");
-      OnItemEvent(hit, kItemEventEnter, 0);
+      SendWidgetEvent(cell->m_name.c_str(), "Enter", cell->GetItem(), "0");
+      if (!Survived(self)) return false;
+      if ((cell = hit.Get())) OnItemEvent(cell, kItemEventEnter, 0);
+      if (!Survived(self)) return false;
       core->SetCursor(8);
     }
     m_hoveredCell = hit;
   }
-  UpdateButton(hit, 0);
-  UpdateButton(hit, 1);
+  return UpdateButton(hit, 0) && UpdateButton(hit, 1);
 }
 
-void CInterface::UpdateButton(CLayoutCell* hit, int button) {
+bool CInterface::UpdateButton(const CLiveCell& hit, int button) {
   CCore* core = CCore::GetInstance();
   const bool down = core->ButtonDown[button];
-  if (down == core->ButtonDownBefore[button] || !hit) return;
+  CLayoutCell* cell = hit.Get();
+  if (down == core->ButtonDownBefore[button] || !cell) return true;
+  const uint64_t self = CLiveObjects::Serial(this);
   const int number = button + 1;
   const char* argument = button == 0 ? "1" : "2";
   if (!down) {
-    SendWidgetEvent(hit->m_name.c_str(), "Release", hit->GetItem(), argument);
-    OnItemEvent(hit, kItemEventRelease, number);
-    return;
+    SendWidgetEvent(cell->m_name.c_str(), "Release", cell->GetItem(), argument);
+    if (!Survived(self)) return false;
+    if ((cell = hit.Get())) OnItemEvent(cell, kItemEventRelease, number);
+    return Survived(self);
   }
   if (button == 0 && GetDragged()) {
-    CItem* target = hit->GetItem();
+    CItem* target = cell->GetItem();
     const std::string targetName = target ? target->GetName() : std::string();
-    SendWidgetEvent(hit->m_name.c_str(), "Drop", GetDragged(), targetName.c_str(), true);
-    if (CItem* dragged = GetDragged())
-      OnItemEvent(hit, kItemEventDrop, reinterpret_cast<intptr_t>(dragged));
-    return;
+    SendWidgetEvent(cell->m_name.c_str(), "Drop", GetDragged(), targetName.c_str(), true);
+    if (!Survived(self)) return false;
+    CItem* dragged = GetDragged();
+    if (dragged && (cell = hit.Get()))
+      OnItemEvent(cell, kItemEventDrop, reinterpret_cast<intptr_t>(dragged));
+    return Survived(self);
   }
-  SendWidgetEvent(hit->m_name.c_str(), "Clic", hit->GetItem(), argument);
-  OnItemEvent(hit, kItemEventClic, number);
-  if (button != 0 || !hit->m_draggable) return;
-  if (CItem* item = hit->GetItem()) {
+  SendWidgetEvent(cell->m_name.c_str(), "Clic", cell->GetItem(), argument);
+  if (!Survived(self)) return false;
+  if ((cell = hit.Get())) OnItemEvent(cell, kItemEventClic, number);
+  if (!Survived(self)) return false;
+  cell = hit.Get();
+  if (button != 0 || !cell || !cell->m_draggable) return true;
+  if (CItem* item = cell->GetItem()) {
     SetDragged(item);
-    if (hit->m_detachOnDrag && GetDragged() == item) {
-      m_dragSource = hit;
-      hit->TakeItem();
+    if (cell->m_detachOnDrag && GetDragged() == item) {
+      m_dragSource = cell;
+      cell->TakeItem();
     }
   }
+  return true;
 }
 
 void CInterface::OnItemEvent(CLayoutCell* cell, int code, intptr_t argument) {
+  const CLiveCell target(cell);
   if (m_messageBoxUp) CMsgBox::OnButtonEvent(cell, code, argument);
-  if (cell) cell->OnItemEvent(code, argument);
+  if (CLayoutCell* live = target.Get()) live->OnItemEvent(code, argument);
 }
 
 void CInterface::Draw() {
@@ -215,27 +240,30 @@ void CInterface::Draw() {
   const float x = static_cast<float>(InputState.mouseX) / core->GetGameWidth();
   const float y = static_cast<float>(InputState.mouseY) / core->GetGameHeight();
   if (m_rootCell) m_rootCell->Draw();
-  if (m_draggedCell && m_draggedCell->m_active) {
-    m_draggedCell->SetPosition(x, y);
-    m_draggedCell->Draw();
+  CLayoutCell* dragged = LiveDraggedCell();
+  if (dragged && dragged->m_active) {
+    dragged->SetPosition(x, y);
+    dragged->Draw();
   }
   if (m_viewerOpen) DrawBaseDoc();
 }
 
 void CInterface::ReleaseResources() {
   if (m_rootCell) m_rootCell->ReleaseResources();
-  for (CItem* item : m_objects) item->ReleaseSurfaces();
+  for (const CLiveItem& object : m_objects)
+    if (CItem* item = object.Get()) item->ReleaseSurfaces();
 }
 
 void CInterface::Refresh() {
   if (m_rootCell) m_rootCell->Refresh();
-  for (CItem* item : m_objects) item->Refresh();
+  for (const CLiveItem& object : m_objects)
+    if (CItem* item = object.Get()) item->Refresh();
   if (m_viewerOpen) ShowBaseDoc(m_viewerLevel, m_viewerHandle);
 }
 
 void CInterface::DrawHint() {
   CCore* core = CCore::PeekInstance();
-  CLayoutCell* cell = m_hoveredCell;
+  CLayoutCell* cell = m_hoveredCell.Get();
   if (!core || !m_hintShown || !cell || !cell->m_hasHint || !cell->m_active ||
       !core->GetInputState().IsActive())
     return;
@@ -334,16 +362,30 @@ bool CInterface::AddObjectByName(const char* name) {
   return core && AddObject(core->FindItem(name));
 }
 
+void CInterface::DropDeadObjects() {
+  std::erase_if(m_objects, [](const CLiveItem& object) { return !object; });
+}
+
+std::vector<CItem*> CInterface::GetObjects() const {
+  std::vector<CItem*> objects;
+  for (const CLiveItem& object : m_objects)
+    if (CItem* item = object.Get()) objects.push_back(item);
+  return objects;
+}
+
 bool CInterface::AddObject(CItem* item) {
   if (!item || FindObject(item->GetName().c_str())) return false;
+  DropDeadObjects();
   if (static_cast<int>(m_objects.size()) >= m_maxObjects) return false;
-  m_objects.push_back(item);
+  m_objects.emplace_back(item);
   return true;
 }
 
 bool CInterface::RemoveObject(const char* name) {
+  if (!name) return false;
+  DropDeadObjects();
   for (auto it = m_objects.begin(); it != m_objects.end(); ++it)
-    if (name && strcasecmp((*it)->GetName().c_str(), name) == 0) {
+    if (strcasecmp(it->Get()->GetName().c_str(), name) == 0) {
       m_objects.erase(it);
       return true;
     }
@@ -352,25 +394,32 @@ bool CInterface::RemoveObject(const char* name) {
 
 CItem* CInterface::FindObject(const char* name) {
   if (!name) return nullptr;
-  for (CItem* item : m_objects)
-    if (strcasecmp(item->GetName().c_str(), name) == 0) return item;
+  for (const CLiveItem& object : m_objects)
+    if (CItem* item = object.Get(); item && strcasecmp(item->GetName().c_str(), name) == 0)
+      return item;
   return nullptr;
 }
 
+// Dead entries are skipped, not erased: the position stays valid between calls.
 const char* CInterface::EnumObjectNames(bool first) {
-  if (first) g_enumPosition = 0;
-  if (g_enumPosition >= m_objects.size()) return nullptr;
-  return m_objects[g_enumPosition++]->GetName().c_str();
+  if (first) {
+    DropDeadObjects();
+    g_enumPosition = 0;
+  }
+  while (g_enumPosition < m_objects.size())
+    if (CItem* item = m_objects[g_enumPosition++].Get()) return item->GetName().c_str();
+  return nullptr;
 }
 
 bool CInterface::HasObject(CItem* item) {
-  for (CItem* object : m_objects)
-    if (object == item) return true;
+  if (!item) return false;
+  for (const CLiveItem& object : m_objects)
+    if (object.Get() == item) return true;
   return false;
 }
 
 bool CInterface::ReplaceObjects(const std::vector<CItem*>& items) {
-  std::vector<CItem*> previous;
+  std::vector<CLiveItem> previous;
   previous.swap(m_objects);
   for (CItem* item : items)
     if (!AddObject(item)) {
@@ -382,8 +431,17 @@ bool CInterface::ReplaceObjects(const std::vector<CItem*>& items) {
 
 // ---- dragging ----
 
+CLayoutCell* CInterface::LiveDraggedCell() {
+  if (m_draggedCell && !m_draggedCell->GetItem()) {
+    delete m_draggedCell;
+    m_draggedCell = nullptr;
+    m_dragSource = nullptr;
+  }
+  return m_draggedCell;
+}
+
 void CInterface::SetDragged(CItem* item) {
-  if (m_draggedCell) {
+  if (LiveDraggedCell()) {
     if (item) return;
     m_draggedCell->TakeItem();
     delete m_draggedCell;
@@ -398,13 +456,15 @@ void CInterface::SetDragged(CItem* item) {
   m_dragSource = nullptr;
 }
 
-CItem* CInterface::GetDragged() { return m_draggedCell ? m_draggedCell->GetItem() : nullptr; }
+CItem* CInterface::GetDragged() {
+  CLayoutCell* dragged = LiveDraggedCell();
+  return dragged ? dragged->GetItem() : nullptr;
+}
 
 void CInterface::UndoDrag() {
   CItem* item = GetDragged();
   if (!item) return;
-  if (m_dragSource && m_dragSource->m_detachOnDrag) {
-    CLayoutCell* source = m_dragSource;
+  if (CLayoutCell* source = m_dragSource.Get(); source && source->m_detachOnDrag) {
     source->SetItem(item);
     source->m_placement = 16;
     source->m_autoPlace = true;
@@ -416,7 +476,7 @@ void CInterface::UndoDrag() {
 }
 
 void CInterface::ShowCursor(bool shown) {
-  if (m_draggedCell) m_draggedCell->SetActive(shown);
+  if (CLayoutCell* dragged = LiveDraggedCell()) dragged->SetActive(shown);
 }
 
 // ---- documentary viewer request ----
@@ -469,7 +529,8 @@ void CInterface::DetachMessageBox() {
   if (CCompositeCell* box = CMsgBox::GetBoxCell()) {
     if (m_rootCell) m_rootCell->RemoveCell(box);
     const auto& cells = box->GetChildren();
-    if (m_hoveredCell == box || std::find(cells.begin(), cells.end(), m_hoveredCell) != cells.end())
+    CLayoutCell* hovered = m_hoveredCell.Get();
+    if (hovered == box || std::find(cells.begin(), cells.end(), hovered) != cells.end())
       m_hoveredCell = nullptr;
   }
   m_messageBoxUp = false;
@@ -479,7 +540,7 @@ void CInterface::DetachMessageBox() {
 
 void CInterface::CloseMessageBox() {
   m_messageBoxUp = false;
-  if (CCompositeCell* box = m_messageBoxCell) {
+  if (CCompositeCell* box = m_messageBoxCell.Get()) {
     box->SetActive(false);
     if (box->m_visible) {
       box->m_visible = false;

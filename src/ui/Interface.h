@@ -10,6 +10,7 @@
 
 #include "core/ScriptedObject.h"
 #include "image/Color.h"
+#include "script/LiveObjects.h"
 
 namespace Vorngen {
 
@@ -66,10 +67,13 @@ class CInterface : public CScriptedObject {
   // The first (first = true) or next object's name, null after the last.
   virtual const char* EnumObjectNames(bool first);
   virtual bool HasObject(CItem* item);
+  // The object list borrows its items: one deleted elsewhere (a script's DestroyItem) is out of
+  // the list from then on, for every operation below.
   // Makes these items the whole object list, in order, or refuses them all and keeps the list
   // as it was (a save being loaded): more than max objects, a null item or a name twice.
   virtual bool ReplaceObjects(const std::vector<CItem*>& items);
-  // Starts dragging the item (ignored while one is dragged); null ends the drag.
+  // Starts dragging the item (ignored while one is dragged); null ends the drag. A drag ends
+  // too when its item is deleted elsewhere.
   virtual void SetDragged(CItem* item);
   // The item of the dragged cell; null when nothing is dragged.
   virtual CItem* GetDragged();
@@ -83,7 +87,8 @@ class CInterface : public CScriptedObject {
     return nullptr;
   }
   virtual void ShowCursor(bool shown);
-  // The argument of a Drop is the dragged item's address.
+  // The argument of a Drop is the dragged item's address. The message box's callback, run
+  // first, may delete the cell: the cell's own event then does not happen.
   virtual void OnItemEvent(CLayoutCell* cell, int code, intptr_t argument);
 
   // The global message box, by string id or with a literal text, shown in this interface.
@@ -106,7 +111,7 @@ class CInterface : public CScriptedObject {
   bool IsSubtitlesOn() const { return m_subtitles; }
   void SetSubtitles(bool on) { m_subtitles = on; }
   void ForgetHoveredCell() { m_hoveredCell = nullptr; }
-  CLayoutCell* GetHoveredCell() const { return m_hoveredCell; }
+  CLayoutCell* GetHoveredCell() const { return m_hoveredCell.Get(); }
   CCompositeCell* GetRootCell() const { return m_rootCell; }
   CLayoutCell* GetDraggedCell() const { return m_draggedCell; }
   CLayoutCell* GetHintCell() const { return m_hintCell; }
@@ -116,7 +121,8 @@ class CInterface : public CScriptedObject {
   int GetViewerHandle() const { return m_viewerHandle; }
   const char* GetReplySoundName() const { return m_replySoundName; }
   CSoundManagerEx* GetOwnSoundManager() const { return m_soundManager; }
-  const std::vector<CItem*>& GetObjects() const { return m_objects; }
+  // The objects still alive, in order.
+  std::vector<CItem*> GetObjects() const;
 
   unsigned m_hintDelay = 1000;
   CColor m_hintTextColour = 0xFFFFFFFFu;
@@ -132,20 +138,26 @@ class CInterface : public CScriptedObject {
   // second sending only while onlyWhileDragging finds an item still dragged.
   void SendWidgetEvent(const char* cell, const char* event, CItem* item, const char* argument,
                        bool onlyWhileDragging = false);
-  // Hovered-cell change, button events and the drag they start.
-  void UpdateMouse(CLayoutCell* hit);
-  void UpdateButton(CLayoutCell* hit, int button);
+  // Whether the interface that had that serial number still lives: any handler may delete it.
+  bool Survived(uint64_t self) const;
+  // Hovered-cell change, button events and the drag they start; after each handler the
+  // interface and the hit cell are looked at again. False when a handler deleted the interface.
+  bool UpdateMouse(CLayoutCell* hit);
+  bool UpdateButton(const CLiveCell& hit, int button);
+  // Ends a drag whose item was deleted elsewhere; the dragged cell then.
+  CLayoutCell* LiveDraggedCell();
+  void DropDeadObjects();
   // Adds the box just built to the root and gives it the mouse.
   bool ShowBuiltBox();
 
   CCompositeCell* m_rootCell = nullptr;
-  CLayoutCell* m_hoveredCell = nullptr;
-  std::vector<CItem*> m_objects;
+  CLiveCell m_hoveredCell;
+  std::vector<CLiveItem> m_objects;
   unsigned m_hoverStart = 0;
   bool m_hintShown = false;
   CLayoutCell* m_hintCell = nullptr;
   bool m_messageBoxUp = false;
-  CCompositeCell* m_messageBoxCell = nullptr;
+  CLiveRef<CCompositeCell, LiveObjectKind::Cell> m_messageBoxCell;
   bool m_viewerOpen = false;
   int m_viewerLevel = 0;
   int m_viewerHandle = -1;
@@ -153,7 +165,7 @@ class CInterface : public CScriptedObject {
   bool m_visible = true;
   char m_replySoundName[26] = {};
   CLayoutCell* m_draggedCell = nullptr;
-  CLayoutCell* m_dragSource = nullptr;
+  CLiveCell m_dragSource;
   std::string m_scriptName;
   bool m_subtitles = true;
   int m_screenWidth;

@@ -33,14 +33,19 @@ CLayoutCell::CLayoutCell(const char* name, float x, float y, float width, float 
       m_anchor(anchor),
       m_name(name ? name : ""),
       m_outline(outline) {
+  CLiveObjects::Add(this, LiveObjectKind::Cell);
   SetHintId(hintId);
 }
 
-CLayoutCell::~CLayoutCell() { DeleteItem(); }
+CLayoutCell::~CLayoutCell() {
+  DeleteItem();
+  CLiveObjects::Remove(this);
+}
 
 CItem* CLayoutCell::GetItem() {
-  if (m_item && !CLiveObjects::IsLive(m_item, LiveObjectKind::Item)) m_item = nullptr;
-  return m_item;
+  CItem* item = m_item.Get();
+  if (!item) m_item = nullptr;
+  return item;
 }
 
 CItem* CLayoutCell::TakeItem() {

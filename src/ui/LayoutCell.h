@@ -7,6 +7,8 @@
 #include <deque>
 #include <string>
 
+#include "script/LiveObjects.h"
+
 namespace Vorngen {
 
 class CItem;
@@ -23,6 +25,8 @@ using CellArrangement = int;
 
 class CLayoutCell {
  public:
+  // Listed in the live-object registry while it lives: a handler may delete a cell its caller
+  // still holds.
   CLayoutCell(const char* name, float x, float y, float width, float height, CellAnchor anchor,
               int hintId, bool resizable, bool outline);
   // Deletes the item.
@@ -91,7 +95,7 @@ class CLayoutCell {
   void PlaceItemForDraw(CItem& item);
 
  private:
-  CItem* m_item = nullptr;
+  CLiveItem m_item;
 };
 
 class CCompositeCell : public CLayoutCell {

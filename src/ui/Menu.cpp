@@ -62,9 +62,9 @@ void CMenu::Release() {
 }
 
 CPage* CMenu::GetCurrentPage() {
-  if (m_currentPage && !CLiveObjects::IsLive(m_currentPage, LiveObjectKind::Page))
-    m_currentPage = nullptr;
-  return m_currentPage;
+  CPage* page = m_currentPage.Get();
+  if (!page) m_currentPage = nullptr;
+  return page;
 }
 
 bool CMenu::Update(int ms) {
@@ -107,7 +107,7 @@ bool CMenu::SupPage(const char* name) {
   }
   CPage* page = it->second;
   m_pages.erase(it);
-  if (page == m_currentPage) m_currentPage = nullptr;
+  if (page == m_currentPage.Get()) m_currentPage = nullptr;
   delete page;
   return true;
 }
@@ -121,7 +121,7 @@ bool CMenu::ActivePage(const char* name) {
   }
   if (CPage* current = GetCurrentPage(); current && current->IsActive()) current->Deactivate();
   m_currentPage = it->second;
-  if (!m_currentPage->IsActive()) m_currentPage->Activate();
+  if (!it->second->IsActive()) it->second->Activate();
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/ScriptedObject.h"
+#include "script/LiveObjects.h"
 
 namespace Vorngen {
 
@@ -58,7 +59,7 @@ class CMenu : public CScreen {
 
  private:
   std::map<std::string, CPage*> m_pages;
-  CPage* m_currentPage = nullptr;
+  CLiveRef<CPage, LiveObjectKind::Page> m_currentPage;
 };
 
 // How the core makes its menu: the factory the game installs at start-up, null until then.

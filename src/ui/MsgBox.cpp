@@ -178,7 +178,7 @@ void CMsgBox::Init(const char* text, const char* backgroundSprite, int caption1,
 }
 
 void CMsgBox::Release() {
-  if (s_host && CLiveObjects::IsLive(s_host, LiveObjectKind::Interface)) s_host->DetachMessageBox();
+  if (CInterface* host = GetHost()) host->DetachMessageBox();
   s_host = nullptr;
   delete s_boxCell;
   s_boxCell = nullptr;

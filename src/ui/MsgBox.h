@@ -69,7 +69,8 @@ class CMsgBox {
 
   // The interface whose root holds the box cell, told when the box goes away.
   static void SetHost(CInterface* host) { s_host = host; }
-  static CInterface* GetHost() { return s_host; }
+  // The host while it lives.
+  static CInterface* GetHost() { return s_host.Get(); }
   static CCompositeCell* GetBoxCell() { return s_boxCell; }
   static CItem* GetButton(int n) { return n >= 1 && n <= 3 ? s_buttons[n - 1] : nullptr; }
   static int GetScriptHandle() { return s_scriptHandle; }
@@ -90,7 +91,7 @@ class CMsgBox {
   static inline CItem* s_buttons[3] = {};
   static inline CItem* s_captions[3] = {};
   static inline uint32_t s_textColour = 0xFF000000u;
-  static inline CInterface* s_host = nullptr;
+  static inline CLiveRef<CInterface, LiveObjectKind::Interface> s_host;
 };
 
 // Makes the box's buttons push buttons (CButtonItem), as the game shows them.

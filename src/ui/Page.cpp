@@ -13,12 +13,6 @@
 
 namespace Vorngen {
 
-namespace {
-
-bool IsLiveItem(const CItem* item) { return CLiveObjects::IsLive(item, LiveObjectKind::Item); }
-
-}  // namespace
-
 CPage::CPage() { CLiveObjects::Add(this, LiveObjectKind::Page); }
 
 CPage::~CPage() {
@@ -68,21 +62,18 @@ void CPage::Clear() {
 }
 
 void CPage::DeleteItems() {
-  std::vector<CItem*> items;
+  std::vector<CLiveItem> items;
   items.swap(m_items);
   CCore* core = CCore::PeekInstance();
-  for (CItem* item : items)
-    if (item && IsLiveItem(item) && core) core->DeleteItem(item);
+  for (const CLiveItem& entry : items)
+    if (CItem* item = entry.Get(); item && core) core->DeleteItem(item);
 }
 
-void CPage::DropDeadItems() {
-  for (CItem*& item : m_items)
-    if (item && !IsLiveItem(item)) item = nullptr;
-}
-
-const std::vector<CItem*>& CPage::GetItems() {
-  DropDeadItems();
-  return m_items;
+std::vector<CItem*> CPage::GetItems() const {
+  std::vector<CItem*> items;
+  items.reserve(m_items.size());
+  for (const CLiveItem& entry : m_items) items.push_back(entry.Get());
+  return items;
 }
 
 bool CPage::Activate() {
@@ -110,8 +101,11 @@ bool CPage::Activate() {
     LogMessage("Erreur( CGame \\ CreateMainPage ) : Erreur création MainPage !");
     return false;
   }
+  const uint64_t self = CLiveObjects::Serial(this);
   scripts.InitializeScript(build);
   scripts.DestroyScript(build);
+  if (!CLiveObjects::IsLive(this, self, LiveObjectKind::Page))
+    return false;  // the build deleted it
   m_active = true;
   return true;
 }
@@ -124,10 +118,9 @@ void CPage::Deactivate() {
 }
 
 bool CPage::AddItem(const char* name, CItem* item) {
-  DropDeadItems();
   const std::string key = name ? name : "";
-  for (CItem* existing : m_items)
-    if (existing && existing->GetName() == key) {
+  for (const CLiveItem& entry : m_items)
+    if (CItem* existing = entry.Get(); existing && existing->GetName() == key) {
       LogMessage("Erreur( CPage \\ AddItem ) : Erreur item existant !");
       return false;
     }
@@ -136,10 +129,8 @@ bool CPage::AddItem(const char* name, CItem* item) {
 }
 
 bool CPage::SupItem(const char* name) {
-  DropDeadItems();
   for (auto it = m_items.begin(); it != m_items.end(); ++it)
-    if (*it && name && (*it)->GetName() == name) {
-      CItem* item = *it;
+    if (CItem* item = it->Get(); item && name && item->GetName() == name) {
       m_items.erase(it);
       if (CCore* core = CCore::PeekInstance()) core->DeleteItem(item);
       return true;
@@ -149,25 +140,20 @@ bool CPage::SupItem(const char* name) {
 }
 
 CItem* CPage::FindItemPtr(const char* name) {
-  DropDeadItems();
-  for (CItem* item : m_items)
-    if (item && name && item->GetName() == name) return item;
+  for (const CLiveItem& entry : m_items)
+    if (CItem* item = entry.Get(); item && name && item->GetName() == name) return item;
   LogMessage("Erreur( CPage \\ FindItemPtr ) : Erreur item %s introuvable !", name ? name : "");
   return nullptr;
 }
 
 void CPage::Update(int ms) {
   // A handler run by an item's update may delete items, empty the table or delete this page.
+  const uint64_t self = CLiveObjects::Serial(this);
   for (size_t i = 0; i < m_items.size(); ++i) {
-    CItem* item = m_items[i];
+    CItem* item = m_items[i].Get();
     if (!item) continue;
-    if (!IsLiveItem(item)) {
-      m_items[i] = nullptr;
-      continue;
-    }
     item->Update(ms);
-    if (!CLiveObjects::IsLive(this, LiveObjectKind::Page)) return;
-    if (m_items.empty()) break;
+    if (!CLiveObjects::IsLive(this, self, LiveObjectKind::Page)) return;
   }
   if (m_scriptManager && m_scriptHandle != kNoScript)
     m_scriptManager->ScriptUpdate(m_scriptHandle, static_cast<uint32_t>(ms));
@@ -175,20 +161,20 @@ void CPage::Update(int ms) {
 
 void CPage::Draw() {
   if (m_background) m_background->Draw();
-  for (CItem* item : GetItems())
-    if (item) item->Draw();
+  for (const CLiveItem& entry : m_items)
+    if (CItem* item = entry.Get()) item->Draw();
 }
 
 void CPage::Refresh() {
   if (m_background) m_background->Refresh();
-  for (CItem* item : GetItems())
-    if (item) item->Refresh();
+  for (const CLiveItem& entry : m_items)
+    if (CItem* item = entry.Get()) item->Refresh();
 }
 
 void CPage::ReleaseResources() {
   if (m_background) m_background->ReleaseSurfaces();
-  for (CItem* item : GetItems())
-    if (item) item->ReleaseSurfaces();
+  for (const CLiveItem& entry : m_items)
+    if (CItem* item = entry.Get()) item->ReleaseSurfaces();
 }
 
 void CPage::Rebuild() {

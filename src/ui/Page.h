@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "script/LiveObjects.h"
 #include "script/ScriptManager.h"
 
 namespace Vorngen {
@@ -45,18 +46,17 @@ class CPage {
   bool IsActive() const { return m_active; }
   const std::string& GetName() const { return m_name; }
   CItem* GetBackgroundItem() const { return m_background; }
-  // The items still alive, in table order (entries deleted elsewhere are dropped).
-  const std::vector<CItem*>& GetItems();
+  // The table in order: null for an entry added as null or whose item was deleted elsewhere.
+  std::vector<CItem*> GetItems() const;
 
  private:
   void Clear();
   void DeleteItems();
-  // Forgets table entries whose item was deleted elsewhere.
-  void DropDeadItems();
 
   std::string m_backgroundFile;
   CItem* m_background = nullptr;
-  std::vector<CItem*> m_items;
+  // Borrowed: the items live in the core's global item list, and scripts may delete them.
+  std::vector<CLiveItem> m_items;
   CMenu* m_menu = nullptr;
   std::string m_name;
   ScriptHandle m_scriptHandle = kNoScript;

@@ -294,13 +294,17 @@ TEST_F(LevelsApi, NotifyZoneIsOnOnlyForOne) {
 
 TEST_F(LevelsApi, IgnoredItems) {
   Eval("AddIgnoredItem('A')");
+  EXPECT_TRUE(core->IsIgnoredItem("A"));
   Eval("AddIgnoredItem('B')");
   Eval("RemoveIgnoredItem('A')");
   EXPECT_EQ(Eval("IsIgnoredItem('A')"), "0");
   EXPECT_EQ(Eval("IsIgnoredItem('B')"), "1");
+  EXPECT_EQ(Eval("AddIgnoredItem(nil)"), "nil");
+  EXPECT_FALSE(core->IsIgnoredItem(""));
+  EXPECT_FALSE(core->IsIgnoredItem("A"));
+  EXPECT_TRUE(core->IsIgnoredItem("B")) << "a nil name changes nothing";
   Eval("ResetIgnoredItemsList()");
   EXPECT_EQ(Eval("IsIgnoredItem('B')"), "0");
-  EXPECT_EQ(Eval("AddIgnoredItem(nil)"), "nil");
 }
 
 TEST_F(LevelsApi, PanoramaMouseSettings) {

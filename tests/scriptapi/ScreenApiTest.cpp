@@ -6,6 +6,7 @@
 #include "WorldApiFixture.h"
 #include "panorama/WarpItem.h"
 #include "render3d/Frame.h"
+#include "world/TgaItem.h"
 
 namespace {
 
@@ -25,8 +26,38 @@ TEST_F(ScreenApi, TransitionsAndTheirState) {
     EXPECT_EQ(Eval("SetStateTransition(" + std::to_string(state) + ")"), "0");
     EXPECT_EQ(core->LastTransition()->running, state == 1);
   }
+}
+
+// The mask the core is asked for, with the file it was made from.
+class MaskPicture : public CTgaPicture {
+ public:
+  MaskPicture() : CTgaPicture(kItemTga) {}
+  bool Create(const char* name, const char* file, CDirectDrawWindow*, float x, float y,
+              const CColor*) override {
+    m_file = file;
+    return Setup(name, x, y, 1, 1);
+  }
+  std::string m_file;
+};
+
+TEST_F(ScreenApi, TheMaskIsTheCoresAndTheColourFilterIsNotMadeHere) {
+  const TgaItemFactory previous =
+      SetTgaItemFactory([]() -> CTgaPicture* { return new MaskPicture; });
+  EXPECT_EQ(Eval("CreateMask('tga\\\\mask.tga')"), "nil");
+  auto* mask = static_cast<MaskPicture*>(core->GetMask());
+  ASSERT_NE(mask, nullptr);
+  EXPECT_EQ(mask->GetName(), "Mask");
+  EXPECT_EQ(mask->m_file, "tga\\mask.tga");
+  Eval("CreateMask(nil)");
+  EXPECT_EQ(core->GetMask(), mask) << "no file, no new mask";
+  core->journal.clear();
   EXPECT_EQ(Eval("CreateColorFilter(1, 2, 3)"), "nil");
-  EXPECT_EQ(Eval("CreateMask(nil)"), "nil");
+  EXPECT_EQ(core->GetMask(), mask);
+  EXPECT_EQ(core->GetQueuedCommandCount(), 0u);
+  EXPECT_EQ(core->journal, coretest::Journal{}) << "the game commands drive the colour filter";
+  Eval("DestroyMask()");
+  EXPECT_EQ(core->GetMask(), nullptr);
+  SetTgaItemFactory(previous);
 }
 
 // Each skipped flip is one frame not presented; a count below 0 is none.
@@ -80,7 +111,13 @@ TEST_F(ScreenApi, VideoSettings) {
 TEST_F(ScreenApi, PanoramaMotionsStartOnceAndStopWhenRunning) {
   Eval("StartShake(0.1, 500)");
   EXPECT_TRUE(CWarpItem::IsShaking());
+  Eval("StopShake()");
+  EXPECT_FALSE(CWarpItem::IsShaking());
+  Eval("StartShake(0.3, 0)");  // the period reaches the panorama, which refuses it
+  EXPECT_FALSE(CWarpItem::IsShaking());
+  EXPECT_TRUE(log.Contains("Erreur( CWarpItem \\ StartShake ) : Periode invalide( > 0 )  !"));
   Eval("StartShake(0.3, 100)");
+  EXPECT_TRUE(CWarpItem::IsShaking());
   Eval("StopShake()");
   EXPECT_FALSE(CWarpItem::IsShaking());
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
 
 #include "ItemsApiFixture.h"
 #include "authoring/StringFileWriter.h"
@@ -69,8 +70,14 @@ TEST_F(ScriptApiItems, TextItemsTakeTheirAlignmentNamesAndColours) {
   ASSERT_NE(Global("L"), nullptr) << api.log.Text();
   EXPECT_EQ(Global("L")->GetKind(), kItemLinkText);
   EXPECT_EQ(Eval("CreateLinkTextItem('L2', nil, 0, 0.1, 0.1, 0.5, 0.2)"), "nil");
-  EXPECT_EQ(Eval("SetColorLinkTextItem('L', 1, 2, 3, 4, 5, 6, 7, 8, 9)"), "0");
+  EXPECT_EQ(Eval("SetColorLinkTextItem('L', 1, 2, 3, 4, 5, 6, 7, 8, 258)"), "0");
+  const auto* link = static_cast<const CLinkTextItem*>(Global("L"));
+  EXPECT_EQ(link->GetTextColour(), 0xFF010203u);
+  EXPECT_EQ(link->GetLinkColour(), 0xFF040506u);
+  EXPECT_EQ(link->GetOverColour(), 0xFF070802u);
+  EXPECT_EQ(link->GetSecondLinkColour(), 0u);
   EXPECT_EQ(Eval("SetMemoSelectionLinkTextItem('L', 2)"), "0");
+  EXPECT_TRUE(link->IsMemoSelection());
   api.core->AddItem(new coretest::FakeItem(api.core->journal, "Plain"));
   EXPECT_EQ(Eval("SetColorLinkTextItem('Plain', 1, 2, 3, 4, 5, 6, 7, 8, 9)"), "-1");
   EXPECT_EQ(Eval("SetMemoSelectionLinkTextItem('Nobody', 1)"), "-1");
@@ -107,6 +114,25 @@ TEST_F(ScriptApiItems, ItemsHeldByTheScriptAfterTheyAreDeleted) {
   Hold("owned", &owned);
   EXPECT_EQ(Eval("DestroyItem(owned)"), "-1");
   EXPECT_EQ(Eval("GetItemName(owned)"), "'Owned'");
+}
+
+// A new item at the address of a deleted one is not reached through the old one's handle.
+TEST_F(ScriptApiItems, AHandleOfADeletedItemDoesNotReachANewItemAtItsAddress) {
+  alignas(coretest::FakeItem) unsigned char storage[sizeof(coretest::FakeItem)];
+  auto* old = new (storage) coretest::FakeItem(api.core->journal, "Old");
+  Hold("held", old);
+  EXPECT_EQ(Eval("GetItemName(held)"), "'Old'");
+  old->~FakeItem();
+  auto* fresh = new (storage) coretest::FakeItem(api.core->journal, "Fresh");
+  ASSERT_EQ(static_cast<void*>(fresh), static_cast<void*>(old));
+  EXPECT_EQ(Eval("GetItemName(held)"), "nil");
+  Hold("again", fresh);
+  EXPECT_EQ(Eval("GetItemName(again)"), "'Fresh'");
+  EXPECT_EQ(Eval("held == again"), "false");
+  Hold("twice", fresh);
+  EXPECT_EQ(Eval("again == twice"), "true") << "one handle per object";
+  fresh->~FakeItem();
+  EXPECT_EQ(Eval("GetItemName(again)"), "nil");
 }
 
 TEST_F(ScriptApiItems, PropertiesOfItemsFoundByName) {

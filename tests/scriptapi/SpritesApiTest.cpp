@@ -9,6 +9,8 @@
 #include "authoring/LooseGameFiles.h"
 #include "authoring/SpriteWriter.h"
 #include "display/InputState.h"
+#include "script/ScriptFunction.h"
+#include "ui/Interface.h"
 #include "ui/SprItem.h"
 #include "world/SprLib.h"
 
@@ -180,6 +182,14 @@ TEST_F(SpritesApi, InterfaceSpriteFrames) {
   EXPECT_EQ(Eval("GetAnimPos('Dial')"), "3");
   EXPECT_EQ(Eval("AnimSprite('Dial', 0)"), "0");
   EXPECT_FALSE(item->m_animated);
+  EXPECT_EQ(Eval("AnimSprite('Dial', 2)"), "0");
+  EXPECT_TRUE(item->m_animated);
+  // Without a frame period an item never animates.
+  auto* still = new CSprItem();
+  ASSERT_TRUE(still->Create("Still", "dial.spr", 0, 0, 0, 640, 480, false, false));
+  ASSERT_TRUE(core->AddItem(still));
+  EXPECT_EQ(Eval("AnimSprite('Still', 1)"), "0");
+  EXPECT_FALSE(still->m_animated);
   EXPECT_EQ(Eval("AnimSprite('Gone', 1)"), "-1");
   EXPECT_EQ(Eval("GetAnimPos(nil)"), "-1");
 }
@@ -209,6 +219,36 @@ TEST_F(SpritesApi, InventoryAndDragging) {
   ui.objects.clear();
 }
 
+// The rows work on the main interface's own object list: an object that is not in the global
+// item list stays in it. The save load adds through CScriptFunction, which is the same row.
+TEST_F(SpritesApi, InventoryRowsUseTheMainInterfacesObjectList) {
+  CInterface ui(640, 480);
+  core->SetInterfaces(&ui, &ui);
+  coretest::FakeItem lamp(core->journal, "Lamp");  // a scene's, not in the global list
+  ASSERT_TRUE(ui.AddObject(&lamp));
+  auto* key = new coretest::FakeItem(core->journal, "Key");
+  ASSERT_TRUE(core->AddItem(key));
+  EXPECT_EQ(Eval("AddInventoryItem('key')"), "0");
+  EXPECT_EQ(ui.GetObjects(), (std::vector<CItem*>{&lamp, key}));
+  EXPECT_EQ(Eval("AddInventoryItem('Key')"), "-1") << "a name twice";
+  EXPECT_EQ(Eval("IsItemInInventory('LAMP')"), "1");
+  EXPECT_EQ(Eval("SupInventoryItem('KEY')"), "0");
+  EXPECT_EQ(ui.GetObjects(), (std::vector<CItem*>{&lamp}));
+  EXPECT_EQ(Eval("SupInventoryItem(nil)"), "-1");
+  EXPECT_EQ(Eval("IsItemInInventory(nil)"), "0");
+
+  EXPECT_EQ(CScriptFunction::AddInventoryItem("KEY"), 0);
+  EXPECT_EQ(ui.GetObjects(), (std::vector<CItem*>{&lamp, key}));
+  EXPECT_EQ(CScriptFunction::AddInventoryItem("Nothing"), -1);
+  EXPECT_TRUE(log.Contains(
+      "Erreur ( CScriptFunction \\ AddInventoryItem ) : ajout de Nothing impossible !"));
+  ui.m_maxObjects = 2;
+  ASSERT_TRUE(core->AddItem(new coretest::FakeItem(core->journal, "Rope")));
+  EXPECT_EQ(CScriptFunction::AddInventoryItem("Rope"), -1) << "the list is full";
+  core->SetInterfaces(nullptr, nullptr);
+  EXPECT_EQ(CScriptFunction::AddInventoryItem("Rope"), -1) << "no main interface";
+}
+
 TEST_F(SpritesApi, DragCallsGoToTheCurrentInterface) {
   struct Case {
     const char* call;
@@ -220,12 +260,14 @@ TEST_F(SpritesApi, DragCallsGoToTheCurrentInterface) {
       {"SetDraggedItem(nil)", "0", "(null)"}, {"RemDraggedItem('whatever')", "0", "(null)"},
       {"UndoDrag()", "nil", "undo"},
   };
-  // Without a current interface the calls are refused.
+  // Without a current interface the calls are refused: an interface that is not current is not
+  // asked.
+  DragInterface ui(core->journal, "ui");
   for (const char* call : {"SetDraggedItem('key')", "RemDraggedItem('key')"})
     EXPECT_EQ(Eval(call), "-1") << call;
   EXPECT_EQ(Eval("UndoDrag()"), "nil");
+  EXPECT_TRUE(ui.drags.empty());
 
-  DragInterface ui(core->journal, "ui");
   core->SetInterfaces(&ui, &ui);
   auto* key = new coretest::FakeItem(core->journal, "key");
   ASSERT_TRUE(core->AddItem(key));

@@ -78,6 +78,12 @@ TEST_F(FontManagerTest, FontsByIndexAndRefusals) {
   EXPECT_FALSE(fonts.Create(3, broken, 0));
   EXPECT_NE(fonts.GetFont(0), nullptr);
   EXPECT_EQ(fonts.GetFont(2), nullptr);
+  for (uint8_t empty : {1, 2}) {
+    EXPECT_FALSE(fonts.ComputeTextRect(rect, surface.get(), "a", empty, 0, 0, false)) << +empty;
+    EXPECT_EQ(fonts.LayoutLines(100, surface.get(), "a", empty, 0, 0, false, &lines), 0);
+    EXPECT_FALSE(fonts.DrawText(surface.get(), "a", empty, &white, 0, 0, 50, 50, 0, 0, false));
+    EXPECT_FALSE(fonts.ComputeZoneRects(rect, surface.get(), "a", zones, empty, 0, 0, false));
+  }
   EXPECT_FALSE(fonts.Create(256, kGameFonts, 0)) << "more fonts than an index can name";
   fonts.DeleteFonts();
   EXPECT_EQ(fonts.GetFontCount(), 0);

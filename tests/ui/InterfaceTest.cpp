@@ -3,6 +3,8 @@
 // the object list. Cells A (left top quarter, holding "Key") and B (right top quarter, empty).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "UiFixture.h"
 #include "render3d/Camera.h"
 #include "sound/SoundManagerEx.h"
@@ -254,6 +256,90 @@ TEST_F(InterfaceTest, AHandlerDeletingTheHoveredItemLeavesNoDanglingPointer) {
   EXPECT_EQ(Widgets(), "A Enter [Key];cell A 1 0;A Clic [];cell A 3 1;A Leave [];cell A 2 0;");
   EXPECT_EQ(ui.GetDragged(), nullptr);
   EXPECT_EQ(items, (coretest::Journal{"delete Key"}));
+}
+
+// Each event's handler deletes the cell it arrived for: nothing of the cell is used after it.
+TEST_F(InterfaceTest, AHandlerDeletingTheHitCellEndsItsEvents) {
+  struct Case {
+    const char* event;
+    const char* widgets;
+  };
+  const Case cases[] = {
+      {"Enter", "A Enter [Key];"},
+      {"Clic", "A Enter [Key];cell A 1 0;A Clic [Key];"},
+      {"Release", "A Enter [Key];cell A 1 0;A Clic [Key];cell A 3 1;A Release [Key];"},
+  };
+  ScriptCall("DeleteCell", [this] {
+    ui.GetRootCell()->RemoveCell(a);
+    delete a;
+    a = nullptr;
+  });
+  for (const Case& c : cases) {
+    core->scriptFiles.files["Scp\\Interface.scp"] =
+        std::string(
+            "INTERFACE = {}\nfunction INTERFACE.WidgetNotify(cell, event, item, argument)\n"
+            "  gWidget = (gWidget or '') .. cell .. ' ' .. event .. ' [' .. item .. '];'\n"
+            "  if event == '") +
+        c.event + "' then DeleteCell() end\nend\n";
+    ASSERT_TRUE(ui.Reload());
+    ui.GetRootCell()->m_visible = false;
+    ui.GetRootCell()->AddCell(a = new EventCell(
+                                  *this, [this](const std::string& m) { Mark(m); }, "A", 0));
+    a->SetItem(key = new JournalItem(items, "Key"));
+    a->m_draggable = std::string(c.event) == "Clic";  // a drag would start after the Clic
+    Widgets();
+    items.clear();
+    Over("A", 10);
+    Over("A", 20, true);
+    Over("A", 30);
+    ui.Draw();
+    EXPECT_EQ(Widgets(), c.widgets) << c.event;
+    EXPECT_EQ(a, nullptr) << c.event;
+    EXPECT_EQ(ui.GetHoveredCell(), nullptr) << c.event;
+    EXPECT_EQ(ui.GetDragged(), nullptr) << c.event;
+    EXPECT_EQ(std::count(items.begin(), items.end(), "delete Key"), 1) << c.event;
+  }
+}
+
+// Items deleted elsewhere (a script's DestroyItem) leave the object list and end the drag, even
+// when a new item takes a deleted one's address.
+TEST_F(InterfaceTest, ItemsDeletedElsewhereLeaveTheObjectListAndTheDrag) {
+  auto* coin = new JournalItem(items, "Coin");
+  auto* map = new JournalItem(items, "Map");
+  auto* rope = new JournalItem(items, "Rope");
+  for (CItem* item :
+       {static_cast<CItem*>(coin), static_cast<CItem*>(map), static_cast<CItem*>(rope)})
+    core->AddItem(item);
+  ui.m_maxObjects = 3;
+  for (CItem* item :
+       {static_cast<CItem*>(coin), static_cast<CItem*>(map), static_cast<CItem*>(rope)})
+    ASSERT_TRUE(ui.AddObject(item));
+  ui.SetDragged(rope);
+  ASSERT_TRUE(core->DeleteItem(map));
+  ASSERT_TRUE(core->DeleteItemByName("Rope"));
+  auto* stranger = new JournalItem(items, "Stranger");
+  core->AddItem(stranger);
+  EXPECT_EQ(ui.FindObject("Map"), nullptr);
+  EXPECT_EQ(ui.FindObject("Rope"), nullptr);
+  EXPECT_FALSE(ui.HasObject(stranger));
+  std::string names;
+  for (const char* n = ui.EnumObjectNames(true); n; n = ui.EnumObjectNames(false)) names += n;
+  EXPECT_EQ(names, "Coin");
+  EXPECT_EQ(ui.GetObjects(), (std::vector<CItem*>{coin}));
+  EXPECT_EQ(ui.GetDragged(), nullptr);
+  items.clear();
+  ui.ReleaseResources();
+  ui.Refresh();
+  ui.Draw();
+  EXPECT_EQ(items, (coretest::Journal{"draw Key 0 0"})) << "the tree alone, no dragged item";
+  EXPECT_TRUE(ui.AddObject(stranger)) << "the deleted items' places are free";
+  ui.SetDragged(coin);
+  EXPECT_EQ(ui.GetDragged(), coin) << "a new drag starts";
+  EXPECT_TRUE(ui.RemoveObject("coin"));
+  EXPECT_EQ(ui.GetObjects(), (std::vector<CItem*>{stranger}));
+  ui.SetDragged(nullptr);
+  core->DeleteItem(coin);  // before the journal goes
+  core->DeleteItem(stranger);
 }
 
 TEST_F(InterfaceTest, PlayDialogPlaysTheReplySoundOrGivesTheCursorBack) {

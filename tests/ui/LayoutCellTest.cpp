@@ -2,6 +2,9 @@
 // hints, over a parent at (0.1, 0.2) of size 0.5 x 0.4.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <new>
+
 #include "UiFixture.h"
 
 namespace uitest {
@@ -283,6 +286,21 @@ TEST_F(LayoutCellTest, CellForgetsAnItemDeletedElsewhere) {
   EXPECT_EQ(cell.GetItem(), nullptr);
   EXPECT_FALSE(cell.DeleteItem());
   EXPECT_EQ(journal, (coretest::Journal{"delete Gone"}));
+}
+
+// An item made where the cell's item was is another item: the cell neither uses nor deletes it.
+TEST_F(LayoutCellTest, CellDoesNotTakeANewItemAtItsDeletedItemsAddress) {
+  alignas(JournalItem) unsigned char storage[sizeof(JournalItem)];
+  auto* gone = new (storage) JournalItem(journal, "Gone");
+  auto cell = std::make_unique<CLayoutCell>("C", 0, 0, 1, 1, 0, -1, false, false);
+  cell->SetItem(gone);
+  gone->~JournalItem();
+  auto* other = new (storage) JournalItem(journal, "Other");
+  ASSERT_EQ(static_cast<void*>(other), static_cast<void*>(gone));
+  EXPECT_EQ(cell->GetItem(), nullptr);
+  cell.reset();
+  EXPECT_EQ(journal, (coretest::Journal{"delete Gone"}));
+  other->~JournalItem();
 }
 
 }  // namespace

@@ -183,6 +183,34 @@ TEST_F(MsgBoxTest, ReleasingButton2CallsBackAndTheBoxTakesTheMouse) {
   EXPECT_EQ(CameraScreen(), (std::vector<float>{0, 1, 0, 1}));
 }
 
+// A callback that shows the next box rebuilds the box under the released button's cell.
+TEST_F(MsgBoxTest, ABoxRebuiltFromItsOwnButtonsCallbackTakesTheMouseAtOnce) {
+  static CInterface* host;
+  host = &ui;
+  const MsgBoxCallback next = [](int owner, int button, int value) {
+    Callback(owner, button, value);
+    host->ShowMessageTBox(8, 1, "Sure?", 0, 0, Callback, 43, 0);
+  };
+  ASSERT_TRUE(ui.ShowMessageTBox(7, 1, "Quit?", 0, 0, next, 42, 0));
+  for (bool left : {false, true, false}) {  // over button 2, pressed, released
+    Mouse(448, 324, left);
+    ui.Update(10);
+  }
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"7 2 42"}));
+  ASSERT_NE(CMsgBox::GetBoxCell(), nullptr);
+  EXPECT_TRUE(ui.IsMessageBoxUp());
+  EXPECT_EQ(ui.GetHoveredCell(), nullptr);
+  Widgets();
+  for (bool left : {false, true, false}) {
+    Mouse(448, 324, left);
+    ui.Update(20);
+  }
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"7 2 42", "8 2 43"}));
+  EXPECT_EQ(Widgets(),
+            "ui MsgBox_Button2 Enter [MsgBox_Button2] 0;ui MsgBox_Button2 Clic [MsgBox_Button2] 1;"
+            "ui MsgBox_Button2 Release [MsgBox_Button2] 1;");
+}
+
 TEST_F(MsgBoxTest, ABoxGoingAwayIsFirstTakenOutOfTheInterfaceShowingIt) {
   ASSERT_TRUE(other.Create(""));
   ASSERT_TRUE(ui.ShowMessageHBox(1, 0, 40, 0, 0, Callback, 0, -1));

@@ -2,6 +2,9 @@
 // registry; the item state log and the live-object registry.
 #include <gtest/gtest.h>
 
+#include <new>
+#include <optional>
+
 #include "WorldFixtures.h"
 #include "script/LiveObjects.h"
 #include "support/LogCapture.h"
@@ -151,16 +154,41 @@ TEST(ItemStateLog, StateNames) {
 }
 
 TEST(LiveObjects, ItemsAndScenesAreLiveFromConstructionToDestruction) {
-  const void* gone;
+  std::optional<RecordingItem> item(std::in_place, kItemText);
+  const void* address = &*item;
+  const uint64_t serial = CLiveObjects::Serial(address);
+  EXPECT_NE(serial, 0u);
+  EXPECT_TRUE(CLiveObjects::IsLive(address, serial, LiveObjectKind::Item));
   {
-    RecordingItem item(kItemText);
     CScene scene;
-    EXPECT_TRUE(CLiveObjects::IsLive(&item, LiveObjectKind::Item));
-    EXPECT_TRUE(CLiveObjects::IsLive(&scene, LiveObjectKind::Scene));
-    EXPECT_FALSE(CLiveObjects::IsLive(&scene, LiveObjectKind::Item));
-    gone = &item;
+    const uint64_t sceneSerial = CLiveObjects::Serial(&scene);
+    EXPECT_NE(sceneSerial, serial);
+    EXPECT_TRUE(CLiveObjects::IsLive(&scene, sceneSerial, LiveObjectKind::Scene));
+    EXPECT_TRUE(CLiveObjects::IsLive(&scene, sceneSerial, LiveObjectKind::ScriptedObject))
+        << "one serial number for every kind of the object";
+    EXPECT_FALSE(CLiveObjects::IsLive(&scene, sceneSerial, LiveObjectKind::Item));
   }
-  EXPECT_FALSE(CLiveObjects::IsLive(gone, LiveObjectKind::Item));
+  item.reset();
+  EXPECT_FALSE(CLiveObjects::IsLive(address, serial, LiveObjectKind::Item));
+  EXPECT_EQ(CLiveObjects::Serial(address), 0u);
+  EXPECT_EQ(CLiveObjects::Serial(nullptr), 0u);
+}
+
+// A new object at the address of a deleted one is not the deleted one to a holder.
+TEST(LiveObjects, ANewObjectAtAFreedAddressIsNotTheOldOne) {
+  alignas(RecordingItem) unsigned char storage[sizeof(RecordingItem)];
+  auto* first = new (storage) RecordingItem(kItemText);
+  const CLiveItem held(first);
+  const uint64_t serial = CLiveObjects::Serial(first);
+  EXPECT_EQ(held.Get(), first);
+  first->~RecordingItem();
+  EXPECT_EQ(held.Get(), nullptr);
+  auto* second = new (storage) RecordingItem(kItemText);
+  ASSERT_EQ(static_cast<void*>(second), static_cast<void*>(first));
+  EXPECT_EQ(held.Get(), nullptr);
+  EXPECT_FALSE(CLiveObjects::IsLive(second, serial, LiveObjectKind::Item));
+  EXPECT_EQ(CLiveItem(second).Get(), second);
+  second->~RecordingItem();
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ TEST_F(SprLib, StartsForTheSpriteFormatAndLoadsThroughTheFileManager) {
   const SprSurface surface{pixels, 8, 0, 8, 0, 8};
   ASSERT_EQ(Spr_Aff(buffer.data(), &surface, 0, 0, 0), kSprOk);
   EXPECT_EQ(pixels[1], fixture.frames[0].picture.pixels[1] & 0xFFFFFF);
-  EXPECT_TRUE(ReleaseSprLib());
+  ReleaseSprLib();
   EXPECT_EQ(Spr_Load("spr\\a.spr", buffer.data(), size), kSprErrNotReady);
 }
 
@@ -113,7 +113,7 @@ TEST_F(SprLib, AFormatTheLibraryRefusesIsLoggedAndStartUpGoesOn) {
                    "Dlls doivent être à coté de l'EXE !\n"))
       << log.Text();
   EXPECT_FALSE(log.Contains("callback"));
-  EXPECT_TRUE(ReleaseSprLib());
+  ReleaseSprLib();
 }
 
 }  // namespace

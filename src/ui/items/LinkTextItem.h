@@ -35,7 +35,12 @@ class CLinkTextItem : public CItem {
   bool SetLinkText(const char* text);
   void SetColors(const uint32_t* text, const uint32_t* link, const uint32_t* over,
                  uint32_t secondLink);
+  uint32_t GetTextColour() const { return m_textColour; }
+  uint32_t GetLinkColour() const { return m_linkColour; }
+  uint32_t GetOverColour() const { return m_overColour; }
+  uint32_t GetSecondLinkColour() const { return m_secondLinkColour; }
   void SetMemoSelection(bool on) { m_memoSelection = on; }
+  bool IsMemoSelection() const { return m_memoSelection; }
   void SetShadow(bool on, uint32_t colour) {
     m_shadow = on;
     m_shadowColour = colour;
