@@ -100,6 +100,7 @@ class CSound {
   void BuildSilenceRuns();
   uint32_t FrameBytes() const;  // 0 without a loaded format
 
+  CFastIOUse m_fastIO;  // WAV files open through the "FAST" procedure while sounds exist
   std::vector<SilenceRun> m_silenceRuns;
   std::string m_file;
   bool m_isStream = false;
