@@ -7,23 +7,24 @@
 
 #include "core/CoreLinks.h"
 #include "core/DataBase.h"
+#include "core/Texture.h"
 #include "core/files/FileManager.h"
-#include "core/print/PrintServices.h"
 #include "core/files/ScriptFileSource.h"
 #include "core/files/StringManager.h"
+#include "core/print/PrintServices.h"
 #include "core/screen/Fader.h"
-#include "core/Texture.h"
+#include "display/DirectDrawWindow.h"
 #include "host/Clock.h"
 #include "host/Paths.h"
 #include "host/Profile.h"
 #include "host/Random.h"
 #include "image/PixelFormat.h"
 #include "platform/DebugLog.h"
-#include "display/DirectDrawWindow.h"
 #include "platform/HiResClock.h"
 #include "platform/Task.h"
 #include "render3d/Camera.h"
 #include "script/ScriptManager.h"
+#include "sound/SoundManagerEx.h"
 #include "ui/FontManager.h"
 #include "world/Decor.h"
 #include "world/Level.h"
@@ -210,6 +211,8 @@ void CCore::OnActivateApp(bool active) {
     g_savedEngineTime = static_cast<double>(CHiResClock::Now()) - m_activationClock + m_timeBase;
     m_appActive = false;
   }
+  // No frame runs while inactive: the sounds the managers repeat themselves wait for the focus.
+  for (auto& entry : m_soundManagers) entry.first->OnAppActivate(active);
 }
 
 // ---- current level, decor and scene ----
