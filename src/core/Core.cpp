@@ -24,6 +24,7 @@
 #include "platform/Task.h"
 #include "render3d/Camera.h"
 #include "script/ScriptManager.h"
+#include "sound/SoundManagerEx.h"
 #include "ui/FontManager.h"
 #include "world/Decor.h"
 #include "world/Level.h"
@@ -210,6 +211,8 @@ void CCore::OnActivateApp(bool active) {
     g_savedEngineTime = static_cast<double>(CHiResClock::Now()) - m_activationClock + m_timeBase;
     m_appActive = false;
   }
+  // No frame runs while inactive: the sounds the managers repeat themselves wait for the focus.
+  for (auto& entry : m_soundManagers) entry.first->OnAppActivate(active);
 }
 
 // ---- current level, decor and scene ----

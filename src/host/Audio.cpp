@@ -96,6 +96,7 @@ void CHostAudio::Release() {
 }
 
 bool CSteppedAudio::Start() {
+  ++m_starts;
   m_mixer.SetRate(m_rate);
   return true;
 }

@@ -132,6 +132,8 @@ class CSteppedAudio : public CHostAudio {
   const std::vector<int16_t>& Step(int frames);
   // Mixes the frames of that many milliseconds.
   const std::vector<int16_t>& StepMilliseconds(int ms) { return Step(ms * m_rate / 1000); }
+  // How many times the device was opened (its first user after none).
+  int GetStartCount() const { return m_starts; }
 
  protected:
   bool Start() override;
@@ -139,6 +141,7 @@ class CSteppedAudio : public CHostAudio {
 
  private:
   int m_rate;
+  int m_starts = 0;
   std::vector<int16_t> m_out;
 };
 

@@ -80,6 +80,14 @@ FOURCC CodeOfName(const char* name) {
   return mmioFOURCC(dot[1], dot[2], dot[3], dot[4]);
 }
 
+// Where the extension's dot is (npos without one), and where the file part starts.
+size_t ExtensionDot(const std::string& name) {
+  const size_t cut = name.find_last_of("\\/:");
+  const size_t start = cut == std::string::npos ? 0 : cut + 1;
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos || dot < start ? std::string::npos : dot;
+}
+
 int32_t Call(HMMIO file, uint32_t message, void* data, int32_t a, int32_t b) {
   return file->info.pIOProc(&file->info, message, data, a, b);
 }
@@ -112,6 +120,23 @@ MmioProc mmioInstallIOProc(FOURCC code, MmioProc proc, uint32_t flags) {
     }
   }
   return nullptr;
+}
+
+std::string mmioProcName(const std::string& name, FOURCC code) {
+  const size_t dot = ExtensionDot(name);
+  const std::string base = dot == std::string::npos ? name : name.substr(0, dot);
+  const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+  const char letters[4] = {char(code & 0xFF), char(code >> 8 & 0xFF), char(code >> 16 & 0xFF),
+                           char(code >> 24 & 0xFF)};
+  return base + "." + std::string(letters, 4) + "+" + ext;
+}
+
+std::string mmioRealName(const std::string& name) {
+  const size_t dot = ExtensionDot(name);
+  const size_t plus = dot == std::string::npos ? std::string::npos : name.find('+', dot);
+  if (plus == std::string::npos) return name;
+  const std::string ext = name.substr(plus + 1);
+  return name.substr(0, dot) + (ext.empty() ? "" : "." + ext);
 }
 
 HMMIO mmioOpen(const char* name, MMIOINFO* info, uint32_t /*flags*/) {

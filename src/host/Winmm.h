@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace host {
 
@@ -104,6 +105,12 @@ MmioProc mmioInstallIOProc(FOURCC code, MmioProc proc, uint32_t flags);
 // files (the name as given, then as a data name below the working folder). Null on failure,
 // with the error in info->wErrorRet.
 HMMIO mmioOpen(const char* name, MMIOINFO* info, uint32_t flags);
+// The name that selects the procedure of `code`: dir\name.ext gives dir\name.CODE+ext, and a
+// name without an extension dir\name.CODE+.
+std::string mmioProcName(const std::string& name, FOURCC code);
+// Back from dir\name.CODE+ext to dir\name.ext (dir\name for dir\name.CODE+); a name whose
+// extension holds no '+' comes back as it is.
+std::string mmioRealName(const std::string& name);
 int32_t mmioRead(HMMIO file, void* buffer, int32_t count);     // bytes read, -1 on error
 int32_t mmioSeek(HMMIO file, int32_t offset, int32_t origin);  // new position, -1 on error
 MMRESULT mmioClose(HMMIO file, uint32_t flags);

@@ -67,13 +67,19 @@ ApcHeader Fields(const uint8_t* header) {
   return h;
 }
 
-// Magic, version, then the sizes a reader can live with.
+// The stereo flag is 0 or 1 (every reader sizes and decodes by it alike) and the frames fit
+// kApcMaxPcmBytes.
+bool LayoutValid(const ApcHeader& h) {
+  if (h.stereo != 0 && h.stereo != 1) return false;
+  return h.frames >= 0 && h.frames <= kApcMaxPcmBytes / (h.stereo ? 4 : 2);
+}
+
+// Magic, version, then the layout and rate a reader can live with.
 int CheckHeader(const uint8_t* header, ApcHeader& h) {
   if (std::memcmp(header, kMagic, sizeof kMagic) != 0) return kAdpcmNotApc;
   if (std::memcmp(header + 8, kVersion, sizeof kVersion) != 0) return kAdpcmBadFileVersion;
   h = Fields(header);
-  const int32_t perFrame = (h.stereo & 1) ? 4 : 2;
-  if (h.frames < 0 || h.frames > kApcMaxPcmBytes / perFrame || h.rate <= 0) return kAdpcmNotApc;
+  if (!LayoutValid(h) || h.rate <= 0) return kAdpcmNotApc;
   return kAdpcmOk;
 }
 
@@ -169,7 +175,7 @@ int AdpcmReadHeader(const uint8_t* header, int32_t* pcmBytes, int32_t* rate, int
   if (!stereo) return kAdpcmStereoNull;
   ApcHeader h;
   if (int code = CheckHeader(header, h)) return code;
-  *stereo = h.stereo & 1;
+  *stereo = h.stereo;
   *pcmBytes = h.frames * (*stereo ? 4 : 2);
   *rate = h.rate;
   return kAdpcmOk;
@@ -183,7 +189,7 @@ int AdpcmInitDecoder(const uint8_t* apc, size_t size, AdpcmDecoderState* state) 
   ApcHeader h;
   if (int code = CheckHeader(apc, h)) return code;
   *state = AdpcmDecoderState();
-  state->stereo = h.stereo & 1;
+  state->stereo = h.stereo;
   state->input = apc + kApcHeaderSize;
   state->inputEnd = apc + size;
   state->rate = h.rate;
@@ -238,8 +244,8 @@ int AdpcmDecodeAll(const uint8_t* apc, size_t size, int16_t* pcm) {
   if (Read32(apc) == 0) return kAdpcmPcmSizeZero;
   if (!pcm) return kAdpcmBufferNull;
   const ApcHeader h = Fields(apc);
-  const bool stereo = h.stereo != 0;
-  if (h.frames < 0 || h.frames > kApcMaxPcmBytes / (stereo ? 4 : 2)) return kAdpcmNotApc;
+  if (!LayoutValid(h)) return kAdpcmNotApc;
+  const bool stereo = h.stereo == 1;
   if (size - kApcHeaderSize < ApcDataSize(h.frames, stereo)) return kAdpcmNotApc;
   AdpcmDecoderState s;
   s.stereo = stereo;

@@ -87,8 +87,8 @@ size_t ApcDataSize(int32_t frames, bool stereo);
 // Writes the 32 header bytes (magic, "1.20", the fields).
 void ApcWriteHeader(uint8_t* out, const ApcHeader& header);
 
-// PCM bytes = frames x 4 in stereo, x 2 in mono. A negative frame count, one past
-// kApcMaxPcmBytes or a rate that is not positive: 13.
+// PCM bytes = frames x 4 in stereo, x 2 in mono. A stereo flag other than 0 and 1, a negative
+// frame count, one past kApcMaxPcmBytes or a rate that is not positive: 13.
 int AdpcmReadHeader(const uint8_t* header, int32_t* pcmBytes, int32_t* rate, int32_t* stereo);
 // `size` counts the header and the data bytes that follow it; the decoder reads no further.
 int AdpcmInitDecoder(const uint8_t* apc, size_t size, AdpcmDecoderState* state);
@@ -96,7 +96,8 @@ int AdpcmInitDecoder(const uint8_t* apc, size_t size, AdpcmDecoderState* state);
 void AdpcmSetDecoderInput(AdpcmDecoderState* state, const uint8_t* data, size_t size);
 // Decodes min(wanted, frames left, frames the input holds) frames at *output and advances it.
 int AdpcmDecode(int16_t** output, AdpcmDecoderState* state, int framesWanted, int* shortfall);
-// Every frame the header announces; 13 when `size` does not hold their data. The output must
+// Every frame the header announces; 13 for a stereo flag other than 0 and 1 or when `size` does
+// not hold their data. The output must
 // hold the header's PCM byte count.
 int AdpcmDecodeAll(const uint8_t* apc, size_t size, int16_t* pcm);
 

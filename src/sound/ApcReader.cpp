@@ -23,6 +23,11 @@ bool OpenHeader(CGameFileSource& file, const char* path, uint8_t* header, uint32
     return false;
   }
   channelCount = stereo ? 2 : 1;
+  if (!IsPlayableFormat(static_cast<uint32_t>(channelCount), 16, static_cast<uint32_t>(hz))) {
+    LogUnplayableFormat("ApcOpen", path, 1, static_cast<uint32_t>(channelCount), 16,
+                        static_cast<uint32_t>(hz));
+    return false;
+  }
   *pcmBytes = static_cast<uint32_t>(bytes);
   *rate = static_cast<uint32_t>(hz);
   *bits = 16;

@@ -58,16 +58,16 @@ bool OpenOggDecoder(ISoundSource* source, OggVorbis_File* decoder, uint32_t& pcm
   }
   const ogg_int64_t frames = ov_pcm_total(decoder, -1);
   const vorbis_info* info = ov_info(decoder, -1);
-  const char* why = nullptr;
-  if (!info || !IsPlayableFormat(
-                   static_cast<uint32_t>(info->channels), 16,
-                   info->rate > 0 && info->rate <= INT_MAX ? static_cast<uint32_t>(info->rate) : 0))
-    why = "format non lisible (voies 1-2, frequence)";
-  else if (frames < 0 || frames > kMaxFramesPerByte * fileSize ||
-           frames * 2 * info->channels > static_cast<ogg_int64_t>(kSoundMaxPcmBytes))
-    why = "longueur invalide";
-  if (why) {
-    LogSoundFileError("OggOpen", path, why);
+  const uint32_t channelCount =
+      info && info->channels > 0 ? static_cast<uint32_t>(info->channels) : 0;
+  const uint32_t hz =
+      info && info->rate > 0 && info->rate <= INT_MAX ? static_cast<uint32_t>(info->rate) : 0;
+  const bool playable = IsPlayableFormat(channelCount, 16, hz);
+  const bool sized = playable && frames >= 0 && frames <= kMaxFramesPerByte * fileSize &&
+                     frames * 2 * info->channels <= static_cast<ogg_int64_t>(kSoundMaxPcmBytes);
+  if (!playable) LogUnplayableFormat("OggOpen", path, 1, channelCount, 16, hz);
+  if (playable && !sized) LogSoundFileError("OggOpen", path, "longueur invalide");
+  if (!sized) {
     decoder->datasource = nullptr;  // the caller keeps its source
     ov_clear(decoder);
     return false;

@@ -176,6 +176,7 @@ bool CSound::StartPlay(const Sound3DParams* params, int count, bool loop) {
     }
   }
   m_playing = true;
+  m_libraryLoop = libraryLoop;
   SetVolume(m_volume);
   return true;
 }
@@ -193,6 +194,7 @@ bool CSound::Stop() {
   }
   m_playing = false;
   m_paused = false;
+  m_libraryLoop = false;
   return true;
 }
 

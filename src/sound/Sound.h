@@ -55,6 +55,8 @@ class CSound {
   bool Resume();
   bool IsPlaying() const { return m_playing; }
   bool IsPaused() const { return m_paused; }
+  // Whether the library loops it itself (played endless with the loop flag).
+  bool IsLibraryLooping() const { return m_libraryLoop; }
   // Whether the library still plays it (a sample's instance, a stream's ring).
   bool IsLibraryPlaying();
   // 0..100 (not a number is refused); the library gets volume x category volume, at most 99.
@@ -100,6 +102,7 @@ class CSound {
   void BuildSilenceRuns();
   uint32_t FrameBytes() const;  // 0 without a loaded format
 
+  CFastIOUse m_fastIO;  // WAV files open through the "FAST" procedure while sounds exist
   std::vector<SilenceRun> m_silenceRuns;
   std::string m_file;
   bool m_isStream = false;
@@ -107,6 +110,7 @@ class CSound {
   bool m_loaded = false;
   bool m_playing = false;
   bool m_paused = false;
+  bool m_libraryLoop = false;
   float m_volume = 100.0f;
   int m_pan = 0;
   int m_pitch = 0;

@@ -369,6 +369,24 @@ void CSoundManagerEx::Update(int ms) {
   UpdateListener();
 }
 
+void CSoundManagerEx::OnAppActivate(bool active) {
+  if (!active) {
+    for (auto& [name, sound] : m_sounds) {
+      if (!sound || !sound->IsPlaying() || sound->IsPaused() || sound->IsLibraryLooping() ||
+          sound->GetRepetitions() == 0)
+        continue;
+      if (sound->Pause()) m_heldForFocus.push_back(name);
+    }
+    return;
+  }
+  std::vector<std::string> held;
+  held.swap(m_heldForFocus);
+  for (const std::string& name : held) {
+    auto it = m_sounds.find(name);
+    if (it != m_sounds.end() && it->second && it->second->IsPaused()) it->second->Resume();
+  }
+}
+
 void CSoundManagerEx::UpdateSounds() {
   for (auto it = m_sounds.begin(); it != m_sounds.end();) {
     CSound* sound = it->second.get();

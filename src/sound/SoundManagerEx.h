@@ -99,6 +99,10 @@ class CSoundManagerEx {
   virtual void DestroyVoiceSounds();
   // The per-frame step with the engine time in ms.
   virtual void Update(int ms);
+  // The program losing or regaining the focus. While it is inactive no frame runs, so the sounds
+  // this manager repeats itself (counted or endless ones the library does not loop, such as
+  // streamed music) wait paused and go on with the focus; the others play on.
+  virtual void OnAppActivate(bool active);
 
   // The sound of that name, or null (logged).
   CSound* GetNameSnd(const char* name);
@@ -127,6 +131,7 @@ class CSoundManagerEx {
 
   std::vector<SoundFade> m_fades;
   std::map<std::string, std::unique_ptr<CSound>> m_sounds;
+  std::vector<std::string> m_heldForFocus;  // paused by the focus loss, by name
   int32_t m_scriptHandle = -1;
   int m_lastUpdate = -1;
 };

@@ -10,6 +10,7 @@
 #include "sound/OggReader.h"
 #include "sound/SoundSource.h"
 #include "sound/WavReader.h"
+#include "sound/library/SoundInternal.h"
 
 namespace Vorngen {
 
@@ -50,7 +51,12 @@ const SoundReaderSet* StreamReaders(int type) {
 }
 
 bool IsPlayableFormat(uint32_t channels, uint32_t bits, uint32_t rate) {
-  return (channels == 1 || channels == 2) && (bits == 8 || bits == 16) && rate > 0;
+  return soundlib::PlayableFormat(rate, bits, channels);
+}
+
+void LogUnplayableFormat(const char* reader, const char* path, uint16_t tag, uint32_t channels,
+                         uint32_t bits, uint32_t rate) {
+  LogSoundFileError(reader, path, soundlib::UnplayableFormatLog(tag, bits, channels, rate).c_str());
 }
 
 int ReaderTypeFromName(const char* name) {
@@ -122,7 +128,9 @@ bool DescribeSoundFile(const char* path, const uint8_t* bytes, size_t size,
   CMemorySource source(bytes, size);
   if (StartsWith(bytes, size, "RIFF")) {
     WavInfo wav;
-    if (!ReadWavHeader(source, wav, path)) return why = "not a WAV file the reader accepts", false;
+    std::string reason;
+    if (!ReadWavHeader(source, wav, path, &reason))
+      return why = "not a WAV file the reader accepts: " + reason, false;
     info = {"WAV", wav.format.channels, wav.format.rate, wav.format.bits, wav.dataSize};
     return true;
   }

@@ -38,8 +38,12 @@ struct SoundReaderSet {
 const SoundReaderSet* SampleReaders(int type);
 const SoundReaderSet* StreamReaders(int type);
 
-// PCM the engine plays: 1 or 2 channels of 8 or 16 bits at a rate above 0.
+// PCM the engine plays, which is what the sound library plays: 1 or 2 channels of 8 or 16 bits
+// at 100 to 100000 Hz.
 bool IsPlayableFormat(uint32_t channels, uint32_t bits, uint32_t rate);
+// A format refused by a reader: logged under `reader` and `path` with what plays.
+void LogUnplayableFormat(const char* reader, const char* path, uint16_t tag, uint32_t channels,
+                         uint32_t bits, uint32_t rate);
 
 // The type from the extension of the file part (".wav", ".apc", ".ogg", any letter case).
 int ReaderTypeFromName(const char* name);

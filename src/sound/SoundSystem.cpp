@@ -8,6 +8,7 @@
 
 #include "core/Core.h"
 #include "core/SoundLink.h"
+#include "host/Audio.h"
 #include "host/Clock.h"
 #include "host/Winmm.h"
 #include "platform/DebugLog.h"
@@ -46,6 +47,12 @@ bool OpenLibrary(HWND window) {
     LogMessage("Erreur donné par AdpcmInit : %s\n", text.c_str());
     return false;
   }
+  // Initialize probes each device with a DirectSound object of its own, released at once: held
+  // from here, the host device stays open from that probe to the open instead of twice.
+  struct DeviceHold {
+    host::CHostAudio* device = host::AcquireAudio();
+    ~DeviceHold() { device->Release(); }
+  } hold;
   CSoundManager& library = SoundLibrary();
   if (!library.Initialize(kSoundLibraryVersion, false))
     return Fail("Erreur donné par CSoundManager::Initialize : %s\n");

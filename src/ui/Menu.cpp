@@ -7,6 +7,7 @@
 #include "core/Core.h"
 #include "platform/DebugLog.h"
 #include "script/LiveObjects.h"
+#include "sound/Sound.h"
 #include "sound/SoundManagerEx.h"
 #include "ui/Page.h"
 
@@ -22,9 +23,13 @@ bool CScreen::Create(const char* name, const char* scriptFile, const char* music
     return false;
   }
   if (!music || !*music) return true;
-  // The sound manager offers no music stream yet, so a music file cannot be played.
-  LogMessage("Erreur( CHorse \\ Create ) : Erreur creation bkgnd !");
-  return false;
+  if (!m_soundManager->CreateStream(kMusicName, music, kSoundAmbient, false)) {
+    LogMessage("Erreur( CHorse \\ Create ) : Erreur creation bkgnd !");
+    return false;
+  }
+  // Endless; the fade's outcome does not change the screen's.
+  m_soundManager->FadeInSound(kMusicName, kMusicFadeInMs, 0, 100, -1);
+  return true;
 }
 
 void CScreen::PauseSound(const char* name) {

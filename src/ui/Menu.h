@@ -23,6 +23,10 @@ class CScreen : public CScriptedObject {
 
   CSoundManagerEx* GetOwnSoundManager() const { return m_soundManager; }
 
+  // The screen's music: the ambient stream of that name, faded in over that time.
+  static constexpr const char* kMusicName = "Music";
+  static constexpr int kMusicFadeInMs = 1000;
+
  protected:
   CSoundManagerEx* m_soundManager = nullptr;
 };

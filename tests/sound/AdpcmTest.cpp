@@ -2,6 +2,7 @@
 // encoder's output and range, and damaged or hostile data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -85,12 +86,22 @@ TEST_F(AdpcmTest, ReadHeaderChecksArgumentsMagicVersionAndSizes) {
   version121[11] = '1';
   std::vector<uint8_t> magic = Header(10, 22050, false);
   magic[7] = 'D';
-  std::vector<uint8_t> flagBit = Header(10, 22050, false);
-  flagBit[28] = 3;  // only bit 0 counts
+  auto flag = [](int32_t value) {
+    std::vector<uint8_t> h = Header(10, 22050, false);
+    ApcHeader fields;
+    fields.frames = 10;
+    fields.rate = 22050;
+    fields.stereo = value;
+    ApcWriteHeader(h.data(), fields);
+    return h;
+  };
   const Case cases[] = {
       {"stereo 22050 frames", Header(22050, 22050, true), kAdpcmOk, 88200},
       {"mono 3 frames", Header(3, 11025, false), kAdpcmOk, 6},
-      {"stereo flag bit 0", flagBit, kAdpcmOk, 40},
+      {"stereo flag 1", flag(1), kAdpcmOk, 40},
+      {"stereo flag 2", flag(2), kAdpcmNotApc, 0},
+      {"stereo flag 3", flag(3), kAdpcmNotApc, 0},
+      {"stereo flag -1", flag(-1), kAdpcmNotApc, 0},
       {"version 1.21", version121, kAdpcmBadFileVersion, 0},
       {"last magic byte", magic, kAdpcmNotApc, 0},
       {"negative frames", Header(-1, 22050, false), kAdpcmNotApc, 0},
@@ -105,6 +116,21 @@ TEST_F(AdpcmTest, ReadHeaderChecksArgumentsMagicVersionAndSizes) {
     if (c.code == kAdpcmOk) {
       EXPECT_EQ(bytes, c.pcmBytes);
     }
+  }
+  // The decoders read the flag as the header check does: an output sized by the reported PCM
+  // bytes is never overrun, whatever the flag says.
+  for (int32_t value : {0, 1, 2, 3, -1, 0x100}) {
+    SCOPED_TRACE(value);
+    std::vector<uint8_t> apc = flag(value);
+    apc.resize(kApcHeaderSize + 10, 0x77);
+    int32_t bytes = 0, rate = 0, stereo = 0;
+    const int code = AdpcmReadHeader(apc.data(), &bytes, &rate, &stereo);
+    AdpcmDecoderState decoder;
+    EXPECT_EQ(AdpcmInitDecoder(apc.data(), apc.size(), &decoder), code);
+    std::vector<int16_t> pcm(code == kAdpcmOk ? size_t(bytes) / 2 : 64);
+    EXPECT_EQ(AdpcmDecodeAll(apc.data(), apc.size(), pcm.data()),
+              code == kAdpcmOk ? kAdpcmOk : kAdpcmNotApc);
+    if (code == kAdpcmOk) EXPECT_EQ(decoder.stereo, stereo);
   }
   const std::vector<uint8_t> h = Header(10, 22050, false);
   int32_t x = 0;
@@ -213,6 +239,60 @@ TEST_F(AdpcmTest, FullScaleSquareWaveKeepsTheDecoderInRange) {
     AdpcmDecode(&out, &s, 1, &shortfall);
     ASSERT_GE(s.leftPredictor, -32768) << i;
     ASSERT_LE(s.leftPredictor, 32767) << i;
+  }
+}
+
+// Codes 7 raise the step index by 8: it reaches the top of the table (88, step 32767) at the
+// eleventh code and stays there; a code of 0 then takes it down by one.
+TEST_F(AdpcmTest, TheDecoderStepIndexStopsAtTheTopOfTheTable) {
+  std::vector<uint8_t> apc = Header(16, 22050, false);
+  apc.insert(apc.end(), {0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x00, 0x00});
+  AdpcmDecoderState s;
+  ASSERT_EQ(AdpcmInitDecoder(apc.data(), apc.size(), &s), kAdpcmOk);
+  const struct {
+    int index, step;
+  } expected[] = {{8, 16},     {16, 34},    {24, 73},    {32, 157},  {40, 337},
+                  {48, 724},   {56, 1552},  {64, 3327},  {72, 7132}, {80, 15289},
+                  {88, 32767}, {88, 32767}, {87, 29794}, {86, 27086}};
+  for (const auto& e : expected) {
+    int16_t sample = 0;
+    int16_t* out = &sample;
+    int shortfall = 0;
+    ASSERT_EQ(AdpcmDecode(&out, &s, 1, &shortfall), kAdpcmOk);
+    EXPECT_EQ(s.leftIndex, e.index);
+    EXPECT_EQ(s.leftStep, e.step);
+  }
+}
+
+// The encoder climbs to the same top on a full-scale square wave, never past it, and the decoder
+// follows it step for step.
+TEST_F(AdpcmTest, TheEncoderStepIndexStopsAtTheTopAndTheDecoderFollows) {
+  std::vector<int16_t> square;
+  for (int i = 0; i < 64; ++i) square.push_back(i % 2 ? -32768 : 32767);
+  std::vector<uint8_t> apc(kApcHeaderSize + square.size());
+  AdpcmEncoderState encoder;
+  ASSERT_EQ(
+      AdpcmInitEncoder(&encoder, square.data(), int32_t(square.size() * 2), apc.data(), 22050, 0),
+      kAdpcmOk);
+  // One frame a call: each call ends its byte, so every code is a high nibble.
+  std::vector<int> indexes;
+  uint8_t* data = apc.data() + kApcHeaderSize;
+  for (size_t i = 0; i < square.size(); ++i) {
+    encoder.framesLeft = 1;
+    encoder.output = data + i;
+    ASSERT_EQ(AdpcmEncodeStream(&encoder, &square[i]), kAdpcmOk);
+    indexes.push_back(encoder.leftIndex);
+  }
+  EXPECT_EQ(*std::max_element(indexes.begin(), indexes.end()), 88);
+  AdpcmDecoderState decoder;
+  ASSERT_EQ(AdpcmInitDecoder(apc.data(), apc.size(), &decoder), kAdpcmOk);
+  for (size_t i = 0; i < square.size(); ++i) {
+    decoder.toggle = 0;  // the next code starts a new byte, as the encoder wrote it
+    int16_t sample = 0;
+    int16_t* out = &sample;
+    int shortfall = 0;
+    ASSERT_EQ(AdpcmDecode(&out, &decoder, 1, &shortfall), kAdpcmOk);
+    ASSERT_EQ(decoder.leftIndex, indexes[i]) << i;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,34 @@ TEST(ApctoolTest, DamagedFilesAndBadArgumentsFail) {
   run = Apctool("encode " + text + " " + (dir.Path() / "x.apc").string());
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(Has(run.output, "is not a 16-bit WAV file")) << run.output;
+  // A stereo flag of 2 is neither mono nor stereo: refused, not decoded into a buffer sized for
+  // the other reading.
+  std::vector<uint8_t> flagged = apc;
+  flagged[28] = 2;
+  const std::string two =
+      dir.Write("two.apc", std::string(flagged.begin(), flagged.end())).string();
+  for (const std::string& command : {"info " + two, "decode " + two + " " + two + ".wav"}) {
+    SCOPED_TRACE(command);
+    run = Apctool(command);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(Has(run.output, "File is not a valid APC file.")) << run.output;
+  }
+  EXPECT_FALSE(std::filesystem::exists(two + ".wav"));
+  // The tool speaks English only: the engine's French log stays out of its output.
+  run = Apctool("encode " +
+                dir.Write("b24.wav",
+                          [] {
+                            authoring::WavFixture w;
+                            w.bitsPerSample = 24;
+                            w.pcm = std::string(30, '\0');
+                            return authoring::BuildWav(w);
+                          }())
+                    .string() +
+                " " + (dir.Path() / "y.apc").string());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(Has(run.output, "24-bit samples, 1 channel, 22050 Hz: the sound library plays"))
+      << run.output;
+  EXPECT_FALSE(Has(run.output, "Erreur")) << run.output;
   EXPECT_EQ(Apctool("info " + (dir.Path() / "none").string()).status, 1);
   EXPECT_EQ(Apctool("frobnicate").status, 2);
 }

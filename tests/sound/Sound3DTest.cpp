@@ -2,6 +2,9 @@
 // conversion and the reverb that no driver offers here.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <utility>
+
 #include "sound/SoundFixture.h"
 
 namespace {
@@ -66,6 +69,46 @@ TEST_F(SoundLibraryTest, SoftwareThreeDComputesVolumeAndPanFromTheListener) {
   LONG volume = 0;
   instance->buffer->GetVolume(&volume);
   EXPECT_EQ(volume, CSoundManager::PercentToAttenuation(20, 0, 100));
+}
+
+// A source or listener position that is not a number gives no level or pan: the instance keeps
+// what it had, and an infinite distance clamps.
+TEST_F(SoundLibraryTest, SoftwareThreeDKeepsVolumeAndPanForPositionsThatAreNotNumbers) {
+  Open(kSoundOpen3D | kSoundOpenSoftware3D | kSoundOpenNoCueThreads);
+  MemorySource source = Constant(1000, 4800);
+  SoundData* sound = Load(source);
+  Sound3DParams params;
+  ASSERT_TRUE(manager.Init3DParams(&params));
+  manager.Set3DMaxDistance(&params, 100);
+  manager.Set3DPosition(&params, 0, 0, 10);
+  int index = -1;
+  ASSERT_TRUE(manager.Play3D(sound, &params, kPlayLoop, &index));
+  SoundInstance* instance = manager.GetInstance(index);
+  auto levels = [&] {
+    LONG volume = 0, pan = 0;
+    instance->buffer->GetVolume(&volume);
+    instance->buffer->GetPan(&pan);
+    return std::make_pair(volume, pan);
+  };
+  const auto playing = levels();
+  EXPECT_EQ(playing.first, CSoundManager::PercentToAttenuation(10, 0, 100));
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const float bad : {nan, inf}) {
+    SCOPED_TRACE(bad);
+    manager.Set3DPosition(&params, bad, 0, 10);
+    EXPECT_FALSE(manager.Apply3DIndex(index, &params));
+    EXPECT_EQ(levels(), playing);
+  }
+  manager.Set3DPosition(&params, 0, 0, 10);
+  manager.SetListenerPosition(0, nan, 0);
+  manager.CommitListener();
+  EXPECT_EQ(levels(), playing);
+  // An infinite minimum distance holds every source inside it: full level.
+  manager.SetListenerPosition(0, 0, 0);
+  manager.Set3DMinDistance(&params, inf);
+  ASSERT_TRUE(manager.Apply3DIndex(index, &params));
+  EXPECT_EQ(levels().first, CSoundManager::PercentToAttenuation(100, 0, 100));
 }
 
 TEST_F(SoundLibraryTest, OurThreeDBuffersPlayTenUnitsAwayTwentyDecibelsDown) {

@@ -69,6 +69,43 @@ TEST_F(SoundManagerExTest, CountThreeLoopsTwiceAndEndsOnceEndlessLoopsAtEveryEnd
   EXPECT_EQ(notes, (std::vector<std::string>(3, "endless 1 0 0")));
 }
 
+// While the program is inactive no update runs: what the manager repeats itself waits paused
+// for the focus, what the library loops or plays once goes on, and a sound the game paused stays
+// paused.
+TEST_F(SoundManagerExTest, TheSoundsTheManagerRepeatsWaitForTheFocus) {
+  files.Add("mus\\theme.wav", ToneWav(3 * 22050));  // a stream longer than its ring
+  ASSERT_TRUE(sounds->CreateStream("music", "mus\\theme.wav", kSoundAmbient, false));
+  ASSERT_TRUE(Make("twice", "snd\\long.wav"));
+  ASSERT_TRUE(Make("looped", "snd\\long.wav"));
+  ASSERT_TRUE(Make("once", "snd\\long.wav"));
+  ASSERT_TRUE(Make("paused", "snd\\long.wav"));
+  ASSERT_TRUE(sounds->PlaySound("music", -1, 0));
+  ASSERT_TRUE(sounds->PlaySound("twice", 2, 0));
+  ASSERT_TRUE(sounds->PlaySound("looped", -1, 1));
+  ASSERT_TRUE(sounds->PlaySound("once", 1, 0));
+  ASSERT_TRUE(sounds->PlaySound("paused", -1, 0));
+  ASSERT_TRUE(sounds->PauseSound("paused"));
+  sounds->Update(now);
+  MixAndUpdate(100);
+
+  sounds->OnAppActivate(false);
+  for (const char* name : {"music", "twice", "paused"})
+    EXPECT_TRUE(sounds->GetNameSnd(name)->IsPaused()) << name;
+  for (const char* name : {"looped", "once"})
+    EXPECT_FALSE(sounds->GetNameSnd(name)->IsPaused()) << name;
+  for (int i = 0; i < 40; ++i) Mix(100);  // 4 s without an update
+  EXPECT_TRUE(sounds->GetNameSnd("looped")->IsLibraryPlaying());
+  EXPECT_FALSE(sounds->GetNameSnd("once")->IsLibraryPlaying());
+
+  sounds->OnAppActivate(true);
+  for (const char* name : {"music", "twice"}) {
+    EXPECT_FALSE(sounds->GetNameSnd(name)->IsPaused()) << name;
+    EXPECT_TRUE(sounds->GetNameSnd(name)->IsLibraryPlaying()) << name;
+  }
+  EXPECT_TRUE(sounds->GetNameSnd("paused")->IsPaused());
+  EXPECT_EQ(sounds->GetNameSnd("twice")->GetRepetitions(), 1);
+}
+
 TEST_F(SoundManagerExTest, AnEndedAutoDeleteSoundGoesAndStopNotifies) {
   RecordNotifications();
   ASSERT_TRUE(Make("once", "snd\\tone.wav", true, kSoundAmbient));

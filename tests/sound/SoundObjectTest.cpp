@@ -147,27 +147,39 @@ std::string VoiceWithGap(uint32_t gap) {
   return authoring::BuildWav(wav);
 }
 
+// A pause of fewer frames than the minimum run (800) joins the voice; one of 800 or more is a
+// silent run of its own.
 TEST_F(SoundEngineTest, ShortPausesJoinTheVoiceAndLongOnesMakeSilentRuns) {
-  files.Add("voix\\short.wav", VoiceWithGap(700));
-  files.Add("voix\\long.wav", VoiceWithGap(900));
-  ASSERT_TRUE(sounds->CreateSound("short", "voix\\short.wav", kSoundVoice, false, true));
-  ASSERT_TRUE(sounds->CreateSound("long", "voix\\long.wav", kSoundVoice, false, true));
-  const auto& joined = sounds->GetNameSnd("short")->GetSilenceRuns();
-  ASSERT_EQ(joined.size(), 1u);
-  EXPECT_TRUE(joined[0].voiced);
-  EXPECT_EQ(joined[0].frames, 2700);
-  const auto& split = sounds->GetNameSnd("long")->GetSilenceRuns();
-  ASSERT_EQ(split.size(), 3u);
-  EXPECT_EQ(split[0].frames, 1000);
-  EXPECT_TRUE(split[0].voiced);
-  EXPECT_EQ(split[1].frames, 900);
-  EXPECT_FALSE(split[1].voiced);
-  EXPECT_EQ(split[2].frames, 1000);
-  EXPECT_TRUE(split[2].voiced);
+  const struct {
+    const char* name;
+    uint32_t gap;
+    bool split;
+  } cases[] = {
+      {"g700", 700, false}, {"g799", 799, false}, {"g800", 800, true}, {"g900", 900, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.gap);
+    const std::string file = std::string("voix\\") + c.name + ".wav";
+    files.Add(file, VoiceWithGap(c.gap));
+    ASSERT_TRUE(sounds->CreateSound(c.name, file.c_str(), kSoundVoice, false, true));
+    const auto& runs = sounds->GetNameSnd(c.name)->GetSilenceRuns();
+    if (!c.split) {
+      ASSERT_EQ(runs.size(), 1u);
+      EXPECT_TRUE(runs[0].voiced);
+      EXPECT_EQ(runs[0].frames, int32_t(2000 + c.gap));
+      continue;
+    }
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0].frames, 1000);
+    EXPECT_TRUE(runs[0].voiced);
+    EXPECT_EQ(runs[1].frames, int32_t(c.gap));
+    EXPECT_FALSE(runs[1].voiced);
+    EXPECT_EQ(runs[2].frames, 1000);
+    EXPECT_TRUE(runs[2].voiced);
+  }
 
   // Played, the voice passes into its silent run as its position moves past the first word.
-  ASSERT_TRUE(sounds->PlaySound("long", 1, 0));
-  CSound* voice = sounds->GetNameSnd("long");
+  ASSERT_TRUE(sounds->PlaySound("g900", 1, 0));
+  CSound* voice = sounds->GetNameSnd("g900");
   EXPECT_FALSE(voice->IsVoiceSilent());
   MixAndUpdate(60);  // 1323 frames at 22050 Hz
   EXPECT_TRUE(voice->IsVoiceSilent());

@@ -26,6 +26,15 @@ TEST_F(SoundEngineTest, MixingOptionSSelectsSoftwareMixing) {
   }
 }
 
+// The device probe of the library's start and its open share one opening of the device.
+TEST_F(SoundEngineTest, TheStartUpOpensTheDeviceOnce) {
+  EXPECT_EQ(audio.Device().GetStartCount(), 1);
+  CloseSoundSystem();
+  TerminateSoundSystem();
+  ASSERT_TRUE(OpenSoundSystem(&window));
+  EXPECT_EQ(audio.Device().GetStartCount(), 2);
+}
+
 TEST_F(SoundEngineTest, AFailedOpenLogsAndPutsTheWaveOutVolumeBack) {
   ASSERT_TRUE(SetWaveOutVolume(0.5f));
   testsupport::LogCapture log;

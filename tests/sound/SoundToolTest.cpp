@@ -40,10 +40,44 @@ TEST(Soundtool, InfoPrintsTheFormatAndRefusesDamagedFiles) {
   std::string damaged = authoring::BuildWav(wav).substr(0, 30);
   r = Soundtool("info " + dir.Write("d.wav", damaged).string());
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.output.find("not a readable WAV file"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("d.wav: \"fmt \" chunk cut short"), std::string::npos) << r.output;
   r = Soundtool("info " + (dir.Path() / "none.wav").string());
   EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("none.wav: file not found"), std::string::npos) << r.output;
   EXPECT_EQ(Soundtool("info").status, 2);
+}
+
+// What the library does not play is refused with what it plays, in the tool's own words.
+TEST(Soundtool, InfoRefusesFormatsTheLibraryDoesNotPlay) {
+  testsupport::TempDir dir;
+  const struct {
+    const char* file;
+    uint16_t tag, channels, bits;
+    uint32_t rate;
+    const char* why;
+  } cases[] = {
+      {"b24.wav", 1, 2, 24, 44100, "24-bit samples, 2 channels, 44100 Hz"},
+      {"b32.wav", 1, 1, 32, 44100, "32-bit samples, 1 channel, 44100 Hz"},
+      {"float.wav", 3, 2, 32, 48000, "32-bit floating-point samples, 2 channels, 48000 Hz"},
+      {"many.wav", 1, 65535, 16, 22050, "16-bit samples, 65535 channels, 22050 Hz"},
+      {"slow.wav", 1, 1, 16, 50, "16-bit samples, 1 channel, 50 Hz"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    authoring::WavFixture wav;
+    wav.formatTag = c.tag;
+    wav.channels = c.channels;
+    wav.bitsPerSample = c.bits;
+    wav.samplesPerSec = c.rate;
+    wav.pcm = std::string(4 * 65535, '\x11');
+    const ToolRun r = Soundtool("info " + dir.Write(c.file, authoring::BuildWav(wav)).string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find(std::string(c.file) + ": " + c.why +
+                            ": the sound library plays PCM of 8 or 16 bits, 1 or 2 channels, "
+                            "100 to 100000 Hz\n"),
+              std::string::npos)
+        << r.output;
+  }
 }
 
 TEST(Soundtool, InfoReadsApcAndOggThroughTheEngineReaders) {

@@ -7,6 +7,7 @@
 #include "core/files/BigFile.h"
 #include "sound/SoundFixture.h"
 #include "sound/library/SoundInternal.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -101,6 +102,22 @@ TEST_F(SoundWaveTest, FormatChunksOfSixteenToTwentyBytesAndListChunksAreRead) {
   SoundData missing;
   EXPECT_FALSE(manager.LoadSoundFile((dir.Path() / "none.wav").c_str(), &missing, 0));
   EXPECT_EQ(manager.GetLastErrorCode(), SM_ERR_USER_INFO);
+}
+
+// A format the mixer does not play is refused by the reader, with the reason in the log.
+TEST_F(SoundWaveTest, FormatsTheMixerDoesNotPlayAreRefusedAtLoadWithTheirReason) {
+  WavFixture f = Tone();
+  f.bitsPerSample = 24;
+  f.pcm.resize(3000);
+  testsupport::LogCapture log;
+  SoundData sound;
+  EXPECT_FALSE(manager.LoadSoundFile(File("b24.wav", f).c_str(), &sound, 0));
+  EXPECT_EQ(manager.GetLastErrorCode(), SM_ERR_USER_INFO);
+  EXPECT_TRUE(
+      log.Contains("Erreur( CSoundManager \\ WaveFileInfo ) : format non lisible : 24 bits, "
+                   "1 voie(s), 22050 Hz (la bibliotheque joue du PCM de 8 ou 16 bits, 1 ou "
+                   "2 voies, 100 a 100000 Hz)"))
+      << log.Text();
 }
 
 // Sizes come from the file: a huge "fmt " is refused unread, a "data" past the end is cut.

@@ -7,6 +7,7 @@
 
 #include "SoundFixtures.h"
 #include "authoring/WavWriter.h"
+#include "sound/Sound.h"
 #include "sound/WavReader.h"
 #include "support/LogCapture.h"
 
@@ -130,7 +131,15 @@ TEST_P(WavReaderTest, RefusesDamagedFilesAndFormatsItCannotPlay) {
       {"tiny.wav", "RIFF", "pas un fichier RIFF WAVE"},
       {"mono0.wav", spec([](WavFixture& w) { w.channels = 0; }), "format non lisible"},
       {"three.wav", spec([](WavFixture& w) { w.channels = 3; }), "format non lisible"},
-      {"bits24.wav", spec([](WavFixture& w) { w.bitsPerSample = 24; }), "format non lisible"},
+      {"bits24.wav", spec([](WavFixture& w) { w.bitsPerSample = 24; }),
+       "format non lisible : 24 bits, 1 voie(s), 22050 Hz (la bibliotheque joue du PCM de 8 ou 16 "
+       "bits, 1 ou 2 voies, 100 a 100000 Hz)"},
+      {"float.wav", spec([](WavFixture& w) {
+         w.formatTag = 3;
+         w.bitsPerSample = 32;
+       }),
+       "32 bits en virgule flottante"},
+      {"rate50.wav", spec([](WavFixture& w) { w.samplesPerSec = 50; }), "50 Hz"},
       {"bits0.wav", spec([](WavFixture& w) { w.bitsPerSample = 0; }), "format non lisible"},
       {"rate0.wav", spec([](WavFixture& w) { w.samplesPerSec = 0; }), "format non lisible"},
   };
@@ -176,7 +185,95 @@ TEST_P(WavReaderTest, DataSizeIsBoundedByTheFile) {
   }
 }
 
+// The "FAST" procedure reads the file named dir\name.FAST+ext through the file manager, keeps
+// the disk offset at the file position and refuses writes.
+TEST_P(WavReaderTest, TheFastProcedureReadsGameFilesThroughMmio) {
+  const std::string bytes = "RIFF0123456789abcdef";
+  Mount({{"wav\\door.wav", bytes}});
+  CFastIOUse use;
+  ASSERT_EQ(host::mmioInstallIOProc(kFastIOCode, nullptr, host::MMIO_FINDPROC), &FastIOProc);
+  host::MMIOINFO info;
+  info.pInfoObject = &tree.files;
+  host::HMMIO file = host::mmioOpen("WAV\\Door.FAST+wav", &info, host::MMIO_READ);
+  ASSERT_NE(file, nullptr);
+  char read[8] = {};
+  ASSERT_EQ(host::mmioRead(file, read, 8), 8);
+  EXPECT_EQ(std::string(read, 8), bytes.substr(0, 8));
+  host::MMIOINFO now;
+  host::mmioGetInfo(file, &now, 0);
+  EXPECT_EQ(now.lDiskOffset, 8);
+  EXPECT_EQ(host::mmioSeek(file, -4, host::MMIO_SEEK_END), 16);
+  EXPECT_EQ(host::mmioRead(file, read, 8), 4);
+  EXPECT_EQ(std::string(read, 4), "cdef");
+  EXPECT_EQ(host::mmioRead(file, read, 8), 0);
+  EXPECT_EQ(host::mmioSeek(file, 0, 3), -1);
+  EXPECT_EQ(host::mmioSeek(file, 2, host::MMIO_SEEK_SET), 2);
+  host::mmioGetInfo(file, &now, 0);
+  EXPECT_EQ(now.lDiskOffset, 2);
+  EXPECT_EQ(FastIOProc(&now, host::MMIOM_WRITE, read, 4, 0), -1);
+  EXPECT_EQ(FastIOProc(&now, host::MMIOM_WRITEFLUSH, nullptr, 0, 0), -1);
+  EXPECT_EQ(host::mmioClose(file, 0), host::MMSYSERR_NOERROR);
+
+  info = host::MMIOINFO();
+  info.pInfoObject = &tree.files;
+  EXPECT_EQ(host::mmioOpen("wav\\window.FAST+wav", &info, host::MMIO_READ), nullptr);
+  EXPECT_EQ(info.wErrorRet, host::MMIOERR_CANNOTOPEN);
+}
+
 INSTANTIATE_TEST_SUITE_P(LooseAndArchived, WavReaderTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Archived" : "Loose"; });
+
+// The first use installs the procedure and the last one removes it; a sound object holds one for
+// its life and an open WAV file one more.
+TEST(FastIOProc, TheUseCountInstallsAndRemovesTheProcedure) {
+  auto installed = [] {
+    return host::mmioInstallIOProc(kFastIOCode, nullptr, host::MMIO_FINDPROC) == &FastIOProc;
+  };
+  const int before = GetFastIOUseCount();
+  ASSERT_EQ(before, 0);
+  EXPECT_FALSE(installed());
+  InstallFastIOProc();
+  InstallFastIOProc();
+  EXPECT_TRUE(installed());
+  RemoveFastIOProc();
+  EXPECT_TRUE(installed());
+  RemoveFastIOProc();
+  EXPECT_FALSE(installed());
+  RemoveFastIOProc();  // no use left: nothing to remove
+  EXPECT_EQ(GetFastIOUseCount(), 0);
+  {
+    CSound sound;
+    EXPECT_EQ(GetFastIOUseCount(), 1);
+    EXPECT_TRUE(installed());
+    soundtest::SoundFileTree tree;
+    authoring::WavFixture w;
+    w.pcm = "abcd";
+    tree.Add("a.wav", BuildWav(w), false);
+    ASSERT_TRUE(tree.Mount());
+    WavReaderState s;
+    s.files = &tree.files;
+    ASSERT_EQ(Open(s, "a.wav").result, 1);
+    EXPECT_EQ(GetFastIOUseCount(), 2);
+    WavClose(&s);
+    EXPECT_EQ(GetFastIOUseCount(), 1);
+  }
+  EXPECT_FALSE(installed());
+}
+
+// Names that select a procedure, and back.
+TEST(FastIOProc, NamesCarryTheProcedureCodeBeforeTheExtension) {
+  const struct {
+    const char* path;
+    const char* fast;
+  } cases[] = {{"wav\\door.wav", "wav\\door.FAST+wav"},
+               {"door", "door.FAST+"},
+               {"C:snd.d\\door.old.WAV", "C:snd.d\\door.old.FAST+WAV"},
+               {"a.b/c", "a.b/c.FAST+"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(host::mmioProcName(c.path, kFastIOCode), c.fast);
+    EXPECT_EQ(host::mmioRealName(c.fast), c.path);
+  }
+  EXPECT_EQ(host::mmioRealName("wav\\a+b.wav"), "wav\\a+b.wav");
+}
 
 }  // namespace

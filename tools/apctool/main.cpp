@@ -10,7 +10,6 @@
 
 #include "authoring/ApcWriter.h"
 #include "authoring/WavWriter.h"
-#include "platform/DebugLog.h"
 #include "sound/Adpcm.h"
 #include "sound/OggReader.h"
 #include "sound/SoundReader.h"
@@ -19,8 +18,6 @@
 using namespace Vorngen;
 
 namespace {
-
-bool LogOn() { return true; }
 
 int Usage() {
   std::fprintf(stderr,
@@ -69,8 +66,11 @@ int EncodeCommand(const char* in, const char* out) {
   }
   CMemorySource source(bytes.data(), bytes.size());
   WavInfo wav;
-  if (!ReadWavHeader(source, wav, in) || wav.format.bits != 16) {
-    std::fprintf(stderr, "apctool: %s is not a 16-bit WAV file the reader accepts\n", in);
+  std::string why;
+  if (!ReadWavHeader(source, wav, in, &why) || wav.format.bits != 16) {
+    if (why.empty()) why = std::to_string(wav.format.bits) + "-bit samples";
+    std::fprintf(stderr, "apctool: %s is not a 16-bit WAV file the reader accepts: %s\n", in,
+                 why.c_str());
     return 1;
   }
   const size_t frameBytes = 2u * wav.format.channels;
@@ -131,7 +131,6 @@ int DecodeCommand(const char* in, const char* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  SetLogFlagReader(&LogOn);
   AdpcmInit(kAdpcmLibraryVersion);
   if (argc == 3 && std::strcmp(argv[1], "info") == 0) return InfoCommand(argv[2]);
   if (argc == 4 && std::strcmp(argv[1], "encode") == 0) return EncodeCommand(argv[2], argv[3]);

@@ -59,18 +59,15 @@ int Info(const char* path) {
   uint32_t bytes = 0, rate = 0, bits = 0, channels = 0;
   const bool ok = soundlib::WaveFileInfo(path, &bytes, &rate, &bits, &channels, reader) != 0;
   const uint16_t tag = soundlib::WaveFileFormatTag(reader);
-  std::string refusal = ok ? "" : soundlib::WaveFileRefusal(reader);
+  const char* why = ok ? nullptr : soundlib::WaveFileRefusal(reader);
+  const std::string refusal = why ? why : "not a readable WAV file";
   soundlib::DeleteWaveReader(reader);
+  // The reader refuses what the library does not play, so the frame size is never 0.
   if (!ok) {
-    std::fprintf(stderr, "soundtool: %s: not a readable WAV file (%s)\n", path, refusal.c_str());
+    std::fprintf(stderr, "soundtool: %s: %s\n", path, refusal.c_str());
     return 1;
   }
   const uint32_t frame = bits / 8 * channels;
-  if (frame == 0 || rate == 0) {
-    std::fprintf(stderr, "soundtool: %s: damaged format (%u channels, %u bits, %u Hz)\n", path,
-                 channels, bits, rate);
-    return 1;
-  }
   const std::string format =
       std::string(tag == 1 ? "PCM" : "not PCM") + " (" + std::to_string(tag) + ")";
   PrintInfo(format.c_str(), channels, rate, bits, bytes / frame);

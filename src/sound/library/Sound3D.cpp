@@ -361,8 +361,11 @@ int CSoundManager::Apply3DStream(SoundStream* stream, Sound3DParams* params) {
 int CSoundManager::Compute3DSoftware(SoundInstance* instance) {
   double level = 0, pan = 0;
   soundlib::Software3D(m_listener.params, instance->params3D.params, &level, &pan);
-  SetVolumeInstance(instance, std::clamp(int(level), 0, 100));
-  return SetPanInstance(instance, std::clamp(int(pan), -100, 100));
+  // Positions or distances that are not numbers give no level or pan: the instance keeps its
+  // own. Infinite ones clamp like any other.
+  if (std::isnan(level) || std::isnan(pan)) return Fail(SM_ERR_ARGUMENT, 2);
+  SetVolumeInstance(instance, int(std::clamp(level, 0.0, 100.0)));
+  return SetPanInstance(instance, int(std::clamp(pan, -100.0, 100.0)));
 }
 
 int CSoundManager::Update3DSoftware() {

@@ -22,6 +22,20 @@ SoundStream* StreamOfCue(SoundInstance* instance) {
 
 }  // namespace
 
+SoundCuePoll::~SoundCuePoll() {
+  if (thread.joinable()) thread.detach();
+}
+
+void JoinCuePoll(const std::shared_ptr<SoundCuePoll>& poll) {
+  if (!poll || !poll->thread.joinable()) return;
+  if (poll->thread.get_id() == std::this_thread::get_id()) {
+    poll->gone = true;
+    poll->thread.detach();
+  } else {
+    poll->thread.join();
+  }
+}
+
 // Cues.
 
 int CSoundManager::SetCues(SoundInstance* instance, int count, SoundCue* cues) {
@@ -64,6 +78,8 @@ int CSoundManager::SetCues(SoundInstance* instance, int count, SoundCue* cues) {
           host::timeSetEvent(uint32_t(std::max(m_cuePollPeriod, 1)), 0, &CSoundManager::CueTimer,
                              instance, host::TIME_PERIODIC);
   } else {
+    JoinCuePoll(instance->retiredPoll);  // one thread at a time polls an instance
+    instance->retiredPoll.reset();
     instance->poll->thread = std::thread(&CSoundManager::CueThread, this, instance, instance->poll);
   }
   return 1;
@@ -143,12 +159,10 @@ void CSoundManager::StopCuePolling(SoundInstance* instance) {
     host::timeKillEvent(instance->timerId);
     instance->timerId = 0;
   }
-  if (poll && poll->thread.joinable()) {
-    if (poll->thread.get_id() == std::this_thread::get_id())
-      poll->thread.detach();  // a callback of the thread itself: never wait on yourself
-    else
-      poll->thread.join();
-  }
+  // A callback of the thread itself never waits on itself: the thread stays joinable and the
+  // instance keeps it (ResetCues) until it can be waited for.
+  if (poll && poll->thread.joinable() && poll->thread.get_id() != std::this_thread::get_id())
+    poll->thread.join();
 }
 
 int CSoundManager::RemoveCues(SoundInstance* instance) {
@@ -167,7 +181,10 @@ int CSoundManager::ResetCues(SoundInstance* instance) {
   }
   if (instance->poll) {
     instance->poll->stop.Set();
-    if (instance->poll->thread.joinable()) instance->poll->thread.detach();
+    if (instance->poll->thread.joinable()) {
+      JoinCuePoll(instance->retiredPoll);
+      instance->retiredPoll = std::move(instance->poll);
+    }
     instance->poll.reset();
   }
   if (instance->buffer) instance->buffer->Stop();

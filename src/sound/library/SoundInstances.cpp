@@ -828,6 +828,8 @@ void CSoundManager::DestroyInstance(SoundInstance* instance) {
   if (!instance) return;
   if (instance->poll) instance->poll->gone = true;  // its polling thread must not come back to it
   if (instance->cueList || instance->poll) RemoveCues(instance);
+  JoinCuePoll(instance->retiredPoll);
+  instance->retiredPoll.reset();
   m_bufferBytes -= std::min(instance->countedBytes, m_bufferBytes);
   instance->countedBytes = 0;
   if (instance->propertySet) instance->propertySet->Release();

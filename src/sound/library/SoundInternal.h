@@ -2,6 +2,8 @@
 // file forms own, and the software-3D computation.
 #pragma once
 
+#include <string>
+
 #include "host/Sync.h"
 #include "sound/library/SoundManager.h"
 
@@ -32,8 +34,9 @@ int WaveFileInfo(const char* name, uint32_t* dataBytes, uint32_t* samplesPerSec,
 int WaveFileRead(void* destination, uint32_t bytes, void* reader);
 int32_t WaveFileSeek(int32_t offset, int origin, void* reader);
 int WaveFileClose(void* reader);
-// After an information call: the format tag read, and why the file was refused (null when it
-// was not).
+// After an information call: the format tag read, and why the file was refused, in English
+// (null when it was not; the log has it in its own words). A format the mixer does not play
+// (PlayableFormat) is refused there.
 uint16_t WaveFileFormatTag(void* reader);
 const char* WaveFileRefusal(void* reader);
 
@@ -45,6 +48,11 @@ inline bool PlayableFormat(uint32_t rate, uint32_t bits, uint32_t channels) {
   return (channels == 1 || channels == 2) && (bits == 8 || bits == 16) && rate >= 100 &&
          rate <= 100000;
 }
+
+// Why a format is refused, with what the mixer plays: in the log's words and in the tools'
+// (English). Tag 3 tells floating-point samples.
+std::string UnplayableFormatLog(uint16_t tag, uint32_t bits, uint32_t channels, uint32_t rate);
+std::string UnplayableFormatText(uint16_t tag, uint32_t bits, uint32_t channels, uint32_t rate);
 
 // Volume (0..100) and pan (-100..100) of a source for the listener, in software.
 void Software3D(const DS3DLISTENER& listener, const DS3DBUFFER& source, double* level, double* pan);

@@ -217,11 +217,16 @@ struct SoundListener {
 // What an instance shares with its polling thread, so that the thread never waits on an
 // instance that its own callback tore down.
 struct SoundCuePoll {
+  ~SoundCuePoll();
   host::CEvent stop{false, false};
   host::CEvent exited{false, false};
   std::thread thread;
   std::atomic<bool> gone{false};
 };
+
+// Waits for the poll's thread to end; from that thread itself (a callback tearing its own
+// instance down) marks the instance gone and lets the thread end alone.
+void JoinCuePoll(const std::shared_ptr<SoundCuePoll>& poll);
 
 struct SoundInstance {
   uint32_t tag = kSoundInstanceTag;
@@ -239,6 +244,10 @@ struct SoundInstance {
   CSoundManager* manager = nullptr;
   uint32_t timerId = 0;
   uint32_t countedBytes = 0;  // what its buffer added to the manager's buffer bytes
+  // A polling thread that its own callback stopped, still finishing that poll: the instance
+  // outlives it (destruction and the next polling thread wait for it).
+  std::shared_ptr<SoundCuePoll> retiredPoll;
+  ~SoundInstance() { JoinCuePoll(retiredPoll); }
 };
 
 struct SoundStreamNotify {

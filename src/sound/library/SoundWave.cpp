@@ -1,8 +1,10 @@
 // Sound library WAV loading: the RIFF WAV reader behind the file forms, read through mmio from
 // plain files or, by the "VBFM" I/O procedure, from the current big-file archive.
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "core/files/BigFile.h"
 #include "host/Winmm.h"
@@ -22,7 +24,7 @@ struct WaveFileReader {
   CSoundManager* manager = nullptr;
   CBigFile* archive = nullptr;  // the current archive at the first open
   bool firstOpen = true;
-  const char* refusal = nullptr;  // why the last information call failed
+  std::string refusal;  // why the last information call failed, in English for the tools
 };
 
 }  // namespace soundlib
@@ -39,40 +41,13 @@ uint32_t Le32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-struct SplitName {
-  std::string drive, dir, file, ext;  // ext keeps its dot
-};
-
-SplitName Split(const std::string& name) {
-  SplitName s;
-  std::string rest = name;
-  if (rest.size() >= 2 && rest[1] == ':') {
-    s.drive = rest.substr(0, 2);
-    rest = rest.substr(2);
-  }
-  size_t slash = rest.find_last_of("\\/");
-  if (slash != std::string::npos) {
-    s.dir = rest.substr(0, slash + 1);
-    rest = rest.substr(slash + 1);
-  }
-  size_t dot = rest.rfind('.');
-  if (dot != std::string::npos) {
-    s.ext = rest.substr(dot);
-    rest = rest.substr(0, dot);
-  }
-  s.file = rest;
-  return s;
-}
-
 int32_t BigFileIOProc(host::MMIOINFO* info, uint32_t message, void* data, int32_t value1,
                       int32_t value2) {
   auto* archive = static_cast<CBigFile*>(info->pInfoObject);
   const int handle = info->adwInfo[0];
   switch (message) {
     case host::MMIOM_OPEN: {
-      SplitName s = Split(static_cast<const char*>(data));
-      std::string ext = s.ext.size() > 6 ? s.ext.substr(6) : std::string();
-      std::string path = s.drive + s.dir + s.file + (ext.empty() ? "" : "." + ext);
+      const std::string path = host::mmioRealName(static_cast<const char*>(data));
       CBigFile* current = g_bigFile.load();
       int opened = 0;
       if (!current || !current->Open(path.c_str(), &opened, kBigFileBinary) || opened <= 0)
@@ -110,16 +85,63 @@ void CloseReaderFile(WaveFileReader* r) {
   r->file = nullptr;
 }
 
-int RefuseWave(WaveFileReader* r, const char* name, const char* why) {
-  r->refusal = why;
-  LogMessage("Erreur( CSoundManager \\ WaveFileInfo ) : %s : %s\n", why, name);
+// Why a file is refused: the log's words and the tools' (English).
+struct Refusal {
+  const char* log;
+  const char* text;
+};
+constexpr Refusal kNotWave{"pas un fichier RIFF WAVE", "not a RIFF WAVE file"};
+constexpr Refusal kNoFormat{"bloc \"fmt \" absent", "no \"fmt \" chunk"};
+constexpr Refusal kFormatSize{"taille du bloc \"fmt \" refusee",
+                              "\"fmt \" chunk of a size other than 16 to 20 bytes"};
+constexpr Refusal kFormatCut{"bloc \"fmt \" tronque", "\"fmt \" chunk cut short"};
+constexpr Refusal kNoData{"bloc \"data\" absent", "no \"data\" chunk"};
+constexpr Refusal kUnreadable{"fichier illisible", "unreadable file"};
+constexpr Refusal kEmptyData{"bloc \"data\" vide", "empty \"data\" chunk"};
+
+int RefuseWave(WaveFileReader* r, const char* name, const char* log, const std::string& text) {
+  r->refusal = text;
+  LogMessage("Erreur( CSoundManager \\ WaveFileInfo ) : %s : %s\n", log, name);
   CloseReaderFile(r);
   return 0;
+}
+
+int RefuseWave(WaveFileReader* r, const char* name, const Refusal& why) {
+  return RefuseWave(r, name, why.log, why.text);
+}
+
+int RefuseFormat(WaveFileReader* r, const char* name, uint16_t tag, uint32_t bits,
+                 uint32_t channels, uint32_t rate) {
+  return RefuseWave(r, name, soundlib::UnplayableFormatLog(tag, bits, channels, rate).c_str(),
+                    soundlib::UnplayableFormatText(tag, bits, channels, rate));
 }
 
 }  // namespace
 
 namespace soundlib {
+
+namespace {
+constexpr uint16_t kFloatTag = 3;
+}
+
+std::string UnplayableFormatLog(uint16_t tag, uint32_t bits, uint32_t channels, uint32_t rate) {
+  char text[192];
+  std::snprintf(text, sizeof text,
+                "format non lisible : %u bits%s, %u voie(s), %u Hz (la bibliotheque joue du PCM de "
+                "8 ou 16 bits, 1 ou 2 voies, 100 a 100000 Hz)",
+                bits, tag == kFloatTag ? " en virgule flottante" : "", channels, rate);
+  return text;
+}
+
+std::string UnplayableFormatText(uint16_t tag, uint32_t bits, uint32_t channels, uint32_t rate) {
+  char text[192];
+  std::snprintf(text, sizeof text,
+                "%u-bit%s samples, %u channel%s, %u Hz: the sound library plays PCM of 8 or 16 "
+                "bits, 1 or 2 channels, 100 to 100000 Hz",
+                bits, tag == kFloatTag ? " floating-point" : "", channels, channels == 1 ? "" : "s",
+                rate);
+  return text;
+}
 
 WaveFileReader* NewWaveReader(CSoundManager* manager) {
   auto* r = new (std::nothrow) WaveFileReader();
@@ -150,49 +172,52 @@ int WaveFileInfo(const char* name, uint32_t* dataBytes, uint32_t* samplesPerSec,
     r->file = host::mmioOpen(name, nullptr, host::MMIO_READ);
     g_bigFile.store(previous);
   }
-  r->refusal = nullptr;
+  r->refusal.clear();
   r->formatBytes = 0;
   if (!r->file) {
-    r->refusal = "fichier introuvable";
+    r->refusal = "file not found";
     return 0;
   }
 
   r->riff = host::MMCKINFO();
   r->riff.fccType = host::mmioFOURCC('W', 'A', 'V', 'E');
   if (host::mmioDescend(r->file, &r->riff, nullptr, host::MMIO_FINDRIFF) != 0)
-    return RefuseWave(r, name, "pas un fichier RIFF WAVE");
+    return RefuseWave(r, name, kNotWave);
   r->chunk = host::MMCKINFO();
   r->chunk.ckid = host::mmioFOURCC('f', 'm', 't', ' ');
   if (host::mmioDescend(r->file, &r->chunk, &r->riff, host::MMIO_FINDCHUNK) != 0)
-    return RefuseWave(r, name, "bloc \"fmt \" absent");
+    return RefuseWave(r, name, kNoFormat);
   // 16 to 20 bytes: PCM with at most an extra-size word and two bytes; anything else unread.
   if (r->chunk.cksize < 16 || r->chunk.cksize > sizeof r->format)
-    return RefuseWave(r, name, "taille du bloc \"fmt \" refusee");
+    return RefuseWave(r, name, kFormatSize);
   r->formatBytes = r->chunk.cksize;
   if (host::mmioRead(r->file, r->format, int32_t(r->formatBytes)) != int32_t(r->formatBytes))
-    return RefuseWave(r, name, "bloc \"fmt \" tronque");
-  if (host::mmioAscend(r->file, &r->chunk, 0) != 0)
-    return RefuseWave(r, name, "bloc \"fmt \" tronque");
+    return RefuseWave(r, name, kFormatCut);
+  if (host::mmioAscend(r->file, &r->chunk, 0) != 0) return RefuseWave(r, name, kFormatCut);
+  const uint32_t rate = Le32(r->format + 4), bits = Le16(r->format + 14),
+                 channelCount = Le16(r->format + 2);
+  if (!PlayableFormat(rate, bits, channelCount))
+    return RefuseFormat(r, name, Le16(r->format), bits, channelCount, rate);
   r->chunk = host::MMCKINFO();
   r->chunk.ckid = host::mmioFOURCC('d', 'a', 't', 'a');
   if (host::mmioDescend(r->file, &r->chunk, &r->riff, host::MMIO_FINDCHUNK) != 0)
-    return RefuseWave(r, name, "bloc \"data\" absent");
+    return RefuseWave(r, name, kNoData);
   // The data cannot go past the end of the file.
   const int32_t at = host::mmioSeek(r->file, 0, host::MMIO_SEEK_CUR);
   const int32_t end = host::mmioSeek(r->file, 0, host::MMIO_SEEK_END);
   if (at < 0 || end < at || host::mmioSeek(r->file, at, host::MMIO_SEEK_SET) != at)
-    return RefuseWave(r, name, "fichier illisible");
+    return RefuseWave(r, name, kUnreadable);
   r->dataBytes = std::min<uint32_t>(r->chunk.cksize, uint32_t(end - at));
-  if (r->dataBytes == 0) return RefuseWave(r, name, "bloc \"data\" vide");
+  if (r->dataBytes == 0) return RefuseWave(r, name, kEmptyData);
   if (r->dataBytes < r->chunk.cksize)
     LogMessage(
         "Erreur( CSoundManager \\ WaveFileInfo ) : bloc \"data\" plus long que le "
         "fichier, %u octets gardes : %s\n",
         r->dataBytes, name);
   if (dataBytes) *dataBytes = r->dataBytes;
-  if (samplesPerSec) *samplesPerSec = Le32(r->format + 4);
-  if (bitsPerSample) *bitsPerSample = Le16(r->format + 14);
-  if (channels) *channels = Le16(r->format + 2);
+  if (samplesPerSec) *samplesPerSec = rate;
+  if (bitsPerSample) *bitsPerSample = bits;
+  if (channels) *channels = channelCount;
   return 1;
 }
 
@@ -203,7 +228,7 @@ uint16_t WaveFileFormatTag(void* reader) {
 
 const char* WaveFileRefusal(void* reader) {
   auto* r = static_cast<WaveFileReader*>(reader);
-  return r ? r->refusal : nullptr;
+  return r && !r->refusal.empty() ? r->refusal.c_str() : nullptr;
 }
 
 int WaveFileRead(void* destination, uint32_t bytes, void* reader) {
@@ -320,9 +345,7 @@ std::string CSoundManager::MakeBigFileName(const char* name) {
   soundlib::CMaybeLock lock(IoLock());
   if (!name) return std::string();
   if (!g_bigFile.load()) return name;
-  SplitName s = Split(name);
-  std::string ext = s.ext.empty() ? std::string() : s.ext.substr(1);
-  return s.drive + s.dir + s.file + ".VBFM+" + ext;
+  return host::mmioProcName(name, kBigFileCode);
 }
 
 int CSoundManager::InstallBigFileIOProc() {
