@@ -1,9 +1,12 @@
-// demoroot: the configuration names the data root by its absolute path, and the sample files it
-// writes for the inspection tools read back through them.
+// demoroot: the configuration names the data root by its absolute path, the sample files it
+// writes for the inspection tools read back through them, and the scripts come from the sample
+// game's sources.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "authoring/CoreRootWriter.h"
 #include "support/TempDir.h"
 #include "support/ToolRun.h"
 
@@ -31,8 +34,8 @@ TEST(DemoRoot, WritesAnAbsoluteRootAndSamplesTheToolsRead) {
   for (const char* line :
        {"level \"Demo\": 1 decors\n", "decor \"Phare\": db \"phare\", 3 scenes\n",
         "    item \"Panorama\" CWarpItem payload ", "    item \"Porte\" CZoneItem payload ",
-        "      name \"Titre\" text \"Ombra\" font 6 ",
-        "    item \"Mouette\" CSpwItem payload ", "    item \"Lampe\" CSpwItem payload ",
+        "      name \"Titre\" text \"Ombra\" font 6 ", "    item \"Mouette\" CSpwItem payload ",
+        "    item \"Lampe\" CSpwItem payload ",
         "target level \"Demo\" decor "
         "\"Phare\" scene \"Escalier\"\n"})
     EXPECT_NE(level.output.find(line), std::string::npos) << line << " in " << level.output;
@@ -52,6 +55,30 @@ TEST(DemoRoot, WritesAnAbsoluteRootAndSamplesTheToolsRead) {
   for (const char* line :
        {"thumbnail: 280 x 208\n", "record 1: number Chapitre = 2\n", "record 4: inventory Cle\n"})
     EXPECT_NE(save.output.find(line), std::string::npos) << line << " in " << save.output;
+}
+
+// The root's scripts are the demo folder's files as they are; a folder without one of them is
+// refused, naming the file.
+TEST(DemoRoot, CopiesTheScriptsOfTheDemoFolderAndRefusesOneMissing) {
+  namespace fs = std::filesystem;
+  testsupport::TempDir dir;
+  const std::string cd = "cd '" + dir.Path().string() + "' &&";
+  fs::copy(authoring::DemoSourceFolder(), dir.Path() / "demo", fs::copy_options::recursive);
+  dir.Write("demo/scp/Salle.scp", "SALLE = {}\nfunction SALLE.UnInitialize() end\n");
+  ToolRun made = RunTool("demoroot", "datas bin --demo demo", cd);
+  ASSERT_EQ(made.status, 0) << made.output;
+  for (const char* script : authoring::kDemoScripts) {
+    std::string name = script;
+    name = name.substr(name.find('\\') + 1);
+    EXPECT_EQ(dir.Read("datas/CMN/CMN/Scp/" + name), dir.Read("demo/scp/" + name)) << name;
+  }
+
+  fs::remove(dir.Path() / "demo" / "scp" / "Lanterne.scp");
+  ToolRun refused = RunTool("demoroot", "again bin --demo demo", cd);
+  EXPECT_EQ(refused.status, 1) << refused.output;
+  EXPECT_NE(refused.output.find("demoroot: demo source missing: demo/scp/Lanterne.scp\n"),
+            std::string::npos)
+      << refused.output;
 }
 
 }  // namespace
