@@ -57,14 +57,17 @@ TEST(DemoRoot, WritesAnAbsoluteRootAndSamplesTheToolsRead) {
     EXPECT_NE(save.output.find(line), std::string::npos) << line << " in " << save.output;
 }
 
-// The root's scripts are the demo folder's files as they are; a folder without one of them is
-// refused, naming the file.
-TEST(DemoRoot, CopiesTheScriptsOfTheDemoFolderAndRefusesOneMissing) {
+// The root's scripts are the demo folder's files as they are and its string file is what strtool
+// builds from the folder's text; a folder without one of them, or with a malformed string line,
+// is refused, naming the file (and the line).
+TEST(DemoRoot, BuildsTheScriptsAndStringsOfTheDemoFolderAndRefusesOneMissing) {
   namespace fs = std::filesystem;
   testsupport::TempDir dir;
   const std::string cd = "cd '" + dir.Path().string() + "' &&";
   fs::copy(authoring::DemoSourceFolder(), dir.Path() / "demo", fs::copy_options::recursive);
   dir.Write("demo/scp/Salle.scp", "SALLE = {}\nfunction SALLE.UnInitialize() end\n");
+  dir.Write("demo/txt/QZ8.fr.txt",
+            "# strings\n#header 7\n1\t\tOmbra\n3\tSnd\\\\clic.wav\tJou\\xE9\n");
   ToolRun made = RunTool("demoroot", "datas bin --demo demo", cd);
   ASSERT_EQ(made.status, 0) << made.output;
   for (const char* script : authoring::kDemoScripts) {
@@ -72,13 +75,37 @@ TEST(DemoRoot, CopiesTheScriptsOfTheDemoFolderAndRefusesOneMissing) {
     name = name.substr(name.find('\\') + 1);
     EXPECT_EQ(dir.Read("datas/CMN/CMN/Scp/" + name), dir.Read("demo/scp/" + name)) << name;
   }
+  ToolRun built = RunTool("strtool", "build demo/txt/QZ8.fr.txt QZ8.bin", cd);
+  ASSERT_EQ(built.status, 0) << built.output;
+  EXPECT_EQ(dir.Read("datas/CMN/CMN/Txt/QZ8.bin"), dir.Read("QZ8.bin"));
 
-  fs::remove(dir.Path() / "demo" / "scp" / "Lanterne.scp");
-  ToolRun refused = RunTool("demoroot", "again bin --demo demo", cd);
-  EXPECT_EQ(refused.status, 1) << refused.output;
-  EXPECT_NE(refused.output.find("demoroot: demo source missing: demo/scp/Lanterne.scp\n"),
-            std::string::npos)
-      << refused.output;
+  struct Case {
+    const char* name;
+    const char* file;
+    const char* bytes;  // null: the file removed
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"script missing", "demo/scp/Lanterne.scp", nullptr,
+       "demo source missing: demo/scp/Lanterne.scp"},
+      {"strings missing", "demo/txt/QZ8.fr.txt", nullptr,
+       "demo source missing: demo/txt/QZ8.fr.txt"},
+      {"string line without its sound", "demo/txt/QZ8.fr.txt", "1\t\tOmbra\n3\tJouer\n",
+       "demo/txt/QZ8.fr.txt: line 2: expected ID<TAB>SOUND<TAB>TEXT"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir.Path() / "demo");
+    fs::copy(authoring::DemoSourceFolder(), dir.Path() / "demo", fs::copy_options::recursive);
+    if (c.bytes)
+      dir.Write(c.file, c.bytes);
+    else
+      fs::remove(dir.Path() / c.file);
+    ToolRun refused = RunTool("demoroot", "again bin --demo demo", cd);
+    EXPECT_EQ(refused.status, 1) << c.name << "\n" << refused.output;
+    EXPECT_NE(refused.output.find(std::string("demoroot: ") + c.refusal + "\n"), std::string::npos)
+        << c.name << "\n"
+        << refused.output;
+  }
 }
 
 }  // namespace

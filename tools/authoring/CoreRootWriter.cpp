@@ -493,8 +493,6 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error, const std::s
   if (!MakeParent(listPath, error)) return false;
   if (!list.Write(listPath.string())) return Fail(error, "cannot write " + listPath.string());
 
-  const fs::path stringsPath = base / "CMN" / "CMN" / "Txt" / "QZ8.bin";
-  if (!MakeParent(stringsPath, error)) return false;
   if (!WriteDemoScripts(base, demoFolder, error)) return false;
   if (!WriteCommonFile(base, kDemoLevelFile, DemoLevel(), error) ||
       !WriteCommonFile(base, kDemoPanoramaFile, BuildJp6(CubeFixture(kDemoPanoramaSize)), error) ||
@@ -532,15 +530,14 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error, const std::s
                          error))
       return false;
 
+  // The main string file, built from its text source as strtool builds it.
+  const fs::path stringSource = fs::path(demoFolder) / kMainStringSource;
+  std::string source, why;
   CStringFileWriter strings;
-  strings.Add(1, "Ombra");
-  strings.Add(2, "Inserez le disque %d", "");
-  strings.Add(3, "Jouer");
-  strings.Add(4, "Quitter le phare ?");
-  strings.Add(185, "Oui");
-  strings.Add(186, "Non");
-  if (!strings.Write(stringsPath.string(), error)) return false;
-  return true;
+  if (!ReadDemoSource(stringSource, source, error)) return false;
+  if (!strings.ParseSource(source, &why)) return Fail(error, stringSource.string() + ": " + why);
+  const std::string bytes = strings.Build(error);  // empty when an entry does not fit
+  return !bytes.empty() && WriteCommonFile(base, kMainStringFile, bytes, error);
 }
 
 bool WriteEngineConfig(const std::string& exeFolder, const std::string& installPath,

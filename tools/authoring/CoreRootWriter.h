@@ -14,8 +14,10 @@ namespace authoring {
 // in the root's "Scp" folder, and its string tables in txt/, one per language.
 std::string DemoSourceFolder();
 
-// The main string file the game names, as the file manager finds it.
+// The main string file the game names, as the file manager finds it, and its text source in the
+// demo folder (the lines strtool builds), in French.
 constexpr const char* kMainStringFile = "Txt\\QZ8.bin";
+constexpr const char* kMainStringSource = "txt/QZ8.fr.txt";
 // The main script the script manager runs at creation.
 constexpr const char* kMainScriptFile = "Scp\\Global.scp";
 // Every script of the demo, the main one first, each copied from the demo folder's scp/.
@@ -95,7 +97,8 @@ SprFrameFixture DemoCursorFrame(int slot);
 
 // Writes CMN\CMN\INS\Install.ins, the main string file, the scripts and the demo level with its
 // decor's ".db" file and panorama below root (folders created), the scripts copied from the demo
-// folder; fails naming a source file that is missing or unreadable.
+// folder and the string file built from its text there; fails naming a source file that is
+// missing, unreadable or, for the strings, malformed (with its line).
 bool WriteCoreDataRoot(const std::string& root, std::string* error = nullptr,
                        const std::string& demoFolder = DemoSourceFolder());
 
