@@ -1,9 +1,12 @@
-// demoroot: the configuration names the data root by its absolute path, and the sample files it
-// writes for the inspection tools read back through them.
+// demoroot: the configuration names the data root by its absolute path, the sample files it
+// writes for the inspection tools read back through them, and the scripts come from the sample
+// game's sources.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "authoring/CoreRootWriter.h"
 #include "support/TempDir.h"
 #include "support/ToolRun.h"
 
@@ -31,8 +34,8 @@ TEST(DemoRoot, WritesAnAbsoluteRootAndSamplesTheToolsRead) {
   for (const char* line :
        {"level \"Demo\": 1 decors\n", "decor \"Phare\": db \"phare\", 3 scenes\n",
         "    item \"Panorama\" CWarpItem payload ", "    item \"Porte\" CZoneItem payload ",
-        "      name \"Titre\" text \"Ombra\" font 6 ",
-        "    item \"Mouette\" CSpwItem payload ", "    item \"Lampe\" CSpwItem payload ",
+        "      name \"Titre\" text \"Ombra\" font 6 ", "    item \"Mouette\" CSpwItem payload ",
+        "    item \"Lampe\" CSpwItem payload ",
         "target level \"Demo\" decor "
         "\"Phare\" scene \"Escalier\"\n"})
     EXPECT_NE(level.output.find(line), std::string::npos) << line << " in " << level.output;
@@ -52,6 +55,57 @@ TEST(DemoRoot, WritesAnAbsoluteRootAndSamplesTheToolsRead) {
   for (const char* line :
        {"thumbnail: 280 x 208\n", "record 1: number Chapitre = 2\n", "record 4: inventory Cle\n"})
     EXPECT_NE(save.output.find(line), std::string::npos) << line << " in " << save.output;
+}
+
+// The root's scripts are the demo folder's files as they are and its string file is what strtool
+// builds from the folder's text; a folder without one of them, or with a malformed string line,
+// is refused, naming the file (and the line).
+TEST(DemoRoot, BuildsTheScriptsAndStringsOfTheDemoFolderAndRefusesOneMissing) {
+  namespace fs = std::filesystem;
+  testsupport::TempDir dir;
+  const std::string cd = "cd '" + dir.Path().string() + "' &&";
+  fs::copy(authoring::DemoSourceFolder(), dir.Path() / "demo", fs::copy_options::recursive);
+  dir.Write("demo/scp/Salle.scp", "SALLE = {}\nfunction SALLE.UnInitialize() end\n");
+  dir.Write("demo/txt/QZ8.fr.txt",
+            "# strings\n#header 7\n1\t\tOmbra\n3\tSnd\\\\clic.wav\tJou\\xE9\n");
+  ToolRun made = RunTool("demoroot", "datas bin --demo demo", cd);
+  ASSERT_EQ(made.status, 0) << made.output;
+  for (const char* script : authoring::kDemoScripts) {
+    std::string name = script;
+    name = name.substr(name.find('\\') + 1);
+    EXPECT_EQ(dir.Read("datas/CMN/CMN/Scp/" + name), dir.Read("demo/scp/" + name)) << name;
+  }
+  ToolRun built = RunTool("strtool", "build demo/txt/QZ8.fr.txt QZ8.bin", cd);
+  ASSERT_EQ(built.status, 0) << built.output;
+  EXPECT_EQ(dir.Read("datas/CMN/CMN/Txt/QZ8.bin"), dir.Read("QZ8.bin"));
+
+  struct Case {
+    const char* name;
+    const char* file;
+    const char* bytes;  // null: the file removed
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"script missing", "demo/scp/Lanterne.scp", nullptr,
+       "demo source missing: demo/scp/Lanterne.scp"},
+      {"strings missing", "demo/txt/QZ8.fr.txt", nullptr,
+       "demo source missing: demo/txt/QZ8.fr.txt"},
+      {"string line without its sound", "demo/txt/QZ8.fr.txt", "1\t\tOmbra\n3\tJouer\n",
+       "demo/txt/QZ8.fr.txt: line 2: expected ID<TAB>SOUND<TAB>TEXT"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir.Path() / "demo");
+    fs::copy(authoring::DemoSourceFolder(), dir.Path() / "demo", fs::copy_options::recursive);
+    if (c.bytes)
+      dir.Write(c.file, c.bytes);
+    else
+      fs::remove(dir.Path() / c.file);
+    ToolRun refused = RunTool("demoroot", "again bin --demo demo", cd);
+    EXPECT_EQ(refused.status, 1) << c.name << "\n" << refused.output;
+    EXPECT_NE(refused.output.find(std::string("demoroot: ") + c.refusal + "\n"), std::string::npos)
+        << c.name << "\n"
+        << refused.output;
+  }
 }
 
 }  // namespace

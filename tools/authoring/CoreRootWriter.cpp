@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <utility>
 #include <vector>
 
 #include "authoring/DbFileWriter.h"
-#include "authoring/DemoMovieWriter.h"
 #include "authoring/InstallListWriter.h"
 #include "authoring/Jp6Writer.h"
 #include "authoring/JpegWriter.h"
@@ -361,82 +361,25 @@ std::string StairsPicture() {
   return BuildJpeg(p);
 }
 
-// The menu's screen script, the page's build script (run at each showing) and the page's own
-// script, which answers the button and the list box.
-// A file name as a Lua string's text.
-std::string ScriptText(const std::string& name) {
-  std::string text;
-  for (char c : name) text += c == '\\' ? std::string("\\\\") : std::string(1, c);
-  return text;
+// Reads a file of the demo's sources, naming it when it is missing or unreadable.
+bool ReadDemoSource(const fs::path& path, std::string& bytes, std::string* error) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return Fail(error, "demo source missing: " + path.string());
+  std::ifstream in(path, std::ios::binary);
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad() || Fail(error, "cannot read demo source " + path.string());
 }
 
-// The start-up movie's path below the data root, as IsFileExist takes it.
-std::string MovieOnDisk() { return ScriptText(std::string("CMN\\CMN\\") + kDemoMovieFile); }
-
-std::string MenuScript() {
-  return "-- The game's menu: its main page, shown at once when no start-up movie plays first.\n"
-         "BUILDMENU = {}\n"
-         "function BUILDMENU.Initialize()\n"
-         "  CreatePageMenu(GetMenuPtr(), \"Main\", \"Jpg\\\\menu.jpg\", \"Scp\\\\BuildMain.scp\",\n"
-         "                 \"Scp\\\\MainPage.scp\")\n"
-         "  if IsFileExist(\"" +
-         MovieOnDisk() +
-         "\") == 0 then ShowMenu() end\n"
-         "end\n"
-         "function BUILDMENU.UnInitialize() end\n";
-}
-
-std::string BuildMainScript() {
-  std::string lines;
-  for (const char* place : kDemoMenuPlaces)
-    lines += std::string("  AddLstLine(\"Lieux\", \"") + place + "\")\n";
-  return "-- The main page's items, made each time it is shown; their events go to its script.\n"
-         "BUILDMAIN = {}\n"
-         "function BUILDMAIN.Initialize()\n"
-         "  local menu = GetMenuPtr()\n"
-         "  local page = GetScriptPage(menu, \"Main\")\n"
-         "  CreateButtonItem(\"Jouer\", \"Spr\\\\bouton.spr\", 3, 0, 0.01, 0.6, 0.25, 0, 640, "
-         "480)\n"
-         "  CreateLstBoxItem(\"Lieux\", \"Spr\\\\liste.spr\", 0, 0.1, 0.158, 0.4, 0.584)\n" +
-         lines +
-         "  CreateTextItem(\"Choix\", -1, 0, 0.6, 0.4, 0.35, 0.06, 240, 224, 176, \"HA_LEFT\",\n"
-         "                 \"VA_TOP\")\n"
-         "  local items = {\"Jouer\", \"Lieux\", \"Choix\"}\n"
-         "  local i = 1\n"
-         "  while items[i] do\n"
-         "    SetScriptItem(items[i], page)\n"
-         "    SetNotifyItem(items[i], menu, 1)\n"
-         "    AddItemMenu(menu, \"Main\", items[i])\n"
-         "    i = i + 1\n"
-         "  end\n"
-         "  MAINPAGE.ShowChoice()\n"
-         "end\n"
-         "function BUILDMAIN.UnInitialize() end\n";
-}
-
-std::string MainPageScript() {
-  std::string places;
-  for (const char* place : kDemoMenuPlaces) places += std::string("\"") + place + "\", ";
-  return "-- The main page: the button leaves the menu for the panorama, the list's line chosen\n"
-         "-- (by a click or a key) shows beside it.\n"
-         "MAINPAGE = {}\n"
-         "MAINPAGE.Places = {" +
-         places +
-         "}\n"
-         "function MAINPAGE.Initialize() end\n"
-         "function MAINPAGE.UnInitialize() end\n"
-         "function MAINPAGE.ShowChoice()\n"
-         "  local place = MAINPAGE.Places[GetLstPos(\"Lieux\") + 1]\n"
-         "  if place then SetTxtTxtItem(\"Menu\", \"Main\", \"Choix\", \"Choix : \" .. place) end\n"
-         "end\n"
-         "function MAINPAGE.ActionNotify(name, event, data, value)\n"
-         "  if name == \"Jouer\" and event == \"Clic\" then\n"
-         "    Log(\"Menu : Jouer\\n\")\n"
-         "    DisplayMenu(0)\n"
-         "  elseif name == \"Lieux\" and event == \"Clic\" then\n"
-         "    MAINPAGE.ShowChoice()\n"
-         "  end\n"
-         "end\n";
+// Copies each of the demo's scripts from the demo folder's scp/ to the root's "Scp" folder.
+bool WriteDemoScripts(const fs::path& base, const fs::path& demo, std::string* error) {
+  for (const char* script : kDemoScripts) {
+    const std::string name = script;
+    std::string bytes;
+    if (!ReadDemoSource(demo / "scp" / name.substr(name.find('\\') + 1), bytes, error) ||
+        !WriteCommonFile(base, name, bytes, error))
+      return false;
+  }
+  return true;
 }
 
 std::string DemoLevel() {
@@ -500,6 +443,8 @@ std::string DemoDecorDb() {
 }
 }  // namespace
 
+std::string DemoSourceFolder() { return AUTHORING_DEMO_FOLDER; }
+
 SprFrameFixture DemoCursorFrame(int slot) {
   // The panorama's edge regions in slot order, from the top left round to the left.
   static const GlyphTurn kEdges[8] = {
@@ -514,18 +459,15 @@ SprFrameFixture DemoCursorFrame(int slot) {
   return {};
 }
 
-bool WriteCoreDataRoot(const std::string& root, std::string* error) {
+bool WriteCoreDataRoot(const std::string& root, std::string* error, const std::string& demoFolder) {
   const fs::path base(root);
   CInstallListWriter list;
   list.SetGameVersion(1, 0, 0);
   list.AddFile(kMainStringFile, 255, false);
-  list.AddFile(kMainScriptFile, 255, false);
+  for (const char* script : kDemoScripts) list.AddFile(script, 255, false);
   for (const char* file : {kDemoLevelFile,
                            kDemoPanoramaFile,
                            "Db\\phare.db",
-                           "Scp\\Salle.scp",
-                           "Scp\\Escalier.scp",
-                           "Scp\\Lanterne.scp",
                            kWorldSceneFile,
                            kWorldTextureFile,
                            kDemoBirdFile,
@@ -534,10 +476,6 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error) {
                            kDemoMusicFile,
                            kDemoWindFile,
                            kDemoClockFile,
-                           "Scp\\Interface.scp",
-                           kDemoMenuScript,
-                           "Scp\\BuildMain.scp",
-                           "Scp\\MainPage.scp",
                            kDemoMenuPicture,
                            kDemoRoomPicture,
                            kDemoStairsPicture,
@@ -555,75 +493,10 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error) {
   if (!MakeParent(listPath, error)) return false;
   if (!list.Write(listPath.string())) return Fail(error, "cannot write " + listPath.string());
 
-  const fs::path stringsPath = base / "CMN" / "CMN" / "Txt" / "QZ8.bin";
-  if (!MakeParent(stringsPath, error)) return false;
-  const fs::path scriptPath = base / "CMN" / "CMN" / "Scp" / "Global.scp";
-  if (!MakeParent(scriptPath, error)) return false;
-  std::ofstream script(scriptPath, std::ios::binary | std::ios::trunc);
-  std::string cursors;
-  for (const DemoCursor& cursor : kDemoCursors)
-    cursors +=
-        "SetCursor(" + std::to_string(cursor.slot) + ", \"" + ScriptText(cursor.file) + "\")\n";
-  script << "-- The game's main script: the table every script file defines, the cursors in their\n"
-            "-- slots, and the demo level loaded and made current at the first frame.\n"
-            "Global = {}\n"
-         << cursors
-         << "LoadLevel(\"Lvl\\\\Demo.lvl\")\n"
-            "SetStateLevel(\"Demo\", \"Phare\", \"Lanterne\", \"\")\n"
-            "-- Shows the menu's main page in place of the level.\n"
-            "function ShowMenu()\n"
-            "  DisplayMenu(1)\n"
-            "  ActivatePage(GetMenuPtr(), \"Main\")\n"
-            "end\n";
-  if (!script) return Fail(error, "cannot write " + scriptPath.string());
-  script.close();
-  // A room's script, its table of that name: every zone clicked leads on.
-  const auto roomScript = [](const std::string& room, const std::string& table) {
-    return "-- The demo's " + room + ": every zone clicked leads on.\n" + table + " = {}\n" +
-           "function " + table + ".Initialize() end\n" + "function " + table +
-           ".UnInitialize() end\n" + "function " + table +
-           ".ZoneClicNotify(zone, over, clic) return 1 end\n";
-  };
-  const std::string lanternScript =
-      "-- The demo's panorama, where the game starts: the start-up movie plays over it once when\n"
-      "-- the root has one; a click on its link is logged.\n"
-      "LANTERNE = {}\n"
-      "function LANTERNE.Initialize()\n"
-      "  if gMovieStarted then return end\n"
-      "  gMovieStarted = 1\n"
-      "  if IsFileExist(\"" +
-      MovieOnDisk() +
-      "\") == 1 then\n"
-      "    StartVideo(\"" +
-      ScriptText(kDemoMovieFile) + "\", \"" + ScriptText(kDemoSubtitleFile) +
-      "\")\n"
-      "  end\n"
-      "end\n"
-      "function LANTERNE.UnInitialize() end\n"
-      "function LANTERNE.ActionNotify(name, event, data, value)\n"
-      "  if event == \"Goto\" then Log(\"Lien \" .. name .. \" : fiche \" .. value .. \"\\n\") "
-      "end\n"
-      "  -- the start-up movie, played over the panorama, ended: on to the menu\n"
-      "  if event == \"End\" then ShowMenu() end\n"
-      "end\n";
-  const std::string interfaceScript =
-      "-- The game's main interface: its widget events are logged.\n"
-      "INTERFACE = {}\n"
-      "function INTERFACE.Initialize() end\n"
-      "function INTERFACE.UnInitialize() end\n"
-      "function INTERFACE.WidgetNotify(cell, event, item, argument)\n"
-      "  Log(\"Widget \" .. cell .. \" \" .. event .. \" \" .. argument .. \"\\n\")\n"
-      "end\n"
-      "-- A movie played without a level ended: on to the menu.\n"
-      "function INTERFACE.ActionNotify(name, event, data, value)\n"
-      "  if event == \"End\" then ShowMenu() end\n"
-      "end\n";
+  if (!WriteDemoScripts(base, demoFolder, error)) return false;
   if (!WriteCommonFile(base, kDemoLevelFile, DemoLevel(), error) ||
       !WriteCommonFile(base, kDemoPanoramaFile, BuildJp6(CubeFixture(kDemoPanoramaSize)), error) ||
       !WriteCommonFile(base, "Db\\phare.db", DemoDecorDb(), error) ||
-      !WriteCommonFile(base, "Scp\\Salle.scp", roomScript("first room", "SALLE"), error) ||
-      !WriteCommonFile(base, "Scp\\Escalier.scp", roomScript("stairs", "ESCALIER"), error) ||
-      !WriteCommonFile(base, "Scp\\Lanterne.scp", lanternScript, error) ||
       !WriteCommonFile(base, kWorldSceneFile, WriteDbFile(WorldReferenceScene()), error) ||
       !WriteCommonFile(base, kWorldTextureFile, WorldReferenceTexture(), error) ||
       !WriteCommonFile(base, kDemoBirdFile, DemoBird(), error) ||
@@ -632,10 +505,6 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error) {
       !WriteCommonFile(base, kDemoMusicFile, ThemeMusic(), error) ||
       !WriteCommonFile(base, kDemoWindFile, NoiseAmbience(kWind), error) ||
       !WriteCommonFile(base, kDemoClockFile, ClockTicks(), error) ||
-      !WriteCommonFile(base, "Scp\\Interface.scp", interfaceScript, error) ||
-      !WriteCommonFile(base, kDemoMenuScript, MenuScript(), error) ||
-      !WriteCommonFile(base, "Scp\\BuildMain.scp", BuildMainScript(), error) ||
-      !WriteCommonFile(base, "Scp\\MainPage.scp", MainPageScript(), error) ||
       !WriteCommonFile(base, kDemoMenuPicture, MenuPicture(), error) ||
       !WriteCommonFile(base, kDemoRoomPicture, RoomPicture(), error) ||
       !WriteCommonFile(base, kDemoStairsPicture, StairsPicture(), error))
@@ -661,15 +530,14 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error) {
                          error))
       return false;
 
+  // The main string file, built from its text source as strtool builds it.
+  const fs::path stringSource = fs::path(demoFolder) / kMainStringSource;
+  std::string source, why;
   CStringFileWriter strings;
-  strings.Add(1, "Ombra");
-  strings.Add(2, "Inserez le disque %d", "");
-  strings.Add(3, "Jouer");
-  strings.Add(4, "Quitter le phare ?");
-  strings.Add(185, "Oui");
-  strings.Add(186, "Non");
-  if (!strings.Write(stringsPath.string(), error)) return false;
-  return true;
+  if (!ReadDemoSource(stringSource, source, error)) return false;
+  if (!strings.ParseSource(source, &why)) return Fail(error, stringSource.string() + ": " + why);
+  const std::string bytes = strings.Build(error);  // empty when an entry does not fit
+  return !bytes.empty() && WriteCommonFile(base, kMainStringFile, bytes, error);
 }
 
 bool WriteEngineConfig(const std::string& exeFolder, const std::string& installPath,

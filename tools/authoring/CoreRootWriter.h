@@ -10,10 +10,20 @@
 
 namespace authoring {
 
-// The main string file the game names, as the file manager finds it.
+// The sample game's sources in the source tree: its scripts in scp/, each under the name it has
+// in the root's "Scp" folder, and its string tables in txt/, one per language.
+std::string DemoSourceFolder();
+
+// The main string file the game names, as the file manager finds it, and its text source in the
+// demo folder (the lines strtool builds), in French.
 constexpr const char* kMainStringFile = "Txt\\QZ8.bin";
+constexpr const char* kMainStringSource = "txt/QZ8.fr.txt";
 // The main script the script manager runs at creation.
 constexpr const char* kMainScriptFile = "Scp\\Global.scp";
+// Every script of the demo, the main one first, each copied from the demo folder's scp/.
+constexpr const char* kDemoScripts[] = {
+    kMainScriptFile,      "Scp\\Salle.scp",     "Scp\\Escalier.scp",  "Scp\\Lanterne.scp",
+    "Scp\\Interface.scp", "Scp\\BUILDMENU.scp", "Scp\\BuildMain.scp", "Scp\\MainPage.scp"};
 // The demo's level, which the main script loads and makes current: level "Demo", decor "Phare",
 // two sprite scenes "Salle" and "Escalier" over fixed views, joined by zones, and the panorama
 // scene "Lanterne", current at start, over the authoring test cube, with an animated panorama
@@ -48,14 +58,13 @@ constexpr uint32_t kDemoWallColour = 0xFFC8A878u, kDemoFloorColour = 0xFF6C4C2Cu
 
 // The game's menu, which the core builds at start from "scp\BUILDMENU.scp": its page "Main" over
 // a full-screen picture holds the button "Jouer" (its handler logs kDemoMenuPlayLog and leaves the
-// menu for the panorama), the list box "Lieux" of kDemoMenuPlaces, which takes the keys, and the
-// text "Choix" that shows the line chosen in it ("Choix : " and the line). The main script's
-// ShowMenu() shows that page; the main interface calls it when the start-up movie ends, the menu
-// at once when the root has no movie.
+// menu for the panorama), the list box "Lieux" of the places MAINPAGE.Places names (in
+// MainPage.scp), which takes the keys, and the text "Choix" that shows the line chosen in it
+// ("Choix : " and the line). The main script's ShowMenu() shows that page; the main interface
+// calls it when the start-up movie ends, the menu at once when the root has no movie.
 constexpr const char* kDemoMenuScript = "Scp\\BUILDMENU.scp";
 constexpr const char* kDemoMenuPicture = "Jpg\\menu.jpg";
 constexpr const char* kDemoMenuPlayLog = "Menu : Jouer\n";
-constexpr const char* kDemoMenuPlaces[] = {"La lanterne", "La salle", "L'escalier"};
 // The button's sprite, its label beside it: its frames (normal, under the mouse, disabled,
 // pressed) of this size and colour.
 constexpr const char* kDemoButtonFile = "Spr\\bouton.spr";
@@ -70,9 +79,9 @@ constexpr const char* kDemoBoxButtonFiles[] = {"Spr\\I_popup_H_boutonG.SPR",
 // the default one (fixed views, interface cells and the panorama's middle select it), the hand
 // of slot 9 (zones), an arrow towards each of the panorama's edge regions in slots 0 to 7
 // (top-left, top, top-right, right, bottom-right, bottom, bottom-left, left), and the arrow of
-// slot 14, the menu's (and the disc prompt's). Each is one frame: a black outline around a fill
-// of its kind's colour, transparent around; its hot spot, the point of the arrow or the finger,
-// is at the mouse.
+// slot 14, the menu's (and the disc prompt's); Global.scp names the same files. Each is one frame:
+// a black outline around a fill of its kind's colour, transparent around; its hot spot, the point
+// of the arrow or the finger, is at the mouse.
 struct DemoCursor {
   int slot;
   const char* file;
@@ -86,9 +95,12 @@ constexpr DemoCursor kDemoCursors[] = {
 // the demo leaves empty.
 SprFrameFixture DemoCursorFrame(int slot);
 
-// Writes CMN\CMN\INS\Install.ins, the main string file, the main script and the demo level
-// with its decor's ".db" file, scene scripts and panorama below root (folders created).
-bool WriteCoreDataRoot(const std::string& root, std::string* error = nullptr);
+// Writes CMN\CMN\INS\Install.ins, the main string file, the scripts and the demo level with its
+// decor's ".db" file and panorama below root (folders created), the scripts copied from the demo
+// folder and the string file built from its text there; fails naming a source file that is
+// missing, unreadable or, for the strings, malformed (with its line).
+bool WriteCoreDataRoot(const std::string& root, std::string* error = nullptr,
+                       const std::string& demoFolder = DemoSourceFolder());
 
 // Writes exeFolder/config.ini: [INSTALL] PATH = installPath, then each [OPTION] key = value.
 bool WriteEngineConfig(const std::string& exeFolder, const std::string& installPath,

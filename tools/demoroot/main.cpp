@@ -1,6 +1,6 @@
-// demoroot: writes the minimal data root the engine starts on and the engine configuration
-// beside the game executable (naming the root by its absolute path), and on request sample files
-// for dbtool and savetool.
+// demoroot: writes the minimal data root the engine starts on from the sample game's sources and
+// the engine configuration beside the game executable (naming the root by its absolute path), and
+// on request sample files for dbtool and savetool.
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -13,8 +13,8 @@ int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(
         stderr,
-        "usage: demoroot DATA_ROOT EXE_FOLDER [--keep-config] [--samples FOLDER] [--movie] "
-        "[KEY=VALUE...]\n");
+        "usage: demoroot DATA_ROOT EXE_FOLDER [--demo FOLDER] [--keep-config] [--samples FOLDER] "
+        "[--movie] [KEY=VALUE...]\n");
     return 2;
   }
   // The engine reads the root from its configuration wherever it is started.
@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
   std::map<std::string, std::string> options;
   bool keepConfig = false;
   std::string samples;
+  std::string demo = authoring::DemoSourceFolder();
   bool movie = false;
   for (int i = 3; i < argc; ++i) {
     std::string option = argv[i];
@@ -37,6 +38,10 @@ int main(int argc, char** argv) {
     }
     if (option == "--keep-config") {  // leave a configuration the player or the engine wrote
       keepConfig = true;
+      continue;
+    }
+    if (option == "--demo" && i + 1 < argc) {  // the sample game's sources
+      demo = argv[++i];
       continue;
     }
     if (option == "--samples" && i + 1 < argc) {
@@ -53,7 +58,7 @@ int main(int argc, char** argv) {
   std::string error;
   bool writeConfig =
       !keepConfig || !std::filesystem::exists(std::filesystem::path(argv[2]) / "config.ini");
-  if (!authoring::WriteCoreDataRoot(root, &error) ||
+  if (!authoring::WriteCoreDataRoot(root, &error, demo) ||
       (movie && !authoring::WriteDemoMovie(root, &error)) ||
       (writeConfig && !authoring::WriteEngineConfig(argv[2], root, options, &error)) ||
       (!samples.empty() && !authoring::WriteToolSamples(samples, &error))) {
