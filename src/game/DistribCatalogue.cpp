@@ -79,8 +79,7 @@ bool CDistribCatalogue::SaveDistribCatalogue(CSaveWriter& file) const {
     written = WriteName(file, it->first) && WriteInt32(file, it->second.stock);
   if (!written)
     LogMessage(
-        "Erreur( CDistribCatalogue \\ SaveDistribCatalogue ) : erreur d'ecriture du "
-        "catalogue !");
+        "Erreur( CDistribCatalogue \\ SaveDistribCatalogue ) : erreur d'ecriture du catalogue !");
   return written;
 }
 

@@ -104,8 +104,7 @@ bool CIdeogramBook::SaveIdeogramBook(CSaveWriter& file) const {
   for (int32_t order : m_orders)
     if (!WriteInt32(file, order)) {
       LogMessage(
-          "Erreur( CIdeogramBook \\ SaveIdeogramBook ) : erreur d'ecriture des "
-          "ideogrammes !");
+          "Erreur( CIdeogramBook \\ SaveIdeogramBook ) : erreur d'ecriture des ideogrammes !");
       return false;
     }
   return true;
@@ -116,18 +115,15 @@ bool CIdeogramBook::LoadIdeogramBook(CSaveReader& file) {
   for (int32_t& order : read)
     if (!ReadInt32(file, order)) {
       LogMessage(
-          "Erreur( CIdeogramBook \\ LoadIdeogramBook ) : table des ideogrammes "
-          "incomplete !");
+          "Erreur( CIdeogramBook \\ LoadIdeogramBook ) : table des ideogrammes incomplete !");
       return false;
     }
   // Learning gives the order after the highest, so no order exceeds the number learnt.
   auto learnt = std::count_if(read.begin(), read.end(), [](int32_t o) { return o != kNotLearnt; });
   for (int32_t order : read)
     if (order != kNotLearnt && (order < 1 || order > learnt)) {
-      LogMessage(
-          "Erreur( CIdeogramBook \\ LoadIdeogramBook ) : ordre d'ideogramme invalide "
-          "(%d) !",
-          order);
+      LogMessage("Erreur( CIdeogramBook \\ LoadIdeogramBook ) : ordre d'ideogramme invalide (%d) !",
+                 order);
       return false;
     }
   m_orders = read;
