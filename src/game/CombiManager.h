@@ -110,6 +110,8 @@ class CCombiManager {
   static bool ReadCombiElement(CCombiElement& element, CSaveReader& file, uint32_t now);
   static bool WriteElementList(const ElementList& list, CSaveWriter& file, uint32_t now);
   static bool ReadElementList(ElementList& list, CSaveReader& file, uint32_t now);
+  // Fewest bytes of a combination record: two empty lists and an empty info name.
+  static constexpr size_t kMinCombiBytes = 4 + 4 + 4;
   static bool WriteCombi(const CCombi& combi, CSaveWriter& file, uint32_t now);
   static bool ReadCombi(CCombi& combi, CSaveReader& file, uint32_t now);
   static bool WriteCombiInstance(const CCombiInstance& instance, CSaveWriter& file, uint32_t now);

@@ -1,4 +1,5 @@
 // Save records of the combination manager: elements, lists, combinations, instances and the block.
+#include <string>
 #include <utility>
 
 #include "game/CombiManager.h"
@@ -9,7 +10,7 @@ namespace {
 
 // Smallest encoded sizes, used to refuse counts that the remaining bytes cannot hold.
 constexpr size_t kMinElementBytes = 4 + 4 + 4 + 4 + 4;  // name length, age, serial, state, kept
-constexpr size_t kMinCombiBytes = 4 + 4 + 4;            // two list counts, info length
+constexpr size_t kMinCombiBytes = CCombiManager::kMinCombiBytes;
 constexpr size_t kMinInstanceBytes = kMinCombiBytes + 4 + 4;  // rule id length, phase
 constexpr size_t kMinRuleEntryBytes = 4 + kMinCombiBytes;
 constexpr size_t kMinInstanceEntryBytes = 4 + kMinInstanceBytes;
@@ -17,15 +18,8 @@ constexpr size_t kMinNameBytes = 4;
 
 // Reads a section count; refuses a negative count or one the remaining bytes cannot hold.
 bool ReadCount(CSaveReader& file, size_t minEntryBytes, const char* part, size_t& count) {
-  int32_t value;
-  if (!ReadInt32(file, value)) return false;
-  if (value < 0 || static_cast<size_t>(value) > file.Remaining() / minEntryBytes) {
-    LogMessage("Erreur( CCombiManager \\ Load ) : nombre d'entrees invalide (%d) dans '%s' !",
-               value, part);
-    return false;
-  }
-  count = static_cast<size_t>(value);
-  return true;
+  std::string who = std::string("CCombiManager \\ Load : ") + part;
+  return ReadInt32Count(file, minEntryBytes, who.c_str(), count);
 }
 
 bool WriteCount(CSaveWriter& file, size_t count) {
@@ -65,16 +59,12 @@ bool CCombiManager::WriteElementList(const ElementList& list, CSaveWriter& file,
 }
 
 bool CCombiManager::ReadElementList(ElementList& list, CSaveReader& file, uint32_t now) {
-  uint32_t count;
-  if (!ReadUInt32(file, count)) return false;
-  if (count > file.Remaining() / kMinElementBytes) {
-    LogMessage("Erreur( CCombiManager \\ ReadElementList ) : nombre d'elements invalide (%u) !",
-               count);
+  size_t count;
+  if (!ReadUInt32Count(file, kMinElementBytes, "CCombiManager \\ ReadElementList", count))
     return false;
-  }
   ElementList read;
   read.reserve(count);
-  for (uint32_t i = 0; i < count; ++i) {
+  for (size_t i = 0; i < count; ++i) {
     CCombiElement element;
     if (!ReadCombiElement(element, file, now)) return false;
     read.push_back(std::move(element));

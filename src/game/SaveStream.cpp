@@ -43,6 +43,36 @@ bool ReadInt32(CSaveReader& file, int32_t& value) {
   return true;
 }
 
+namespace {
+
+bool CheckCount(const CSaveReader& file, uint64_t value, size_t minEntryBytes, const char* who,
+                size_t& count) {
+  if (value > file.Remaining() / minEntryBytes) {
+    LogMessage("Erreur( %s ) : nombre d'entrees invalide (%llu) !", who,
+               static_cast<unsigned long long>(value));
+    return false;
+  }
+  count = static_cast<size_t>(value);
+  return true;
+}
+
+}  // namespace
+
+bool ReadInt32Count(CSaveReader& file, size_t minEntryBytes, const char* who, size_t& count) {
+  int32_t value;
+  if (!ReadInt32(file, value)) return false;
+  if (value < 0) {
+    LogMessage("Erreur( %s ) : nombre d'entrees invalide (%d) !", who, value);
+    return false;
+  }
+  return CheckCount(file, static_cast<uint64_t>(value), minEntryBytes, who, count);
+}
+
+bool ReadUInt32Count(CSaveReader& file, size_t minEntryBytes, const char* who, size_t& count) {
+  uint32_t value;
+  return ReadUInt32(file, value) && CheckCount(file, value, minEntryBytes, who, count);
+}
+
 bool WriteName(CSaveWriter& file, const std::string& name) {
   if (name.size() > kMaxSavedNameLength) {
     LogMessage("Erreur( WriteName ) : nom trop long pour la sauvegarde (%zu octets) : '%.32s...' !",

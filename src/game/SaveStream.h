@@ -56,6 +56,11 @@ bool WriteUInt32(CSaveWriter& file, uint32_t value);
 bool ReadInt32(CSaveReader& file, int32_t& value);
 bool ReadUInt32(CSaveReader& file, uint32_t& value);
 
+// Entry counts: an int32 (negative refused) or a uint32, refused with a logged error naming `who`
+// when the remaining bytes cannot hold that many entries of at least `minEntryBytes` each.
+bool ReadInt32Count(CSaveReader& file, size_t minEntryBytes, const char* who, size_t& count);
+bool ReadUInt32Count(CSaveReader& file, size_t minEntryBytes, const char* who, size_t& count);
+
 // A name: int32 length (0..255), then the bytes without terminator. Writing a longer name fails
 // and logs; reading refuses a length outside 0..255 with a logged error and keeps the bytes up to
 // the first zero byte.

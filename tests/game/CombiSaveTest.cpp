@@ -7,49 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "SaveBytes.h"
 #include "game/CombiManager.h"
 #include "game/SaveStream.h"
 #include "support/LogCapture.h"
 
 namespace {
 
-// Little-endian record builder for hand-made blocks.
-struct Bytes {
-  std::vector<uint8_t> v;
-  Bytes& I32(int64_t x) {
-    auto u = static_cast<uint32_t>(x);
-    for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(u >> (8 * i)));
-    return *this;
-  }
-  Bytes& Name(const std::string& s) {
-    I32(static_cast<int64_t>(s.size()));
-    v.insert(v.end(), s.begin(), s.end());
-    return *this;
-  }
-  Bytes& Element(const std::string& name, int64_t age = 0, int64_t serial = -1, int64_t state = 0,
-                 int64_t kept = 0) {
-    return Name(name).I32(age).I32(serial).I32(state).I32(kept);
-  }
-  Bytes& Append(const Bytes& other) {
-    v.insert(v.end(), other.v.begin(), other.v.end());
-    return *this;
-  }
-};
-
-// Accepts writes until `limit` bytes have gone through.
-class LimitedWriter : public CSaveWriter {
- public:
-  explicit LimitedWriter(size_t limit) : m_limit(limit) {}
-  bool Write(const void*, size_t size) override {
-    if (m_written + size > m_limit) return false;
-    m_written += size;
-    return true;
-  }
-
- private:
-  size_t m_limit;
-  size_t m_written = 0;
-};
+using testsupport::Bytes;
+using testsupport::LimitedWriter;
 
 std::vector<uint8_t> Saved(const CCombiManager& m, uint32_t now) {
   CBufferSaveWriter w;
