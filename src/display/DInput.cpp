@@ -44,7 +44,7 @@ HRESULT IDirectInputDevice2A::Acquire() {
   m_acquired = true;
   if (m_type == DI8DEVTYPE_MOUSE && (m_level & DISCL_EXCLUSIVE) && Host())
     Host()->SetMouseCaptured(true);
-  if (m_type == DI8DEVTYPE_MOUSE && Host()) Host()->ReadMouse();  // start from here
+  if (m_type == DI8DEVTYPE_MOUSE && Host()) Host()->DiscardMouseMotion();  // start from here
   return DI_OK;
 }
 

@@ -111,18 +111,43 @@ bool CHostDisplay::KeyBufferOverflowed() {
 }
 
 MouseReading CHostDisplay::ReadMouse() {
+  uint8_t changed = 0;
+  while (m_buttonCount > 0) {
+    const ButtonChange& change = m_buttonChanges[m_buttonFirst];
+    const uint8_t bit = static_cast<uint8_t>(1u << change.index);
+    if (changed & bit) break;  // the rest waits for the next reading
+    changed |= bit;
+    m_mouse.buttons[change.index] = change.down ? 0x80 : 0;
+    m_buttonFirst = (m_buttonFirst + 1) % kButtonQueueSize;
+    --m_buttonCount;
+  }
   MouseReading reading = m_mouse;
-  m_mouse.dx = m_mouse.dy = m_mouse.dz = 0;
+  DiscardMouseMotion();
   return reading;
 }
 
 void CHostDisplay::SetButton(int index, bool down) {
-  if (index >= 0 && index < 4) m_mouse.buttons[index] = down ? 0x80 : 0;
+  if (index < 0 || index >= 4) return;
+  const uint8_t bit = static_cast<uint8_t>(1u << index);
+  if (((m_buttonsLatest & bit) != 0) == down) return;
+  m_buttonsLatest = static_cast<uint8_t>(down ? m_buttonsLatest | bit : m_buttonsLatest & ~bit);
+  if (m_buttonCount == kButtonQueueSize) {
+    const ButtonChange& oldest = m_buttonChanges[m_buttonFirst];
+    m_mouse.buttons[oldest.index] = oldest.down ? 0x80 : 0;
+    m_buttonFirst = (m_buttonFirst + 1) % kButtonQueueSize;
+    --m_buttonCount;
+  }
+  ButtonChange& change = m_buttonChanges[(m_buttonFirst + m_buttonCount) % kButtonQueueSize];
+  change.index = static_cast<uint8_t>(index);
+  change.down = down;
+  ++m_buttonCount;
 }
 
 void CHostDisplay::ClearInput() {
   m_keyFirst = m_keyCount = 0;
   m_mouse = MouseReading();
+  m_buttonFirst = m_buttonCount = 0;
+  m_buttonsLatest = 0;
 }
 
 namespace {

@@ -100,7 +100,8 @@ class CHostDisplay {
   const std::string& LastError() const { return m_lastError; }
 
   // Events, never blocking: each window event goes to the hook first, then, when the hook
-  // lets it through, to the handler.
+  // lets it through, to the handler. A window that another program destroys gives one Quit,
+  // and presenting into it afterwards succeeds without effect.
   void SetEventHook(WindowEventFn hook, void* user);
   void SetEventHandler(WindowEventFn handler, void* user);
   void GetEventHook(WindowEventFn& hook, void*& user) const {
@@ -131,7 +132,12 @@ class CHostDisplay {
   // and reported once by KeyBufferOverflowed).
   int ReadKeyEvents(KeyEvent* events, int max);
   bool KeyBufferOverflowed();
+  // Motion since the last reading, and the buttons after the changes that came since, taken
+  // in order up to the first that would change a button a second time: a press and release
+  // between two readings show as held in one reading and released in the next.
   MouseReading ReadMouse();
+  // Drops the motion gathered so far (the buttons and their waiting changes stay).
+  void DiscardMouseMotion() { m_mouse.dx = m_mouse.dy = m_mouse.dz = 0; }
   // Captured: relative motion with the pointer held inside the window.
   virtual void SetMouseCaptured(bool captured) = 0;
   bool IsMouseCaptured() const { return m_mouseCaptured; }
@@ -174,7 +180,17 @@ class CHostDisplay {
   int m_keyCount = 0;
   bool m_keyOverflow = false;
   uint32_t m_keySequence = 0;
-  MouseReading m_mouse;
+  MouseReading m_mouse;  // the motion gathered and the buttons of the last reading
+  // Button changes not yet read, oldest first; when full, the oldest is applied at once.
+  static constexpr int kButtonQueueSize = 64;
+  struct ButtonChange {
+    uint8_t index = 0;
+    bool down = false;
+  };
+  ButtonChange m_buttonChanges[kButtonQueueSize];
+  int m_buttonFirst = 0;
+  int m_buttonCount = 0;
+  uint8_t m_buttonsLatest = 0;  // bit per button: held once every waiting change is applied
   struct Posted {
     std::vector<uint8_t> pixels;
     int width = 0, height = 0, pitchBytes = 0;

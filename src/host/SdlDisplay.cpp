@@ -10,6 +10,7 @@
 #include "host/SdlGlContext.h"
 #include "host/SdlKeyMap.h"
 #include "host/X11Keys.h"
+#include "host/X11Window.h"
 
 namespace host {
 namespace {
@@ -110,6 +111,12 @@ class CSdlDisplay : public CHostDisplay {
            h == m_textureHeight;
   }
   void OnWindowEvent(const SDL_WindowEvent& event);
+  // The window was just made, with its renderer or context: on X11 its existence is followed
+  // through the X events.
+  void FollowWindow();
+  // Destroyed from outside: nothing is drawn into it any more (presenting succeeds without
+  // effect), and the first pump after asks to quit.
+  bool WindowLost() const { return m_x11Window && m_x11Window->IsLost(); }
 
   mutable bool m_videoStarted = false;
   SDL_Window* m_window = nullptr;
@@ -124,6 +131,8 @@ class CSdlDisplay : public CHostDisplay {
   uint8_t m_textTarget = 0;    // key whose press may still receive its typed text
   uint32_t m_typed[256] = {};  // what the last press of each key typed
   std::unique_ptr<CX11Keys> m_x11Keys;
+  std::unique_ptr<CX11Window> m_x11Window;
+  bool m_lossDelivered = false;
   bool m_widen565 = false;
   // With a GL context the window is its window, made hidden before Open, and presents through it.
   std::unique_ptr<CSdlGlContext> m_gl;
@@ -143,7 +152,18 @@ CGlContext* CSdlDisplay::GlContext() {
   }
   m_window = m_gl->Window();
   m_glHidden = true;
+  FollowWindow();
   return m_gl.get();
+}
+
+void CSdlDisplay::FollowWindow() {
+  m_x11Window = std::make_unique<CX11Window>(m_window);
+  if (!m_x11Window->IsActive()) {
+    m_x11Window.reset();
+    return;
+  }
+  m_lossDelivered = false;
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
 bool CSdlDisplay::StartVideo() const {
@@ -159,13 +179,13 @@ bool CSdlDisplay::Open(const char* title, int width, int height, bool fullScreen
     return false;
   }
   if (!StartVideo()) return Fail("SDL video");
-  bool first = m_window == nullptr || m_glHidden;
+  const bool first = m_window == nullptr || m_glHidden;
   if (!m_window) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     // A full-screen window starts at the screen's origin: without a window manager nothing
     // moves it there.
     int at = fullScreen ? 0 : SDL_WINDOWPOS_CENTERED;
-    m_window = SDL_CreateWindow(title ? title : "", at, at, width, height, SDL_WINDOW_HIDDEN);
+    m_window = SDL_CreateWindow("", at, at, width, height, SDL_WINDOW_HIDDEN);
     if (!m_window) return Fail("SDL_CreateWindow");
     m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
@@ -175,12 +195,13 @@ bool CSdlDisplay::Open(const char* title, int width, int height, bool fullScreen
       m_window = nullptr;
       return false;
     }
+    FollowWindow();
     // A software renderer converts 16-bit textures slowly at every present: we widen them
     // ourselves while uploading.
     SDL_RendererInfo info;
     m_widen565 =
         SDL_GetRendererInfo(m_renderer, &info) != 0 || !(info.flags & SDL_RENDERER_ACCELERATED);
-  } else {
+  } else if (!first) {
     SDL_SetWindowTitle(m_window, title ? title : "");
   }
   m_fullScreen = fullScreen;
@@ -196,8 +217,14 @@ bool CSdlDisplay::Open(const char* title, int width, int height, bool fullScreen
   if (m_renderer) SDL_RenderSetLogicalSize(m_renderer, width, height);
   if (first) {
     m_glHidden = false;
-    SDL_ShowWindow(m_window);
-    SDL_RaiseWindow(m_window);
+    // Shown before it is named: a window manager closes only the windows it manages, so a
+    // window found by its name can always be closed. SDL waits for the mapping, which never
+    // comes to a window destroyed meanwhile.
+    if (!m_x11Window || m_x11Window->CheckExists()) {
+      SDL_ShowWindow(m_window);
+      SDL_RaiseWindow(m_window);
+    }
+    SDL_SetWindowTitle(m_window, title ? title : "");
     SDL_StartTextInput();
     m_x11Keys = std::make_unique<CX11Keys>(m_window);
     if (!m_x11Keys->IsActive()) m_x11Keys.reset();
@@ -227,6 +254,8 @@ void CSdlDisplay::Close() {
   if (m_texture) SDL_DestroyTexture(m_texture);
   if (m_renderer) SDL_DestroyRenderer(m_renderer);
   m_x11Keys.reset();
+  if (m_x11Window) SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
+  m_x11Window.reset();
   if (m_window) {
     SDL_StopTextInput();
     if (m_gl)
@@ -327,6 +356,7 @@ void CSdlDisplay::PumpEvents() {
         break;
       }
       case SDL_SYSWMEVENT:
+        if (m_x11Window) m_x11Window->Note(event);
         if (m_x11Keys) m_x11Keys->Note(event, 0);
         break;
       case SDL_KEYDOWN:
@@ -367,11 +397,18 @@ void CSdlDisplay::PumpEvents() {
         break;
     }
   }
+  if (WindowLost() && !m_lossDelivered) {
+    m_lossDelivered = true;
+    WindowEvent out;
+    out.kind = WindowEventKind::Quit;
+    Deliver(out);
+  }
   PresentPosted();
 }
 
 bool CSdlDisplay::Present(const void* pixels, int width, int height, int pitchBytes,
                           PresentFormat format) {
+  if (WindowLost()) return true;  // nothing to show it in; the quit follows
   if (m_gl) return m_gl->Present(pixels, width, height, pitchBytes, format) || Fail("OpenGL");
   if (!m_renderer || !pixels || width <= 0 || height <= 0) return false;
   if (!m_texture || width != m_textureWidth || height != m_textureHeight ||
@@ -411,6 +448,7 @@ bool CSdlDisplay::Present(const void* pixels, int width, int height, int pitchBy
 }
 
 bool CSdlDisplay::DrawPicture(const uint32_t* pixels, int width, int height, int pitchBytes) {
+  if (WindowLost()) return true;  // nothing to show it in; the quit follows
   if (m_gl) return m_gl->DrawPicture(pixels, width, height, pitchBytes) || Fail("OpenGL");
   if (!m_renderer || !pixels || width <= 0 || height <= 0 || pitchBytes < width * 4) return false;
   if (!m_picture || width != m_pictureWidth || height != m_pictureHeight) {

@@ -14,12 +14,9 @@ CX11Keys::CX11Keys(SDL_Window* window) {
   SDL_VERSION(&info.version);
   if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
   m_display = info.info.x11.display;
-  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
-CX11Keys::~CX11Keys() {
-  if (m_display) SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
-}
+CX11Keys::~CX11Keys() = default;
 
 void CX11Keys::Note(const SDL_Event& event, uint8_t code) {
   if (event.type == SDL_SYSWMEVENT) {

@@ -10,7 +10,7 @@ namespace host {
 
 class CX11Keys {
  public:
-  // Inactive unless the window is on X11; when active, SDL delivers the X events too.
+  // Inactive unless the window is on X11, where the display has SDL deliver the X events too.
   explicit CX11Keys(SDL_Window* window);
   ~CX11Keys();
   CX11Keys(const CX11Keys&) = delete;

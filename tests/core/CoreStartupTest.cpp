@@ -145,6 +145,7 @@ class CoreStartup : public coretest::HeadlessEngineTest {
     }
     return ::testing::AssertionSuccess();
   }
+  void ClickThePlayButtonOfTheMenu(bool instant);
 
   FakeClock clock;
 };
@@ -277,8 +278,9 @@ TEST_F(CoreStartup, MouseAtTheLeftEdgeTurnsTheDemoPanorama) {
 }
 
 // Without a start-up movie the demo starts on its menu page; the page's button leaves it for the
-// panorama, and its script logs the click.
-TEST_F(CoreStartup, WithoutAMovieTheDemoStartsOnTheMenuPage) {
+// panorama, and its script logs the click. Instant: the press and the release both come before
+// a frame reads the input.
+void CoreStartup::ClickThePlayButtonOfTheMenu(bool instant) {
   WriteConfig({{"LOG", "1"}});
   ASSERT_TRUE(CreateEngine(exe));
   CCore* core = CCore::GetInstance();
@@ -291,15 +293,21 @@ TEST_F(CoreStartup, WithoutAMovieTheDemoStartsOnTheMenuPage) {
   InputState.mouseY = static_cast<int>((button->GetTop() + button->GetBottom()) * 240);
   RunPasses(1);
   display->SetMouseButton(0, true);
-  RunPasses(2);
+  if (!instant) RunPasses(2);
   display->SetMouseButton(0, false);
-  RunPasses(2);
+  RunPasses(3);
   EXPECT_FALSE(core->IsMenuDisplayed());
   EXPECT_STREQ(core->GetCurSceneName(), "Lanterne");
   DestroyEngine();
   const std::string log = Log();
   EXPECT_NE(log.find(authoring::kDemoMenuPlayLog), std::string::npos) << log;
   EXPECT_EQ(log.find("Erreur"), std::string::npos) << log;
+}
+
+TEST_F(CoreStartup, WithoutAMovieTheDemoStartsOnTheMenuPage) { ClickThePlayButtonOfTheMenu(false); }
+
+TEST_F(CoreStartup, AClickWithinOneFrameReachesTheMenusButton) {
+  ClickThePlayButtonOfTheMenu(true);
 }
 
 // Over the demo panorama stand the game's title and a line with a link; the scene's script logs

@@ -2,6 +2,7 @@
 // the mouse and presents.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "host/MemoryDisplay.h"
@@ -134,19 +135,47 @@ TEST(MemoryDisplay, MouseReadingSumsMotionSinceTheLastReadAndKeepsButtons) {
   display.TurnWheel(2);
   display.TurnWheel(-1);
   display.SetMouseButton(1, true);
-  display.SetMouseButton(3, true);
-  display.SetMouseButton(3, false);
   host::MouseReading m = display.ReadMouse();
   EXPECT_EQ(m.dx, 13);
   EXPECT_EQ(m.dy, -3);
   EXPECT_EQ(m.dz, 120);
   EXPECT_EQ(m.buttons[0], 0);
   EXPECT_EQ(m.buttons[1], 0x80);
-  EXPECT_EQ(m.buttons[3], 0);
   m = display.ReadMouse();
   EXPECT_EQ(m.dx, 0);
   EXPECT_EQ(m.dz, 0);
   EXPECT_EQ(m.buttons[1], 0x80) << "a held button stays held";
+}
+
+// Button changes between two readings, each row a sequence of changes (button, down) and the
+// held buttons (bit per button) of the readings that follow.
+TEST(MemoryDisplay, EachButtonChangeBetweenReadingsShowsInAReading) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, bool>> changes;
+    std::vector<unsigned> readings;
+  } cases[] = {
+      {"a click", {{0, true}, {0, false}}, {1, 0, 0}},
+      {"a double click", {{0, true}, {0, false}, {0, true}, {0, false}}, {1, 0, 1, 0}},
+      {"two buttons pressed together", {{0, true}, {1, true}}, {3, 3}},
+      {"left held, right clicked", {{0, true}, {1, true}, {1, false}}, {3, 1, 1}},
+      {"changes of other buttons wait behind a second change",
+       {{0, true}, {0, false}, {1, true}},
+       {1, 2}},
+      {"a release of a button not held changes nothing", {{2, false}, {0, true}}, {1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CMemoryDisplay display;
+    for (const auto& [button, down] : c.changes) display.SetMouseButton(button, down);
+    for (size_t i = 0; i < c.readings.size(); ++i) {
+      host::MouseReading m = display.ReadMouse();
+      unsigned held = 0;
+      for (int b = 0; b < 4; ++b)
+        if (m.buttons[b] & 0x80) held |= 1u << b;
+      EXPECT_EQ(held, c.readings[i]) << "reading " << i;
+    }
+  }
 }
 
 TEST(MemoryDisplay, PresentCopiesTopDownAndBottomUpBuffers) {
