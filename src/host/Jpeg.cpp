@@ -37,21 +37,31 @@ class CTurboHandle {
   tjhandle m_handle;
 };
 
-// The calling thread's decompressor, made on its first decode (again after a failed making)
-// and destroyed with the thread.
-tjhandle ThreadDecompressor() {
-  struct Holder {
-    tjhandle handle = nullptr;
-    ~Holder() {
-      if (handle) tjDestroy(handle);
-    }
-  };
-  thread_local Holder t_holder;
-  if (!t_holder.handle) {
-    t_holder.handle = tjInitDecompress();
-    if (!t_holder.handle) SetError(-1, tjGetErrorStr2(nullptr));
+// The calling thread's decompressor, made on its first decode (again after a failed making or
+// a failed stream) and destroyed with the thread.
+struct DecompressorHolder {
+  tjhandle handle = nullptr;
+  void Drop() {
+    if (handle) tjDestroy(handle);
+    handle = nullptr;
   }
-  return t_holder.handle;
+  ~DecompressorHolder() { Drop(); }
+};
+thread_local DecompressorHolder t_decompressor;
+
+tjhandle ThreadDecompressor() {
+  if (!t_decompressor.handle) {
+    t_decompressor.handle = tjInitDecompress();
+    if (!t_decompressor.handle) SetError(-1, tjGetErrorStr2(nullptr));
+  }
+  return t_decompressor.handle;
+}
+
+// A stream the library refused can leave its decompressor in the middle of a header, which
+// makes it refuse every later stream: the next decode starts on a fresh one.
+void SetLibraryErrorAndDropDecompressor(tjhandle handle) {
+  SetLibraryError(handle);
+  if (handle == t_decompressor.handle) t_decompressor.Drop();
 }
 
 bool SizeAccepted(int width, int height) {
@@ -72,7 +82,7 @@ bool Header(tjhandle handle, const uint8_t* data, size_t size, int& width, int& 
   int colorspace = 0;
   if (tjDecompressHeader3(handle, data, static_cast<unsigned long>(size), &width, &height,
                           &subsampling, &colorspace) != 0) {
-    SetLibraryError(handle);
+    SetLibraryErrorAndDropDecompressor(handle);
     return false;
   }
   return SizeAccepted(width, height);
@@ -98,7 +108,7 @@ bool Decompress(tjhandle handle, const uint8_t* data, size_t size, uint8_t* dest
                     pixelFormat, flags) != 0) {
     // A warning (a damaged but decodable stream) still gives a complete picture.
     if (tjGetErrorCode(handle) != TJERR_WARNING) {
-      SetLibraryError(handle);
+      SetLibraryErrorAndDropDecompressor(handle);
       return false;
     }
   }

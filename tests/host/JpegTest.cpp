@@ -134,6 +134,9 @@ TEST(JpegDecode, DamagedDataFailsCleanly) {
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(w, -1);
     EXPECT_NE(std::string(host::JpegLastErrorText()), "");
+    // The thread's decoder serves the next picture.
+    EXPECT_TRUE(host::DecodeJpegBgr24(good.data(), good.size(), w, h, out));
+    EXPECT_EQ(out.size(), 32u * 16u * 3u);
   }
   int w = 0;
   int h = 0;
