@@ -34,6 +34,10 @@ void FuzzSeeds(std::vector<std::vector<uint8_t>>& seeds) {
   const DbScene sample = authoring::SampleDbScene();
   for (uint32_t v : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u, 10u, 11u})
     seeds.push_back(Bytes(authoring::WriteDbFile(sample, authoring::DbFileVersions::All(v))));
+  // A mesh whose header counts far more faces than it stores, upgraded from an old layout.
+  DbScene counted = sample;
+  counted.meshes.at("box").faceCount = 0xFFFFFFFF;
+  seeds.push_back(Bytes(authoring::WriteDbFile(counted, authoring::DbFileVersions::All(3))));
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "driver/FuzzSeeds.h"
@@ -56,7 +57,9 @@ struct Seed {
   int vertices;
 };
 
-std::vector<uint8_t> Build(const Seed& s) {
+// The vertices lie on a circle, or at the given corners.
+std::vector<uint8_t> Build(const Seed& s,
+                           const std::vector<std::pair<float, float>>& corners = {}) {
   std::vector<uint8_t> out;
   auto u8 = [&](uint32_t v) { out.push_back(static_cast<uint8_t>(v)); };
   auto u32 = [&](uint32_t v) {
@@ -90,12 +93,13 @@ std::vector<uint8_t> Build(const Seed& s) {
                   50.0f, -50.0f, 50.0f, 0.0f, 0.0f})
     f32(f);
   u32(0);  // bias
-  u8(s.vertices);
-  for (int i = 0; i < s.vertices; ++i) {
-    const float a = 6.2831853f * i / s.vertices;
-    for (float f : {9 + 12 * std::cos(a), 7 + 10 * std::sin(a), 0.5f, 0.3f * i, 0.2f * i, 1.0f,
-                    1.0f, 0.8f, 1.0f})
-      f32(f);
+  const int count = corners.empty() ? s.vertices : static_cast<int>(corners.size());
+  u8(count);
+  for (int i = 0; i < count; ++i) {
+    const float a = 6.2831853f * i / count;
+    const float x = corners.empty() ? 9 + 12 * std::cos(a) : corners[i].first;
+    const float y = corners.empty() ? 7 + 10 * std::sin(a) : corners[i].second;
+    for (float f : {x, y, 0.5f, 0.3f * i, 0.2f * i, 1.0f, 1.0f, 0.8f, 1.0f}) f32(f);
   }
   return out;
 }
@@ -123,6 +127,11 @@ void FuzzSeeds(std::vector<std::vector<uint8_t>>& seeds) {
       {0, 2, 1, 2, 0x4030810e, 64}, {5, 2, 4, 3, 0x70410e, 6}, {1, 2, 2, 2, 0x1050010e, 7},
   };
   for (const Seed& s : generated) seeds.push_back(Build(s));
+  // Edges beyond the 32-bit range: a depth-only SSE row's left edge past 2^31, and a right edge at
+  // 2^32 + 512 on a textured row.
+  seeds.push_back(Build({2, 2, 0, 5, 0x106, 0}, {{3e9f, 0}, {3e9f, 15}, {-3e9f, 15}}));
+  seeds.push_back(
+      Build({0, 2, 2, 2, 0x10e, 0}, {{4294967808.0f, 0}, {4294967808.0f, 15}, {-3e9f, 15}}));
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

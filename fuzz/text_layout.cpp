@@ -61,6 +61,12 @@ void FuzzSeeds(std::vector<std::vector<uint8_t>>& seeds) {
   seeds.push_back(Seed(0, 8, "thai  mode\twith tabs\r\n\r\n"));
   seeds.push_back(Seed(0, 6, "droite a gauche\r\nlignes"));
   seeds.push_back(Seed(1, 2, "\x82\xa0\x82\xa2 mixed \x81"));
+  // A single-byte script mode on the Japanese font, justified lines: double-byte characters
+  // before the blanks.
+  std::string blanks;
+  for (int i = 0; i < 12; ++i) blanks += "\x93\xfa\x93\xfa  ";
+  seeds.push_back(Seed(1, 7, blanks));
+  seeds.back()[4] = 3;  // fully justified
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -34,7 +34,7 @@ CubeFaceSet::FacePoint CubeFaceSet::ProjectPoint(CCamera& camera, int x, int y) 
     const C3DVector q = m_camera.Frame().WorldToLocal(p);
     if (q.z <= m_camera.Near()) continue;
     const C3DVector s = m_camera.ProjectPoint(q);
-    const int px = TruncToInt(s.x), py = TruncToInt(s.y);
+    const int px = TruncLow32(s.x), py = TruncLow32(s.y);
     if (px >= view.left && px <= view.right && py >= view.top && py <= view.bottom)
       return {px, py, k};
   }

@@ -52,8 +52,10 @@ struct NormalGroup {
 
 void BuildSplitVertices(const DbMesh& m, size_t materialCount, DbSplitVertices& out) {
   out = DbSplitVertices();
-  const size_t faces = m.faceCount;
-  // Corners of each vertex, face after face; corners without complete data are left out.
+  // Corners of each vertex, face after face; corners without complete data are left out, so no
+  // face past the stored lists is visited, whatever the header's count says.
+  const size_t faces = std::min({size_t{m.faceCount}, m.faceMaterials.size(),
+                                 (std::min(m.faceIndices.size(), m.cornerNormals.size()) + 2) / 3});
   std::vector<std::vector<std::pair<uint32_t, uint32_t>>> cornersOf(m.vertices.size());
   for (size_t f = 0; f < faces; ++f) {
     for (size_t k = 0; k < 3; ++k) {

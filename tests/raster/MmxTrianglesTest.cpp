@@ -431,6 +431,70 @@ TEST(MmxTriangles, WildCornersStayInsideTheClip) {
   }
 }
 
+// The Pentium II and SSE depth-only rows clamp a left edge at 2^31 or beyond, or one that is not
+// a number, to the clip columns on the integer.
+TEST(MmxTriangles, DepthOnlyRowsClampFarLeftEdges) {
+  const float nan = std::nanf("");
+  const std::vector<Corner> polygons[] = {
+      {{3e9f, 0}, {3e9f, 15}, {2.5e9f, 9}, {-3e9f, 15}},
+      {{5e9f, 0}, {6e9f, 15}, {-5e9f, 15}},
+      {{nan, 2}, {10, 5}, {3, 12}},
+      {{1e20f, 1}, {1e20f, 14}, {-1e20f, 14}},
+  };
+  for (int target : {kFormatZ16, kFormatR5G6B5}) {
+    Scene s(16, 16, target, kFormatZ32, kProcessorSse);
+    s.r.SetClipRect(CIntRect(2, 1, 12, 13));
+    const RasterStateMask state = rsZBuffer | rsInterpolateZ | rsZi32;
+    s.r.SetState(state);
+    ASSERT_EQ(s.ctx.pfnSetup, &MmxSetup<kPairII | kPairDepthOnly>) << target;
+    const SpanRoutine span = s.ctx.pfnSpan;
+    for (const auto& polygon : polygons) {
+      s.ctx.pfnSpan = &LogGenerated;
+      Write(s, polygon);
+      g_calls.clear();
+      s.ctx.pfnTriangle(s.ctx);
+      for (const SpanCall& c : g_calls) {
+        EXPECT_GE(c.xStart, 2) << target;
+        EXPECT_LE(c.xEnd, 13) << target;
+      }
+      s.ctx.pfnSpan = span;
+      Write(s, polygon);
+      s.ctx.pfnTriangle(s.ctx);
+    }
+    EXPECT_TRUE(s.depth.CanariesIntact()) << target;
+  }
+}
+
+// A right edge at 2^32 + 512 converts to 0x80000000 and ends every segment before it starts; it
+// does not wrap to column 512 and fill the lines to the clip.
+TEST(MmxTriangles, EdgesBeyondTheIntegerRangeDrawNothing) {
+  const float far = 4294967808.0f;  // 2^32 + 512
+  const struct {
+    uint32_t kind;
+    int target;
+    RasterStateMask state;
+  } cases[] = {
+      {kProcessorSse, kFormatZ16, rsZBuffer | rsInterpolateZ | rsZi32},
+      {kProcessorMmx, kFormatR5G6B5, rsTextured | rsZBuffer | rsInterpolateZ | rsZi32},
+      {kProcessorPentiumII, kFormatR5G6B5, rsTextured | rsZBuffer | rsInterpolateZ | rsZi32},
+      {kProcessorPlainC, kFormatR5G6B5, rsTextured | rsZBuffer | rsInterpolateZ | rsZi32},
+  };
+  for (const auto& c : cases) {
+    Scene s(16, 16, c.target, kFormatZ32, c.kind);
+    CMipImage texture(4, 4, CPixelFormat(kFormatR5G6B5));
+    std::memset(texture.pixels, 0xFF, 4 * 4 * 2);
+    s.r.SetTexture(&texture);
+    s.r.SetState(c.state);
+    s.depth.Fill(0);
+    Write(s, {{far, 0}, {far, 15}, {-3e9f, 15}});
+    s.r.DrawPolygon();
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x)
+        ASSERT_EQ(s.target.Get(x, y) | s.depth.Get(x, y), 0u)
+            << s.ctx.pszVariantName << " " << x << "," << y;
+  }
+}
+
 // 24-bit texels are not read as 4-byte texels: such a texture is converted at binding, so the
 // generated Texture32 rows draw it exactly as the same colours given as 32-bit texels.
 TEST(MmxTriangles, TwentyFourBitTexturesDrawAsTheirThirtyTwoBitColours) {

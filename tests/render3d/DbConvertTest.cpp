@@ -114,13 +114,16 @@ TEST(DbMeshTest, SplitVerticesByNormalAndMaterial) {
 }
 
 TEST(DbMeshTest, BrokenIndicesDoNotReadOutside) {
-  DbMesh m = TwoFaces();
-  m.faceIndices[4] = 999;
-  m.faceCount = 50;
-  m.cornerNormals.resize(4);
-  m.faceMaterials = {0};
-  m.BuildDerived();
-  EXPECT_EQ(m.cornerSplitVertices.size(), 6u);
+  for (uint32_t faces : {50u, 0xFFFFFFFFu}) {  // the walk stops at the stored faces
+    DbMesh m = TwoFaces();
+    m.faceIndices[4] = 999;
+    m.faceCount = faces;
+    m.cornerNormals.resize(4);
+    m.faceMaterials = {0};
+    m.BuildDerived();
+    EXPECT_EQ(m.cornerSplitVertices.size(), 6u);
+    EXPECT_EQ(m.splitVertexPositions, (std::vector<uint16_t>{0, 1, 2})) << faces;
+  }
 }
 
 TEST(DbAnimationTest, TwoRotationKeysWithZeroParameters) {

@@ -133,6 +133,20 @@ TEST_F(TextScriptsTest, ExtraWidthIsSpreadInSinglePrecisionShares) {
   EXPECT_EQ(widths[1], w.Advance() - std::min(w.c, 0));
 }
 
+// A single-byte script mode on the Japanese font: the context counts bytes where the device
+// places double-byte characters, so the spread stops at the device's last character.
+TEST_F(TextScriptsTest, SpreadStopsAtThePlacedCharacters) {
+  UseFont(16, host::kShiftJisCharset, 8);
+  ASSERT_FALSE(manager.fontContext.doubleByte);
+  const std::string text = kKanji + kKanji + "  ";
+  int plain[2] = {0, 0}, spread[2] = {0, 0};
+  TextGlyphPlacement& placement = *manager.fontContext.placement;
+  const int length = static_cast<int>(text.size());
+  ASSERT_EQ(placement.Measure(&surface.dc, text.data(), length, plain, 0, 0, -1), 1);
+  ASSERT_EQ(placement.Measure(&surface.dc, text.data(), length, spread, 10, 0, -1), 1);
+  EXPECT_EQ(spread[0], plain[0]);
+}
+
 TEST_F(TextScriptsTest, PlainPlacementMeasuresRangesByExtents) {
   // Hebrew behaviour outside Windows NT: plain text extents.
   SetTextLibraryIsNT(false);

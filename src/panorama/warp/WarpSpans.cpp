@@ -201,7 +201,7 @@ int32_t DepthAt(double u, double v, int bytes) {
   } else {
     const WarpSpanState& s = TheWarpState();
     const WarpDepthPlane& p = bytes == 4 ? s.depthPlane32 : s.depthPlane16;
-    return TruncToInt(1.0 / (double(p.a) * u + double(p.b) * v + double(p.c)));
+    return TruncLow32(1.0 / (double(p.a) * u + double(p.b) * v + double(p.c)));
   }
 }
 
@@ -232,7 +232,7 @@ void PlainWalk(SpanContext& c) {
   const R d = R(x + 1) - R(e.x);
   R w = R(e.w) + d * R(s.dwdx), uw = R(e.uw) + d * R(s.duwdx), vw = R(e.vw) + d * R(s.dvwdx);
   R q = R(1) / w;
-  int32_t u = TruncToInt(uw * q), v = TruncToInt(vw * q);
+  int32_t u = TruncLow32(uw * q), v = TruncLow32(vw * q);
   int32_t z = DepthAt<Pixel>(uw * q, vw * q, ZBytes);
   int groups = 0, tail = 0;
   Grouping(count, LateTail, groups, tail);
@@ -241,7 +241,7 @@ void PlainWalk(SpanContext& c) {
     uw = static_cast<R>(uw + R(s.duwdx32));
     vw = static_cast<R>(vw + R(s.dvwdx32));
     q = R(1) / w;
-    const int32_t u2 = TruncToInt(uw * q), v2 = TruncToInt(vw * q);
+    const int32_t u2 = TruncLow32(uw * q), v2 = TruncLow32(vw * q);
     const int32_t z2 = DepthAt<Pixel>(uw * q, vw * q, ZBytes);
     const int32_t du = (u2 - u) >> 5, dv = (v2 - v) >> 5, dz = (z2 - z) >> 5;
     for (int k = 0; k < 32; ++k, ++x) {
@@ -257,9 +257,9 @@ void PlainWalk(SpanContext& c) {
     q = R(1) / (w + R(reach) * R(s.dwdx));
     const R ue = (uw + R(reach) * R(s.duwdx)) * q, ve = (vw + R(reach) * R(s.dvwdx)) * q;
     const R inv = R(1) / R(reach);
-    du = TruncToInt(R(TruncToInt(ue) - u) * inv);
-    dv = TruncToInt(R(TruncToInt(ve) - v) * inv);
-    if constexpr (Pixel::kDepth) dz = TruncToInt(R(DepthAt<Pixel>(ue, ve, ZBytes) - z) * inv);
+    du = TruncLow32(R(TruncLow32(ue) - u) * inv);
+    dv = TruncLow32(R(TruncLow32(ve) - v) * inv);
+    if constexpr (Pixel::kDepth) dz = TruncLow32(R(DepthAt<Pixel>(ue, ve, ZBytes) - z) * inv);
   }
   for (int k = 0; k < tail; ++k, ++x) {
     Pixel::Put(t, row, x, PlainSample(t, u, v), z);
@@ -285,7 +285,7 @@ uint16_t GroupStep(int32_t earlier, int32_t later) {
 uint16_t TailStep(int32_t earlier, int32_t later, double reciprocal) {
   const int32_t d =
       static_cast<int32_t>((static_cast<uint32_t>(later) - static_cast<uint32_t>(earlier)) * 2);
-  return static_cast<uint16_t>(static_cast<uint32_t>(TruncToInt(double(d) * reciprocal)) >> 16);
+  return static_cast<uint16_t>(static_cast<uint32_t>(TruncLow32(double(d) * reciprocal)) >> 16);
 }
 
 template <WordFamily F>
@@ -293,10 +293,10 @@ Point PointAt(double w, double uw, double vw) {
   if constexpr (F == kWordK63D) {
     const float q = ReciprocalK63D(static_cast<float>(w));
     const float u = static_cast<float>(uw) * q, v = static_cast<float>(vw) * q;
-    return {TruncToInt(u), TruncToInt(v), 0};
+    return {TruncLow32(u), TruncLow32(v), 0};
   } else {
     const double q = 1.0 / w;
-    return {TruncToInt(uw * q), TruncToInt(vw * q), 0};
+    return {TruncLow32(uw * q), TruncLow32(vw * q), 0};
   }
 }
 
@@ -351,7 +351,7 @@ void WordWalk(SpanContext& c) {
   if (reach <= 0) return walk(a, 0, 0, 0, 1);
   const Point& b = points[groups + 1];
   const double inv = F == kWordK63D ? kSubSpanK63D.reciprocal[reach] : 1.0 / reach;
-  walk(a, TailStep(a.u, b.u, inv), TailStep(a.v, b.v, inv), TruncToInt(double(b.z - a.z) * inv),
+  walk(a, TailStep(a.u, b.u, inv), TailStep(a.v, b.v, inv), TruncLow32(double(b.z - a.z) * inv),
        tail);
 }
 

@@ -53,7 +53,7 @@ void Prepare(const SpanContext& c, RasterVertex& v) {
 // that reach it, the others by the edges that pass it.
 template <int F>
 bool EdgeRows(const SpanContext& c, float ay, float by, int& first, int& end) {
-  const int y0 = TruncToInt(ay), y1 = TruncToInt(by);
+  const int y0 = TruncLow32(ay), y1 = TruncLow32(by);
   if (y0 == y1) return false;
   const int lastRow = c.nClipBottomEnd - 1;
   if constexpr (F == kPlain) {
@@ -190,11 +190,11 @@ void Scan(SpanContext& c) {
   s.duwdx32 = static_cast<float>(R(s.duwdx) * 32);
   s.dvwdx32 = static_cast<float>(R(s.dvwdx) * 32);
   const bool zRows = c.pZLineC && (F != kPlain || (c.mState & 6) != 0);
-  const int clipLeft = TruncToInt(c.fClipLeft);
+  const int clipLeft = TruncLow32(c.fClipLeft);
   auto rows = [&](int from, int to) {
     for (int row = from; row < to; ++row) {
-      const int x0 = std::max(clipLeft, TruncToInt(left->x));
-      const int x1 = std::min(TruncToInt(right->x), c.nClipRightEnd);
+      const int x0 = std::max(clipLeft, TruncLow32(left->x));
+      const int x1 = std::min(TruncLow32(right->x), c.nClipRightEnd);
       if (x0 < x1) RowSpans<Region>(c, row, x0, x1);
       c.pLineC += c.nTargetPitch;
       if (zRows) c.pZLineC += c.nZPitch;

@@ -318,13 +318,8 @@ void MmxSetup(SpanContext& c) {
   s.nLinesLeft = s.nPartEnd - left->nFirstLine;
   for (;;) {
     while (s.nLinesLeft > 0) {
-      int32_t xStart;
-      if constexpr (T::kDepthOnly && T::kII) {
-        xStart = TruncToInt(left->fX > c.fClipLeft ? left->fX : c.fClipLeft);
-      } else {
-        xStart = TruncToInt(left->fX);
-        if (xStart < c.nClipLeft) xStart = c.nClipLeft;
-      }
+      int32_t xStart = TruncToInt(left->fX);
+      if (xStart < c.nClipLeft) xStart = c.nClipLeft;
       int32_t xEnd = TruncToInt(right->fX);
       if (xEnd > c.nClipRightEnd) xEnd = c.nClipRightEnd;
       s.nSpanStart = xStart;

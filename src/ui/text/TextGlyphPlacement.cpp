@@ -36,6 +36,9 @@ void TextGlyphPlacement::SpreadExtra(const char* text, int length, int extra, in
   float sum = 0;
   int index = 0;
   for (const char* p = text; p < end; p = m_context->Next(p, end), ++index) {
+    // The device may place fewer characters than the context counts (double-byte characters in
+    // a single-byte script mode): none past its last one has a width to widen.
+    if (order && static_cast<size_t>(index) >= order->size()) break;
     if (*p != m_context->breakChar) continue;
     sum += share;
     int whole = static_cast<int>(sum);
