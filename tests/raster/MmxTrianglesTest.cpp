@@ -470,7 +470,8 @@ namespace {
 // and depth-only), each installed by its state on its processor kind and target, draws a quad of
 // depth z over a depth image holding z - 1, z and z + 1: an equal or farther stored depth is
 // drawn, a nearer one is not; the opaque and depth-only rows then store z, the blended ones
-// leave the depth image as it was.
+// leave the depth image as it was. (A depth-only row storing z over an equal z changes nothing,
+// so only its nearer and farther cases show.)
 TEST(MmxTriangles, EqualDepthIsDrawnByEveryDepthRow) {
   std::vector<std::string> missed;
   bool reached[2] = {false, false};  // MMX, Pentium II
