@@ -182,6 +182,12 @@ void TransformFrameList3DNow(CMeshRenderer& r, CCamera& camera, const std::vecto
                              const CRenderMesh& mesh);
 void RebuildVertexNormals3DNow(CMeshRenderer& r, const CRenderMesh& mesh);
 
+// The bounds tests of both SSE sets (TransformSse.cpp), as the draw flags ask: the box codes
+// into m_CodeOr (0x3F untested), then the box occlusion test on the cached camera-space box;
+// true when the mesh is rejected (m_CodeAnd = 0x3F).
+bool CullBoundsSSE(CMeshRenderer& r, CCamera& camera, CFrame& frame, const CRenderMesh& mesh,
+                   DrawFlags flags);
+
 // SSE camera-space set (TransformSseCamera.cpp): ordinary 16-byte vertices one at a time.
 // Meshes without the camera-space bit get the box test (a mesh wholly outside a plane is
 // rejected) and, with the occlusion bit and a map, the box occlusion test; a mesh inside every
@@ -192,10 +198,6 @@ uint32_t TransformClipVerticesSSE(CMeshRenderer& r, CCamera& camera, CFrame& fra
                                   const CRenderMesh& mesh, size_t first, size_t count);
 void TransformVerticesSSE(CMeshRenderer& r, CCamera& camera, CFrame& frame,
                           const CRenderMesh& mesh);
-// The box codes of the camera-space set (the transform cache and box rows are the first set's).
-uint32_t TestBoxViewSSE(CMeshRenderer& r, CCamera& camera, CFrame& frame, const CRenderMesh& mesh);
-// The box occlusion test on the cached camera-space box; true = hidden.
-bool IsBoundsOccludedViewSSE(CMeshRenderer& r, CCamera& camera, const CRenderMesh& mesh);
 void TransformFrameListSSE(CMeshRenderer& r, CCamera& camera, const std::vector<CFrame*>& frames,
                            const CRenderMesh& mesh);
 void ClassifyFacesViewSSE(CMeshRenderer& r, CCamera& camera, const CRenderMesh& mesh);

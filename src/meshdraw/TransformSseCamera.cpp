@@ -29,28 +29,11 @@ bool BackFacingSSE(const C3DVector4& a, const C3DVector4& b, const C3DVector4& c
 void CullAndTransformViewSSE(CMeshRenderer& r, CCamera& camera, CFrame& frame,
                              const CRenderMesh& mesh, DrawFlags& flags) {
   // Camera-space meshes (the ones BeginMesh sends here) skip the box and occlusion tests: every
-  // vertex is coded.
-  const bool cameraSpace = flags & kDrawCameraSpace;
-  r.m_CodeOr = kRejectCode;
-  if ((flags & (kDrawTransform | kDrawBoxTest)) && !cameraSpace) {
-    r.StartTimer(kTimerBoxTest);
-    r.m_CodeOr = TestBoxViewSSE(r, camera, frame, mesh);
-    r.StopTimer(kTimerBoxTest);
-  }
-  if (r.m_CodeOr & kClipOutside) {
-    r.m_CodeAnd = kRejectCode;
+  // vertex is coded. Both sets share the transform cache and the box rows.
+  constexpr DrawFlags kBoundsTests = kDrawTransform | kDrawBoxTest | kDrawOcclusion;
+  if (CullBoundsSSE(r, camera, frame, mesh,
+                    (flags & kDrawCameraSpace) ? flags & ~kBoundsTests : flags))
     return;
-  }
-  if (r.m_OcclusionMap && (flags & kDrawOcclusion) && !cameraSpace) {
-    r.StartTimer(kTimerOcclusion);
-    if (!(KernelStateWord & kKernelBoxCached)) TestBoxViewSSE(r, camera, frame, mesh);
-    const bool hidden = IsBoundsOccludedViewSSE(r, camera, mesh);
-    r.StopTimer(kTimerOcclusion);
-    if (hidden) {
-      r.m_CodeAnd = kRejectCode;
-      return;
-    }
-  }
   r.StartTimer(kTimerTransform);
   if (r.m_CodeOr) {
     const uint32_t codes = TransformClipVerticesSSE(r, camera, frame, mesh, 0, mesh.vertexCount);
@@ -62,14 +45,6 @@ void CullAndTransformViewSSE(CMeshRenderer& r, CCamera& camera, CFrame& frame,
     TransformVerticesSSE(r, camera, frame, mesh);
   }
   r.StopTimer(kTimerTransform);
-}
-
-uint32_t TestBoxViewSSE(CMeshRenderer& r, CCamera& camera, CFrame& frame, const CRenderMesh& mesh) {
-  return r.TestBoxSSE(camera, frame, mesh);  // one cache and one set of box rows for both sets
-}
-
-bool IsBoundsOccludedViewSSE(CMeshRenderer& r, CCamera& camera, const CRenderMesh&) {
-  return ProjectedBoxOccludedSSE(camera, SseTransformCache, r.m_OcclusionMap);
 }
 
 namespace {
