@@ -1,6 +1,6 @@
 // The processor-specific mesh paths against the plain stages: seeded meshes through BeginMesh
-// on both, agreeing within the differences each path is allowed; the paths' boundary rules;
-// empty and one-element meshes; the scoped control word.
+// on both, each on the path its feature word chooses, agreeing within the differences each path
+// is allowed; the paths' boundary rules; empty and one-element meshes; the scoped control word.
 #include <gtest/gtest.h>
 #include <xmmintrin.h>
 
