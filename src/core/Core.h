@@ -398,6 +398,13 @@ class CCore : public IFileManagerOwner, public IScriptHost {
   CCamera& GetInterfaceCamera() { return *m_interfaceCamera; }
   const CPixelFormat& GetScreenFormat() const { return *m_screenFormat; }
   const CPixelFormat& GetTextureFormat() const { return *m_textureFormat; }
+  // While on, sprites drawn through the render device take the ARGB colour.
+  void SetSpriteTint(bool on, uint32_t argb) {
+    m_spriteTint = on;
+    m_spriteTintColor = argb;
+  }
+  bool IsSpriteTinted() const { return m_spriteTint; }
+  uint32_t GetSpriteTintColor() const { return m_spriteTintColor; }
   const std::vector<CItem*>& GetGlobalItems() const { return m_globalItems; }
   // What NewVideoItem makes (the program installs the video item through it).
   static void SetVideoItemFactory(VideoItemFactory factory);
@@ -452,6 +459,8 @@ class CCore : public IFileManagerOwner, public IScriptHost {
   bool m_centerMouse = false;
   bool m_hardware = false;
   bool m_use32BitSprites = false;
+  bool m_spriteTint = false;
+  uint32_t m_spriteTintColor = 0;
   bool m_softBilinear = false;
   std::unique_ptr<CCamera> m_gameCamera;
   std::unique_ptr<CCamera> m_interfaceCamera;

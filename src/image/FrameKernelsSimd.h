@@ -126,10 +126,12 @@ inline __m128i HorizontalVector16(const uint16_t* s) {
   auto half = [s](int start) {
     return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + start));
   };
-  const __m128i p = _mm_unpacklo_epi64(_mm_shufflelo_epi16(half(g.p[0].start), g.p[0].order),
-                                       _mm_shufflelo_epi16(half(g.p[1].start), g.p[1].order));
-  const __m128i q = _mm_unpacklo_epi64(_mm_shufflelo_epi16(half(g.q[0].start), g.q[0].order),
-                                       _mm_shufflelo_epi16(half(g.q[1].start), g.q[1].order));
+  // The orders are immediates: named constants, so that they stay constants without optimising.
+  constexpr int kP0 = g.p[0].order, kP1 = g.p[1].order, kQ0 = g.q[0].order, kQ1 = g.q[1].order;
+  const __m128i p = _mm_unpacklo_epi64(_mm_shufflelo_epi16(half(g.p[0].start), kP0),
+                                       _mm_shufflelo_epi16(half(g.p[1].start), kP1));
+  const __m128i q = _mm_unpacklo_epi64(_mm_shufflelo_epi16(half(g.q[0].start), kQ0),
+                                       _mm_shufflelo_epi16(half(g.q[1].start), kQ1));
   const __m128i wa = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes.wa));
   const __m128i wb = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes.wb));
   __m128i out = Mix16Lanes<G6>(p, q, wa, wb, Count(L::kShift));

@@ -42,8 +42,9 @@ inline __m128i HorizontalVector32(const uint32_t* s) {
   using L = ScalerLanes32<R, 4>;
   constexpr const auto& l = L::kLanes[V];
   const __m128i window = Load(s + l.start), zero = _mm_setzero_si128();
-  const __m128i p = _mm_shuffle_epi32(window, L::Order(l.p));
-  const __m128i q = _mm_shuffle_epi32(window, L::Order(l.q));
+  constexpr int kP = L::Order(l.p), kQ = L::Order(l.q);  // immediates even without optimising
+  const __m128i p = _mm_shuffle_epi32(window, kP);
+  const __m128i q = _mm_shuffle_epi32(window, kQ);
   auto mix = [](__m128i a, __m128i b, const uint16_t* wa, const uint16_t* wb) {
     return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, Load(wa)), _mm_mullo_epi16(b, Load(wb))),
                           L::kShift);

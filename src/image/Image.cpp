@@ -33,10 +33,10 @@ void CImage::LockWithFlags(uint32_t lockBits, int level) {
 
 CImageLockScope::~CImageLockScope() { Release(); }
 
-void CImageLockScope::Add(CImage& image, uint32_t lockBits) {
+void CImageLockScope::Add(CImage& image, uint32_t lockBits, int level) {
   if (image.IsLocked()) return;
   image.flags |= lockBits & CImage::kLockBits;
-  image.Lock(0);
+  image.Lock(level);
   if (m_count < kInlineCount)
     m_locked[m_count++] = &image;
   else

@@ -57,9 +57,9 @@ class CImage {
 };
 
 // The lock protocol for a software routine: each image added is locked (with the given access
-// bits) only when it carries no lock bit, and those locked here are unlocked at the end in the
-// order they were added (destination first, then sources). Any number of images may be added;
-// past the first four the scope keeps them on the heap.
+// bits, at the given level) only when it carries no lock bit, and those locked here are unlocked at
+// the end in the order they were added (destination first, then sources). Any number of images may
+// be added; past the first four the scope keeps them on the heap.
 class CImageLockScope {
  public:
   CImageLockScope() = default;
@@ -67,7 +67,7 @@ class CImageLockScope {
   CImageLockScope(const CImageLockScope&) = delete;
   CImageLockScope& operator=(const CImageLockScope&) = delete;
 
-  void Add(CImage& image, uint32_t lockBits);
+  void Add(CImage& image, uint32_t lockBits, int level = 0);
   // Unlocks now what was locked here.
   void Release();
 

@@ -27,8 +27,8 @@ void SelectRun(Rasterizer& raster, const CSoftRenderStates& soft, CImageLockScop
     raster.SetState(rsFlat | depth);
     return;
   }
-  const RasterStateMask mask =
-      BindSoftTexture(raster, locks, *image, (m->flags & kMaterialAlphaTest) != 0);
+  const RasterStateMask mask = BindSoftTexture(
+      raster, locks, *image, (m->flags & kMaterialAlphaTest) != 0, soft.textureLevel);
   raster.SetShadeColor(m->ConstantColor());
   raster.SetState(mask | rsVarTransparency | rsGouraudmono | depth);
 }

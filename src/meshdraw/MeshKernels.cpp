@@ -330,7 +330,9 @@ const KernelStages* ChooseStages(const CRenderMesh& mesh, DrawFlags flags, bool 
     case MeshPath::K3D:
       return &k3DNowStages;
     default:
-      return viewVertices ? &kSseViewStages : &kSseStages;
+      if (!viewVertices) return &kSseStages;
+      path = MeshPath::SseView;
+      return &kSseViewStages;
   }
 }
 
@@ -346,7 +348,7 @@ bool CMeshRenderer::RunKernelStages(CCamera& camera, CFrame& frame, CRenderMesh&
   m_KernelPath = uint32_t(path);
   if (!stages) return false;
   std::optional<ScopedSseControl> control;
-  if (path == MeshPath::Sse) control.emplace(kKernelSseControl);
+  if (path == MeshPath::Sse || path == MeshPath::SseView) control.emplace(kKernelSseControl);
   stages->reset();
   if (twoFrames)
     TransformTwoFrames(camera, frame, mesh);
@@ -371,7 +373,7 @@ bool CMeshRenderer::RunKernelFrameStages(CCamera& camera, const std::vector<CFra
   m_KernelPath = uint32_t(path);
   if (!stages) return false;
   std::optional<ScopedSseControl> control;
-  if (path == MeshPath::Sse) control.emplace(kKernelSseControl);
+  if (path == MeshPath::Sse || path == MeshPath::SseView) control.emplace(kKernelSseControl);
   stages->reset();
   stages->frameList(*this, camera, frames, mesh);
   if (Rejected()) return true;
@@ -393,7 +395,8 @@ void CMeshRenderer::RebuildVertexNormalsForPath(const CRenderMesh& mesh) {
     case MeshPath::K3D:
       RebuildVertexNormals3DNow(*this, mesh);
       break;
-    case MeshPath::Sse: {
+    case MeshPath::Sse:
+    case MeshPath::SseView: {
       ScopedSseControl control(kKernelSseControl);
       RebuildVertexNormalsSSE(*this, mesh);
       break;

@@ -13,8 +13,10 @@
 
 namespace Vorngen {
 
-// Chosen per mesh from CpuFeatureFlags: SSE, then 3DNow!, then CMOV.
-enum class MeshPath { Plain, P6, K3D, Sse };
+// Chosen per mesh from CpuFeatureFlags: SSE, then 3DNow!, then CMOV. SseView is the SSE
+// processor's camera-space set, taken by meshes that come out of their bounds stage as ordinary
+// vertices.
+enum class MeshPath { Plain, P6, K3D, Sse, SseView };
 MeshPath SelectMeshPath();
 
 // Estimates of 1/x and 1/sqrt(x): the exact single-precision value with its mantissa cut to
@@ -180,11 +182,22 @@ void TransformFrameList3DNow(CMeshRenderer& r, CCamera& camera, const std::vecto
                              const CRenderMesh& mesh);
 void RebuildVertexNormals3DNow(CMeshRenderer& r, const CRenderMesh& mesh);
 
+// The bounds tests of both SSE sets (TransformSse.cpp), as the draw flags ask: the box codes
+// into m_CodeOr (0x3F untested), then the box occlusion test on the cached camera-space box;
+// true when the mesh is rejected (m_CodeAnd = 0x3F).
+bool CullBoundsSSE(CMeshRenderer& r, CCamera& camera, CFrame& frame, const CRenderMesh& mesh,
+                   DrawFlags flags);
+
 // SSE camera-space set (TransformSseCamera.cpp): ordinary 16-byte vertices one at a time.
+// Meshes without the camera-space bit get the box test (a mesh wholly outside a plane is
+// rejected) and, with the occlusion bit and a map, the box occlusion test; a mesh inside every
+// plane is then transformed without codes (all cleared).
 void CullAndTransformViewSSE(CMeshRenderer& r, CCamera& camera, CFrame& frame,
                              const CRenderMesh& mesh, DrawFlags& flags);
 uint32_t TransformClipVerticesSSE(CMeshRenderer& r, CCamera& camera, CFrame& frame,
                                   const CRenderMesh& mesh, size_t first, size_t count);
+void TransformVerticesSSE(CMeshRenderer& r, CCamera& camera, CFrame& frame,
+                          const CRenderMesh& mesh);
 void TransformFrameListSSE(CMeshRenderer& r, CCamera& camera, const std::vector<CFrame*>& frames,
                            const CRenderMesh& mesh);
 void ClassifyFacesViewSSE(CMeshRenderer& r, CCamera& camera, const CRenderMesh& mesh);

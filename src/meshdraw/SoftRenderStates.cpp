@@ -29,10 +29,11 @@ CImage* SoftPaletteImage(CImage& texture) {
 }
 
 RasterStateMask BindSoftTexture(Rasterizer& raster, CImageLockScope& locks, CImage& image,
-                                bool keyed) {
+                                bool keyed, int level) {
   CImage* palette = SoftPaletteImage(image);
+  const int last = image.mipCount > 1 ? int(image.mipCount) - 1 : 0;
   try {
-    locks.Add(image, CImage::kLockRead);
+    locks.Add(image, CImage::kLockRead, level < last ? level : last);
     if (palette) locks.Add(*palette, CImage::kLockWrite);
   } catch (...) {
     locks.Release();
@@ -69,8 +70,8 @@ int CSoftRenderStates::SetMaterial(Rasterizer& raster, const CMaterial* m, uint3
   }
   m_Locks.Release();  // a set left without its release
   // No row keys a blended texture: the blend drops the key.
-  RasterStateMask mask =
-      BindSoftTexture(raster, m_Locks, *image, (m->flags & kMaterialAlphaTest) && !blended);
+  RasterStateMask mask = BindSoftTexture(raster, m_Locks, *image,
+                                         (m->flags & kMaterialAlphaTest) && !blended, textureLevel);
   if (zBuffer) mask |= rsInterpolateZ | rsZBuffer;
   if (m->flags & kMaterialConstantColor) {
     raster.SetShadeColor(m->ConstantColor());

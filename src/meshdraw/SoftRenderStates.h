@@ -27,16 +27,17 @@ class CSoftRenderStates {
 
   bool gouraudMono = false;  // shade by the vertex intensity (the world's texture modulation)
   bool zBuffer = true;       // depth interpolation and test
+  uint8_t textureLevel = 0;  // mip level textures are drawn from, lowered to an image's last
 
  private:
   CImageLockScope m_Locks;  // the bound texture and palette
 };
 
-// Locks the texture (and its palette) into the scope and binds them: the textured state bits
-// (paletted or 32-bit texels; the colour key and opacity when keyed). A failed lock releases the
-// scope and rethrows.
+// Locks the texture at the level (lowered to its last) and its palette into the scope and binds
+// them: the textured state bits (paletted or 32-bit texels; the colour key and opacity when
+// keyed). A failed lock releases the scope and rethrows.
 RasterStateMask BindSoftTexture(Rasterizer& raster, CImageLockScope& locks, CImage& image,
-                                bool keyed);
+                                bool keyed, int level);
 
 // Unlocks and unbinds what BindSoftTexture bound for the material's texture.
 void UnbindSoftTexture(Rasterizer& raster, CImageLockScope& locks, const CMaterial* material);

@@ -45,28 +45,34 @@ uint32_t CMeshRenderer::TestBoxSSE(CCamera& camera, CFrame& frame, const CRender
   return TestKernelBox(camera, SseTransformCache);
 }
 
-void CMeshRenderer::CullAndTransformSSE(CCamera& camera, CFrame& frame, const CRenderMesh& mesh,
-                                        DrawFlags& flags) {
-  m_CodeOr = kRejectCode;
+bool CullBoundsSSE(CMeshRenderer& r, CCamera& camera, CFrame& frame, const CRenderMesh& mesh,
+                   DrawFlags flags) {
+  r.m_CodeOr = kRejectCode;
   if (flags & (kDrawTransform | kDrawBoxTest)) {
-    StartTimer(kTimerBoxTest);
-    m_CodeOr = TestBoxSSE(camera, frame, mesh);
-    StopTimer(kTimerBoxTest);
+    r.StartTimer(kTimerBoxTest);
+    r.m_CodeOr = r.TestBoxSSE(camera, frame, mesh);
+    r.StopTimer(kTimerBoxTest);
   }
-  if (m_CodeOr & kClipOutside) {
-    m_CodeAnd = kRejectCode;
-    return;
+  if (r.m_CodeOr & kClipOutside) {
+    r.m_CodeAnd = kRejectCode;
+    return true;
   }
-  if (m_OcclusionMap && (flags & kDrawOcclusion)) {
-    StartTimer(kTimerOcclusion);
-    if (!(KernelStateWord & kKernelBoxCached)) TestBoxSSE(camera, frame, mesh);
-    const bool hidden = IsBoundsOccludedSSE(camera, mesh);
-    StopTimer(kTimerOcclusion);
+  if (r.m_OcclusionMap && (flags & kDrawOcclusion)) {
+    r.StartTimer(kTimerOcclusion);
+    if (!(KernelStateWord & kKernelBoxCached)) r.TestBoxSSE(camera, frame, mesh);
+    const bool hidden = r.IsBoundsOccludedSSE(camera, mesh);
+    r.StopTimer(kTimerOcclusion);
     if (hidden) {
-      m_CodeAnd = kRejectCode;
-      return;
+      r.m_CodeAnd = kRejectCode;
+      return true;
     }
   }
+  return false;
+}
+
+void CMeshRenderer::CullAndTransformSSE(CCamera& camera, CFrame& frame, const CRenderMesh& mesh,
+                                        DrawFlags& flags) {
+  if (CullBoundsSSE(*this, camera, frame, mesh, flags)) return;
   StartTimer(kTimerTransform);
   if (m_CodeOr) {
     TransformClipBlocksSSE(camera, frame, mesh);

@@ -3,6 +3,7 @@
 // of vertex pairs, the per-face occlusion pass and the camera-space normal rebuild. Written in
 // C++ under the SSE control word 0x7F80 (rounding toward zero) with the 12-bit estimates of
 // MeshKernels.h.
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 
@@ -26,13 +27,50 @@ bool BackFacingSSE(const C3DVector4& a, const C3DVector4& b, const C3DVector4& c
 }  // namespace
 
 void CullAndTransformViewSSE(CMeshRenderer& r, CCamera& camera, CFrame& frame,
-                             const CRenderMesh& mesh, DrawFlags&) {
-  // Camera-space meshes have no box or occlusion test: every vertex is coded.
+                             const CRenderMesh& mesh, DrawFlags& flags) {
+  // Camera-space meshes (the ones BeginMesh sends here) skip the box and occlusion tests: every
+  // vertex is coded. Both sets share the transform cache and the box rows.
+  constexpr DrawFlags kBoundsTests = kDrawTransform | kDrawBoxTest | kDrawOcclusion;
+  if (CullBoundsSSE(r, camera, frame, mesh,
+                    (flags & kDrawCameraSpace) ? flags & ~kBoundsTests : flags))
+    return;
   r.StartTimer(kTimerTransform);
-  const uint32_t codes = TransformClipVerticesSSE(r, camera, frame, mesh, 0, mesh.vertexCount);
-  r.m_CodeAnd = codes & 0xFF;
-  r.m_CodeOr = codes >> 8;
+  if (r.m_CodeOr) {
+    const uint32_t codes = TransformClipVerticesSSE(r, camera, frame, mesh, 0, mesh.vertexCount);
+    r.m_CodeAnd = codes & 0xFF;
+    r.m_CodeOr = codes >> 8;
+  } else {
+    r.m_CodeAnd = 0;
+    std::fill_n(r.m_VertexCodes.begin(), mesh.vertexCount, uint8_t(0));
+    TransformVerticesSSE(r, camera, frame, mesh);
+  }
   r.StopTimer(kTimerTransform);
+}
+
+namespace {
+
+// One vertex through the rotated-diagonal columns, in their order of sums.
+C3DVector4 TransformSSE(const KernelTransform& t, const C3DVector& p) {
+  C3DVector4 out;
+  out.x = ((t.m[0][0] * p.x + t.m[0][1] * p.y) + t.m[0][2] * p.z) + t.t[0];
+  out.y = ((t.m[1][1] * p.y + t.m[1][2] * p.z) + t.m[1][0] * p.x) + t.t[1];
+  out.z = ((t.m[2][2] * p.z + t.m[2][0] * p.x) + t.m[2][1] * p.y) + t.t[2];
+  return out;
+}
+
+}  // namespace
+
+void TransformVerticesSSE(CMeshRenderer& r, CCamera& camera, CFrame& frame,
+                          const CRenderMesh& mesh) {
+  if (!(KernelStateWord & kKernelTransformCached))
+    BuildKernelTransform(camera.Frame(), frame, SseRecip, SseTransformCache);
+  for (size_t i = 0; i < mesh.vertexCount; ++i) {
+    const C3DVector4 v = TransformSSE(SseTransformCache, mesh.vertices[i]);
+    C3DVector4& out = r.m_ViewVertices[i];
+    out.x = v.x;
+    out.y = v.y;
+    out.z = v.z;
+  }
 }
 
 uint32_t TransformClipVerticesSSE(CMeshRenderer& r, CCamera& camera, CFrame& frame,
@@ -44,11 +82,8 @@ uint32_t TransformClipVerticesSSE(CMeshRenderer& r, CCamera& camera, CFrame& fra
   uint32_t codeAnd = 0xFF, codeOr = 0;
   const size_t end = std::min<size_t>(first + count, mesh.vertexCount);
   for (size_t i = first; i < end; ++i) {
-    const C3DVector& p = mesh.vertices[i];
-    // The rotated-diagonal columns' order of sums.
-    const float x = ((t.m[0][0] * p.x + t.m[0][1] * p.y) + t.m[0][2] * p.z) + t.t[0];
-    const float y = ((t.m[1][1] * p.y + t.m[1][2] * p.z) + t.m[1][0] * p.x) + t.t[1];
-    const float z = ((t.m[2][2] * p.z + t.m[2][0] * p.x) + t.m[2][1] * p.y) + t.t[2];
+    const C3DVector4 v = TransformSSE(t, mesh.vertices[i]);
+    const float x = v.x, y = v.y, z = v.z;
     C3DVector4& out = r.m_ViewVertices[i];
     out.x = x;
     out.y = y;

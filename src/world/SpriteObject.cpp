@@ -200,6 +200,9 @@ void CSpriteObject::DrawTile(int frame, CTexture& texture, const SpriteTile& til
   if (m_alpha != kOpaque) {
     quad.diffuse = LevelAlpha(m_alpha) << 24 | 0x00FFFFFFu;
     quad.modulate = true;
+  } else if (core.IsSpriteTinted()) {
+    quad.diffuse = core.GetSpriteTintColor();
+    quad.tint = true;
   }
   DrawTextureQuad(*device, SharedBatch(), TextureHandle(&texture), quad);
 }

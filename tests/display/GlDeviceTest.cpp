@@ -358,6 +358,36 @@ TEST_F(GlDevice, FilteringAndAddressing) {
   }
 }
 
+// Direct3D puts pixel centres on whole coordinates: a quad whose corners lie half a pixel up
+// and left of its pixels shows one texel per pixel, each texel centre on a pixel centre, so even
+// linear filtering mixes nothing in.
+TEST_F(GlDevice, AQuadOffByHalfAPixelShowsOneTexelPerPixel) {
+  constexpr int kSide = 16, kLeft = 4, kTop = 2;
+  auto texel = [](int x, int y) {
+    return 0xFF000000u | uint32_t(x * 16) << 16 | uint32_t(y * 32) << 8 | uint32_t(255 - x * 8);
+  };
+  IDirect3DTexture2* texture = MakeTexture(kSide, kSide / 2, kA8R8G8B8, texel);
+  ASSERT_TRUE(texture);
+  device->SetTexture(0, texture);
+  Stage0(D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+         D3DTA_DIFFUSE);
+  device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTFG_LINEAR);
+  device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTFN_LINEAR);
+  Draw(Quad(kLeft - 0.5f, kTop - 0.5f, kLeft + kSide - 0.5f, kTop + kSide / 2 - 0.5f, 0.5f,
+            0xFFFFFFFF));
+  for (int y = 0; y < kSide / 2; ++y)
+    for (int x = 0; x < kSide; ++x)
+      ASSERT_TRUE(Near(Pixel(kLeft + x, kTop + y), texel(x, y) & 0xFFFFFF, 1)) << x << "," << y;
+  for (int y = kTop - 1; y <= kTop + kSide / 2; ++y) {
+    EXPECT_EQ(Pixel(kLeft - 1, y), 0u) << y;
+    EXPECT_EQ(Pixel(kLeft + kSide, y), 0u) << y;
+  }
+  for (int x = kLeft; x < kLeft + kSide; ++x) {
+    EXPECT_EQ(Pixel(x, kTop - 1), 0u) << x;
+    EXPECT_EQ(Pixel(x, kTop + kSide / 2), 0u) << x;
+  }
+}
+
 TEST_F(GlDevice, TextureFormatsAndUploadAtUnlock) {
   struct Case {
     DDPIXELFORMAT format;

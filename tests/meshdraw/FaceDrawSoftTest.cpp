@@ -175,6 +175,27 @@ TEST_F(SoftFaces, TexturesStayLockedAndBoundUntilTheRelease) {
   EXPECT_TRUE(image.IsLocked());
 }
 
+// The texture is drawn from the states' level, lowered to the image's last one.
+TEST_F(SoftFaces, TexturesAreBoundAtTheTextureLevel) {
+  textures.push_back(std::make_unique<CTexture>());
+  CMipImage& image = textures.back()->image.MipImage();
+  ASSERT_TRUE(image.Create(8, 8, CPixelFormat(kFormatR5G6B5), 0, 2));
+  CMaterial m;
+  m.texture = textures.back().get();
+  const struct {
+    uint8_t level;
+    uint32_t width;
+  } cases[] = {{0, 8}, {1, 4}, {3, 4}, {255, 4}};
+  for (const auto& c : cases) {
+    states.textureLevel = c.level;
+    ASSERT_EQ(states.SetMaterial(raster, &m), 1);
+    EXPECT_EQ(image.width, c.width) << int(c.level);
+    EXPECT_EQ(context->nTexRowShift, c.width == 8 ? 4 : 3) << int(c.level);  // 16-bit rows
+    states.ReleaseMaterial(raster, &m);
+    EXPECT_EQ(image.width, 8u);
+  }
+}
+
 TEST_F(SoftFaces, CutTablePushedInOrder) {
   Record();
   for (uint16_t k = 0; k < 3; ++k) rig.Diffuse(k, 0xFF000000u);

@@ -1,6 +1,6 @@
 // The processor-specific mesh paths against the plain stages: seeded meshes through BeginMesh
-// on both, agreeing within the differences each path is allowed; the paths' boundary rules;
-// empty and one-element meshes; the scoped control word.
+// on both, each on the path its feature word chooses, agreeing within the differences each path
+// is allowed; the paths' boundary rules; empty and one-element meshes; the scoped control word.
 #include <gtest/gtest.h>
 #include <xmmintrin.h>
 
@@ -85,6 +85,7 @@ struct Result {
   std::vector<uint8_t> codes, faces;
   uint32_t codeOr = 0, codeAnd = 0;
   DrawFlags flags = 0;
+  MeshPath path = MeshPath::Plain;  // the stages the renderer took
 };
 
 // What a scene draws beside BeginMesh on one frame: the two-frame stage, a frame list, the
@@ -130,6 +131,7 @@ Result DrawWith(uint32_t features, CRenderMesh& mesh, COcclusionMap* map, Begin 
   begin(r);
   out.codeOr = r.m_CodeOr;
   out.codeAnd = r.m_CodeAnd;
+  out.path = MeshPath(r.m_KernelPath);
   out.view.assign(r.m_ViewVertices.begin(), r.m_ViewVertices.begin() + mesh.vertexCount);
   out.screen.assign(r.m_ScreenVertices.begin(), r.m_ScreenVertices.begin() + mesh.vertexCount);
   out.codes.assign(r.m_VertexCodes.begin(), r.m_VertexCodes.begin() + mesh.vertexCount);
@@ -196,6 +198,19 @@ void ExpectAgrees(uint32_t features, float rel, const Scene& s, const Variant& v
   };
   const Result plain = draw(0);
   const Result path = draw(features);
+  // Each feature word takes its own stages, whose reciprocal estimates show in the projection.
+  const bool viewVertices =
+      variant.kind != Variant::OneFrame || (variant.extra & kDrawCameraSpace) != 0;
+  const MeshPath expected = (features & kCpuSse) ? viewVertices ? MeshPath::SseView : MeshPath::Sse
+                            : (features & kCpu3DNow) ? MeshPath::K3D
+                                                     : MeshPath::P6;
+  ASSERT_EQ(plain.path, MeshPath::Plain);
+  ASSERT_EQ(path.path, expected);
+  const int estimateBits = (features & kCpuSse) ? 12 : (features & kCpu3DNow) ? 14 : 0;
+  for (size_t i = 0; estimateBits && i < mesh.vertexCount; ++i)
+    if ((path.codes[i] & 0x90) == kVertexUsed) {
+      EXPECT_EQ(path.screen[i].rhw, CutMantissa(path.screen[i].rhw, estimateBits)) << i;
+    }
   ASSERT_EQ(plain.codeAnd & kRejectCode ? 1 : 0, path.codeAnd & kRejectCode ? 1 : 0);
   if (plain.codeAnd & kRejectCode) return;
   const bool inside = plain.codeOr == 0;
@@ -385,6 +400,64 @@ TEST(SsePathTest, BoxTouchingAPlaneTakesThePathsRule) {
     CMeshRenderer renderer(2048, 2048, 4);
     ResetKernelStateSSE();
     EXPECT_EQ(renderer.TestBoxSSE(camera, frame, mesh) & 0x70, c.sse);  // the sides are crossed
+  }
+}
+
+// The camera-space bounds stage of a mesh without the camera-space bit: the box rejects a mesh
+// outside a plane, the box occlusion test one hidden by the map, and a mesh inside every plane
+// is transformed with its codes cleared. With the bit every vertex is coded and nothing is
+// rejected before.
+TEST(SsePathTest, CameraSpaceBoundsStageTestsTheBoxWithoutTheCameraSpaceBit) {
+  CCamera camera = ScreenCamera();
+  CRenderMesh mesh;
+  Build(RandomMesh(11, 13, 20, 2.0f), mesh);
+  // Centres a quarter of the screen left and right of the middle, 100 units away.
+  const float quarter = 160.0f * 100.0f / camera.ScaleX();
+  struct Case {
+    const char* what;
+    C3DVector position;
+    DrawFlags flags;
+    bool rejected;     // before any vertex is transformed
+    uint32_t codeAnd;  // when transformed
+  };
+  const Case cases[] = {
+      {"inside", C3DVector(0, 0, 40), kPipeline, false, 0},
+      {"inside, camera space", C3DVector(0, 0, 40), kPipeline | kDrawCameraSpace, false, 0},
+      {"right of the screen", C3DVector(5000, 0, 60), kPipeline, true, 0},
+      {"right of the screen, camera space", C3DVector(5000, 0, 60), kPipeline | kDrawCameraSpace,
+       false, kClipRight},
+      {"hidden by the map", C3DVector(-quarter, 0, 100), kPipeline | kDrawOcclusion, true, 0},
+      {"open on the map", C3DVector(quarter, 0, 100), kPipeline | kDrawOcclusion, false, 0},
+      {"hidden by the map, camera space", C3DVector(-quarter, 0, 100),
+       kPipeline | kDrawOcclusion | kDrawCameraSpace, false, 0},
+  };
+  HalfMap half;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CFrame frame(CFrame::Root(), c.position, CQuaternion(C3DVector(0.3f, 1, 0.2f), 0.4f), 1.0f);
+    ScopedSseControl control(kKernelSseControl);
+    CMeshRenderer coded(2048, 2048, 4), r(2048, 2048, 4);  // every vertex coded, the stage
+    ResetKernelStateSSE();
+    TransformClipVerticesSSE(coded, camera, frame, mesh, 0, mesh.vertexCount);
+    r.m_OcclusionMap = &half.map;
+    for (auto& v : r.m_ViewVertices) v = C3DVector4{-7.0f, -7.0f, -7.0f, 0.0f};
+    for (size_t i = 0; i < mesh.vertexCount; ++i) r.m_VertexCodes[i] = 0xFF;
+    ResetKernelStateSSE();
+    DrawFlags flags = c.flags;
+    CullAndTransformViewSSE(r, camera, frame, mesh, flags);
+    EXPECT_EQ(flags, c.flags);
+    EXPECT_EQ(r.m_ViewVertices[0].x == -7.0f, c.rejected);  // nothing transformed
+    if (c.rejected) {
+      EXPECT_EQ(r.m_CodeAnd, uint32_t(kRejectCode));
+      continue;
+    }
+    EXPECT_EQ(r.m_CodeAnd, c.codeAnd);
+    for (size_t i = 0; i < mesh.vertexCount; ++i) {
+      SCOPED_TRACE(i);
+      const C3DVector4 &a = coded.m_ViewVertices[i], &b = r.m_ViewVertices[i];
+      EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z);
+      EXPECT_EQ(r.m_VertexCodes[i], coded.m_VertexCodes[i]);
+    }
   }
 }
 

@@ -132,31 +132,37 @@ TEST(MmxPixels, BlendsScaledByTheShadeFactors) {
   const uint32_t white = Rgb565(31, 63, 31), dest = Rgb565(10, 20, 10);
   const struct {
     bool r565;
-    float k;
+    float k[3];  // red, green and blue
     uint32_t mode, s, d, expected;
   } cases[] = {
-      {true, 0, add, white, dest, dest},
-      {true, 0, dst, white, dest, dest},
-      {true, 0, src, white, dest, 0},
-      {true, 0.5f, add, white, 0, Rgb565(30, 63, 30)},
-      {true, 1, add, white, 0, white},
-      {true, 1, src, white, dest, Rgb565(21, 43, 21)},
-      {true, 1, dst, white, dest, 0},
-      {true, 0.75f, add, Rgb565(1, 1, 0), Rgb565(5, 6, 0), Rgb565(5, 7, 0)},
-      {true, 0.75f, add, 0, dest, dest},
-      {true, 0.75f, src, 0, dest, 0},
-      {false, 1, add, Rgb555(0, 31, 0), Rgb555(3, 20, 3), Rgb555(3, 31, 3)},
-      {false, 1, add, 0, 0x8000 | Rgb555(3, 20, 3), Rgb555(3, 20, 3)},
+      {true, {0, 0, 0}, add, white, dest, dest},
+      {true, {0, 0, 0}, dst, white, dest, dest},
+      {true, {0, 0, 0}, src, white, dest, 0},
+      {true, {0.5f, 0.5f, 0.5f}, add, white, 0, Rgb565(30, 63, 30)},
+      {true, {1, 1, 1}, add, white, 0, white},
+      {true, {1, 1, 1}, src, white, dest, Rgb565(21, 43, 21)},
+      {true, {1, 1, 1}, dst, white, dest, 0},
+      {true, {0.75f, 0.75f, 0.75f}, add, Rgb565(1, 1, 0), Rgb565(5, 6, 0), Rgb565(5, 7, 0)},
+      {true, {0.75f, 0.75f, 0.75f}, add, 0, dest, dest},
+      {true, {0.75f, 0.75f, 0.75f}, src, 0, dest, 0},
+      {false, {1, 1, 1}, add, Rgb555(0, 31, 0), Rgb555(3, 20, 3), Rgb555(3, 31, 3)},
+      {false, {1, 1, 1}, add, 0, 0x8000 | Rgb555(3, 20, 3), Rgb555(3, 20, 3)},
+      // Each channel by its own factor.
+      {true, {0.25f, 0.5f, 0.75f}, add, white, 0, Rgb565(14, 63, 31)},
+      {true, {0.25f, 1, 0.75f}, src, white, dest, Rgb565(4, 43, 21)},
+      {true, {0.25f, 0.5f, 0.75f}, dst, white, white, Rgb565(17, 0, 0)},
+      {false, {0.25f, 0.5f, 0.75f}, add, Rgb555(31, 31, 31), 0, Rgb555(14, 31, 31)},
   };
   for (const auto& c : cases) {
     Scene s(1, 1, c.r565 ? kFormatR5G6B5 : kFormatR5G5B5);
-    s.r.SetShadeColor(C3DColor(c.k, c.k, c.k, 0));
+    s.r.SetShadeColor(C3DColor(c.k[0], c.k[1], c.k[2], 0));
     const Layout16Fields layout(s.ctx);
     uint32_t got = 0;
     if (c.mode == add) got = VarBlend<rsAddTransparency>(s.ctx, layout, c.s, c.d);
     if (c.mode == src) got = VarBlend<rsSrcSubDestTransparency>(s.ctx, layout, c.s, c.d);
     if (c.mode == dst) got = VarBlend<rsDestSubSrcTransparency>(s.ctx, layout, c.s, c.d);
-    EXPECT_EQ(got, c.expected) << c.k << " " << std::hex << c.s << " " << c.d;
+    EXPECT_EQ(got, c.expected) << c.k[0] << " " << c.k[1] << " " << c.k[2] << " " << std::hex << c.s
+                               << " " << c.d;
   }
 }
 

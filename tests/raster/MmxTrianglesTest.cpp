@@ -6,10 +6,12 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "MmxFixture.h"
 #include "image/MipImage.h"
+#include "image/Palette.h"
 #include "raster/MmxFamily.h"
 
 using namespace Vorngen;
@@ -522,6 +524,87 @@ TEST(MmxTriangles, TwentyFourBitTexturesDrawAsTheirThirtyTwoBitColours) {
   }
   EXPECT_EQ(drawn[0], drawn[1]);
   EXPECT_NE(std::count(drawn[1].begin(), drawn[1].end(), 0u), 64);
+}
+
+}  // namespace
+
+namespace {
+
+// Every depth-testing row of the MMX and Pentium II families (textured, keyed, shaded, blended
+// and depth-only), each installed by its state on its processor kind and target, draws a quad of
+// depth z over a depth image holding z - 1, z and z + 1: an equal or farther stored depth is
+// drawn, a nearer one is not; the opaque and depth-only rows then store z, the blended ones
+// leave the depth image as it was. (A depth-only row storing z over an equal z changes nothing,
+// so only its nearer and farther cases show.)
+TEST(MmxTriangles, EqualDepthIsDrawnByEveryDepthRow) {
+  std::vector<std::string> missed;
+  bool reached[2] = {false, false};  // MMX, Pentium II
+  for (const SpanVariant& row : SpanTable) {
+    const uint32_t processor = ProcessorOf(row.format);
+    if (processor & kProcessorK63D) continue;
+    if (!(processor & (kProcessorMmx | kProcessorPentiumII))) continue;
+    if (!(row.mask & rsZBuffer) || (row.mask & rsShadow)) continue;
+    SCOPED_TRACE(row.name);
+    const bool mmx = processor == kProcessorMmx, depthOnly = !(row.mask & rsTextured);
+    // The depth-only rows of the Pentium II family serve processors with SSE.
+    const uint32_t kind = mmx ? kProcessorMmx : depthOnly ? kProcessorSse : kProcessorPentiumII;
+    const uint32_t target = TargetOf(row.format);
+    const int targetFormat = target & kTarget32       ? kFormatX8R8G8B8
+                             : target & kTarget24     ? kFormatR8G8B8
+                             : target & kTargetR5G6B5 ? kFormatR5G6B5
+                                                      : kFormatR5G5B5;
+    const bool z16 = (row.mask & rsZi32b15) != 0;
+    const uint32_t z = z16 ? 0x4000 : 0x40000000;  // a quad at 1/w = 0.5
+    const bool blended = (row.mask & kBlendBits) != 0;
+    for (int offset : {-1, 0, 1}) {
+      SCOPED_TRACE(offset);
+      Scene s(8, 4, targetFormat, z16 ? kFormatZ16 : kFormatZ32, kind);
+      const bool wide = targetFormat == kFormatX8R8G8B8 || targetFormat == kFormatR8G8B8;
+      CanaryImage texel(1, 1,
+                        CPixelFormat((row.mask & rsTexture8)    ? kFormatPalette8
+                                     : (row.mask & rsTexture32) ? kFormatA8R8G8B8
+                                                                : targetFormat));
+      texel.Set(0, 0, (row.mask & rsTexture8) ? 0 : 0xFFFFFFFF);
+      CPalette palette(256, 35, CPixelFormat(wide ? kFormatR5G6B5 : targetFormat));
+      for (int i = 0; i < 256 * 35; ++i) std::memset(palette.pixels + 2 * i, 0xFF, 2);
+      if (!depthOnly) {
+        s.r.SetTexture(&texel);
+        if (row.mask & rsTexture8) s.r.SetPalette(&palette);
+        s.r.SetShadeColor(C3DColor(0.5f, 0.5f, 0.5f, 0));
+      }
+      s.r.SetState(row.mask & ~rsAdaptive);
+      if (s.r.GetVariant() != &row) {
+        if (offset == 0) missed.push_back(row.name);
+        continue;
+      }
+      reached[mmx ? 0 : 1] = true;
+      s.ctx.nColorKey = (row.mask & rsTexture8) ? 1 : 0x1234;  // no texel is the key
+      const uint32_t fill = wide ? 0x404040 : 0x4208;
+      s.target.Fill(fill);
+      const uint32_t stored = z + uint32_t(offset);
+      s.depth.Fill(stored);
+      s.Begin();
+      s.Vertex(0, 0);
+      s.Vertex(8, 0);
+      s.Vertex(8, 4);
+      s.Vertex(0, 4);
+      s.ctx.pfnTriangle(s.ctx);  // the row's own routines, small as the quad is
+      const bool drawn = stored <= z;
+      for (int y = 1; y < 3; ++y)
+        for (int x = 2; x < 6; ++x) {
+          if (!depthOnly) {
+            EXPECT_EQ(s.target.Get(x, y) != fill, drawn) << x << "," << y;
+          }
+          EXPECT_EQ(s.depth.Get(x, y), drawn && !blended ? z : stored) << x << "," << y;
+        }
+      if (depthOnly) {
+        EXPECT_EQ(s.target.Get(3, 1), fill);
+      }
+      EXPECT_TRUE(s.target.CanariesIntact() && s.depth.CanariesIntact());
+    }
+  }
+  EXPECT_TRUE(reached[0] && reached[1]);
+  for (const std::string& name : missed) ADD_FAILURE() << "not installed: " << name;
 }
 
 }  // namespace

@@ -41,38 +41,109 @@ TEST(TexturedSpansK63D, VarBlendsScaleRedAndBlueInWholeSteps) {
   const struct {
     const char* row;
     int layout;
-    float factor;
+    float factor[3];  // red, green and blue
     uint32_t texel, target, result;
   } cases[] = {
       // Factor 16 adds 2 x (c >> 1) for red and blue, c for green.
-      {"Texture16LinearAddVarTransparency1516K63D", kFormatR5G6B5, 0.5f, 0xFFFF, 0, 0xF7FE},
-      {"Texture16LinearAddVarTransparency1516K63D", kFormatR5G6B5, 0.5f, 0x8410, 0, 0x8410},
-      {"Texture16LinearAddVarTransparency1516K63D", kFormatR5G6B5, 1.0f, 0x8410, 0, 0xFFFF},
-      {"Texture16LinearAddVarTransparency1516K63D", kFormatR5G6B5, 1 / 32.0f, 0x003F, 0, 0},
-      {"Texture16LinearAddVarTransparency1516K63D", kFormatR5G5B5, 0.5f, 0xFFFF, 0, 0x7BFE},
-      {"Texture16LinearSrcSubDestVarTransparency1516K63D", kFormatR5G6B5, 1.0f, 0x8410, 0, 0xFFFF},
-      {"Texture16LinearSrcSubDestVarTransparency1516K63D", kFormatR5G6B5, 0.5f, 0xFFFF, 0x0821,
+      {"Texture16LinearAddVarTransparency1516K63D",
+       kFormatR5G6B5,
+       {0.5f, 0.5f, 0.5f},
+       0xFFFF,
+       0,
+       0xF7FE},
+      {"Texture16LinearAddVarTransparency1516K63D",
+       kFormatR5G6B5,
+       {0.5f, 0.5f, 0.5f},
+       0x8410,
+       0,
+       0x8410},
+      {"Texture16LinearAddVarTransparency1516K63D",
+       kFormatR5G6B5,
+       {1.0f, 1.0f, 1.0f},
+       0x8410,
+       0,
+       0xFFFF},
+      {"Texture16LinearAddVarTransparency1516K63D",
+       kFormatR5G6B5,
+       {1 / 32.0f, 1 / 32.0f, 1 / 32.0f},
+       0x003F,
+       0,
+       0},
+      {"Texture16LinearAddVarTransparency1516K63D",
+       kFormatR5G5B5,
+       {0.5f, 0.5f, 0.5f},
+       0xFFFF,
+       0,
+       0x7BFE},
+      {"Texture16LinearSrcSubDestVarTransparency1516K63D",
+       kFormatR5G6B5,
+       {1.0f, 1.0f, 1.0f},
+       0x8410,
+       0,
+       0xFFFF},
+      {"Texture16LinearSrcSubDestVarTransparency1516K63D",
+       kFormatR5G6B5,
+       {0.5f, 0.5f, 0.5f},
+       0xFFFF,
+       0x0821,
        0xEFDD},
-      {"Texture16LinearDestSubSrcVarTransparency1516K63D", kFormatR5G6B5, 0.5f, 0x0821, 0xFFFF,
+      {"Texture16LinearDestSubSrcVarTransparency1516K63D",
+       kFormatR5G6B5,
+       {0.5f, 0.5f, 0.5f},
+       0x0821,
+       0xFFFF,
        0xFFDF},
-      {"Texture16LinearDestSubSrcVarTransparency1516K63D", kFormatR5G5B5, 1.0f, 0x0421, 0xFFFF,
+      {"Texture16LinearDestSubSrcVarTransparency1516K63D",
+       kFormatR5G5B5,
+       {1.0f, 1.0f, 1.0f},
+       0x0421,
+       0xFFFF,
        0x77BD},
+      // Each channel by its own factor.
+      {"Texture16LinearAddVarTransparency1516K63D",
+       kFormatR5G6B5,
+       {0.25f, 0.5f, 0.75f},
+       0xFFFF,
+       0,
+       0x77FF},
+      {"Texture16LinearAddVarTransparency1516K63D",
+       kFormatR5G5B5,
+       {0.25f, 0.5f, 0.75f},
+       0x7FFF,
+       0,
+       0x3BFF},
+      {"Texture16LinearDestSubSrcVarTransparency1516K63D",
+       kFormatR5G6B5,
+       {0.25f, 0.5f, 0.75f},
+       0xFFFF,
+       0xFFFF,
+       0x8800},
       // The other blends are those of the plain spans.
-      {"Texture16LinearAddTransparency1516K63D", kFormatR5G6B5, 0, 0x8410, 0x8410, 0xFFFF},
-      {"Texture16LinearSrcSubDestTransparency1516K63D", kFormatR5G6B5, 0, 0x1234, 0x4321, 0x0013},
-      {"Texture16LinearDestSubSrcTransparency1516K63D", kFormatR5G6B5, 0, 0x1234, 0x4321, 0x3100},
+      {"Texture16LinearAddTransparency1516K63D", kFormatR5G6B5, {0, 0, 0}, 0x8410, 0x8410, 0xFFFF},
+      {"Texture16LinearSrcSubDestTransparency1516K63D",
+       kFormatR5G6B5,
+       {0, 0, 0},
+       0x1234,
+       0x4321,
+       0x0013},
+      {"Texture16LinearDestSubSrcTransparency1516K63D",
+       kFormatR5G6B5,
+       {0, 0, 0},
+       0x1234,
+       0x4321,
+       0x3100},
   };
   for (const auto& c : cases) {
     Scene s(4, 1, c.layout, kFormatZ32, kProcessorK63D);
     CanaryImage texel(1, 1, CPixelFormat(c.layout));
     texel.Set(0, 0, c.texel);
     s.r.SetTexture(&texel);
-    s.r.SetShadeColor(C3DColor(c.factor, c.factor, c.factor, 0));
+    s.r.SetShadeColor(C3DColor(c.factor[0], c.factor[1], c.factor[2], 0));
     ZeroGradients(s.ctx);
     s.target.Fill(c.target);
     Draw(s, c.row, 1, 3, EdgeAt(1));
-    EXPECT_EQ(s.target.Get(1, 0), c.result)
-        << c.row << " " << c.factor << std::hex << " " << c.texel;
+    EXPECT_EQ(s.target.Get(1, 0), c.result) << c.row << " " << c.factor[0] << " " << c.factor[1]
+                                            << " " << c.factor[2] << std::hex << " " << c.texel;
     EXPECT_EQ(s.target.Get(2, 0), c.result) << c.row;
     EXPECT_EQ(s.target.Get(3, 0), c.target) << c.row;
     EXPECT_TRUE(s.target.CanariesIntact());

@@ -152,6 +152,41 @@ TEST_P(SpriteObjectDevice, PositionsAreInTheInterfaceCamerasPixelsButNotForDirec
     }
 }
 
+// With the core's sprite tint on, an opaque sprite adds twice its colour times the tint to the
+// screen; a translucent level blends as without the tint; software drawing ignores it.
+TEST_P(SpriteObjectDevice, TintedSpritesAddTwiceTheirColourTimesTheTint) {
+  constexpr uint32_t kColour = 0x604020u, kBackground = 0x102030u;
+  // Tint factors of about 0.5, 1 and 1.5: 0x30, 0x40 and 0x30 added.
+  constexpr uint32_t kTint = 0xFF4080C0u, kTinted = 0x406060u;
+  CSpriteObject sprite;
+  LoadSprite(sprite, "tinted", SolidPicture(8, 8, 0xFF000000u | kColour), 0, 0);
+  auto draw = [&](bool hardware, int level) {
+    testsupport::WritePicture(
+        BackBufferSurface,
+        std::vector<uint32_t>(static_cast<size_t>(kWidth) * kHeight, kBackground), kWidth);
+    core->SetHardware(hardware);
+    sprite.SetAlpha(level);
+    EXPECT_EQ(sprite.Draw(BackBufferSurface, 100, 60, 0, false), 0);
+    return Picture();
+  };
+  const std::vector<uint32_t> translucent = draw(true, 20), software = draw(false, 31);
+  core->SetSpriteTint(true, kTint);
+  const std::vector<uint32_t> tinted = draw(true, 31);
+  // Within a step of r5g6b5 on 16 bits, of rounding on 32.
+  const int slack = GetParam() == 16 ? 9 : 2;
+  for (int y = 61; y < 67; ++y)
+    for (int x = 101; x < 107; ++x)
+      for (int shift = 0; shift < 24; shift += 8) {
+        const int got = int(tinted[size_t(y) * kWidth + x] >> shift & 0xFF);
+        const int want = int(kTinted >> shift & 0xFF);
+        ASSERT_LE(std::abs(got - want), slack) << x << "," << y << " channel " << shift / 8;
+      }
+  EXPECT_EQ(tinted[0], translucent[0]);  // the background
+  EXPECT_EQ(draw(true, 20), translucent);
+  EXPECT_EQ(draw(false, 31), software);
+  core->SetSpriteTint(false, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(ScreenBits, SpriteObjectDevice, ::testing::Values(16, 32));
 
 }  // namespace

@@ -1,6 +1,7 @@
 // render_db: the reference scene (textured, lit, translucent and near-clipped faces) drawn on
 // the software path at two sizes into 16- and 32-bit back buffers, pinned by the pixels' hash;
-// drawn through the OpenGL device (offscreen llvmpipe) it matches the software picture within
+// each processor family's picture against the plain one within a tolerance; drawn through the
+// OpenGL device (offscreen llvmpipe) it matches the software picture within
 // the tolerance below (both pictures are written when it does not).
 #include <gtest/gtest.h>
 
@@ -23,14 +24,21 @@ namespace {
 constexpr double kDeviceMaxMean = 4.0;
 constexpr double kDeviceMaxShare = 0.18;
 
+// A processor family against the plain one, per channel: mean absolute difference and share of
+// pixels off by more than 8 levels. The families differ by rounding along some edges (measured:
+// means up to 0.017, shares up to 0.0003).
+constexpr double kFamilyMaxMean = 0.1;
+constexpr double kFamilyMaxShare = 0.002;
+
 struct RenderDb : ::testing::Test {
   RenderDb() {
     dir.Write("db/world.db", authoring::WriteDbFile(authoring::WorldReferenceScene()));
     dir.Write("tga/world.tga", authoring::WorldReferenceTexture());
   }
-  // The plain processor paths: the hashes do not depend on the machine's features.
-  testsupport::ToolRun Run(const std::string& arguments) {
-    return testsupport::RunTool("render_db", arguments, "OMBRA_CPU_FEATURES=0x1");
+  // The plain processor paths by default: the hashes do not depend on the machine's features.
+  testsupport::ToolRun Run(const std::string& arguments, const char* features = "0x1") {
+    return testsupport::RunTool("render_db", arguments,
+                                std::string("OMBRA_CPU_FEATURES=") + features);
   }
   std::string Path(const char* name) const { return (dir.Path() / name).string(); }
   testsupport::TempDir dir;
@@ -61,6 +69,42 @@ TEST_F(RenderDb, TheReferenceSceneMatchesItsHashes) {
   ASSERT_TRUE(host::ReadPng(Path("out.png"), pixels, width, height));
   EXPECT_EQ(width, 1024);
   EXPECT_EQ(height, 768);
+}
+
+// Each processor family (its mesh-renderer path with its rasteriser family) draws the reference
+// scene as the plain one does, within the differences of its reciprocal estimates and rounding.
+TEST_F(RenderDb, EveryProcessorFamilyDrawsTheSceneAsThePlainOneDoes) {
+  const struct {
+    const char* name;
+    const char* features;
+  } families[] = {
+      {"mmx", "0x00800001"},         // MMX rasteriser, plain mesh stages
+      {"pentium-ii", "0x00808001"},  // Pentium II rasteriser, P6 mesh stages
+      {"k6-3d", "0x80800001"},       // K6-3D rasteriser, 3DNow! mesh stages
+      {"sse", "0x02C08001"},         // Pentium II rasteriser with SSE rows, SSE mesh stages
+  };
+  for (int bits : {16, 32}) {
+    const std::string options = " --bits " + std::to_string(bits);
+    const testsupport::ToolRun plainRun =
+        Run(Path("db/world.db") + " " + Path("plain.png") + options);
+    ASSERT_EQ(plainRun.status, 0) << plainRun.output;
+    std::vector<uint32_t> plain;
+    int width = 0, height = 0;
+    ASSERT_TRUE(host::ReadPng(Path("plain.png"), plain, width, height));
+    for (const auto& f : families) {
+      SCOPED_TRACE(std::string(f.name) + " " + std::to_string(bits));
+      const std::string out = Path("family.png");
+      const testsupport::ToolRun run = Run(Path("db/world.db") + " " + out + options, f.features);
+      ASSERT_EQ(run.status, 0) << run.output;
+      EXPECT_NE(run.output, plainRun.output) << "the family drew the plain picture";
+      std::vector<uint32_t> picture;
+      ASSERT_TRUE(host::ReadPng(out, picture, width, height));
+      EXPECT_EQ(testsupport::MatchPictures(
+                    std::string("family-") + f.name + "-" + std::to_string(bits), picture, plain,
+                    width, height, kFamilyMaxMean, kFamilyMaxShare),
+                "");
+    }
+  }
 }
 
 TEST_F(RenderDb, ATgaByExtensionAndADamagedSceneRefused) {

@@ -14,7 +14,10 @@ struct QuadState {
   DWORD quad;
   DWORD fallback;
 };
-constexpr DWORD kColorOp = 0xFFFFFFFF;  // the quad's colour operation is chosen per quad
+// The quad's colour operation and blend factors are chosen per quad.
+constexpr DWORD kColorOp = 0xFFFFFFFF;
+constexpr DWORD kSourceBlend = 0xFFFFFFFE;
+constexpr DWORD kDestinationBlend = 0xFFFFFFFD;
 
 const QuadState kQuadStates[] = {
     {0, D3DTSS_COLORARG1, D3DTA_TEXTURE, D3DTA_TEXTURE},
@@ -29,8 +32,8 @@ const QuadState kQuadStates[] = {
     {0, D3DTSS_MINFILTER, D3DTFN_POINT, D3DTFN_LINEAR},
     {-1, D3DRENDERSTATE_ALPHATESTENABLE, 0, 0},
     {-1, D3DRENDERSTATE_ALPHABLENDENABLE, 1, 0},
-    {-1, D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA, D3DBLEND_ONE},
-    {-1, D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA, D3DBLEND_ONE},
+    {-1, D3DRENDERSTATE_SRCBLEND, kSourceBlend, D3DBLEND_ONE},
+    {-1, D3DRENDERSTATE_DESTBLEND, kDestinationBlend, D3DBLEND_ONE},
     {-1, D3DRENDERSTATE_ZENABLE, D3DZB_FALSE, D3DZB_TRUE},
     {-1, D3DRENDERSTATE_ZWRITEENABLE, 0, 1},
 };
@@ -50,10 +53,25 @@ void ReadStates(IDirect3DDevice3& d, DWORD (&restore)[kStateCount]) {
   }
 }
 
-void SetStates(IDirect3DDevice3& d, const DWORD* values, DWORD colorOp) {
+// The quad's value of a state: tinted quads add, the others blend by the alpha.
+DWORD QuadValue(const QuadState& s, const CTextureQuad& quad) {
+  switch (s.quad) {
+    case kColorOp:
+      return quad.tint ? D3DTOP_MODULATE2X : quad.modulate ? D3DTOP_MODULATE : D3DTOP_SELECTARG1;
+    case kSourceBlend:
+      return quad.tint ? D3DBLEND_ONE : D3DBLEND_SRCALPHA;
+    case kDestinationBlend:
+      return quad.tint ? D3DBLEND_ONE : D3DBLEND_INVSRCALPHA;
+    default:
+      return s.quad;
+  }
+}
+
+// The quad's values, or with values those of the array.
+void SetStates(IDirect3DDevice3& d, const DWORD* values, const CTextureQuad& quad) {
   for (size_t i = 0; i < kStateCount; ++i) {
     const QuadState& s = kQuadStates[i];
-    DWORD value = values ? values[i] : s.quad == kColorOp ? colorOp : s.quad;
+    const DWORD value = values ? values[i] : QuadValue(s, quad);
     if (s.stage < 0)
       d.SetRenderState(static_cast<D3DRENDERSTATETYPE>(s.state), value);
     else
@@ -76,7 +94,7 @@ void DrawTextureQuad(IDirect3DDevice3& device, CVertexBatch& batch, IDirect3DTex
   ReadStates(device, restore);
   device.BeginScene();
   device.SetTexture(0, texture);
-  SetStates(device, nullptr, quad.modulate ? D3DTOP_MODULATE : D3DTOP_SELECTARG1);
+  SetStates(device, nullptr, quad);
   batch.BeginPolygon(quad.clipCode, 4);
   for (int i = 0; i < 4; ++i) {
     batch.SetDiffuse(quad.diffuse);
@@ -88,7 +106,7 @@ void DrawTextureQuad(IDirect3DDevice3& device, CVertexBatch& batch, IDirect3DTex
   batch.Flush();
   device.EndScene();
   device.SetTexture(0, nullptr);
-  SetStates(device, restore, 0);
+  SetStates(device, restore, quad);
   batch.m_UseConstantColor = constantColor;
   batch.m_UseConstantAlpha = constantAlpha;
   if (previousDevice) batch.m_Device = previousDevice;

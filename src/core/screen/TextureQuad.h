@@ -16,6 +16,9 @@ struct CTextureQuad {
   uint32_t diffuse = 0xFF000000u;
   // Texture colour times the vertex colour; otherwise the texture colour alone.
   bool modulate = false;
+  // Texture colour times twice the vertex colour, added to the target (the blending of an
+  // additive constant-colour material); overrides modulate.
+  bool tint = false;
   uint32_t clipCode = 0;  // the corners' clip codes together, for the batch
 };
 

@@ -100,6 +100,46 @@ TEST(TextureQuad, OneSceneOfOneTriangleListThenTheEngineDefaults) {
   }
 }
 
+// The colour operation and blend factors of each kind of quad while it draws.
+TEST(TextureQuad, TintedQuadsAddTwiceTheTextureTimesTheirColour) {
+  const struct {
+    bool modulate, tint;
+    const char *colorOp, *source, *destination;
+  } cases[] = {
+      {false, false, "2", "5", "6"},  // the texture, blended by its alpha
+      {true, false, "4", "5", "6"},   // times the vertex colour
+      {false, true, "5", "2", "2"},   // twice the texture times the tint, added
+      {true, true, "5", "2", "2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.modulate) + " " + std::to_string(c.tint));
+    testsupport::RecordingDevice device;
+    CVertexBatch batch;
+    CTextureQuad quad;
+    quad.modulate = c.modulate;
+    quad.tint = c.tint;
+    quad.diffuse = 0xFF402010u;
+    DrawTextureQuad(device, batch, nullptr, quad);
+    const auto& calls = device.calls;
+    const size_t draw = static_cast<size_t>(
+        std::find_if(calls.begin(), calls.end(),
+                     [](const std::string& call) { return call.rfind("DRAW", 0) == 0; }) -
+        calls.begin());
+    ASSERT_LT(draw, calls.size());
+    const auto during = StatesSet(calls, 0, draw), after = StatesSet(calls, draw, calls.size());
+    EXPECT_EQ(during.at("TSS 0 1"), c.colorOp);
+    EXPECT_EQ(during.at("RS 19"), c.source);
+    EXPECT_EQ(during.at("RS 20"), c.destination);
+    EXPECT_EQ(after.at("TSS 0 1"), "3");
+    EXPECT_EQ(after.at("RS 19"), "2");
+    EXPECT_EQ(after.at("RS 20"), "2");
+    CBatchVertex v;
+    ASSERT_GE(device.vertexBytes.size(), sizeof v);
+    std::memcpy(&v, device.vertexBytes.data(), sizeof v);
+    EXPECT_EQ(v.diffuse, 0xFF402010u);
+  }
+}
+
 // States the device can report go back to what they were, here the depth switched off by the
 // caller; the others to the engine's defaults.
 TEST(TextureQuad, StatesTheDeviceReportsGoBackToTheirValues) {
