@@ -130,7 +130,9 @@ TEST_F(AdpcmTest, ReadHeaderChecksArgumentsMagicVersionAndSizes) {
     std::vector<int16_t> pcm(code == kAdpcmOk ? size_t(bytes) / 2 : 64);
     EXPECT_EQ(AdpcmDecodeAll(apc.data(), apc.size(), pcm.data()),
               code == kAdpcmOk ? kAdpcmOk : kAdpcmNotApc);
-    if (code == kAdpcmOk) EXPECT_EQ(decoder.stereo, stereo);
+    if (code == kAdpcmOk) {
+      EXPECT_EQ(decoder.stereo, stereo);
+    }
   }
   const std::vector<uint8_t> h = Header(10, 22050, false);
   int32_t x = 0;

@@ -84,7 +84,7 @@ bool WriteSaveUserBlock(CSaveOutput& out, int32_t value) {
 
 bool ReadSaveUserBlock(CMemorySaveInput& in, bool& present, int32_t& value) {
   CMemorySaveInput probe = in;
-  char tag[3];
+  char tag[3] = {};
   const size_t tagBytes = std::min(in.Remaining(), sizeof tag);
   probe.Read(tag, tagBytes);
   const bool tagged = tagBytes != 0 && std::memcmp(tag, kUserBlockTag, tagBytes) == 0;
