@@ -114,6 +114,7 @@ TEST_F(GameCoreTest, FirstStartCreatesProfile1AndAppliesItAndASecondKeepsOne) {
   EXPECT_EQ(Send("GetProfile"), "Profile1");
   EXPECT_EQ(Option("bUse32BitsSprites"), "1");           // written again from the profile
   EXPECT_FLOAT_EQ(CWarpItem::GetMouseVelocity(), 2.0f);  // warp speed 2
+  EXPECT_EQ(Log().find("Erreur"), std::string::npos) << Log();
 
   Restart();
   EXPECT_EQ(game->GetProfileCount(), 1);
@@ -321,6 +322,10 @@ TEST_F(GameCoreTest, ScreenFactoryMatchesNamesInAnyCaseAndUnknownNamesOpenNothin
   EXPECT_EQ(game->CreateModule("NoSuchScreen"), nullptr);
   EXPECT_EQ(game->GetQueuedCommandCount(), queued);
   EXPECT_NE(Log().find("pas d'écran Menus"), std::string::npos);  // until its row lands
+  DestroyEngine();
+  fs::remove(dir.Path() / "bin" / "report.log");
+  Start({{"sLoadAndSet", "1"}});  // a save to load: no start screen
+  EXPECT_EQ(Log().find("pas d'écran Menus"), std::string::npos);
 }
 
 TEST_F(GameCoreTest, TransitionFactoryMakesEachKindWithItsDuration) {
