@@ -1,15 +1,12 @@
 // The game commands that scripts send through SendCommand: a table of names, each with the
 // code that reads its argument text and acts on the game object.
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "core/files/FileManager.h"
 #include "game/GameCore.h"
-#include "host/CodePage.h"
 #include "host/Paths.h"
 #include "platform/DebugLog.h"
 #include "sound/MusicManager.h"
@@ -32,7 +29,6 @@ class CArgReader {
     if (m_failed) return false;
     SkipBlanks();
     char* end = nullptr;
-    errno = 0;
     const long value = std::strtol(m_p, &end, 10);
     if (end == m_p) return Fail();
     out = value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
