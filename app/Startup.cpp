@@ -1,11 +1,11 @@
-// The game's start-up and shutdown of the engine core, until the game object takes them over.
+// The game's start-up and shutdown: the factories installed, then the game object created.
 #include "Startup.h"
 
 #include <cstdio>
 #include <memory>
 
 #include "core/Core.h"
-#include "game/GameSaveManager.h"
+#include "game/GameCore.h"
 #include "host/Clock.h"
 #include "host/MessageBox.h"
 #include "host/Paths.h"
@@ -14,10 +14,7 @@
 #include "platform/DebugLog.h"
 #include "platform/Quit.h"
 #include "scriptapi/ScriptApi.h"
-#include "sound/MusicManager.h"
 #include "sound/SoundSystem.h"
-#include "ui/GameFonts.h"
-#include "ui/Interface.h"
 #include "ui/JpegItem.h"
 #include "ui/Menu.h"
 #include "ui/MsgBox.h"
@@ -30,35 +27,9 @@
 namespace Vorngen {
 
 namespace {
-constexpr int kDesignWidth = 1024;
-constexpr int kDesignHeight = 768;
 constexpr uint32_t kSettleMs = 1000;
 constexpr int kStartupFailureStatus = 1;
 constexpr const char* kGameName = "Ombra";
-
-// The music the data root plays from the start, looping ("Music\\Theme.ogg").
-constexpr const char* kStartMusic = "Music\\Theme.ogg";
-
-// The core as the game object will run it: its frame also steps the music manager, which lives
-// over the core's own sound manager and goes before it.
-class CStartupCore : public CCore {
- public:
-  using CCore::CCore;
-  ~CStartupCore() override { m_music.reset(); }
-  void StartMusic() {
-    if (!GetSoundManager()) return;
-    m_music = std::make_unique<CMusicManager>(GetSoundManager());
-    m_music->SetLoopDelay(0);
-    m_music->Playmusic(kStartMusic, 100);
-  }
-  void OnFrame(bool complete) override {
-    CCore::OnFrame(complete);
-    if (m_music) m_music->Update();
-  }
-
- private:
-  std::unique_ptr<CMusicManager> m_music;
-};
 
 // Set while the program's static objects are constructed: no global string of its own.
 std::string& ExeFolder() {
@@ -117,21 +88,7 @@ bool CreateEngine(const std::string& exeFolder) {
   CMsgBox::SetButtonSlot(CMsgBox::kSlotB, "spr\\I_popup_H_boutonD.SPR", 186);
   CMsgBox::SetButtonSlot(CMsgBox::kSlotC, "spr\\I_popup_H_boutonD.SPR", 186);
   CMsgBox::SetButtonSlot(CMsgBox::kSlotD, "spr\\I_popup_H_boutonG.SPR", 185);
-  auto* core = new CStartupCore(exeFolder);
-  CCore::SetInstance(core);
-  const std::string dataRoot = host::JoinPath(exeFolder, "../../Datas/");
-  CoreCreateParams params;
-  params.dataRoot = dataRoot.c_str();
-  params.mainInterface = new CInterface(kDesignWidth, kDesignHeight);
-  params.mainInterface->SetSubtitles(true);  // until the game's option exists
-  params.saveManager = new CGameSaveManager();
-  params.stringFile = "Txt\\QZ8.bin";
-  params.fontCount = kGameFontCount;
-  params.fonts = kGameFonts;
-  if (!core->Create(params)) return false;
-  core->BuildMenu();  // the game's menu, from its script; a root without one starts without
-  core->StartMusic();
-  return true;
+  return CreateGame(exeFolder, host::JoinPath(exeFolder, "../../Datas/"));
 }
 
 void DestroyEngine() {

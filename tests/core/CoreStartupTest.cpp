@@ -127,11 +127,21 @@ class CoreStartup : public coretest::HeadlessEngineTest {
   }
   // Scheduler passes 17 ms apart, more than the tasks' period: the window's dispatch task and
   // the core's frame task run in each.
+  // A screen transition that runs after the passes runs to its end, so that the frames show
+  // the screen.
   void RunPasses(int passes) {
     for (int i = 0; i < passes; ++i) {
       clock.Advance(17);
       RunTaskPass();
     }
+    CCore* core = CCore::PeekInstance();
+    if (!core || !core->IsTransitionRunning()) return;
+    for (int i = 0; i < 200 && core->IsTransitionRunning(); ++i) {
+      clock.Advance(17);
+      RunTaskPass();
+    }
+    clock.Advance(17);  // and one frame of the screen itself
+    RunTaskPass();
   }
   // Each piece appears, in this order.
   static ::testing::AssertionResult InOrder(const std::string& text,
@@ -264,7 +274,12 @@ TEST_F(CoreStartup, MouseAtTheLeftEdgeTurnsTheDemoPanorama) {
   const std::string resting = backBuffer();
   const CQuaternion start = camera();
   RunPasses(5);
-  EXPECT_EQ(backBuffer(), resting) << "the view rests while the mouse is in the dead screen";
+  // The lamp flickers on its own: the view's camera is what rests.
+  const CQuaternion rested = camera();
+  EXPECT_FLOAT_EQ(start.x * rested.x + start.y * rested.y + start.z * rested.z +
+                      start.w * rested.w,
+                  1.0f)
+      << "the view rests while the mouse is in the dead screen";
 
   display->MoveMouse(-100000, 0);
   RunPasses(20);

@@ -42,13 +42,6 @@ bool IsFrenchLanguage(int id) {
   return id == 1036 || id == 2060 || id == 4108 || id == 5132 || id == 6156;
 }
 
-// A profile names one folder below "Users": no separators and no climbing.
-bool IsSafeProfile(const std::string& profile) {
-  return !profile.empty() && profile != "." && profile != ".." &&
-         profile.find_first_of("/\\") == std::string::npos &&
-         profile.find('\0') == std::string::npos;
-}
-
 std::string Numbered(const std::string& folder, const char* pattern, int n) {
   char name[32];
   std::snprintf(name, sizeof name, pattern, n);
@@ -74,6 +67,13 @@ bool ReadFilePrefix(const std::string& path, size_t maxBytes, std::vector<uint8_
 }
 
 }  // namespace
+
+bool IsSafeProfile(const std::string& profile) {
+  if (profile.empty() || profile == "." || profile == "..") return false;
+  for (const char c : profile)
+    if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+  return true;
+}
 
 std::tm CSaveServices::LocalTime() {
   std::time_t now = std::time(nullptr);

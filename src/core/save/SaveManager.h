@@ -16,6 +16,10 @@
 
 namespace Vorngen {
 
+// A profile names one folder below "Users": not empty, not "." or "..", no separator and no
+// control character.
+bool IsSafeProfile(const std::string& profile);
+
 // What a load is about to change, kept so that a failed load can put it back.
 class CLoadUndo {
  public:

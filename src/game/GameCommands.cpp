@@ -1,0 +1,310 @@
+// The game commands that scripts send through SendCommand: a table of names, each with the
+// code that reads its argument text and acts on the game object.
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+#include "core/files/FileManager.h"
+#include "game/GameCore.h"
+#include "host/Paths.h"
+#include "platform/DebugLog.h"
+#include "sound/MusicManager.h"
+#include "ui/Interface.h"
+#include "world/ZoneItem.h"
+
+namespace Vorngen {
+
+namespace {
+constexpr const char* kYes = "1";
+constexpr const char* kNo = "0";
+
+// Reads an argument text as the C scanf conversions do: once one conversion fails, the later
+// ones fail too and their values keep their defaults.
+class CArgReader {
+ public:
+  explicit CArgReader(const char* text) : m_p(text ? text : "") {}
+  // "%d": blanks, then a signed decimal number (kept within int).
+  bool Int(int& out) {
+    if (m_failed) return false;
+    SkipBlanks();
+    char* end = nullptr;
+    const long value = std::strtol(m_p, &end, 10);
+    if (end == m_p) return Fail();
+    out = value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
+    m_p = end;
+    return true;
+  }
+  // "%s": blanks, then a word up to the next blank.
+  bool Word(std::string& out) {
+    if (m_failed) return false;
+    SkipBlanks();
+    const char* start = m_p;
+    while (*m_p && !std::isspace(static_cast<unsigned char>(*m_p))) ++m_p;
+    if (m_p == start) return Fail();
+    out.assign(start, m_p);
+    return true;
+  }
+  // Literal text of a format: a blank matches any run of blanks, other characters themselves.
+  bool Literal(const char* text) {
+    if (m_failed) return false;
+    for (; *text; ++text) {
+      if (*text == ' ') {
+        SkipBlanks();
+      } else if (*m_p == *text) {
+        ++m_p;
+      } else {
+        return Fail();
+      }
+    }
+    return true;
+  }
+
+ private:
+  void SkipBlanks() {
+    while (std::isspace(static_cast<unsigned char>(*m_p))) ++m_p;
+  }
+  bool Fail() {
+    m_failed = true;
+    return false;
+  }
+  const char* m_p;
+  bool m_failed = false;
+};
+
+bool FlagOn(const char* args) { return args[0] == '1'; }
+
+// Each component above 255, read unsigned (so a negative one too), becomes 255.
+uint32_t Component(int value) {
+  const auto u = static_cast<uint32_t>(value);
+  return u > 255 ? 255 : u;
+}
+
+// ---- scripts and profiles ----
+
+// A script file of the data, run in the script state; a name that climbs out of the data or
+// is absolute runs nothing.
+const char* Include(CGameCore& game, const char* args) {
+  const std::string name = args;
+  if (name.empty() || !host::IsSafeDataName(name) || (name.size() > 1 && name[1] == ':')) {
+    LogMessage("Erreur ( CGameCore \\ include ) : nom de script refusé !\n");
+    return nullptr;
+  }
+  CFileManager& files = game.GetFileManager();
+  FileHandle handle;
+  if (!files.Open(handle, name.c_str(), "rb")) return nullptr;
+  const int size = files.GetSize(handle);
+  std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+  const int read = text.empty() ? 0 : files.Read(handle, text.data(), size);
+  files.Close(handle);
+  if (read != size) {
+    LogMessage("Erreur ( CGameCore \\ include ) : lecture impossible de %s !\n", name.c_str());
+    return nullptr;
+  }
+  game.GetScriptManager().RunBuffer(text.data(), text.size(), name.c_str());
+  return nullptr;
+}
+
+const char* SetProfileCommand(CGameCore& game, const char* args) {
+  game.SetProfile(args);
+  return nullptr;
+}
+
+const char* GetProfile(CGameCore& game, const char*) { return game.GetProfileName().c_str(); }
+
+const char* SetProfileVar(CGameCore& game, const char* args) {
+  const std::string text = args;
+  const size_t blank = text.find(' ');
+  if (blank == std::string::npos) return nullptr;
+  std::string value;
+  CArgReader(text.c_str() + blank + 1).Word(value);
+  game.WriteProfileKey(game.GetProfileName(), text.substr(0, blank).c_str(), value.c_str());
+  return nullptr;
+}
+
+// The key's value, or an empty text when the key is missing or empty: a script never reads
+// the answer to an earlier key.
+const char* GetProfileVar(CGameCore& game, const char* args) {
+  std::string& answer = game.ProfileVarAnswer();
+  answer.clear();
+  game.ReadProfileKey(game.GetProfileName(), args, answer);
+  return answer.c_str();
+}
+
+const char* SetSpeed(CGameCore&, const char* args) {
+  CGameCore::ApplyWarpSpeed(args);
+  return nullptr;
+}
+
+// ---- interface and view ----
+
+const char* ShowSubtitles(CGameCore& game, const char* args) {
+  if (CInterface* ui = game.GetMainInterface()) ui->SetSubtitles(FlagOn(args));
+  return nullptr;
+}
+
+const char* SetCenterView(CGameCore& game, const char* args) {
+  game.CenterView(FlagOn(args));
+  return nullptr;
+}
+
+const char* IsColorFilterEnabled(CGameCore& game, const char*) {
+  return game.IsColorFilterEnabled() ? kYes : kNo;
+}
+
+const char* EnableColorFilter(CGameCore& game, const char*) {
+  game.EnableColorFilter(true);
+  return nullptr;
+}
+
+const char* DisableColorFilter(CGameCore& game, const char*) {
+  game.EnableColorFilter(false);
+  return nullptr;
+}
+
+const char* SetColorFilter(CGameCore& game, const char* args) {
+  int r = 0, g = 0, b = 0, a = 0;
+  CArgReader in(args);
+  in.Literal("R=") && in.Int(r) && in.Literal(" G=") && in.Int(g) && in.Literal(" B=") &&
+      in.Int(b) && in.Literal(" A=") && in.Int(a);
+  game.SetColorFilter(Component(a) << 24 | Component(r) << 16 | Component(g) << 8 | Component(b));
+  return nullptr;
+}
+
+const char* RestaureCam(CGameCore& game, const char*) {
+  game.SetRestoreOrientation(true);
+  return nullptr;
+}
+
+const char* SetHandleIsolatedZone(CGameCore&, const char* args) {
+  CZoneItem::SetHandleIsolatedZone(FlagOn(args));
+  return nullptr;
+}
+
+// ---- screens ----
+
+const char* MsgBox(CGameCore& game, const char* args) {
+  int text = 0, b1 = -1, b2 = -1, b3 = -1;
+  CArgReader in(args);
+  in.Int(text) && in.Int(b1) && in.Int(b2) && in.Int(b3);
+  game.OpenMsgBox(text, b1, b2, b3);
+  return kYes;
+}
+
+const char* MediaView(CGameCore& game, const char* args) {
+  game.AddSeenMedia(args);
+  return kYes;
+}
+
+const char* PlayComics(CGameCore& game, const char* args) {
+  game.OpenComics(args);
+  return nullptr;
+}
+
+// ---- music ----
+
+template <void (*Act)(CMusicManager&, const char*)>
+const char* Music(CGameCore& game, const char* args) {
+  if (CMusicManager* music = game.GetMusicManager()) Act(*music, args);
+  return nullptr;
+}
+
+// "%d %s": a volume and a file; a missing volume is 0, a missing file empty.
+void ReadVolumeAndFile(const char* args, int& volume, std::string& file) {
+  CArgReader in(args);
+  in.Int(volume) && in.Word(file);
+}
+
+int ReadNumber(const char* args) {
+  int n = 0;
+  CArgReader(args).Int(n);
+  return n;
+}
+
+void PlayAmbient(CMusicManager& music, const char* args) {
+  int volume = 0;
+  std::string file;
+  ReadVolumeAndFile(args, volume, file);
+  music.Playmusic(file, volume);
+}
+void PlayOverride(CMusicManager& music, const char* args) {
+  int volume = 0;
+  std::string file;
+  ReadVolumeAndFile(args, volume, file);
+  music.PlayOverride(file, volume);
+}
+void StopAmbient(CMusicManager& music, const char*) { music.Playmusic("", 0); }
+void FadeOut(CMusicManager& music, const char* args) { music.SetFadeOutTime(ReadNumber(args)); }
+void FadeIn(CMusicManager& music, const char* args) { music.SetFadeInTime(ReadNumber(args)); }
+void Volume(CMusicManager& music, const char* args) { music.ChangeMusicVolume(ReadNumber(args)); }
+void LoopDelay(CMusicManager& music, const char* args) { music.SetLoopDelay(ReadNumber(args)); }
+void Pause(CMusicManager& music, const char*) { music.PauseMusic(); }
+void Resume(CMusicManager& music, const char*) { music.ResumeMusic(); }
+
+const char* IsMusicPlaying(CGameCore& game, const char*) {
+  CMusicManager* music = game.GetMusicManager();
+  return music && music->IsMusicPlaying() ? kYes : kNo;
+}
+
+const GameCommandRow kCommands[] = {
+    {"include", false, &Include},
+    {"SetProfile", false, &SetProfileCommand},
+    {"GetProfile", true, &GetProfile},
+    {"SetProfileVar", false, &SetProfileVar},
+    {"GetProfileVar", false, &GetProfileVar},
+    {"SetSpeed", false, &SetSpeed},
+    {"ShowSubtitles", false, &ShowSubtitles},
+    {"SetCenterView", false, &SetCenterView},
+    {"IsColorFilterEnabled", false, &IsColorFilterEnabled},
+    {"EnableColorFilter", false, &EnableColorFilter},
+    {"DisableColorFilter", false, &DisableColorFilter},
+    {"SetColorFilter", false, &SetColorFilter},
+    {"RestaureCam", false, &RestaureCam},
+    {"SetHandleIsolatedZone", false, &SetHandleIsolatedZone},
+    {"ShooterAddTarget", false, nullptr},
+    {"ShooterAddTargetEx", false, nullptr},
+    {"ShooterAddBullet", false, nullptr},
+    {"ShooterRemoveBullet", false, nullptr},
+    {"ShooterRemoveTarget", false, nullptr},
+    {"ShooterAddExplosion", false, nullptr},
+    {"ShooterReset", false, nullptr},
+    {"SetComicsName", false, nullptr},
+    {"SetComicsFrameTime", false, nullptr},
+    {"SetComicsFrameText", false, nullptr},
+    {"SetComicsSnd", false, nullptr},
+    {"PlayComics", false, &PlayComics},
+    {"SetComicsClear", false, nullptr},
+    {"SetComicsColorTxt", false, nullptr},
+    {"AddNewsText", false, nullptr},
+    {"AddNewsVideo", false, nullptr},
+    {"AddNewsComics", false, nullptr},
+    {"AddNewsPicture", false, nullptr},
+    {"AddNewsSpr", false, nullptr},
+    {"JournalPrev", false, nullptr},
+    {"JournalNext", false, nullptr},
+    {"JournalEnd", false, nullptr},
+    {"JournalStart", false, nullptr},
+    {"FillJournal", false, nullptr},
+    {"MsgBox", false, &MsgBox},
+    {"MediaView", false, &MediaView},
+    {"DistribReInit", false, nullptr},
+    {"DistribSetObjectPrice", false, nullptr},
+    {"DistribAddObject", false, nullptr},
+    {"DistribCanSellObject", false, nullptr},
+    {"DistribGetObjectSellPrice", false, nullptr},
+    {"PlayAmbientMusic", false, &Music<&PlayAmbient>},
+    {"PlayOverrideMusic", false, &Music<&PlayOverride>},
+    {"StopAmbientMusic", false, &Music<&StopAmbient>},
+    {"SetMusicFadeOut", false, &Music<&FadeOut>},
+    {"SetMusicFadeIn", false, &Music<&FadeIn>},
+    {"ChangeMusicVolume", false, &Music<&Volume>},
+    {"SetMusicLoopDelay", false, &Music<&LoopDelay>},
+    {"PauseMusic", false, &Music<&Pause>},
+    {"ResumeMusic", false, &Music<&Resume>},
+    {"IsMusicPlaying", false, &IsMusicPlaying},
+};
+}  // namespace
+
+std::span<const GameCommandRow> GameCommandRows() { return kCommands; }
+
+}  // namespace Vorngen

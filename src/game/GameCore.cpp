@@ -1,0 +1,291 @@
+// The game object's creation, its hooks of the core, the screen and transition factories and the
+// disc prompt.
+#include "game/GameCore.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/files/StringManager.h"
+#include "core/screen/Fader.h"
+#include "core/screen/ScreenCrossFade.h"
+#include "core/screen/Transition.h"
+#include "display/DirectDrawWindow.h"
+#include "display/DirectInput.h"
+#include "display/InputState.h"
+#include "game/GameSaveManager.h"
+#include "host/CodePage.h"
+#include "platform/DebugLog.h"
+#include "sound/MusicManager.h"
+#include "sound/Sound.h"
+#include "ui/CursorSprite.h"
+#include "ui/GameFonts.h"
+#include "ui/Interface.h"
+#include "ui/items/InputItems.h"
+#include "world/Level.h"
+
+namespace Vorngen {
+
+namespace {
+constexpr int kDesignWidth = 1024;
+constexpr int kDesignHeight = 768;
+constexpr const char* kFirstProfile = "Profile1";
+constexpr const char* kStartScreen = "Menus";
+constexpr int kPromptTextId = 4986;
+constexpr int kPromptCaptionId = 1300;
+constexpr int kDiscLabelTextId = 4987;
+constexpr int kFirstProbedDrive = 2;  // c:
+constexpr int kLastProbedDrive = 25;  // z:
+constexpr int kSpaceKey = 57;
+
+// The music the data root plays from the start, looping.
+constexpr const char* kStartMusic = "Music\\Theme.ogg";
+
+// The text with its first integer conversion ("%d", "%i" or "%u", flags and width allowed)
+// replaced by the number and "%%" by "%"; any other '%' stays as it is.
+std::string SubstituteNumber(const char* format, int number) {
+  std::string out;
+  bool done = false;
+  for (const char* p = format; *p; ++p) {
+    if (*p != '%') {
+      out += *p;
+      continue;
+    }
+    if (p[1] == '%') {
+      out += '%';
+      ++p;
+      continue;
+    }
+    const char* q = p + 1;
+    while (*q == '-' || *q == '0' || *q == '+' || *q == ' ' || (*q >= '1' && *q <= '9')) ++q;
+    if (!done && (*q == 'd' || *q == 'i' || *q == 'u')) {
+      const std::string spec(p, q + 1);
+      char text[32];
+      std::snprintf(text, sizeof text, (spec.substr(0, spec.size() - 1) + "d").c_str(), number);
+      out += text;
+      done = true;
+      p = q;
+      continue;
+    }
+    out += *p;
+  }
+  return out;
+}
+}  // namespace
+
+const GameScreenRow* FindScreenRow(std::span<const GameScreenRow> rows, const char* name) {
+  if (!name) return nullptr;
+  for (const GameScreenRow& row : rows)
+    if (host::EqualsNoCase(row.name, name)) return &row;
+  return nullptr;
+}
+
+const GameCommandRow* FindCommandRow(std::span<const GameCommandRow> rows, const char* name) {
+  if (!name) return nullptr;
+  for (const GameCommandRow& row : rows)
+    if (row.exactCase ? std::string_view(row.name) == name : host::EqualsNoCase(row.name, name))
+      return &row;
+  return nullptr;
+}
+
+CGameCore::CGameCore(const std::string& exeFolder) : CCore(exeFolder) {}
+
+CGameCore::~CGameCore() { CGameCore::Destroy(); }
+
+CGameCore* CGameCore::Get() { return dynamic_cast<CGameCore*>(CCore::PeekInstance()); }
+
+bool CGameCore::Destroy() {
+  CKeyQueue::DestroyInstance();
+  if (m_transition == m_gameTransition.get()) m_transition = nullptr;
+  m_gameTransition.reset();
+  m_filter.Release();
+  m_music.reset();  // over the core's own sound manager, which goes with the core
+  return CCore::Destroy();
+}
+
+bool CGameCore::Start(const CoreCreateParams& params) {
+  if (!Create(params)) return false;
+  CreateProfile(kFirstProfile);
+  m_filter.Create(m_filterColour);
+  BuildMenu();  // the game's menu, from its script; a root without one starts without
+  m_currentCursor = kStartupCursor;
+  SetCursorLoops();
+  std::string loadAndSet;
+  GetOption("sLoadAndSet", loadAndSet);
+  OnCommand("SetProfile", kFirstProfile);
+  if (loadAndSet.empty()) CreateModule(kStartScreen);
+  if (m_mainInterface) m_mainInterface->SetScreenSize(m_gameWidth, m_gameHeight);
+  GameDragCursor = true;
+  if (m_soundManager) {
+    m_music = std::make_unique<CMusicManager>(m_soundManager);
+    m_music->SetLoopDelay(0);
+    m_music->Playmusic(kStartMusic, 100);
+  }
+  CSound::SetSilenceDetection(4, 8000, 800);
+  return true;
+}
+
+void CGameCore::SetCursorLoops() {
+  for (int i = 0; i + 1 < m_cursorCount; ++i)
+    if (auto* sprite = dynamic_cast<CCursorSprite*>(m_cursors[i].item)) sprite->m_loop = true;
+}
+
+// ---- factories ----
+
+CScriptedObject* CGameCore::CreateModule(const char* name) {
+  const GameScreenRow* row = FindScreenRow(GameScreenRows(), name);
+  if (!row) {
+    LogMessage("Info( CGameCore \\ CreateModule ) : pas d'écran %s.\n", name ? name : "");
+    return nullptr;
+  }
+  CScriptedObject* module = row->make(name);
+  if (module) RunModule(module);
+  return module;
+}
+
+CTransition* CGameCore::CreateTransition(int kind) {
+  std::unique_ptr<CTransition> made;
+  int32_t duration = 0;
+  if (kind == 1 || kind == 25) {
+    made = std::make_unique<CScreenCrossFade>();
+    duration = 350;
+  } else if (kind == 10) {
+    made = std::make_unique<CScreenCrossFade>();
+    duration = 2000;
+  } else if (kind >= 32000) {
+    made = std::make_unique<CFader>();
+    duration = kind == 33000 ? 2000 : 700;
+  } else {
+    return nullptr;
+  }
+  if (m_transition == m_gameTransition.get()) m_transition = nullptr;
+  m_gameTransition = std::move(made);
+  m_gameTransition->SetParams(&duration, 1);
+  return m_gameTransition.get();
+}
+
+const char* CGameCore::OnCommand(const char* name, const char* args) {
+  const GameCommandRow* row = FindCommandRow(GameCommandRows(), name);
+  if (!row) return nullptr;
+  if (!row->run) {
+    LogMessage("Info( CGameCore \\ OnCommand ) : %s sans effet ici.\n", row->name);
+    return nullptr;
+  }
+  return row->run(*this, args ? args : "");
+}
+
+void CGameCore::OpenMsgBox(int textId, int button1, int button2, int button3) {
+  if (!CreateModule("MsgBox")) return;
+  // The message-box screen takes its texts once its module exists.
+  LogMessage("Info( CGameCore \\ OpenMsgBox ) : textes %d %d %d %d.\n", textId, button1, button2,
+             button3);
+}
+
+void CGameCore::OpenComics(const std::string& script) {
+  if (!CreateModule("Comics")) return;
+  LogMessage("Info( CGameCore \\ OpenComics ) : %s.\n", script.c_str());
+}
+
+void CGameCore::SetColorFilter(uint32_t argb) {
+  m_filterColour = CColor(argb);
+  m_filter.SetColor(m_filterColour);
+}
+
+// ---- frame hooks ----
+
+void CGameCore::OnFrame(bool complete) {
+  CCore::OnFrame(complete);
+  if (complete && m_filterEnabled) m_filter.Draw();
+  if (m_music) m_music->Update();
+}
+
+void CGameCore::OnFrameBegin() {
+  CCore::OnFrameBegin();
+  if (IsTransitionRunning()) return;
+  // The core latched the buttons at the frame start; the right one's previous state is the
+  // state this hold time follows.
+  const uint32_t now = static_cast<uint32_t>(GetEngineTime() * 1000.0);
+  if (ButtonDownBefore[1]) {
+    if (m_rightHoldMs == -1) {
+      m_rightHoldMs = 0;
+      m_rightPressTime = now;
+    } else {
+      m_rightHoldMs = static_cast<int>(now - m_rightPressTime);
+    }
+  } else {
+    m_rightHoldMs = -1;
+  }
+}
+
+bool CGameCore::IsSkipPressed(const char* /*name*/, bool /*once*/) {
+  const bool pressed = ButtonDown[0] || IsKeyHeld(kSpaceKey);
+  if (m_skipLatched) {
+    if (!pressed) m_skipLatched = false;
+    ButtonDown[0] = false;
+    return false;
+  }
+  if (pressed && !ButtonDownBefore[0]) {
+    m_skipLatched = true;
+    return true;
+  }
+  m_skipLatched = false;
+  return false;
+}
+
+void CGameCore::OnReleaseDevice() {
+  m_filter.Release();
+  if (m_gameTransition) m_gameTransition->ReleaseResources();
+  CCore::OnReleaseDevice();
+}
+
+void CGameCore::OnRestoreDevice() {
+  m_filter.Create(m_filterColour);
+  if (m_gameTransition) m_gameTransition->Refresh();
+  CCore::OnRestoreDevice();
+  SetCursorLoops();
+}
+
+void CGameCore::OnReInitGame() {
+  if (CLevel* level = HasCurLevel() ? GetCurLevel() : nullptr) level->UnActiveCurDecor();
+  SetCursorLoops();
+  // The journal, the ideogram book and the combination history are emptied by their owners.
+}
+
+// ---- disc prompt ----
+
+std::string CGameCore::GetMediaPromptText(int /*disc*/) {
+  return m_stringManager ? m_stringManager->GetString(kPromptTextId) : "";
+}
+
+std::string CGameCore::GetMediaPromptCaption() {
+  return m_stringManager ? m_stringManager->GetString(kPromptCaptionId) : "";
+}
+
+bool CGameCore::ReadDriveLabel(int /*driveIndex*/, std::string& /*label*/) { return false; }
+
+int CGameCore::FindMediaDrive(int disc) {
+  const char* format = m_stringManager ? m_stringManager->GetString(kDiscLabelTextId) : "";
+  const std::string expected = SubstituteNumber(format, disc & 0xFF);
+  for (int drive = kFirstProbedDrive; drive <= kLastProbedDrive; ++drive) {
+    std::string label;
+    if (ReadDriveLabel(drive, label) && host::EqualsNoCase(label, expected)) return drive;
+  }
+  return 0;
+}
+
+// ---- creation ----
+
+bool CreateGame(const std::string& exeFolder, const std::string& dataRoot) {
+  auto* game = new CGameCore(exeFolder);
+  CCore::SetInstance(game);
+  CoreCreateParams params;
+  params.dataRoot = dataRoot.c_str();
+  params.mainInterface = new CInterface(kDesignWidth, kDesignHeight);
+  params.mainInterface->SetSubtitles(true);  // until the profile's option is applied
+  params.saveManager = new CGameSaveManager();
+  params.stringFile = "Txt\\QZ8.bin";
+  params.fontCount = kGameFontCount;
+  params.fonts = kGameFonts;
+  return game->Start(params);
+}
+
+}  // namespace Vorngen

@@ -1,0 +1,428 @@
+// The game object started as the game starts it, headless on the demo data root: its profiles,
+// its commands, its screen and transition factories, the skip of a video and the disc prompt.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Startup.h"
+#include "authoring/InstallListWriter.h"
+#include "authoring/StringFileWriter.h"
+#include "core/HeadlessEngineFixture.h"
+#include "core/files/StringManager.h"
+#include "core/save/SaveManager.h"
+#include "core/screen/Fader.h"
+#include "core/screen/ScreenCrossFade.h"
+#include "display/DirectInput.h"
+#include "display/InputState.h"
+#include "display/KeyNames.h"
+#include "game/GameCore.h"
+#include "game/GameSaveManager.h"
+#include "panorama/WarpItem.h"
+#include "sound/MusicManager.h"
+#include "sound/SoundSystem.h"
+#include "support/FakeClock.h"
+#include "ui/GameFonts.h"
+#include "ui/Interface.h"
+#include "world/ZoneItem.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace Vorngen;
+
+class GameCoreTest : public coretest::HeadlessEngineTest {
+ protected:
+  void Start(std::map<std::string, std::string> options = {}) {
+    options.emplace("LOG", "1");
+    ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, options));
+    ASSERT_TRUE(CreateEngine(exe));
+    game = CGameCore::Get();
+    ASSERT_NE(game, nullptr);
+  }
+  void TearDown() override {
+    DestroyEngine();
+    HeadlessEngineTest::TearDown();
+  }
+  void Restart() {
+    DestroyEngine();
+    ASSERT_TRUE(CreateEngine(exe));
+    game = CGameCore::Get();
+  }
+  // Extra texts in the engine's string table.
+  void AddStrings(const std::map<int, std::string>& texts) {
+    authoring::CStringFileWriter writer;
+    for (const auto& [id, text] : texts) writer.Add(id, text);
+    const std::string bytes = writer.Build();
+    ASSERT_TRUE(game->GetStringManager().LoadFromMemory(bytes.data(), bytes.size()));
+  }
+  std::string Users(const std::string& rest = {}) const {
+    return (dir.Path() / "Users" / rest).string();
+  }
+  std::string ProfileFile(const std::string& profile, const char* file = "config.ini") const {
+    std::ifstream in(dir.Path() / "Users" / profile / file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  std::string Option(const char* key) const {
+    std::string value;
+    game->GetOption(key, value);
+    return value;
+  }
+  // The command's result as text; "(none)" for no result.
+  std::string Send(const char* name, const char* args = "") {
+    const char* result = game->OnCommand(name, args);
+    return result ? result : "(none)";
+  }
+
+  testsupport::FakeClock clock;
+  CGameCore* game = nullptr;
+};
+
+// The keys of [OPTIONS] in the order the file holds them.
+std::vector<std::string> KeysInOrder(const std::string& ini) {
+  std::vector<std::string> keys;
+  std::istringstream in(ini);
+  for (std::string line; std::getline(in, line);) {
+    const size_t eq = line.find('=');
+    if (eq != std::string::npos) keys.push_back(line.substr(0, eq));
+  }
+  return keys;
+}
+
+// ---- start-up ----
+
+TEST_F(GameCoreTest, FirstStartCreatesProfile1AndAppliesItAndASecondKeepsOne) {
+  ASSERT_FALSE(fs::exists(Users()));
+  Start({{"bUseHardware", "0"}, {"bUse32BitsScreen", "1"}, {"bScreenResolution", "0"}});
+  EXPECT_TRUE(fs::is_directory(Users("Profile1")));
+  const std::string options = ProfileFile("Profile1");
+  EXPECT_EQ(KeysInOrder(options), (std::vector<std::string>{"sName", "bSubtitle", "bContextualHelp",
+                                                            "bUseHardware", "bUse32", "nWarpSpeed",
+                                                            "nResolution", "nVolume", "nAvatar"}));
+  std::string value;
+  EXPECT_TRUE(game->ReadProfileKey("Profile1", "bUse32", value));
+  EXPECT_EQ(value, "1");
+  EXPECT_EQ(game->GetProfileCount(), 1);
+  EXPECT_EQ(game->GetProfileName(), "Profile1");
+  EXPECT_EQ(Send("GetProfile"), "Profile1");
+  EXPECT_EQ(Option("bUse32BitsSprites"), "1");           // written again from the profile
+  EXPECT_FLOAT_EQ(CWarpItem::GetMouseVelocity(), 2.0f);  // warp speed 2
+  EXPECT_EQ(Log().find("Erreur"), std::string::npos) << Log();
+
+  Restart();
+  EXPECT_EQ(game->GetProfileCount(), 1);
+  EXPECT_EQ(ProfileFile("Profile1"), options);
+  EXPECT_EQ(game->GetProfileName(), "Profile1");
+  EXPECT_EQ(Log().find("Erreur"), std::string::npos) << Log();
+}
+
+// ---- profiles ----
+
+TEST_F(GameCoreTest, ProfileCreationCountsAndNamesFromTheStringTable) {
+  Start();
+  AddStrings({{187, "Joueur "}});
+  EXPECT_TRUE(game->CreateProfile("Second"));
+  EXPECT_FALSE(game->CreateProfile("Second"));  // exists: nothing written, not counted
+  EXPECT_EQ(game->GetProfileCount(), 2);
+  std::string name;
+  EXPECT_TRUE(game->ReadProfileKey("Second", "sName", name));
+  EXPECT_EQ(name, "Joueur 1");
+}
+
+TEST_F(GameCoreTest, HostileProfileNamesAreRefusedEverywhere) {
+  Start();
+  const std::string names[] = {"",     ".",        "..",       "../Evil",   "a/b",
+                               "a\\b", "x\nsName", "bell\x07", "tab\there", std::string("n\0l", 3)};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(testing::PrintToString(name));
+    EXPECT_FALSE(IsSafeProfile(name));
+    EXPECT_FALSE(game->CreateProfile(name));
+    EXPECT_FALSE(game->SetProfile(name));
+    EXPECT_FALSE(game->WriteProfileKey(name, "sName", "x"));
+    if (name.find('\0') == std::string::npos) Send("SetProfile", name.c_str());
+    EXPECT_EQ(game->GetProfileName(), "Profile1");
+  }
+  EXPECT_EQ(game->GetProfileCount(), 1);
+  EXPECT_FALSE(fs::exists(dir.Path() / "Evil"));
+  std::set<std::string> entries;
+  for (const auto& entry : fs::directory_iterator(Users()))
+    entries.insert(entry.path().filename().string());
+  EXPECT_EQ(entries, std::set<std::string>{"Profile1"});
+}
+
+TEST_F(GameCoreTest, EnumerationListsFolderProfilesByWholeName) {
+  Start();
+  fs::create_directory(Users("Alpha.beta"));
+  fs::create_directory(Users("Zed"));
+  std::ofstream(Users("notes.txt")) << "not a profile";
+  std::vector<std::string> listed;
+  std::string name;
+  for (bool more = game->GetFirstProfile(name); more; more = game->GetNextProfile(name))
+    listed.push_back(name);
+  EXPECT_EQ(listed, (std::vector<std::string>{"Alpha.beta", "Profile1", "Zed"}));
+  fs::remove_all(Users());
+  EXPECT_FALSE(game->GetFirstProfile(name));
+}
+
+TEST_F(GameCoreTest, ApplyingAProfileSetsItsOptionsAndKeepsTheEngineValuesOfMissingKeys) {
+  Start({{"bScreenResolution", "2"}, {"bUseHardware", "0"}, {"bUse32BitsScreen", "1"}});
+  ASSERT_TRUE(game->CreateProfile("Bare"));
+  // A profile edited by hand: no display keys, warp speed 9, volume 50, subtitles 2.
+  std::ofstream(Users("Bare/config.ini")) << "[OPTIONS]\nnWarpSpeed=9\nnVolume=50\nbSubtitle=2\n";
+  CWarpItem::SetSpeed(0.5f);
+  CWarpItem::SetMouseVelocity(1.5f);
+  game->GetMainInterface()->SetSubtitles(false);
+  ASSERT_TRUE(game->SetProfile("Bare"));
+  EXPECT_EQ(Option("bScreenResolution"), "2");
+  EXPECT_EQ(Option("bUseHardware"), "0");
+  EXPECT_EQ(Option("bUse32BitsScreen"), "1");
+  EXPECT_FLOAT_EQ(CWarpItem::GetMouseVelocity(), 1.5f);
+  float volume = 0.0f;
+  if (GetWaveOutVolume(volume)) {
+    EXPECT_NEAR(volume, 0.5f, 0.01f);
+  }
+  EXPECT_FALSE(game->GetMainInterface()->IsSubtitlesOn());
+
+  std::ofstream(Users("Bare/config.ini"))
+      << "[OPTIONS]\nnResolution=1\nbUse32=0\nnWarpSpeed=0\nbSubtitle=1\n";
+  ASSERT_TRUE(game->SetProfile("Bare"));
+  EXPECT_EQ(Option("bScreenResolution"), "1");
+  EXPECT_EQ(Option("bUse32BitsSprites"), "0");
+  EXPECT_FLOAT_EQ(CWarpItem::GetMouseVelocity(), 1.0f);
+  EXPECT_TRUE(game->GetMainInterface()->IsSubtitlesOn());
+}
+
+TEST_F(GameCoreTest, SeenMediaAreListedOnceByExactName) {
+  Start();
+  for (const char* media : {"Video01", "Video01", "video01", "Video02", "bad\nline", ""})
+    EXPECT_EQ(Send("MediaView", media), "1");
+  EXPECT_EQ(ProfileFile("Profile1", "Media.ini"), "Video01\nvideo01\nVideo02\n");
+}
+
+// ---- commands ----
+
+TEST_F(GameCoreTest, ProfileVariablesRoundTripAndRefuseWhatBreaksTheFile) {
+  Start();
+  Send("SetProfileVar", "nAvatar 3 trailing");
+  EXPECT_EQ(Send("GetProfileVar", "nAvatar"), "3");
+  // A missing key answers empty, not the previous answer.
+  EXPECT_EQ(Send("GetProfileVar", "nMissing"), "");
+  const std::string before = ProfileFile("Profile1");
+  for (const char* args :
+       {"a=b c", "[OPTIONS] x", "k v]", "k [v", "k v=w", "k\nx v", "NoBlank", " leading"}) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    Send("SetProfileVar", args);
+    EXPECT_EQ(ProfileFile("Profile1"), before);
+  }
+  EXPECT_EQ(Send("GetProfileVar", "k"), "");
+}
+
+TEST_F(GameCoreTest, CommandsActOnTheGameAndIgnoreMalformedArguments) {
+  Start();
+  EXPECT_EQ(Send("IsColorFilterEnabled"), "0");
+  Send("enablecolorfilter");
+  EXPECT_EQ(Send("IsColorFilterEnabled"), "1");
+  Send("DisableColorFilter");
+  EXPECT_EQ(Send("IsColorFilterEnabled"), "0");
+  struct Filter {
+    const char* args;
+    uint32_t colour;
+  };
+  for (const Filter& f : {Filter{"R=300 G=10", 0x00FF0A00u},
+                          {"R=1 G=2 B=3 A=4", 0x04010203u},
+                          {"R=-1 G=0 B=0 A=128", 0x80FF0000u},
+                          {"G=5", 0u},
+                          {"", 0u},
+                          {"R=7 X=1 B=9", 0x00070000u}}) {
+    Send("setcolorfilter", f.args);
+    EXPECT_EQ(game->GetColorFilter(), f.colour) << f.args;
+  }
+
+  EXPECT_EQ(Send("getprofile"), "(none)");  // matched exactly
+  EXPECT_EQ(Send("NoSuchCommand"), "(none)");
+  EXPECT_EQ(Send("MsgBox", "1 2 3 4"), "1");
+  EXPECT_EQ(Send("MsgBox", "junk"), "1");
+
+  CWarpItem::SetMouseVelocity(1.5f);
+  Send("SetSpeed", "7");
+  Send("SetSpeed", "");
+  EXPECT_FLOAT_EQ(CWarpItem::GetMouseVelocity(), 1.5f);
+  Send("SetSpeed", "4x");
+  EXPECT_FLOAT_EQ(CWarpItem::GetMouseVelocity(), 3.0f);
+
+  Send("ShowSubtitles", "0");
+  EXPECT_FALSE(game->GetMainInterface()->IsSubtitlesOn());
+  Send("ShowSubtitles", "1junk");
+  EXPECT_TRUE(game->GetMainInterface()->IsSubtitlesOn());
+
+  Send("RestaureCam");
+  Send("SetHandleIsolatedZone", "1");
+  EXPECT_TRUE(CZoneItem::IsHandleIsolatedZone());
+  Send("SetHandleIsolatedZone", "0");
+  EXPECT_FALSE(CZoneItem::IsHandleIsolatedZone());
+
+  // Commands whose objects the game does not have yet: logged, no result.
+  for (const char* name :
+       {"ShooterReset", "JournalNext", "SetComicsName", "AddNewsText", "DistribAddObject"})
+    EXPECT_EQ(Send(name, "1"), "(none)") << name;
+  EXPECT_NE(Log().find("ShooterReset sans effet"), std::string::npos);
+
+  EXPECT_EQ(Send("IsMusicPlaying"), game->GetMusicManager()->IsMusicPlaying() ? "1" : "0");
+  Send("SetMusicLoopDelay", "x");
+  Send("PlayAmbientMusic", "");
+  Send("ChangeMusicVolume", "");
+}
+
+TEST_F(GameCoreTest, IncludeRunsADataScriptAndRefusesNamesOutsideTheData) {
+  authoring::CInstallListWriter list;
+  list.SetGameVersion(1, 0, 0);
+  for (const char* file :
+       {authoring::kMainStringFile, authoring::kMainScriptFile, "Scp\\Interface.scp",
+        authoring::kDemoMenuScript, "Scp\\Inc.scp", "Scp\\Bad.scp"})
+    list.AddFile(file, 255, false);
+  ASSERT_TRUE(list.Write(root + "CMN/CMN/INS/Install.ins"));
+  dir.Write("datas/CMN/CMN/Scp/Inc.scp", "nIncluded = 7\n");
+  dir.Write("datas/CMN/CMN/Scp/Bad.scp", "nIncluded = \n");
+  dir.Write("Evil.scp", "nEvil = 1\n");
+  Start();
+  auto global = [&](const char* name) {
+    ScriptValue value;
+    return game->GetScriptManager().GetValueWithName(name, &value) && value.kind == 1 ? value.number
+                                                                                      : -1.0;
+  };
+  for (const char* name : {"..\\..\\Evil.scp", "Scp\\..\\..\\..\\Evil.scp", "\\Evil.scp",
+                           "/Evil.scp", "C:\\Evil.scp", "Scp\\Missing.scp", ""})
+    EXPECT_EQ(Send("include", name), "(none)") << name;
+  EXPECT_EQ(global("nEvil"), -1.0);
+  Send("INCLUDE", "Scp\\Bad.scp");  // its error belongs to the script state
+  Send("include", "Scp\\Inc.scp");
+  EXPECT_EQ(global("nIncluded"), 7.0);
+}
+
+// ---- factories ----
+
+CScriptedObject* NoModule(const char*) { return nullptr; }
+
+TEST_F(GameCoreTest, ScreenFactoryMatchesNamesInAnyCaseAndUnknownNamesOpenNothing) {
+  const GameScreenRow rows[] = {
+      {"Ideogramme", &NoModule}, {"IdeogrammeViaInventaire", &NoModule}, {"ideogramme", &NoModule}};
+  EXPECT_EQ(FindScreenRow(rows, "IDEOGRAMME"), &rows[0]);
+  EXPECT_EQ(FindScreenRow(rows, "ideogrammeviainventaire"), &rows[1]);
+  EXPECT_EQ(FindScreenRow(rows, "Ideogram"), nullptr);
+  EXPECT_EQ(FindScreenRow(rows, nullptr), nullptr);
+  Start();
+  const size_t queued = game->GetQueuedCommandCount();
+  EXPECT_EQ(game->CreateModule("NoSuchScreen"), nullptr);
+  EXPECT_EQ(game->GetQueuedCommandCount(), queued);
+  EXPECT_NE(Log().find("pas d'écran Menus"), std::string::npos);  // until its row lands
+  DestroyEngine();
+  fs::remove(dir.Path() / "bin" / "report.log");
+  Start({{"sLoadAndSet", "1"}});  // a save to load: no start screen
+  EXPECT_EQ(Log().find("pas d'écran Menus"), std::string::npos);
+}
+
+TEST_F(GameCoreTest, TransitionFactoryMakesEachKindWithItsDuration) {
+  Start();
+  struct Kind {
+    int kind;
+    bool fader;
+    int duration;
+  };
+  for (const Kind& k : {Kind{1, false, 350},
+                        {25, false, 350},
+                        {10, false, 2000},
+                        {32000, true, 700},
+                        {32001, true, 700},
+                        {33000, true, 2000},
+                        {40000, true, 700}}) {
+    CTransition* made = game->CreateTransition(k.kind);
+    ASSERT_NE(made, nullptr) << k.kind;
+    EXPECT_EQ(made, game->GetGameTransition());
+    auto* fade = dynamic_cast<CCrossFade*>(made);
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(dynamic_cast<CFader*>(made) != nullptr, k.fader) << k.kind;
+    EXPECT_EQ(fade->GetDuration(), k.duration) << k.kind;
+  }
+  CTransition* kept = game->GetGameTransition();
+  for (int kind : {0, 5, 15, 20, 31999, -1}) {
+    EXPECT_EQ(game->CreateTransition(kind), nullptr) << kind;
+    EXPECT_EQ(game->GetGameTransition(), kept);
+  }
+}
+
+// ---- video skip and disc prompt ----
+
+TEST_F(GameCoreTest, SkipFiresOncePerPressAndNeverForAClickHeldBefore) {
+  Start();
+  auto step = [&](bool before, bool now, bool space) {
+    game->ButtonDownBefore[0] = before;
+    game->ButtonDown[0] = now;
+    InputState.keys[KeyCodeOf(57)] = space ? 1 : 0;
+    return game->IsSkipPressed("", true);
+  };
+  EXPECT_FALSE(step(true, true, false));  // held since before the video
+  EXPECT_TRUE(step(false, true, false));  // a new click
+  EXPECT_FALSE(step(true, true, false));  // still held: once, and the click is eaten
+  EXPECT_FALSE(game->ButtonDown[0]);
+  EXPECT_FALSE(step(true, false, false));  // released
+  EXPECT_TRUE(step(false, false, true));   // Space
+  EXPECT_FALSE(step(false, false, true));
+  EXPECT_FALSE(step(false, false, false));
+  EXPECT_TRUE(step(false, false, true));
+  InputState.keys[KeyCodeOf(57)] = 0;
+}
+
+// Drive labels of a system that has drives.
+class LabelledGame : public CGameCore {
+ public:
+  using CGameCore::CGameCore;
+  bool ReadDriveLabel(int drive, std::string& label) override {
+    probed.push_back(drive);
+    auto it = labels.find(drive);
+    if (it == labels.end()) return false;
+    label = it->second;
+    return true;
+  }
+  std::map<int, std::string> labels;
+  std::vector<int> probed;
+};
+
+TEST_F(GameCoreTest, MediaDriveIsTheFirstWhoseLabelIsTheDiscsSubstitutedAlone) {
+  Start();
+  auto* labelled = new LabelledGame(exe + "/");
+  DestroyEngine();
+  CCore::SetInstance(labelled);
+  game = labelled;
+  CoreCreateParams params;
+  params.dataRoot = root.c_str();
+  params.mainInterface = new CInterface(1024, 768);
+  params.saveManager = new CGameSaveManager();
+  params.stringFile = authoring::kMainStringFile;
+  params.fontCount = kGameFontCount;
+  params.fonts = kGameFonts;
+  ASSERT_TRUE(labelled->Start(params));
+  AddStrings({{4987, "QZ8 %s %n 100%% CD%d"}, {4986, "Insérez le disque"}, {1300, "Ombra"}});
+  EXPECT_EQ(labelled->GetMediaPromptText(1), "Insérez le disque");
+  EXPECT_EQ(labelled->GetMediaPromptCaption(), "Ombra");
+  EXPECT_EQ(labelled->FindMediaDrive(2), 0);
+  EXPECT_EQ(labelled->probed.front(), 2);
+  EXPECT_EQ(labelled->probed.back(), 25);
+  EXPECT_EQ(labelled->probed.size(), 24u);
+  labelled->labels = {{0, "QZ8 %s %n 100% CD2"},
+                      {4, "other"},
+                      {6, "qz8 %S %N 100% cd2"},
+                      {7, "QZ8 %s %n 100% CD2"}};
+  EXPECT_EQ(labelled->FindMediaDrive(2 + 256), 6);
+  // The plain game has no drive letters: no disc is ever found.
+  CGameCore plain(exe + "/");
+  EXPECT_EQ(plain.FindMediaDrive(1), 0);
+}
+
+}  // namespace
