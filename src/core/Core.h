@@ -227,6 +227,8 @@ class CCore : public IFileManagerOwner, public IScriptHost {
   CLevel* GetCurLevel();
   CDecor* GetCurDecorPtr();
   CScene* GetCurScenePtr();
+  // The current scene or null, without a log (for callers that ask every frame).
+  CScene* PeekCurScene();
   CLevel* FindLevel(const std::string& name) const;
   size_t GetLevelCount() const { return m_levels.size(); }
   bool IsChangePending() const { return m_pendingChange; }
@@ -439,8 +441,6 @@ class CCore : public IFileManagerOwner, public IScriptHost {
   bool HasCurLevel() const;
   // Takes the current decor and scene names as the last ones (a level switch is performed).
   void KeepLastDecorAndScene();
-  // The current scene or null, without a log.
-  CScene* PeekCurScene();
   void InstallLogFlagReader();
   void InitTextures();
   void DestroyTextures();
