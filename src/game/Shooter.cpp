@@ -145,6 +145,7 @@ void CShooter::TestHits(CScene& scene) {
   const C3DVector axisX = CameraAxis(camera, root, C3DVector(1.0f, 0.0f, 0.0f));
   const C3DVector axisY = CameraAxis(camera, root, C3DVector(0.0f, 1.0f, 0.0f));
   for (auto& [bulletName, bullet] : m_bullets) {
+    const bool armed = bullet.firstFrame;
     C3DVector point = bullet.previous;
     for (auto& [targetName, target] : m_targets) {
       CFrame moved(camera);
@@ -169,6 +170,8 @@ void CShooter::TestHits(CScene& scene) {
                                  nullptr, 0);
       if (m_resetInWalk) return;
     }
+    // Added again by its own hit notification: its next update records where it now is.
+    if (bullet.firstFrame && !armed) continue;
     if (!m_targets.empty()) bullet.previous = point;
     bullet.firstFrame = false;
   }

@@ -342,6 +342,22 @@ TEST_F(ShooterTest, RemovalAskedFromAHitWaitsForTheNextUpdate) {
   EXPECT_EQ(shooter.GetTargets().count("U"), 1u);
 }
 
+TEST_F(ShooterTest, BulletAddedAgainFromItsHitStartsOverFromTheCamera) {
+  EnterScene();
+  TargetSprite("T", C3DVector(0, 0, 5));
+  shooter.AddTarget("T", "T", 50, 50, 0, 0);
+  onHit = [this] { shooter.AddBullet("B"); };
+  EXPECT_EQ(Shoot("B", C3DVector(0, 0, 4), C3DVector(0, 0, 6)), kHitBT);
+  EXPECT_TRUE(shooter.GetBullets().at("B").firstFrame);
+  // Back at the camera, it does not cross the target on its way there.
+  hits.clear();
+  shooter.Update();
+  EXPECT_EQ(hits, Hits{});
+  MoveBullet("B", C3DVector(0, 0, 1));
+  shooter.Update();
+  EXPECT_EQ(hits, Hits{});
+}
+
 TEST_F(ShooterTest, ResetEmptiesEverythingAndWhatWasPending) {
   EnterScene();
   Sprite("Boom", "bo");
