@@ -161,13 +161,13 @@ void CShooter::TestHits(CScene& scene) {
       if (!IntersectSegmentTriangle(bullet.previous, point, k1, k2, k3, sides).code &&
           !IntersectSegmentTriangle(bullet.previous, point, k3, k4, k1, sides).code)
         continue;
+      const ScriptHandle handle = scene.GetScriptHandle();
+      if (handle == kNoScript) continue;
       // The script may add, remove or reset from here: removals wait for the next update, and
       // a reset keeps these nodes alive until the walk ends.
       CScriptManager& scripts = core->GetScriptManager();
-      scripts.ActionNotifyScript(scene.GetScriptHandle(), bulletName.c_str(), "ShooterBulletHit",
-                                 nullptr, 0);
-      scripts.ActionNotifyScript(scene.GetScriptHandle(), targetName.c_str(), "ShooterTargetHit",
-                                 nullptr, 0);
+      scripts.ActionNotifyScript(handle, bulletName.c_str(), "ShooterBulletHit", nullptr, 0);
+      scripts.ActionNotifyScript(handle, targetName.c_str(), "ShooterTargetHit", nullptr, 0);
       if (m_resetInWalk) return;
     }
     // Added again by its own hit notification: its next update records where it now is.
