@@ -9,6 +9,7 @@
 #include "game/GameCore.h"
 #include "host/Paths.h"
 #include "platform/DebugLog.h"
+#include "script/ScriptFunction.h"
 #include "sound/MusicManager.h"
 #include "ui/Interface.h"
 #include "world/ZoneItem.h"
@@ -201,6 +202,119 @@ const char* PlayComics(CGameCore& game, const char* args) {
   return nullptr;
 }
 
+// ---- the shooter ----
+
+// "%s %d %d" then a word: the target is its own sprite, without offsets.
+const char* ShooterAddTarget(CGameCore& game, const char* args) {
+  std::string name;
+  int halfWidth = 0, halfHeight = 0;
+  CArgReader in(args);
+  in.Word(name) && in.Int(halfWidth) && in.Int(halfHeight);
+  game.GetShooter().AddTarget(name.c_str(), name.c_str(), halfWidth, halfHeight, 0, 0);
+  return nullptr;
+}
+
+// "%s %s %d %d %d %d" then a word.
+const char* ShooterAddTargetEx(CGameCore& game, const char* args) {
+  std::string name, sprite;
+  int n[4] = {0, 0, 0, 0};
+  CArgReader in(args);
+  in.Word(name) && in.Word(sprite) && in.Int(n[0]) && in.Int(n[1]) && in.Int(n[2]) && in.Int(n[3]);
+  game.GetShooter().AddTarget(name.c_str(), sprite.c_str(), n[0], n[1], n[2], n[3]);
+  return nullptr;
+}
+
+template <void (CShooter::*Act)(const char*)>
+const char* ShooterByName(CGameCore& game, const char* args) {
+  (game.GetShooter().*Act)(args);
+  return nullptr;
+}
+
+const char* ShooterAddExplosion(CGameCore& game, const char* args) {
+  std::string sprite, item;
+  CArgReader in(args);
+  in.Word(sprite) && in.Word(item);
+  game.GetShooter().AddExplosion(sprite.c_str(), item.c_str());
+  return nullptr;
+}
+
+const char* ShooterReset(CGameCore& game, const char*) {
+  game.GetShooter().Reset();
+  return nullptr;
+}
+
+// ---- the journal's entries ----
+
+const char* AddNewsText(CGameCore& game, const char* args) {
+  CNewsEntry entry;
+  entry.kind = kNewsText;
+  CArgReader(args).Int(entry.id);
+  game.GetJournal().AddNewsEntry(entry);
+  return nullptr;
+}
+
+// "%d %s %s": an id and two words; the kind comes from the row.
+template <int Kind>
+const char* AddNewsWithFiles(CGameCore& game, const char* args) {
+  CNewsEntry entry;
+  entry.kind = Kind;
+  CArgReader in(args);
+  in.Int(entry.id) && in.Word(entry.first) && in.Word(entry.second);
+  game.GetJournal().AddNewsEntry(entry);
+  return nullptr;
+}
+
+const char* AddNewsSpr(CGameCore& game, const char* args) {
+  CNewsEntry entry;
+  entry.kind = kNewsSprite;
+  CArgReader(args).Word(entry.first);
+  if (!entry.first.empty()) game.GetJournal().AddNewsEntry(entry);
+  return nullptr;
+}
+
+const char* FillJournal(CGameCore& game, const char*) {
+  game.GetJournal().ClearJournal();
+  return nullptr;
+}
+
+// ---- the vending machine's catalogue ----
+
+const char* DistribReInit(CGameCore& game, const char*) {
+  game.GetDistribCatalogue().ResetDistribStock();
+  return kYes;
+}
+
+// "%s %d %d %d": missing numbers are -1.
+const char* DistribSetObjectPrice(CGameCore& game, const char* args) {
+  std::string name;
+  int n[3] = {-1, -1, -1};
+  CArgReader in(args);
+  in.Word(name) && in.Int(n[0]) && in.Int(n[1]) && in.Int(n[2]);
+  game.GetDistribCatalogue().SetDistribObjectPrice(name, n[0], n[1], n[2]);
+  return kYes;
+}
+
+const char* DistribAddObject(CGameCore& game, const char* args) {
+  return game.GetDistribCatalogue().AddDistribObject(args) ? kYes : kNo;
+}
+
+// "%s %d": a name and an amount (-1 when missing); whether amount + price is at most 9980.
+const char* DistribCanSellObject(CGameCore& game, const char* args) {
+  std::string name;
+  int amount = -1;
+  CArgReader in(args);
+  in.Word(name) && in.Int(amount);
+  const int64_t total = int64_t{amount} + game.GetDistribCatalogue().GetDistribObjectPrice(name);
+  return total <= 9980 ? kYes : kNo;
+}
+
+const char* DistribGetObjectSellPrice(CGameCore& game, const char* args) {
+  CScriptFunction::SetGlobalFloat(
+      "bDistribObjectSellPrice",
+      static_cast<float>(game.GetDistribCatalogue().GetDistribObjectPrice(args)));
+  return kYes;
+}
+
 // ---- music ----
 
 template <void (*Act)(CMusicManager&, const char*)>
@@ -261,13 +375,13 @@ const GameCommandRow kCommands[] = {
     {"SetColorFilter", false, &SetColorFilter},
     {"RestaureCam", false, &RestaureCam},
     {"SetHandleIsolatedZone", false, &SetHandleIsolatedZone},
-    {"ShooterAddTarget", false, nullptr},
-    {"ShooterAddTargetEx", false, nullptr},
-    {"ShooterAddBullet", false, nullptr},
-    {"ShooterRemoveBullet", false, nullptr},
-    {"ShooterRemoveTarget", false, nullptr},
-    {"ShooterAddExplosion", false, nullptr},
-    {"ShooterReset", false, nullptr},
+    {"ShooterAddTarget", false, &ShooterAddTarget},
+    {"ShooterAddTargetEx", false, &ShooterAddTargetEx},
+    {"ShooterAddBullet", false, &ShooterByName<&CShooter::AddBullet>},
+    {"ShooterRemoveBullet", false, &ShooterByName<&CShooter::RemoveBullet>},
+    {"ShooterRemoveTarget", false, &ShooterByName<&CShooter::RemoveTarget>},
+    {"ShooterAddExplosion", false, &ShooterAddExplosion},
+    {"ShooterReset", false, &ShooterReset},
     {"SetComicsName", false, nullptr},
     {"SetComicsFrameTime", false, nullptr},
     {"SetComicsFrameText", false, nullptr},
@@ -275,23 +389,23 @@ const GameCommandRow kCommands[] = {
     {"PlayComics", false, &PlayComics},
     {"SetComicsClear", false, nullptr},
     {"SetComicsColorTxt", false, nullptr},
-    {"AddNewsText", false, nullptr},
-    {"AddNewsVideo", false, nullptr},
-    {"AddNewsComics", false, nullptr},
-    {"AddNewsPicture", false, nullptr},
-    {"AddNewsSpr", false, nullptr},
+    {"AddNewsText", false, &AddNewsText},
+    {"AddNewsVideo", false, &AddNewsWithFiles<kNewsVideo>},
+    {"AddNewsComics", false, &AddNewsWithFiles<kNewsComics>},
+    {"AddNewsPicture", false, &AddNewsWithFiles<kNewsPicture>},
+    {"AddNewsSpr", false, &AddNewsSpr},
     {"JournalPrev", false, nullptr},
     {"JournalNext", false, nullptr},
     {"JournalEnd", false, nullptr},
     {"JournalStart", false, nullptr},
-    {"FillJournal", false, nullptr},
+    {"FillJournal", false, &FillJournal},
     {"MsgBox", false, &MsgBox},
     {"MediaView", false, &MediaView},
-    {"DistribReInit", false, nullptr},
-    {"DistribSetObjectPrice", false, nullptr},
-    {"DistribAddObject", false, nullptr},
-    {"DistribCanSellObject", false, nullptr},
-    {"DistribGetObjectSellPrice", false, nullptr},
+    {"DistribReInit", false, &DistribReInit},
+    {"DistribSetObjectPrice", false, &DistribSetObjectPrice},
+    {"DistribAddObject", false, &DistribAddObject},
+    {"DistribCanSellObject", false, &DistribCanSellObject},
+    {"DistribGetObjectSellPrice", false, &DistribGetObjectSellPrice},
     {"PlayAmbientMusic", false, &Music<&PlayAmbient>},
     {"PlayOverrideMusic", false, &Music<&PlayOverride>},
     {"StopAmbientMusic", false, &Music<&StopAmbient>},

@@ -247,7 +247,15 @@ void CGameCore::OnRestoreDevice() {
 void CGameCore::OnReInitGame() {
   if (CLevel* level = HasCurLevel() ? GetCurLevel() : nullptr) level->UnActiveCurDecor();
   SetCursorLoops();
-  // The journal, the ideogram book and the combination history are emptied by their owners.
+  m_journal.ClearJournal();
+  m_ideograms.ResetIdeogramBook();
+  m_history.ClearCombiHistory();
+}
+
+int CGameCore::DrawFps(const double stats[3]) {
+  CCore::DrawFps(stats);
+  m_shooter.Update();
+  return 0;
 }
 
 // ---- disc prompt ----

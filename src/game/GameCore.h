@@ -11,6 +11,11 @@
 
 #include "core/Core.h"
 #include "core/screen/ScreenFill.h"
+#include "game/CombiHistory.h"
+#include "game/DistribCatalogue.h"
+#include "game/IdeogramBook.h"
+#include "game/Journal.h"
+#include "game/Shooter.h"
 #include "image/Color.h"
 
 namespace Vorngen {
@@ -70,6 +75,8 @@ class CGameCore : public CCore {
   void OnReleaseDevice() override;
   void OnRestoreDevice() override;
   void OnReInitGame() override;
+  // The core's frame-rate text, then the shooter's step, every frame.
+  int DrawFps(const double stats[3]) override;
   // A press of the left button or of Space skips once; a click held from before never skips.
   bool IsSkipPressed(const char* name, bool once) override;
   std::string GetMediaPromptText(int disc) override;
@@ -89,6 +96,13 @@ class CGameCore : public CCore {
   void EnableColorFilter(bool on) { m_filterEnabled = on; }
   void SetColorFilter(uint32_t argb);
   uint32_t GetColorFilter() const { return m_filterColour.value; }
+
+  // ---- the shooter and the data of the journal, the book, the history and the vending machine
+  CShooter& GetShooter() { return m_shooter; }
+  CJournal& GetJournal() { return m_journal; }
+  CIdeogramBook& GetIdeogramBook() { return m_ideograms; }
+  CCombiHistory& GetCombiHistory() { return m_history; }
+  CDistribCatalogue& GetDistribCatalogue() { return m_catalogue; }
 
   // ---- music, transition, input ----
   CMusicManager* GetMusicManager() const { return m_music.get(); }
@@ -141,6 +155,11 @@ class CGameCore : public CCore {
   bool m_skipLatched = false;
   std::unique_ptr<CMusicManager> m_music;
   std::string m_profileVarAnswer;
+  CShooter m_shooter;
+  CJournal m_journal;
+  CIdeogramBook m_ideograms;
+  CCombiHistory m_history;
+  CDistribCatalogue m_catalogue;
 };
 
 // Builds the game object, makes it the core instance and starts it on the data root with the

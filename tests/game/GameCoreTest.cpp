@@ -23,6 +23,7 @@
 #include "game/GameCore.h"
 #include "game/GameSaveManager.h"
 #include "panorama/WarpItem.h"
+#include "script/ScriptFunction.h"
 #include "sound/MusicManager.h"
 #include "sound/SoundSystem.h"
 #include "support/FakeClock.h"
@@ -268,16 +269,74 @@ TEST_F(GameCoreTest, CommandsActOnTheGameAndIgnoreMalformedArguments) {
   Send("SetHandleIsolatedZone", "0");
   EXPECT_FALSE(CZoneItem::IsHandleIsolatedZone());
 
-  // Commands whose objects the game does not have yet: logged, no result.
-  for (const char* name :
-       {"ShooterReset", "JournalNext", "SetComicsName", "AddNewsText", "DistribAddObject"})
+  // Commands whose screens the game does not have yet: logged, no result.
+  for (const char* name : {"JournalNext", "SetComicsName"})
     EXPECT_EQ(Send(name, "1"), "(none)") << name;
-  EXPECT_NE(Log().find("ShooterReset sans effet"), std::string::npos);
+  EXPECT_NE(Log().find("JournalNext sans effet"), std::string::npos);
 
   EXPECT_EQ(Send("IsMusicPlaying"), game->GetMusicManager()->IsMusicPlaying() ? "1" : "0");
   Send("SetMusicLoopDelay", "x");
   Send("PlayAmbientMusic", "");
   Send("ChangeMusicVolume", "");
+}
+
+TEST_F(GameCoreTest, ShooterJournalAndVendingCommandsReachTheirData) {
+  Start();
+  Send("ShooterAddTarget", "Mouette 50 25 x");
+  Send("ShooterAddTargetEx", "Bouee BoueeSpr 10 20 -30 40");
+  Send("ShooterAddTargetEx", "Court CourtSpr 7");  // missing numbers are 0
+  Send("ShooterAddBullet", "Balle 1");             // the whole argument is the name
+  const CShooter::TargetMap& targets = game->GetShooter().GetTargets();
+  ASSERT_EQ(targets.size(), 3u);
+  EXPECT_EQ(targets.at("Mouette").sprite, "Mouette");
+  EXPECT_FLOAT_EQ(targets.at("Mouette").halfWidth, 0.5f);
+  EXPECT_FLOAT_EQ(targets.at("Mouette").halfHeight, 0.25f);
+  EXPECT_FLOAT_EQ(targets.at("Mouette").offsetX, 0.0f);
+  EXPECT_EQ(targets.at("Bouee").sprite, "BoueeSpr");
+  EXPECT_FLOAT_EQ(targets.at("Bouee").offsetX, -0.3f);
+  EXPECT_FLOAT_EQ(targets.at("Bouee").offsetY, 0.4f);
+  EXPECT_FLOAT_EQ(targets.at("Court").halfHeight, 0.0f);
+  EXPECT_EQ(game->GetShooter().GetBullets().count("Balle 1"), 1u);
+  Send("ShooterRemoveTarget", "Bouee");
+  Send("ShooterRemoveTarget", "Bouee");
+  EXPECT_EQ(game->GetShooter().GetPendingCount(), 1u);
+  Send("ShooterReset");
+  EXPECT_TRUE(game->GetShooter().GetTargets().empty());
+  EXPECT_EQ(game->GetShooter().GetPendingCount(), 0u);
+
+  Send("AddNewsText", "120");
+  Send("AddNewsText", "120");  // the same id: one entry
+  Send("AddNewsVideo", "121 V_min.spr Video\\quai.hnm");
+  Send("AddNewsComics", "121 a b");  // an id already there
+  Send("AddNewsPicture", "122 Jpg\\plan.jpg --");
+  Send("AddNewsSpr", "Spr\\lettre.spr");
+  Send("AddNewsSpr", "SPR\\LETTRE.SPR");  // the same sprite in other case
+  const std::vector<CNewsEntry>& news = game->GetJournal().Entries();
+  ASSERT_EQ(news.size(), 4u);
+  EXPECT_EQ(news[0], (CNewsEntry{kNewsText, 120, "", ""}));
+  EXPECT_EQ(news[1], (CNewsEntry{kNewsVideo, 121, "V_min.spr", "Video\\quai.hnm"}));
+  EXPECT_EQ(news[2], (CNewsEntry{kNewsPicture, 122, "Jpg\\plan.jpg", "--"}));
+  EXPECT_EQ(news[3], (CNewsEntry{kNewsSprite, -1, "Spr\\lettre.spr", ""}));
+  Send("FillJournal");
+  EXPECT_TRUE(game->GetJournal().Entries().empty());
+
+  EXPECT_EQ(Send("DistribSetObjectPrice", "Piece 5 3 2"), "1");
+  EXPECT_EQ(Send("DistribSetObjectPrice", "Jeton"), "1");  // missing prices are -1
+  EXPECT_EQ(game->GetDistribCatalogue().GetDistribObjectBuyPrice("Jeton"), -1);
+  EXPECT_EQ(Send("DistribAddObject", "Piece"), "1");
+  EXPECT_EQ(Send("DistribAddObject", "Inconnu"), "0");
+  EXPECT_EQ(game->GetDistribCatalogue().GetDistribObjectStock("Piece"), 1);
+  const int price = game->GetDistribCatalogue().GetDistribObjectPrice("Piece");
+  EXPECT_EQ(Send("DistribCanSellObject", ("Piece " + std::to_string(9980 - price)).c_str()), "1");
+  EXPECT_EQ(Send("DistribCanSellObject", ("Piece " + std::to_string(9981 - price)).c_str()), "0");
+  EXPECT_EQ(Send("DistribCanSellObject", "Inconnu -20"), "1");  // 10000 - 20
+  EXPECT_EQ(Send("DistribCanSellObject", "Inconnu -19"), "0");
+  EXPECT_EQ(Send("DistribGetObjectSellPrice", "Piece"), "1");
+  float sellPrice = -1;
+  EXPECT_TRUE(CScriptFunction::GetGlobalFloat("bDistribObjectSellPrice", sellPrice));
+  EXPECT_EQ(sellPrice, static_cast<float>(price));
+  EXPECT_EQ(Send("DistribReInit"), "1");
+  EXPECT_EQ(game->GetDistribCatalogue().GetDistribObjectStock("Piece"), 0);
 }
 
 TEST_F(GameCoreTest, IncludeRunsADataScriptAndRefusesNamesOutsideTheData) {
