@@ -125,36 +125,7 @@ class CoreStartup : public coretest::HeadlessEngineTest {
     ASSERT_TRUE(CreateEngine(exe));
     CCore::GetInstance()->DisplayMenu(false);
   }
-  // Scheduler passes 17 ms apart, more than the tasks' period: the window's dispatch task and
-  // the core's frame task run in each.
-  // A screen transition that runs after the passes runs to its end, so that the frames show
-  // the screen.
-  void RunPasses(int passes) {
-    for (int i = 0; i < passes; ++i) {
-      clock.Advance(17);
-      RunTaskPass();
-    }
-    CCore* core = CCore::PeekInstance();
-    if (!core || !core->IsTransitionRunning()) return;
-    for (int i = 0; i < 200 && core->IsTransitionRunning(); ++i) {
-      clock.Advance(17);
-      RunTaskPass();
-    }
-    clock.Advance(17);  // and one frame of the screen itself
-    RunTaskPass();
-  }
-  // Each piece appears, in this order.
-  static ::testing::AssertionResult InOrder(const std::string& text,
-                                            const std::vector<std::string>& pieces) {
-    size_t at = 0;
-    for (const std::string& piece : pieces) {
-      size_t found = text.find(piece, at);
-      if (found == std::string::npos)
-        return ::testing::AssertionFailure() << "missing or out of order: " << piece;
-      at = found + piece.size();
-    }
-    return ::testing::AssertionSuccess();
-  }
+  void RunPasses(int passes) { HeadlessEngineTest::RunPasses(clock, passes); }
   void ClickThePlayButtonOfTheMenu(bool instant);
 
   FakeClock clock;

@@ -27,22 +27,7 @@ class DemoCursors : public coretest::HeadlessEngineTest {
     HeadlessEngineTest::SetUp();
     ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
   }
-  // A screen transition that runs after the passes runs to its end, so that the frames show
-  // the screen.
-  void RunPasses(int passes) {
-    for (int i = 0; i < passes; ++i) {
-      clock.Advance(17);
-      RunTaskPass();
-    }
-    CCore* core = CCore::PeekInstance();
-    if (!core || !core->IsTransitionRunning()) return;
-    for (int i = 0; i < 200 && core->IsTransitionRunning(); ++i) {
-      clock.Advance(17);
-      RunTaskPass();
-    }
-    clock.Advance(17);  // and one frame of the screen itself
-    RunTaskPass();
-  }
+  void RunPasses(int passes) { HeadlessEngineTest::RunPasses(clock, passes); }
   // Makes the demo decor's scene current and lets it draw.
   void Enter(const std::string& scene) {
     CCore* core = CCore::GetInstance();

@@ -40,18 +40,6 @@ class GameWindow : public coretest::HeadlessEngineTest {
     char* argv[] = {name, nullptr};
     ProgramEntry(1, argv);
   }
-  // Each piece appears, in this order.
-  static ::testing::AssertionResult InOrder(const std::string& text,
-                                            const std::vector<std::string>& pieces) {
-    size_t at = 0;
-    for (const std::string& piece : pieces) {
-      size_t found = text.find(piece, at);
-      if (found == std::string::npos)
-        return ::testing::AssertionFailure() << "missing or out of order: " << piece;
-      at = found + piece.size();
-    }
-    return ::testing::AssertionSuccess();
-  }
 };
 
 TEST_F(GameWindow, ClosedOrDestroyedRightAfterStartTheGameEndsInOrder) {

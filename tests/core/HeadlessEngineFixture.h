@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "authoring/CoreRootWriter.h"
 #include "core/Core.h"
@@ -19,6 +20,7 @@
 #include "host/MemoryDisplay.h"
 #include "image/PixelFormat.h"
 #include "platform/Task.h"
+#include "support/FakeClock.h"
 #include "support/TempDir.h"
 #include "ui/Menu.h"
 #include "ui/Page.h"
@@ -77,6 +79,36 @@ class HeadlessEngineTest : public ::testing::Test {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+  }
+
+  // Scheduler passes 17 ms apart, more than the tasks' period: the window's dispatch task and
+  // the core's frame task run in each. A screen transition that runs after the passes runs to
+  // its end, so that the frames show the screen.
+  static void RunPasses(testsupport::FakeClock& clock, int passes) {
+    for (int i = 0; i < passes; ++i) {
+      clock.Advance(17);
+      RunTaskPass();
+    }
+    Vorngen::CCore* core = Vorngen::CCore::PeekInstance();
+    if (!core || !core->IsTransitionRunning()) return;
+    for (int i = 0; i < 200 && core->IsTransitionRunning(); ++i) {
+      clock.Advance(17);
+      RunTaskPass();
+    }
+    clock.Advance(17);  // and one frame of the screen itself
+    RunTaskPass();
+  }
+  // Each piece appears, in this order.
+  static ::testing::AssertionResult InOrder(const std::string& text,
+                                            const std::vector<std::string>& pieces) {
+    size_t at = 0;
+    for (const std::string& piece : pieces) {
+      const size_t found = text.find(piece, at);
+      if (found == std::string::npos)
+        return ::testing::AssertionFailure() << "missing or out of order: " << piece;
+      at = found + piece.size();
+    }
+    return ::testing::AssertionSuccess();
   }
 
   testsupport::TempDir dir;
