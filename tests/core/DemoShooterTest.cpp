@@ -1,0 +1,83 @@
+// The demo's shooter on the quay, played headless on the frame clock: reached by the first room's
+// window, the quay fires its bullet through the first buoy, the scene's script logs the bullet's
+// hit and the buoy's, and the explosion plays and is hidden once done; the game then quits with
+// status 0.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "HeadlessEngineFixture.h"
+#include "Startup.h"
+#include "authoring/CoreRootWriter.h"
+#include "core/Core.h"
+#include "display/InputState.h"
+#include "platform/Application.h"
+#include "support/FakeClock.h"
+#include "world/Item.h"
+
+namespace {
+
+using namespace Vorngen;
+
+int g_exitCode = -1;
+void RecordExit(int code) { g_exitCode = code; }
+
+class DemoShooter : public coretest::HeadlessEngineTest {
+ protected:
+  void SetUp() override {
+    HeadlessEngineTest::SetUp();
+    ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
+  }
+  void RunPasses(int passes) { HeadlessEngineTest::RunPasses(clock, passes); }
+
+  testsupport::FakeClock clock;
+};
+
+TEST_F(DemoShooter, TheQuaysBulletHitsTheFirstBuoyAndTheGameEndsWithStatusZero) {
+  ASSERT_TRUE(CreateEngine(exe));
+  CCore* core = CCore::GetInstance();
+  RunPasses(3);
+  core->DisplayMenu(false);
+  ASSERT_EQ(
+      core->GetScriptManager().DoString("SetStateLevel(\"Demo\", \"Phare\", \"Salle\", \"\")"), 0);
+  RunPasses(3);
+  ASSERT_STREQ(core->GetCurSceneName(), "Salle");
+  // A click on the room's window leads out to the quay.
+  InputState.mouseX = 160;
+  InputState.mouseY = 160;
+  RunPasses(2);
+  display->SetMouseButton(0, true);
+  RunPasses(1);
+  display->SetMouseButton(0, false);
+  RunPasses(1);
+  InputState.mouseX = 320;  // the panorama's middle, where the view stays still
+  InputState.mouseY = 240;
+  RunPasses(3);
+  ASSERT_STREQ(core->GetCurSceneName(), "Quai");
+  CItem* explosion = core->FindAnyItem("Explosion");
+  ASSERT_NE(explosion, nullptr);
+  EXPECT_FALSE(explosion->IsVisible());
+  bool exploded = false;
+  for (int i = 0; i < 60 && !exploded; ++i) {
+    RunPasses(1);
+    exploded = explosion->IsVisible();
+  }
+  EXPECT_TRUE(exploded) << Log();
+  RunPasses(40);  // the explosion's four frames and more
+  EXPECT_FALSE(explosion->IsVisible());
+  const std::string log = Log();
+  EXPECT_TRUE(InOrder(log, {authoring::kDemoBulletHitLog, authoring::kDemoTargetHitLog})) << log;
+  EXPECT_EQ(log.find("Tir : cible t2b"), std::string::npos) << log;  // the other buoy stands
+  EXPECT_EQ(log.find(authoring::kDemoBulletHitLog), log.rfind(authoring::kDemoBulletHitLog));
+
+  ExitFunction previous = SetExitFunction(&RecordExit);
+  g_exitCode = -1;
+  core->Quit();
+  RunPasses(1);
+  EXPECT_EQ(g_exitCode, 0);
+  SetExitFunction(previous);
+  DestroyEngine();
+  EXPECT_EQ(Log().find("Erreur"), std::string::npos) << Log();
+}
+
+}  // namespace
