@@ -4,6 +4,7 @@
 // status 0.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "HeadlessEngineFixture.h"
@@ -12,6 +13,9 @@
 #include "core/Core.h"
 #include "display/InputState.h"
 #include "platform/Application.h"
+#include "platform/Quit.h"
+#include "script/ScriptManager.h"
+#include "support/ChildProcess.h"
 #include "support/FakeClock.h"
 #include "world/Item.h"
 
@@ -21,6 +25,30 @@ using namespace Vorngen;
 
 int g_exitCode = -1;
 void RecordExit(int code) { g_exitCode = code; }
+
+CAppCallbackPtr g_gameInit;
+
+// The game's init, then "Scp\Loop.scp" loaded and sent an action notification, which the first
+// frame delivers to its ActionNotify handler.
+void InitThenNotifyLoop(CApplication* application) {
+  g_gameInit.Invoke(application);
+  CScriptManager& scripts = CCore::GetInstance()->GetScriptManager();
+  const ScriptHandle handle = CScriptManager::NewScriptHandle();
+  if (scripts.CreateScript(nullptr, handle, "Scp\\Loop.scp"))
+    scripts.QueueActionNotify(handle, "Loop", "Go", nullptr, 0);
+}
+
+// Runs in the child: the game as its executable runs it, with the loop script's start-up choice.
+void RunGame(const std::string& exe) {
+  SetExitFunction(nullptr);
+  ResetQuitForTest();
+  RegisterStartupCallbacks(exe);
+  g_gameInit = CApplication::GetInitCallback();
+  CApplication::SetInitCallback(CAppCallbackPtr(&InitThenNotifyLoop));
+  char name[] = "ombra";
+  char* argv[] = {name, nullptr};
+  ProgramEntry(1, argv);
+}
 
 class DemoShooter : public coretest::HeadlessEngineTest {
  protected:
@@ -78,6 +106,39 @@ TEST_F(DemoShooter, TheQuaysBulletHitsTheFirstBuoyAndTheGameEndsWithStatusZero) 
   SetExitFunction(previous);
   DestroyEngine();
   EXPECT_EQ(Log().find("Erreur"), std::string::npos) << Log();
+}
+
+}  // namespace
+
+namespace {
+
+// The game run as its executable runs it, a start-up script choosing the quay at the first frame
+// (the menu left, the mouse in the panorama's middle) and ending the game once the buoy's hit is
+// logged: both hits are in the log and the game ends with status 0 after an orderly shutdown.
+TEST_F(DemoShooter, AGameStartedOnTheQuayLogsTheHitsAndEndsWithStatusZero) {
+  std::string hit = authoring::kDemoTargetHitLog;
+  hit.pop_back();  // its newline, written as the escape in the script
+  std::ofstream(root + "CMN/CMN/INS/Install.ins", std::ios::app)
+      << "AddFile(\"Scp\\Loop.scp\",255,0)\n";
+  dir.Write("datas/CMN/CMN/Scp/Loop.scp", R"(LOOP = {}
+function LOOP.UnInitialize() end
+function LOOP.ActionNotify()
+  DisplayMenu(0)
+  SetMousePos(320, 240)
+  SetStateLevel("Demo", "Phare", "Quai", "")
+end
+LOOP.Log = Log
+function Log(text)
+  LOOP.Log(text)
+  if text == LOOP.Last then ExitGame() end
+end
+)" + std::string("LOOP.Last = \"") + hit + "\\n\"\n");
+  testsupport::ChildProcess game([&] { RunGame(exe); });
+  EXPECT_EQ(game.Wait(), 0) << game.Errors();
+  EXPECT_EQ(game.Errors().find("Sanitizer"), std::string::npos) << game.Errors();
+  EXPECT_TRUE(InOrder(Log(), {"Moteur créé", authoring::kDemoBulletHitLog,
+                              authoring::kDemoTargetHitLog, "Moteur détruit"}))
+      << Log();
 }
 
 }  // namespace
