@@ -1,7 +1,7 @@
-// The demo's shooter on the quay, played headless on the frame clock: reached by the first room's
-// window, the quay fires its bullet through the first buoy, the scene's script logs the bullet's
-// hit and the buoy's, and the explosion plays and is hidden once done; the game then quits with
-// status 0.
+// The demo's shooter on the quay, played headless: reached by the first room's window on the
+// frame clock, or chosen at start in a game run as its executable runs it, the quay fires its
+// bullet through the first buoy, the scene's script logs the bullet's hit and the buoy's, the
+// explosion plays and is hidden once done, and the game ends with status 0.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -61,7 +61,7 @@ class DemoShooter : public coretest::HeadlessEngineTest {
   testsupport::FakeClock clock;
 };
 
-TEST_F(DemoShooter, TheQuaysBulletHitsTheFirstBuoyAndTheGameEndsWithStatusZero) {
+TEST_F(DemoShooter, TheRoomsWindowLeadsToTheQuayWhoseBulletBlowsUpTheFirstBuoy) {
   ASSERT_TRUE(CreateEngine(exe));
   CCore* core = CCore::GetInstance();
   RunPasses(3);
@@ -107,10 +107,6 @@ TEST_F(DemoShooter, TheQuaysBulletHitsTheFirstBuoyAndTheGameEndsWithStatusZero) 
   DestroyEngine();
   EXPECT_EQ(Log().find("Erreur"), std::string::npos) << Log();
 }
-
-}  // namespace
-
-namespace {
 
 // The game run as its executable runs it, a start-up script choosing the quay at the first frame
 // (the menu left, the mouse in the panorama's middle) and ending the game once the buoy's hit is
