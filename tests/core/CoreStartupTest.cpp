@@ -185,7 +185,7 @@ TEST_F(CoreStartup, RunsFramesAndShutsDownInOrder) {
   EXPECT_TRUE(scene->IsActive());
   ASSERT_NE(scene->GetBackgroundItem(), nullptr);
   EXPECT_EQ(scene->GetBackgroundItem()->GetKind(), kItemWarp);
-  EXPECT_EQ(core->GetCurDecorPtr()->GetCameras().size(), 2u);
+  EXPECT_EQ(core->GetCurDecorPtr()->GetCameras().size(), 3u);
   // The panorama filled the back buffer.
   BackBufferSurface.LockWithFlags(CImage::kLockRead, 0);
   int black = 0;

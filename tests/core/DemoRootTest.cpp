@@ -27,15 +27,15 @@ TEST(DemoRoot, WritesAnAbsoluteRootAndSamplesTheToolsRead) {
   EXPECT_NE(config.find("LOG=1\n"), std::string::npos) << config;
   EXPECT_FALSE(dir.Read("datas/CMN/CMN/INS/Install.ins").empty());
 
-  // The demo level, with its decor, two scenes joined by zones and the panorama scene with its
-  // title.
+  // The demo level, with its decor, two scenes joined by zones, the panorama scene with its
+  // title and the quay's panorama with the shooter's sprites.
   ToolRun level = RunTool("leveltool", "dump datas/CMN/CMN/Lvl/Demo.lvl", cd);
   EXPECT_EQ(level.status, 0) << level.output;
   for (const char* line :
-       {"level \"Demo\": 1 decors\n", "decor \"Phare\": db \"phare\", 3 scenes\n",
+       {"level \"Demo\": 1 decors\n", "decor \"Phare\": db \"phare\", 4 scenes\n",
         "    item \"Panorama\" CWarpItem payload ", "    item \"Porte\" CZoneItem payload ",
         "      name \"Titre\" text \"Ombra\" font 6 ", "    item \"Mouette\" CSpwItem payload ",
-        "    item \"Lampe\" CSpwItem payload ",
+        "    item \"Lampe\" CSpwItem payload ", "    item \"Explosion\" CSpwItem payload ",
         "target level \"Demo\" decor "
         "\"Phare\" scene \"Escalier\"\n"})
     EXPECT_NE(level.output.find(line), std::string::npos) << line << " in " << level.output;

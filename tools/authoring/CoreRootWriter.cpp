@@ -8,6 +8,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -126,6 +127,55 @@ std::string DemoLamp() {
     p.width = p.height = kDemoLampSide;
     p.pixels.assign(static_cast<size_t>(p.width) * p.height, flame);
     f.frames.push_back({p, kDemoLampAt, kDemoLampAt});
+  }
+  return BuildSpr(f);
+}
+
+// A square of that side in one colour, on every face of the panorama at the same place, for
+// each of the frames.
+std::string FaceSquares(int side, const std::vector<std::pair<int, int>>& places, uint32_t colour) {
+  SpwFixture f;
+  f.frames.resize(places.size());
+  for (size_t i = 0; i < places.size(); ++i)
+    for (auto& face : f.frames[i].faces)
+      face = {places[i].first, places[i].second, SolidPicture(side, side, colour)};
+  return BuildSpw(f);
+}
+
+// The bullet's frames, one for each key of its flight, and where its track puts it at each:
+// straight ahead of the camera, out to 30 units (the shooter reads a bullet sprite at p as the
+// point -p in the camera's axes).
+constexpr int kDemoBulletFrames = 8;
+
+std::string DemoBullet() {
+  std::vector<std::pair<int, int>> places;
+  for (int i = 0; i < kDemoBulletFrames; ++i) places.push_back({124 + i, 124 + i});
+  return FaceSquares(8, places, 0xFFF0F0A0u);
+}
+
+std::string DemoBulletTrack() {
+  Vorngen::DbScene db;
+  Vorngen::DbAnimation flight;
+  flight.name = "Tir";
+  flight.frameCount = kDemoBulletFrames;
+  flight.linearPositionKeys = {{0, Vorngen::C3DVector(0.0f, 0.0f, -2.0f)},
+                               {kDemoBulletFrames - 1, Vorngen::C3DVector(0.0f, 0.0f, -30.0f)}};
+  db.animations[flight.name] = flight;
+  return WriteDbFile(db);
+}
+
+// Four frames of the explosion, discs growing from orange to red, drawn around their position.
+std::string DemoExplosion() {
+  SprFixture f;
+  for (int i = 0; i < 4; ++i) {
+    const int side = 16 + 12 * i, r = side / 2;
+    SpritePicture p = SolidPicture(side, side, 0);
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x)
+        if ((x - r) * (x - r) + (y - r) * (y - r) <= r * r)
+          p.pixels[static_cast<size_t>(y) * side + x] =
+              0xFF000000u | 0xFF0000u | static_cast<uint32_t>(0xC0 - 0x30 * i) << 8;
+    f.frames.push_back({p, -r, -r});
   }
   return BuildSpr(f);
 }
@@ -389,7 +439,7 @@ std::string DemoLevel() {
   room.script = "Scp\\Salle.scp";
   room.items = {ItemContent::FixedView("Fond", kDemoRoomPicture),
                 DemoZone("Porte", 400, 120, 520, 420, "Escalier"),
-                DemoZone("Fenetre", 80, 100, 240, 220, "Salle")};
+                DemoZone("Fenetre", 80, 100, 240, 220, "Quai")};
   room.ambience = {{kDemoClockFile, 60, -40, 0, 50, 4}};
   SceneContent stairs;
   stairs.kind = 2;
@@ -414,9 +464,41 @@ std::string DemoLevel() {
   lantern.items = {ItemContent::Warp("Panorama", kDemoPanoramaFile), ItemContent::Spw(bird),
                    ItemContent::Spw(lamp), DemoTitle(), DemoLinks()};
   lantern.ambience = {{kDemoAmbienceFile, 70, 0, 0, 100, 0}};  // looping without end
+  SceneContent quay;
+  quay.kind = 0;
+  quay.name = "Quai";
+  quay.script = "Scp\\Quai.scp";
+  SpwContent bullet;
+  bullet.name = "Balle";
+  bullet.spriteFile = kDemoBulletFile;
+  SpwAnimationContent flight;
+  flight.name = "Tir";
+  flight.start = true;
+  flight.loop = false;
+  flight.startLast = kDemoBulletFrames - 1;
+  bullet.animations = {flight};
+  quay.items = {ItemContent::Warp("Panorama", kDemoPanoramaFile), ItemContent::Spw(bullet)};
+  for (int i = 0; i < 2; ++i) {
+    SpwContent buoy;
+    buoy.name = "Bouee" + std::to_string(i + 1);
+    buoy.spriteFile = kDemoTargetFiles[i];
+    quay.items.push_back(ItemContent::Spw(buoy));
+  }
+  SpwContent explosion;
+  explosion.name = "Explosion";
+  explosion.spriteFile = kDemoExplosionFile;
+  SpwAnimationContent blast;
+  blast.name = "Explosion";
+  blast.start = true;
+  blast.loop = false;
+  blast.startLast = 3;
+  explosion.animations = {blast};
+  quay.items.push_back(ItemContent::Spw(explosion));
+  quay.items.push_back(DemoZone("Retour", 0, 440, 640, 480, "Salle"));
+  quay.ambience = {{kDemoAmbienceFile, 70, 0, 0, 100, 0}};
   DecorContent lighthouse;
   lighthouse.name = "Phare";
-  lighthouse.scenes = {room, stairs, lantern};
+  lighthouse.scenes = {room, stairs, lantern, quay};
   lighthouse.ambience = {{"Snd\\vent.wav", 40, 0, 0, 100, 0}};  // played from its Ogg fallback
   lighthouse.dbName = "phare";
   LevelContent level;
@@ -425,7 +507,7 @@ std::string DemoLevel() {
   return WriteLevelFile(level);
 }
 
-// The decor's frames and the cameras of its scenes "Salle" and "Lanterne".
+// The decor's frames and the cameras of its scenes "Salle", "Lanterne" and "Quai".
 std::string DemoDecorDb() {
   Vorngen::DbScene db;
   Vorngen::DbNode node;
@@ -439,6 +521,15 @@ std::string DemoDecorDb() {
   db.cameras[camera.name] = camera;
   camera.name = "Lanterne";
   db.cameras[camera.name] = camera;
+  camera.name = "Quai";
+  db.cameras[camera.name] = camera;
+  // The quay's buoys, 12 units ahead of its camera, the second off the bullet's way.
+  node.name = "t1b";
+  node.position = Vorngen::C3DVector(0.0f, 0.0f, 12.0f);
+  db.nodes[node.name] = node;
+  node.name = "t2b";
+  node.position = Vorngen::C3DVector(4.0f, 0.0f, 12.0f);
+  db.nodes[node.name] = node;
   return WriteDbFile(db);
 }
 }  // namespace
@@ -486,7 +577,12 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error, const std::s
                            "Spr\\Test_Slider.spr",
                            kDemoBoxFile,
                            kDemoBoxButtonFiles[0],
-                           kDemoBoxButtonFiles[1]})
+                           kDemoBoxButtonFiles[1],
+                           kDemoBulletFile,
+                           kDemoBulletTrackFile,
+                           kDemoTargetFiles[0],
+                           kDemoTargetFiles[1],
+                           kDemoExplosionFile})
     list.AddFile(file, 255, false);
   for (const DemoCursor& cursor : kDemoCursors) list.AddFile(cursor.file, 255, false);
   const fs::path listPath = base / "CMN" / "CMN" / "INS" / "Install.ins";
@@ -507,7 +603,14 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error, const std::s
       !WriteCommonFile(base, kDemoClockFile, ClockTicks(), error) ||
       !WriteCommonFile(base, kDemoMenuPicture, MenuPicture(), error) ||
       !WriteCommonFile(base, kDemoRoomPicture, RoomPicture(), error) ||
-      !WriteCommonFile(base, kDemoStairsPicture, StairsPicture(), error))
+      !WriteCommonFile(base, kDemoStairsPicture, StairsPicture(), error) ||
+      !WriteCommonFile(base, kDemoBulletFile, DemoBullet(), error) ||
+      !WriteCommonFile(base, kDemoBulletTrackFile, DemoBulletTrack(), error) ||
+      !WriteCommonFile(base, kDemoTargetFiles[0], FaceSquares(16, {{100, 110}}, 0xFFE03020u),
+                       error) ||
+      !WriteCommonFile(base, kDemoTargetFiles[1], FaceSquares(16, {{150, 110}}, 0xFFF0F0F0u),
+                       error) ||
+      !WriteCommonFile(base, kDemoExplosionFile, DemoExplosion(), error))
     return false;
   const uint32_t* button = kDemoButtonColours;
   const std::pair<const char*, std::string> sprites[] = {

@@ -22,13 +22,26 @@ constexpr const char* kMainStringSource = "txt/QZ8.fr.txt";
 constexpr const char* kMainScriptFile = "Scp\\Global.scp";
 // Every script of the demo, the main one first, each copied from the demo folder's scp/.
 constexpr const char* kDemoScripts[] = {
-    kMainScriptFile,      "Scp\\Salle.scp",     "Scp\\Escalier.scp",  "Scp\\Lanterne.scp",
-    "Scp\\Interface.scp", "Scp\\BUILDMENU.scp", "Scp\\BuildMain.scp", "Scp\\MainPage.scp"};
+    kMainScriptFile,      "Scp\\Salle.scp",     "Scp\\Escalier.scp",
+    "Scp\\Lanterne.scp",  "Scp\\Interface.scp", "Scp\\BUILDMENU.scp",
+    "Scp\\BuildMain.scp", "Scp\\MainPage.scp",  "Scp\\Quai.scp"};
 // The demo's level, which the main script loads and makes current: level "Demo", decor "Phare",
 // two sprite scenes "Salle" and "Escalier" over fixed views, joined by zones, and the panorama
 // scene "Lanterne", current at start, over the authoring test cube, with an animated panorama
 // sprite "Mouette" (a bird crossing every face) and a screen sprite "Lampe" (a flickering lamp
 // at the screen's top left).
+// The panorama scene "Quai", the quay, over the same cube reached by the window of "Salle" (its
+// zone "Retour" leads back), holds the shooter: two buoys, the targets, still in front of the
+// camera at their decor frames "t1b" and "t2b" (half a unit square), a bullet "Balle" whose
+// animation "Tir" flies it along its key track ("Db\b1bphare.db") straight ahead through the first
+// buoy, and the screen sprite "Explosion", hidden until its animation of that name plays over a
+// buoy hit. Its script logs kDemoBulletHitLog and kDemoTargetHitLog for the hit.
+constexpr const char* kDemoBulletFile = "Spr\\b1_balle.spw";
+constexpr const char* kDemoBulletTrackFile = "Db\\b1bphare.db";
+constexpr const char* kDemoTargetFiles[] = {"Spr\\t1_bouee.spw", "Spr\\t2_bouee.spw"};
+constexpr const char* kDemoExplosionFile = "Spr\\explosion.spr";
+constexpr const char* kDemoBulletHitLog = "Tir : balle b1b touche\n";
+constexpr const char* kDemoTargetHitLog = "Tir : cible Bouee1 touchee\n";
 constexpr const char* kDemoLevelFile = "Lvl\\Demo.lvl";
 constexpr const char* kDemoPanoramaFile = "Pan\\lanterne.jp6";
 constexpr int kDemoPanoramaSize = 256;

@@ -1,0 +1,140 @@
+// The demo's shooter on the quay, played headless: reached by the first room's window on the
+// frame clock, or chosen at start in a game run as its executable runs it, the quay fires its
+// bullet through the first buoy, the scene's script logs the bullet's hit and the buoy's, the
+// explosion plays and is hidden once done, and the game ends with status 0.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "HeadlessEngineFixture.h"
+#include "Startup.h"
+#include "authoring/CoreRootWriter.h"
+#include "core/Core.h"
+#include "display/InputState.h"
+#include "platform/Application.h"
+#include "platform/Quit.h"
+#include "script/ScriptManager.h"
+#include "support/ChildProcess.h"
+#include "support/FakeClock.h"
+#include "world/Item.h"
+
+namespace {
+
+using namespace Vorngen;
+
+int g_exitCode = -1;
+void RecordExit(int code) { g_exitCode = code; }
+
+CAppCallbackPtr g_gameInit;
+
+// The game's init, then "Scp\Loop.scp" loaded and sent an action notification, which the first
+// frame delivers to its ActionNotify handler.
+void InitThenNotifyLoop(CApplication* application) {
+  g_gameInit.Invoke(application);
+  CScriptManager& scripts = CCore::GetInstance()->GetScriptManager();
+  const ScriptHandle handle = CScriptManager::NewScriptHandle();
+  if (scripts.CreateScript(nullptr, handle, "Scp\\Loop.scp"))
+    scripts.QueueActionNotify(handle, "Loop", "Go", nullptr, 0);
+}
+
+// Runs in the child: the game as its executable runs it, with the loop script's start-up choice.
+void RunGame(const std::string& exe) {
+  SetExitFunction(nullptr);
+  ResetQuitForTest();
+  RegisterStartupCallbacks(exe);
+  g_gameInit = CApplication::GetInitCallback();
+  CApplication::SetInitCallback(CAppCallbackPtr(&InitThenNotifyLoop));
+  char name[] = "ombra";
+  char* argv[] = {name, nullptr};
+  ProgramEntry(1, argv);
+}
+
+class DemoShooter : public coretest::HeadlessEngineTest {
+ protected:
+  void SetUp() override {
+    HeadlessEngineTest::SetUp();
+    ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
+  }
+  void RunPasses(int passes) { HeadlessEngineTest::RunPasses(clock, passes); }
+
+  testsupport::FakeClock clock;
+};
+
+TEST_F(DemoShooter, TheRoomsWindowLeadsToTheQuayWhoseBulletBlowsUpTheFirstBuoy) {
+  ASSERT_TRUE(CreateEngine(exe));
+  CCore* core = CCore::GetInstance();
+  RunPasses(3);
+  core->DisplayMenu(false);
+  ASSERT_EQ(
+      core->GetScriptManager().DoString("SetStateLevel(\"Demo\", \"Phare\", \"Salle\", \"\")"), 0);
+  RunPasses(3);
+  ASSERT_STREQ(core->GetCurSceneName(), "Salle");
+  // A click on the room's window leads out to the quay.
+  InputState.mouseX = 160;
+  InputState.mouseY = 160;
+  RunPasses(2);
+  display->SetMouseButton(0, true);
+  RunPasses(1);
+  display->SetMouseButton(0, false);
+  RunPasses(1);
+  InputState.mouseX = 320;  // the panorama's middle, where the view stays still
+  InputState.mouseY = 240;
+  RunPasses(3);
+  ASSERT_STREQ(core->GetCurSceneName(), "Quai");
+  CItem* explosion = core->FindAnyItem("Explosion");
+  ASSERT_NE(explosion, nullptr);
+  EXPECT_FALSE(explosion->IsVisible());
+  bool exploded = false;
+  for (int i = 0; i < 60 && !exploded; ++i) {
+    RunPasses(1);
+    exploded = explosion->IsVisible();
+  }
+  EXPECT_TRUE(exploded) << Log();
+  RunPasses(40);  // the explosion's four frames and more
+  EXPECT_FALSE(explosion->IsVisible());
+  const std::string log = Log();
+  EXPECT_TRUE(InOrder(log, {authoring::kDemoBulletHitLog, authoring::kDemoTargetHitLog})) << log;
+  EXPECT_EQ(log.find("Tir : cible t2b"), std::string::npos) << log;  // the other buoy stands
+  EXPECT_EQ(log.find(authoring::kDemoBulletHitLog), log.rfind(authoring::kDemoBulletHitLog));
+
+  ExitFunction previous = SetExitFunction(&RecordExit);
+  g_exitCode = -1;
+  core->Quit();
+  RunPasses(1);
+  EXPECT_EQ(g_exitCode, 0);
+  SetExitFunction(previous);
+  DestroyEngine();
+  EXPECT_EQ(Log().find("Erreur"), std::string::npos) << Log();
+}
+
+// The game run as its executable runs it, a start-up script choosing the quay at the first frame
+// (the menu left, the mouse in the panorama's middle) and ending the game once the buoy's hit is
+// logged: both hits are in the log and the game ends with status 0 after an orderly shutdown.
+TEST_F(DemoShooter, AGameStartedOnTheQuayLogsTheHitsAndEndsWithStatusZero) {
+  std::string hit = authoring::kDemoTargetHitLog;
+  hit.pop_back();  // its newline, written as the escape in the script
+  std::ofstream(root + "CMN/CMN/INS/Install.ins", std::ios::app)
+      << "AddFile(\"Scp\\Loop.scp\",255,0)\n";
+  dir.Write("datas/CMN/CMN/Scp/Loop.scp", R"(LOOP = {}
+function LOOP.UnInitialize() end
+function LOOP.ActionNotify()
+  DisplayMenu(0)
+  SetMousePos(320, 240)
+  SetStateLevel("Demo", "Phare", "Quai", "")
+end
+LOOP.Log = Log
+function Log(text)
+  LOOP.Log(text)
+  if text == LOOP.Last then ExitGame() end
+end
+)" + std::string("LOOP.Last = \"") + hit + "\\n\"\n");
+  testsupport::ChildProcess game([&] { RunGame(exe); });
+  EXPECT_EQ(game.Wait(), 0) << game.Errors();
+  EXPECT_EQ(game.Errors().find("Sanitizer"), std::string::npos) << game.Errors();
+  EXPECT_TRUE(InOrder(Log(), {"Moteur créé", authoring::kDemoBulletHitLog,
+                              authoring::kDemoTargetHitLog, "Moteur détruit"}))
+      << Log();
+}
+
+}  // namespace
