@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "GameChild.h"
 #include "HeadlessEngineFixture.h"
 #include "Startup.h"
 #include "authoring/CoreRootWriter.h"
@@ -52,55 +53,10 @@ using testsupport::ChildProcess;
 using testsupport::FakeClock;
 using testsupport::TempDir;
 
-// ---- the game run in a child process, as its executable runs it ----
-
-CAppCallbackPtr g_gameInit;
-
-// The game's init, then "Scp\Loop.scp" loaded and sent an action notification, which the first
-// frame delivers to its ActionNotify handler.
-void InitThenNotifyLoop(CApplication* application) {
-  g_gameInit.Invoke(application);
-  CScriptManager& scripts = CCore::GetInstance()->GetScriptManager();
-  const ScriptHandle handle = CScriptManager::NewScriptHandle();
-  if (scripts.CreateScript(nullptr, handle, "Scp\\Loop.scp"))
-    scripts.QueueActionNotify(handle, "Loop", "Go", nullptr, 0);
-}
-
 // The table of "Scp\\Loop.scp", with the handler its deletion calls.
 const std::string kLoopTable = "LOOP = {}\nfunction LOOP.UnInitialize() end\n";
 
-// Message boxes written to a file, one "title|text" line each.
-class FileMessageBox : public host::IMessageBoxBackend {
- public:
-  explicit FileMessageBox(std::string path) : m_path(std::move(path)) {}
-  int Show(const std::string& title, const std::string& text, int, int answer) override {
-    std::ofstream(m_path, std::ios::app) << title << "|" << text << "\n";
-    return answer;
-  }
-
- private:
-  std::string m_path;
-};
-
-// Runs in the child: the start-up callbacks on the test's folder, then the program entry, which
-// ends the process.
-void RunGame(const std::string& exe, bool notifyLoop, const std::string& boxFile = {}) {
-  SetExitFunction(nullptr);
-  ResetQuitForTest();
-  RegisterStartupCallbacks(exe);
-  if (notifyLoop) {
-    g_gameInit = CApplication::GetInitCallback();
-    CApplication::SetInitCallback(CAppCallbackPtr(&InitThenNotifyLoop));
-  }
-  static std::unique_ptr<FileMessageBox> box;
-  if (!boxFile.empty()) {
-    box = std::make_unique<FileMessageBox>(boxFile);
-    host::SetMessageBoxBackend(box.get());
-  }
-  char name[] = "ombra";
-  char* argv[] = {name, nullptr};
-  ProgramEntry(1, argv);
-}
+using coretest::RunGame;
 
 class CoreStartup : public coretest::HeadlessEngineTest {
  protected:
@@ -247,8 +203,7 @@ TEST_F(CoreStartup, MouseAtTheLeftEdgeTurnsTheDemoPanorama) {
   RunPasses(5);
   // The lamp flickers on its own: the view's camera is what rests.
   const CQuaternion rested = camera();
-  EXPECT_FLOAT_EQ(start.x * rested.x + start.y * rested.y + start.z * rested.z +
-                      start.w * rested.w,
+  EXPECT_FLOAT_EQ(start.x * rested.x + start.y * rested.y + start.z * rested.z + start.w * rested.w,
                   1.0f)
       << "the view rests while the mouse is in the dead screen";
 

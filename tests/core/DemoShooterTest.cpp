@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "GameChild.h"
 #include "HeadlessEngineFixture.h"
 #include "Startup.h"
 #include "authoring/CoreRootWriter.h"
@@ -25,30 +26,6 @@ using namespace Vorngen;
 
 int g_exitCode = -1;
 void RecordExit(int code) { g_exitCode = code; }
-
-CAppCallbackPtr g_gameInit;
-
-// The game's init, then "Scp\Loop.scp" loaded and sent an action notification, which the first
-// frame delivers to its ActionNotify handler.
-void InitThenNotifyLoop(CApplication* application) {
-  g_gameInit.Invoke(application);
-  CScriptManager& scripts = CCore::GetInstance()->GetScriptManager();
-  const ScriptHandle handle = CScriptManager::NewScriptHandle();
-  if (scripts.CreateScript(nullptr, handle, "Scp\\Loop.scp"))
-    scripts.QueueActionNotify(handle, "Loop", "Go", nullptr, 0);
-}
-
-// Runs in the child: the game as its executable runs it, with the loop script's start-up choice.
-void RunGame(const std::string& exe) {
-  SetExitFunction(nullptr);
-  ResetQuitForTest();
-  RegisterStartupCallbacks(exe);
-  g_gameInit = CApplication::GetInitCallback();
-  CApplication::SetInitCallback(CAppCallbackPtr(&InitThenNotifyLoop));
-  char name[] = "ombra";
-  char* argv[] = {name, nullptr};
-  ProgramEntry(1, argv);
-}
 
 class DemoShooter : public coretest::HeadlessEngineTest {
  protected:
@@ -129,7 +106,7 @@ function Log(text)
   if text == LOOP.Last then ExitGame() end
 end
 )" + std::string("LOOP.Last = \"") + hit + "\\n\"\n");
-  testsupport::ChildProcess game([&] { RunGame(exe); });
+  testsupport::ChildProcess game([&] { coretest::RunGame(exe, true); });
   EXPECT_EQ(game.Wait(), 0) << game.Errors();
   EXPECT_EQ(game.Errors().find("Sanitizer"), std::string::npos) << game.Errors();
   EXPECT_TRUE(InOrder(Log(), {"Moteur créé", authoring::kDemoBulletHitLog,
