@@ -14,7 +14,11 @@
 #include "display/InputState.h"
 #include "game/GameSaveManager.h"
 #include "host/CodePage.h"
+#include "image/Draw.h"
+#include "image/Image.h"
+#include "image/IntPoint.h"
 #include "platform/DebugLog.h"
+#include "script/ScriptManager.h"
 #include "sound/MusicManager.h"
 #include "sound/Sound.h"
 #include "ui/CursorSprite.h"
@@ -22,6 +26,7 @@
 #include "ui/Interface.h"
 #include "ui/items/InputItems.h"
 #include "world/Level.h"
+#include "world/Scene.h"
 
 namespace Vorngen {
 
@@ -36,6 +41,10 @@ constexpr int kDiscLabelTextId = 4987;
 constexpr int kFirstProbedDrive = 2;  // c:
 constexpr int kLastProbedDrive = 25;  // z:
 constexpr int kSpaceKey = 57;
+constexpr int kOverlayKey = 31;  // S
+// The size of the pictures that slot saves hold.
+constexpr int kThumbnailWidth = 280;
+constexpr int kThumbnailHeight = 208;
 
 // The music the data root plays from the start, looping.
 constexpr const char* kStartMusic = "Music\\Theme.ogg";
@@ -254,8 +263,34 @@ void CGameCore::OnReInitGame() {
 
 int CGameCore::DrawFps(const double stats[3]) {
   CCore::DrawFps(stats);
+  if (IsKeyHeld(kOverlayKey)) DrawSceneOverlay();
   m_shooter.Update();
   return 0;
+}
+
+void CGameCore::DrawSceneOverlay() {
+  CImage& target = BackBufferSurface;
+  CImageLockScope lock;
+  lock.Add(target, CImage::kLockWrite);
+  CScene* scene = PeekCurScene();
+  if (!target.pixels || !scene || !m_devMode) return;
+  const int x = m_gameWidth - 130;
+  auto line = [&](int y, const char* text) {
+    DrawBitmapText(target, CIntPoint(x, y), text, CColor(0xFF000000));
+    DrawBitmapText(target, CIntPoint(x - 2, y - 2), text, CColor(0xFFFFFFFF));
+  };
+  line(10, scene->GetName().c_str());
+  char text[32];
+  ScriptValue qi;
+  if (m_scriptManager && m_scriptManager->GetValueWithName("nQI", &qi) && qi.kind != 0) {
+    const double value = qi.kind == 2 ? std::atof(qi.text.c_str()) : qi.number;
+    std::snprintf(text, sizeof text, "QI: %d", static_cast<int>(value));
+    line(25, text);
+  }
+  std::snprintf(text, sizeof text, "%4d %4d", static_cast<int>(InputState.mouseX),
+                static_cast<int>(InputState.mouseY));
+  line(40, text);
+  // Scenes keep no count of the memory they use: nothing to show for it.
 }
 
 // ---- disc prompt ----
@@ -293,6 +328,8 @@ bool CreateGame(const std::string& exeFolder, const std::string& dataRoot) {
   params.stringFile = "Txt\\QZ8.bin";
   params.fontCount = kGameFontCount;
   params.fonts = kGameFonts;
+  params.thumbnailWidth = kThumbnailWidth;
+  params.thumbnailHeight = kThumbnailHeight;
   return game->Start(params);
 }
 

@@ -75,7 +75,8 @@ class CGameCore : public CCore {
   void OnReleaseDevice() override;
   void OnRestoreDevice() override;
   void OnReInitGame() override;
-  // The core's frame-rate text, then the shooter's step, every frame.
+  // The core's frame-rate text; while S is held in developer mode, the scene's name, the
+  // script's "nQI" and the mouse position at the top right; then the shooter's step, every frame.
   int DrawFps(const double stats[3]) override;
   // A press of the left button or of Space skips once; a click held from before never skips.
   bool IsSkipPressed(const char* name, bool once) override;
@@ -141,6 +142,7 @@ class CGameCore : public CCore {
 
  private:
   void SetCursorLoops();
+  void DrawSceneOverlay();
 
   int m_rightHoldMs = -1;
   int m_introVideosLeft = 2;

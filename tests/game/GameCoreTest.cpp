@@ -14,6 +14,7 @@
 #include "authoring/StringFileWriter.h"
 #include "core/HeadlessEngineFixture.h"
 #include "core/files/StringManager.h"
+#include "core/save/SaveFile.h"
 #include "core/save/SaveManager.h"
 #include "core/screen/Fader.h"
 #include "core/screen/ScreenCrossFade.h"
@@ -22,11 +23,15 @@
 #include "display/KeyNames.h"
 #include "game/GameCore.h"
 #include "game/GameSaveManager.h"
+#include "image/Draw.h"
+#include "image/MipImage.h"
 #include "panorama/WarpItem.h"
 #include "script/ScriptFunction.h"
+#include "script/ScriptManager.h"
 #include "sound/MusicManager.h"
 #include "sound/SoundSystem.h"
 #include "support/FakeClock.h"
+#include "support/ToolRun.h"
 #include "ui/GameFonts.h"
 #include "ui/Interface.h"
 #include "world/ZoneItem.h"
@@ -49,6 +54,24 @@ class GameCoreTest : public coretest::HeadlessEngineTest {
   void TearDown() override {
     DestroyEngine();
     HeadlessEngineTest::TearDown();
+  }
+  // Starts a game object of that class in place of the one the executable makes, on the same
+  // configuration, as CreateGame starts its own.
+  template <class Game>
+  void StartAs(Game*& made) {
+    Start();
+    made = new Game(exe + "/");  // reads the configuration
+    DestroyEngine();
+    CCore::SetInstance(made);
+    game = made;
+    CoreCreateParams params;
+    params.dataRoot = root.c_str();
+    params.mainInterface = new CInterface(1024, 768);
+    params.saveManager = new CGameSaveManager();
+    params.stringFile = authoring::kMainStringFile;
+    params.fontCount = kGameFontCount;
+    params.fonts = kGameFonts;
+    ASSERT_TRUE(made->Start(params));
   }
   void Restart() {
     DestroyEngine();
@@ -416,6 +439,147 @@ TEST_F(GameCoreTest, TransitionFactoryMakesEachKindWithItsDuration) {
   }
 }
 
+// ---- saves ----
+
+// A slot save holds the screen as a 280 x 208 picture after its header; loading it shows that
+// picture.
+TEST_F(GameCoreTest, SlotSavesHoldA280By208ThumbnailOfTheScreenThatLoadingShows) {
+  Start();
+  game->DisplayMenu(false);
+  RunPasses(clock, 30);
+  CSaveManager* saves = game->GetSaveManager();
+  ASSERT_NE(saves, nullptr);
+  EXPECT_EQ(saves->GetThumbnailWidth(), 280);
+  EXPECT_EQ(saves->GetThumbnailHeight(), 208);
+  // The screen: red on the left half, blue on the right.
+  const int w = game->GetGameWidth(), h = game->GetGameHeight();
+  FillRect(BackBufferSurface, CIntRect(0, 0, w / 2 - 1, h - 1), CColor(0xFFFF0000));
+  FillRect(BackBufferSurface, CIntRect(w / 2, 0, w - 1, h - 1), CColor(0xFF0000FF));
+  ASSERT_TRUE(saves->CaptureThumbnail());
+  ASSERT_TRUE(saves->Enumerate(game->GetProfileName().c_str()));  // as the save page lists them
+  ASSERT_TRUE(saves->Save(1, "Phare", 0));
+  ASSERT_TRUE(fs::is_regular_file(Users("Profile1/Save.001")));
+
+  const std::string path = saves->SlotPath(1);
+  std::ifstream file(path, std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+  CMemorySaveInput in(bytes);
+  char signature[3];
+  uint8_t version = 0;
+  int32_t count = 0, user = 0, width = 0, height = 0;
+  std::string description, date;
+  bool hasUser = false;
+  ASSERT_TRUE(in.Read(signature, sizeof signature) && ReadSaveByte(in, version) &&
+              ReadSaveInt32(in, count) && ReadSaveText(in, description, "description") &&
+              ReadSaveText(in, date, "date") && ReadSaveUserBlock(in, hasUser, user) &&
+              ReadSaveThumbnailSize(in, width, height));
+  EXPECT_EQ(description, "Phare");
+  const testsupport::ToolRun dump = testsupport::RunTool("savetool", "dump '" + path + "'");
+  EXPECT_EQ(dump.status, 0) << dump.output;
+  EXPECT_NE(dump.output.find("thumbnail: 280 x 208\n"), std::string::npos) << dump.output;
+  ASSERT_EQ(width, 280);
+  ASSERT_EQ(height, 208);
+  std::vector<uint8_t> pixels(280 * 208 * 4);
+  ASSERT_TRUE(in.Read(pixels.data(), pixels.size()));
+  auto argb = [&](int x, int y) {
+    const uint8_t* p = &pixels[(static_cast<size_t>(y) * 280 + x) * 4];
+    return static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16 | p[3] << 24) & 0xFFFFFF;
+  };
+  for (int y : {0, 100, 207}) {
+    EXPECT_EQ(argb(0, y), 0xFF0000u) << y;
+    EXPECT_EQ(argb(135, y), 0xFF0000u) << y;
+    EXPECT_EQ(argb(144, y), 0x0000FFu) << y;
+    EXPECT_EQ(argb(279, y), 0x0000FFu) << y;
+  }
+
+  // Loaded from the listing, the picture is shown at its size.
+  ASSERT_TRUE(saves->Enumerate(game->GetProfileName().c_str()));
+  ASSERT_TRUE(saves->Load(1, 0));
+  EXPECT_TRUE(saves->IsThumbnailLoaded());
+  ClearImage(BackBufferSurface, CColor(0xFF000000));
+  saves->DrawThumbnail(20, 30, BackBufferSurface);
+  EXPECT_TRUE(PixelIs(20, 30, 0xFFFF0000));
+  EXPECT_TRUE(PixelIs(20 + 135, 30 + 207, 0xFFFF0000));
+  EXPECT_TRUE(PixelIs(20 + 144, 30, 0xFF0000FF));
+  EXPECT_TRUE(PixelIs(20 + 279, 30 + 207, 0xFF0000FF));
+  EXPECT_TRUE(PixelIs(20 + 280, 30 + 100, 0xFF000000));
+  EXPECT_TRUE(PixelIs(20 + 100, 30 + 208, 0xFF000000));
+  EXPECT_EQ(Log().find("Erreur ( CSaveManager"), std::string::npos) << Log();
+}
+
+// ---- developer overlay ----
+
+// Where the bitmap font puts white pixels for the text drawn at (x, y).
+std::vector<CIntPoint> TextPixels(const char* text, int x, int y) {
+  CMipImage scratch;
+  EXPECT_TRUE(scratch.Create(2048, 128, CPixelFormat(kFormatA8R8G8B8)));
+  ClearImage(scratch, CColor(0xFF000000));
+  CImageLockScope lock;
+  lock.Add(scratch, CImage::kLockWrite);
+  DrawBitmapText(scratch, CIntPoint(x, y), text, CColor(0xFFFFFFFF));
+  std::vector<CIntPoint> points;
+  for (int row = 0; row < 128; ++row) {
+    const uint8_t* p = scratch.Row(row);
+    for (int column = 0; column < 2048; ++column)
+      if (p[column * 4] == 0xFF) points.emplace_back(column, row);
+  }
+  return points;
+}
+
+// A game whose developer mode the test sets (the option would also move the data root).
+class DeveloperGame : public CGameCore {
+ public:
+  using CGameCore::CGameCore;
+  void SetDevMode(bool on) { m_devMode = on; }
+};
+
+// While S is held in developer mode the top-right corner shows the scene's name, the script's
+// "nQI" once it exists and the mouse position, white over a black shadow; without S, or outside
+// developer mode, nothing.
+TEST_F(GameCoreTest, HoldingSInDeveloperModeShowsTheSceneNameTheQIAndTheMouse) {
+  DeveloperGame* developer = nullptr;
+  StartAs(developer);
+  game->DisplayMenu(false);
+  RunPasses(clock, 30);
+  ASSERT_STREQ(game->GetCurSceneName(), "Lanterne");
+  struct Case {
+    bool devMode;
+    bool held;
+    bool withQI;
+  };
+  for (const Case& c : {Case{true, true, false}, Case{true, false, false}, Case{true, true, true},
+                        Case{false, true, true}, Case{true, false, true}}) {
+    SCOPED_TRACE(testing::Message()
+                 << "dev " << c.devMode << " held " << c.held << " QI " << c.withQI);
+    developer->SetDevMode(c.devMode);
+    const float qi = 42.75f;
+    if (c.withQI) {
+      ASSERT_TRUE(game->GetScriptManager().SetValueWithName("nQI", 1, &qi));
+    }
+    InputState.mouseX = 300;
+    InputState.mouseY = 400;
+    InputState.keys[KeyCodeOf(31)] = c.held ? 1 : 0;
+    RunPasses(clock, 2);
+    InputState.keys[KeyCodeOf(31)] = 0;
+
+    const int x = game->GetGameWidth() - 132;
+    struct Line {
+      const char* text;
+      int y;
+      bool shown;
+    };
+    const bool shown = c.devMode && c.held;
+    for (const Line& line : {Line{"Lanterne", 8, shown}, Line{"QI: 42", 23, shown && c.withQI},
+                             Line{" 300  400", 38, shown}}) {
+      const std::vector<CIntPoint> points = TextPixels(line.text, x, line.y);
+      ASSERT_FALSE(points.empty());
+      int white = 0;
+      for (const CIntPoint& p : points) white += PixelIs(p.x, p.y, 0xFFFFFFFF);
+      EXPECT_EQ(white, line.shown ? static_cast<int>(points.size()) : 0) << line.text;
+    }
+  }
+}
+
 // ---- video skip and disc prompt ----
 
 TEST_F(GameCoreTest, SkipFiresOncePerPressAndNeverForAClickHeldBefore) {
@@ -454,19 +618,8 @@ class LabelledGame : public CGameCore {
 };
 
 TEST_F(GameCoreTest, MediaDriveIsTheFirstWhoseLabelIsTheDiscsSubstitutedAlone) {
-  Start();
-  auto* labelled = new LabelledGame(exe + "/");
-  DestroyEngine();
-  CCore::SetInstance(labelled);
-  game = labelled;
-  CoreCreateParams params;
-  params.dataRoot = root.c_str();
-  params.mainInterface = new CInterface(1024, 768);
-  params.saveManager = new CGameSaveManager();
-  params.stringFile = authoring::kMainStringFile;
-  params.fontCount = kGameFontCount;
-  params.fonts = kGameFonts;
-  ASSERT_TRUE(labelled->Start(params));
+  LabelledGame* labelled = nullptr;
+  StartAs(labelled);
   AddStrings({{4987, "QZ8 %s %n 100%% CD%d"}, {4986, "Insérez le disque"}, {1300, "Ombra"}});
   EXPECT_EQ(labelled->GetMediaPromptText(1), "Insérez le disque");
   EXPECT_EQ(labelled->GetMediaPromptCaption(), "Ombra");
