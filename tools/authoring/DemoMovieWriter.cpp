@@ -4,9 +4,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "authoring/ApcWriter.h"
+#include "authoring/CoreRootWriter.h"
 #include "authoring/HnmWriter.h"
 #include "authoring/IxEncoder.h"
 
@@ -56,9 +58,16 @@ fs::path CommonPath(const std::string& root, const char* name) {
 
 }  // namespace
 
-std::string DemoSubtitles() {
-  return "1\r\n00:00:00,200 --> 00:00:01,400\r\nLe soleil se couche sur le phare.\r\n\r\n"
-         "2\r\n00:00:01,600 --> 00:00:02,800\r\nLa nuit tombe.\r\n\r\n";
+// The subtitles are a source of the demo: txt/Demo.srt of the demo folder.
+bool ReadDemoSubtitles(std::string& text, std::string* error) {
+  const fs::path path = fs::path(DemoSourceFolder()) / "txt" / "Demo.srt";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (error) *error = "demo source missing: " + path.string();
+    return false;
+  }
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
 }
 
 bool WriteDemoMovie(const std::string& root, std::string* error) {
@@ -76,9 +85,11 @@ bool WriteDemoMovie(const std::string& root, std::string* error) {
   const std::vector<uint8_t> apc = BuildApc(samples, 1, rate);
   AddHnmSound(movie, apc, HnmSoundBlockSize(apc, movie.rateDivisor));
   const std::vector<uint8_t> bytes = BuildHnm(movie);
-  if (!WriteFile(CommonPath(root, kDemoMovieFile), std::string(bytes.begin(), bytes.end()),
+  std::string subtitles;
+  if (!ReadDemoSubtitles(subtitles, error) ||
+      !WriteFile(CommonPath(root, kDemoMovieFile), std::string(bytes.begin(), bytes.end()),
                  error) ||
-      !WriteFile(CommonPath(root, kDemoSubtitleFile), DemoSubtitles(), error))
+      !WriteFile(CommonPath(root, kDemoSubtitleFile), subtitles, error))
     return false;
   const fs::path list = CommonPath(root, "INS\\Install.ins");
   std::ofstream out(list, std::ios::binary | std::ios::app);

@@ -1,5 +1,6 @@
-// The demo's movie: a 3-second "IX" movie with an APC tone and its two-cue SubRip file, written
-// as loose files of the data root and added to its install list.
+// The demo's movie: a 3-second "IX" movie with an APC tone and its two-cue SubRip file (the
+// demo folder's txt/Demo.srt), written as loose files of the data root and added to its install
+// list.
 #pragma once
 
 #include <string>
@@ -10,8 +11,6 @@ constexpr const char* kDemoMovieFile = "Hnm\\Demo.hnm";
 constexpr const char* kDemoSubtitleFile = "Txt\\Demo.srt";
 constexpr int kDemoMovieWidth = 320, kDemoMovieHeight = 240, kDemoMovieFrames = 75;
 
-// The SubRip text of the two cues.
-std::string DemoSubtitles();
 // Writes both files under root's common folders and appends them to the install list that
 // WriteCoreDataRoot wrote.
 bool WriteDemoMovie(const std::string& root, std::string* error = nullptr);
