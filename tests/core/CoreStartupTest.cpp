@@ -530,19 +530,16 @@ TEST_F(CoreStartup, WindowedDesktopDepthIsWrittenBack) {
   DestroyEngine();
 }
 
-int g_exitCode = -1;
-void RecordExit(int code) { g_exitCode = code; }
-
 TEST_F(CoreStartup, QuitEndsTheProgramAtTheNextDispatch) {
   WriteConfig({});
   ASSERT_TRUE(CreateEngine(exe));
-  ExitFunction previous = SetExitFunction(&RecordExit);
-  g_exitCode = -1;
-  CCore::GetInstance()->Quit();
-  EXPECT_EQ(g_exitCode, -1);
-  RunPasses(1);
-  EXPECT_EQ(g_exitCode, 0);
-  SetExitFunction(previous);
+  {
+    coretest::CExitRecorder exit;
+    CCore::GetInstance()->Quit();
+    EXPECT_EQ(exit.code(), -1);
+    RunPasses(1);
+    EXPECT_EQ(exit.code(), 0);
+  }
   DestroyEngine();
 }
 

@@ -24,9 +24,6 @@ namespace {
 
 using namespace Vorngen;
 
-int g_exitCode = -1;
-void RecordExit(int code) { g_exitCode = code; }
-
 class DemoShooter : public coretest::HeadlessEngineTest {
  protected:
   void SetUp() override {
@@ -75,12 +72,12 @@ TEST_F(DemoShooter, TheRoomsWindowLeadsToTheQuayWhoseBulletBlowsUpTheFirstBuoy) 
   EXPECT_EQ(log.find("Tir : cible t2b"), std::string::npos) << log;  // the other buoy stands
   EXPECT_EQ(log.find(authoring::kDemoBulletHitLog), log.rfind(authoring::kDemoBulletHitLog));
 
-  ExitFunction previous = SetExitFunction(&RecordExit);
-  g_exitCode = -1;
-  core->Quit();
-  RunPasses(1);
-  EXPECT_EQ(g_exitCode, 0);
-  SetExitFunction(previous);
+  {
+    coretest::CExitRecorder exit;
+    core->Quit();
+    RunPasses(1);
+    EXPECT_EQ(exit.code(), 0);
+  }
   DestroyEngine();
   EXPECT_EQ(Log().find("Erreur"), std::string::npos) << Log();
 }

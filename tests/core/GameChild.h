@@ -18,6 +18,24 @@
 
 namespace coretest {
 
+// Records the program's exit code in place of ending the process, while it lives.
+class CExitRecorder {
+ public:
+  CExitRecorder() : m_previous(SetExitFunction(&Record)) { Code() = -1; }
+  ~CExitRecorder() { SetExitFunction(m_previous); }
+  CExitRecorder(const CExitRecorder&) = delete;
+  CExitRecorder& operator=(const CExitRecorder&) = delete;
+  int code() const { return Code(); }
+
+ private:
+  static int& Code() {
+    static int code = -1;
+    return code;
+  }
+  static void Record(int code) { Code() = code; }
+  ExitFunction m_previous;
+};
+
 inline CAppCallbackPtr& GameInit() {
   static CAppCallbackPtr init;
   return init;
