@@ -113,6 +113,7 @@ bool CGameCore::Destroy() {
 
 bool CGameCore::Start(const CoreCreateParams& params) {
   if (!Create(params)) return false;
+  AttachSaveSections();
   CreateProfile(kFirstProfile);
   m_filter.Create(m_filterColour);
   BuildMenu();  // the game's menu, from its script; a root without one starts without
@@ -131,6 +132,13 @@ bool CGameCore::Start(const CoreCreateParams& params) {
   }
   CSound::SetSilenceDetection(4, 8000, 800);
   return true;
+}
+
+void CGameCore::AttachSaveSections() {
+  auto* saves = dynamic_cast<CGameSaveManager*>(m_saveManager);
+  if (saves == nullptr) return;
+  m_journalSection = MakeJournalSection(m_journal);
+  saves->SetSection(CGameSaveManager::kJournalSection, m_journalSection.get());
 }
 
 void CGameCore::SetCursorLoops() {

@@ -13,6 +13,7 @@
 #include "core/screen/ScreenFill.h"
 #include "game/CombiHistory.h"
 #include "game/DistribCatalogue.h"
+#include "game/GameSaveManager.h"
 #include "game/IdeogramBook.h"
 #include "game/Journal.h"
 #include "game/Shooter.h"
@@ -143,6 +144,8 @@ class CGameCore : public CCore {
  private:
   void SetCursorLoops();
   void DrawSceneOverlay();
+  // Gives the game save manager the game's sections.
+  void AttachSaveSections();
 
   int m_rightHoldMs = -1;
   int m_introVideosLeft = 2;
@@ -162,6 +165,7 @@ class CGameCore : public CCore {
   CIdeogramBook m_ideograms;
   CCombiHistory m_history;
   CDistribCatalogue m_catalogue;
+  std::unique_ptr<CGameSaveSection> m_journalSection;
 };
 
 // Builds the game object, makes it the core instance and starts it on the data root with the

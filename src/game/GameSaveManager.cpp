@@ -1,19 +1,115 @@
-// The game's save manager: user values stored with the saves and listed with the slots.
+// The game's save manager: user values stored with the saves and listed with the slots, and the
+// game's sections after the engine's records.
 #include "game/GameSaveManager.h"
 
 #include <cstdio>
 #include <filesystem>
 
+#include "game/Journal.h"
+#include "game/SaveStream.h"
+#include "platform/DebugLog.h"
+#include "script/ScriptFunction.h"
+
 namespace Vorngen {
+
+namespace {
+bool IsGameSection(int type) {
+  return type >= CGameSaveManager::kJournalSection && type <= CGameSaveManager::kInterfaceSection;
+}
+// The journal's codec on the save file's streams.
+class CSaveOutputWriter : public CSaveWriter {
+ public:
+  explicit CSaveOutputWriter(CSaveOutput& out) : m_out(out) {}
+  bool Write(const void* data, size_t size) override { return m_out.Write(data, size); }
+
+ private:
+  CSaveOutput& m_out;
+};
+
+class CSaveInputReader : public CSaveReader {
+ public:
+  explicit CSaveInputReader(CSaveInput& in) : m_in(in) {}
+  bool Read(void* data, size_t size) override { return m_in.Read(data, size); }
+  size_t Remaining() const override { return m_in.Remaining(); }
+
+ private:
+  CSaveInput& m_in;
+};
+
+bool SaveJournalSection(const CJournal& journal, CSaveOutput& file) {
+  CSaveOutputWriter writer(file);
+  return journal.SaveJournal(writer);
+}
+
+bool LoadJournalSection(CJournal& journal, CSaveInput& file) {
+  CSaveInputReader reader(file);
+  return journal.LoadJournal(reader);
+}
+}  // namespace
+
+std::unique_ptr<CGameSaveSection> MakeJournalSection(CJournal& journal) {
+  return std::make_unique<CCopiedStateSection<CJournal>>(journal, SaveJournalSection,
+                                                         LoadJournalSection);
+}
+
+void CGameSaveManager::SetSection(int type, CGameSaveSection* section) {
+  if (IsGameSection(type)) m_sections[static_cast<size_t>(type - kJournalSection)] = section;
+}
+
+CGameSaveSection* CGameSaveManager::Section(int type) const {
+  return IsGameSection(type) ? m_sections[static_cast<size_t>(type - kJournalSection)] : nullptr;
+}
+
+bool CGameSaveManager::HandlesRecordType(int type) const {
+  return CSaveManager::HandlesRecordType(type) || Section(type) != nullptr;
+}
 
 bool CGameSaveManager::GetUserValue(int slot, int& value) {
   return slot >= 1 && ListedUserValue(slot, value);
+}
+
+int CGameSaveManager::WriteRecords(CSaveOutput& file) {
+  int count = CSaveManager::WriteRecords(file);
+  if (count < 0) return count;
+  for (int type = kJournalSection; type <= kInterfaceSection; ++type) {
+    CGameSaveSection* section = Section(type);
+    if (section == nullptr) continue;
+    if (!WriteSaveByte(file, static_cast<uint8_t>(type)) || !section->Write(file)) {
+      LogMessage("Erreur ( CGameSaveManager \\ Save ) : section %d non écrite !", type);
+      return -1;
+    }
+    ++count;
+  }
+  return count;
+}
+
+int CGameSaveManager::ReadRecord(CSaveInput& file) {
+  const int type = CSaveManager::ReadRecord(file);
+  CGameSaveSection* section = Section(type);
+  if (section == nullptr) return type;
+  std::unique_ptr<CStagedRecord> staged = section->Read(file);
+  if (!staged) {
+    LogMessage("Erreur ( CGameSaveManager \\ Load ) : section %d invalide !", type);
+    return -1;
+  }
+  StageRecord(std::move(staged));
+  return type;
 }
 
 std::string CGameSaveManager::TemporarySavePath(int slot, int userValue) const {
   char name[48];
   std::snprintf(name, sizeof name, "Save%03d_%02d.tmp", -slot, userValue);
   return (std::filesystem::path(ProfileFolder()) / name).string();
+}
+
+bool WritePuzzleRecord(CSaveOutput& file, const std::string& text) {
+  return WriteSaveByte(file, kSaveRecordScriptBlock) && WriteSaveText(file, text);
+}
+
+bool ReadPuzzleRecord(CSaveInput& file, std::string& text) {
+  if (!ReadSaveText(file, text, "SavePuzzle")) return false;
+  CScriptFunction::SetGlobalString("SavePuzzle", text.c_str());
+  return true;
 }
 
 }  // namespace Vorngen

@@ -1,6 +1,7 @@
 // Script functions of saves: saving, loading, listing and querying save slots, registering the
 // script globals that go into every save, and the tagged values with which the scripts write and
 // read their tables in a save's script blocks.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -99,7 +100,8 @@ int RestaureGameSavUserdata(int32_t slot, int32_t value) {
 
 int RestaureGameSav(int32_t slot) { return RestaureGameSavUserdata(slot, 0); }
 
-int QuickLoadSav() { return RestaureGameSavUserdata(0, 0); }
+// The quick save's file: a save without a description goes to the quick save, whatever slot.
+int QuickLoadSav() { return RestaureGameSavUserdata(CSaveManager::kQuickSaveSlot, 0); }
 
 int SelectGameSav(int32_t slot) {
   CSaveManager* saves = Saves();
@@ -193,7 +195,8 @@ int AddVariableSav(const char* name) {
 
 // ---- tagged values of script blocks ----
 
-// Longest text ReadString gives; the rest of a longer one stays unread.
+// Longest text ReadString gives; the rest of a longer one is read and dropped, so the next read
+// starts after the string.
 constexpr size_t kMaxReadString = 4095;
 
 // The open block's output for the handle, or null after logging the function's error.
@@ -263,11 +266,10 @@ ScriptBytes ReadString(BlockHandle file) {
   if (!in) return {nullptr, 0};
   int32_t count = 0;
   if (!ReadSaveInt32(*in, count) || count <= 0) return HeldBytes(std::string());
-  size_t size = static_cast<size_t>(count);
-  if (size > kMaxReadString) size = kMaxReadString;
-  if (size > in->Remaining()) size = in->Remaining();
+  size_t size = std::min(static_cast<size_t>(count), in->Remaining());
   std::string bytes(size, '\0');
   in->Read(bytes.data(), size);
+  if (bytes.size() > kMaxReadString) bytes.resize(kMaxReadString);
   return HeldBytes(std::move(bytes));
 }
 

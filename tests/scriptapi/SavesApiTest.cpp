@@ -278,12 +278,13 @@ TEST_F(SavesApi, TaggedValuesAreWrittenAsTagAndValue) {
 }
 
 TEST_F(SavesApi, TaggedValuesReadBackAndStopAtTheEnd) {
-  // A string's count and bytes, the 4096th byte a 'Q'.
+  // A string's count and bytes, the 4096th byte a 'Q', then a table tag.
   auto countAndBytes = [](int32_t count, size_t bytes) {
     std::vector<uint8_t> v;
     for (int i = 0; i < 4; ++i)
       v.push_back(static_cast<uint8_t>(static_cast<uint32_t>(count) >> (8 * i)));
     for (size_t i = 0; i < bytes; ++i) v.push_back(i == 4095 ? 'Q' : 'x');
+    v.push_back('t');
     return v;
   };
   struct Case {
@@ -308,10 +309,10 @@ TEST_F(SavesApi, TaggedValuesReadBackAndStopAtTheEnd) {
        {"'s'", "'ab'", "nil"}},
       {"number cut short", {'n', 1, 2}, "return ReadType(F), ReadNumber(F)", {"'n'", "0"}},
       {"empty", {}, "return ReadType(F), ReadNumber(F), ReadString(F)", {"nil", "0", "''"}},
-      {"count of 5000",
+      {"count of 5000: the first 4095 bytes, the next read after the string",
        countAndBytes(5000, 5000),
-       "local s = ReadString(F) return strlen(s), ReadType(F)",
-       {"4095", "'Q'"}},
+       "local s = ReadString(F) return strlen(s), strsub(s, 4095, 4095), ReadType(F)",
+       {"4095", "'x'", "'t'"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -502,9 +503,13 @@ TEST_F(SavesApi, GameSavesKeepTheUserValueTheyWereMadeWith) {
   EXPECT_EQ(Eval("RestaureGameSavUserdata(-2, 5)"), "0");
   EXPECT_EQ(Eval("RestaureGameSavUserdata(-2, 6)"), "-1");
 
-  // The quick save has its own file; the quick load reads slot 0.
+  // The quick save has its own file, and the quick load reads that file back (slot 0's
+  // "Save.000" does not exist).
   EXPECT_EQ(Eval("QuickSaveSav()"), "0");
   EXPECT_TRUE(fs::is_regular_file(Profile() / "Save.tmp"));
+  ASSERT_FALSE(fs::exists(Profile() / "Save.000"));
+  EXPECT_EQ(Eval("QuickLoadSav()"), "0");
+  fs::remove(Profile() / "Save.tmp");
   EXPECT_EQ(Eval("QuickLoadSav()"), "-1");
 
   // The engine's own manager stores no user value and delivers none.

@@ -202,7 +202,10 @@ std::string CSaveManager::PathForSave(int slot) const {
   if (slot <= -2) return TemporarySavePath(slot, 0);
   if (slot == kQuickSaveSlot) return QuickSavePath();
   if (static_cast<size_t>(slot) < m_paths.size()) return m_paths[static_cast<size_t>(slot)];
-  return SlotPath(slot);
+  // Beyond the listing, numbered on from the first number the listing found free, so that a new
+  // save never takes the file of a save it skipped.
+  const int number = slot + m_firstFreeNumber - static_cast<int>(m_paths.size());
+  return number > kMaxListedSlot ? std::string() : SlotPath(number);
 }
 
 std::string CSaveManager::TemporarySavePath(int slot, int /*userValue*/) const {
@@ -634,6 +637,7 @@ bool CSaveManager::Enumerate(const char* profile) {
   m_paths.clear();
   m_userValues.clear();
   m_slot0Exists = 0;
+  m_firstFreeNumber = 0;
   if (profile == nullptr || !IsSafeProfile(profile)) {
     LogMessage("Erreur ( CSaveManager \\ Enumerate ) : profil invalide !");
     m_profile.clear();
@@ -647,13 +651,19 @@ bool CSaveManager::Enumerate(const char* profile) {
   m_paths.push_back(first);
   m_userValues.push_back(-1);
   for (int n = 1; n <= kMaxListedSlot; ++n) {
+    m_firstFreeNumber = n + 1;
     const std::string path = SlotPath(n);
     std::vector<uint8_t> bytes;
-    if (!ReadFilePrefix(path, kMaxHeaderBytes, bytes)) break;
+    if (!ReadFilePrefix(path, kMaxHeaderBytes, bytes)) {
+      m_firstFreeNumber = n;
+      break;
+    }
     CMemorySaveInput in(bytes);
     Header header;
     if (!ReadHeaderFields(in, header)) {
       LogMessage("Erreur ( CSaveManager \\ Enumerate ) : sauvegarde invalide : %s", path.c_str());
+      if (SkipsInvalidSaves()) continue;
+      m_firstFreeNumber = n;
       break;
     }
     m_descriptions.push_back(header.description);

@@ -200,6 +200,9 @@ class CSaveManager {
   // Whether saves carry a user block ("USR" and the int32 user value after the date). Readers
   // take saves with and without one.
   virtual bool WritesUserValue() const { return false; }
+  // Whether the listing skips a numbered file that is not a valid save and goes on with the next
+  // number (else it ends there). Either way a listed slot keeps its own file.
+  virtual bool SkipsInvalidSaves() const { return false; }
   // The file of a temporary save (slot below -1) that Save and Load use.
   virtual std::string TemporarySavePath(int slot, int userValue) const;
   // The user value the listing read for a slot: -1 for a save without a user block and for
@@ -244,6 +247,8 @@ class CSaveManager {
   std::vector<std::string> m_descriptions;
   std::vector<std::string> m_paths;
   std::vector<int32_t> m_userValues;
+  // The number the first slot beyond the listing saves to.
+  int m_firstFreeNumber = 0;
 
   CSaveServices* m_services = nullptr;
   std::vector<std::unique_ptr<CStagedRecord>> m_staged;
