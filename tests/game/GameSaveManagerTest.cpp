@@ -2,12 +2,16 @@
 // every cut refused with the game unchanged), the listing that skips damaged files, and the
 // puzzle record's text form.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "SaveBytes.h"
@@ -15,6 +19,7 @@
 #include "core/save/SaveFile.h"
 #include "game/GameSaveManager.h"
 #include "game/Journal.h"
+#include "support/ChildProcess.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -190,6 +195,40 @@ TEST(PuzzleRecord, IsATextAfterTypeFive) {
   for (size_t cut = 0; cut < body.size(); ++cut) {
     CMemorySaveInput shorter(body.data(), cut);
     EXPECT_FALSE(ReadPuzzleRecord(shorter, text)) << cut;
+  }
+}
+
+}  // namespace
+}  // namespace Vorngen
+
+namespace Vorngen {
+namespace {
+
+TEST_F(GameSaveManagerTest, AKillDuringASaveLeavesTheOldOrTheNewFileWhole) {
+  // A journal big enough that writing it takes a while.
+  for (int i = 0; i < 2000; ++i)
+    journal.AddNewsEntry({kNewsText, 5000 + i, std::string(200, 'a'), ""});
+  ASSERT_TRUE(saves.Save(1, "ancienne", 0));
+  for (int delayMs : {0, 1, 2, 3, 5, 8, 13}) {
+    SCOPED_TRACE(delayMs);
+    testsupport::ChildProcess child([&] {
+      for (int n = 0;; ++n) {
+        saves.Save(1, ("nouvelle " + std::to_string(n)).c_str(), 0);
+        if (n == 0) std::fputs("saved\n", stderr);
+      }
+    });
+    ASSERT_TRUE(child.WaitForErrors("saved"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    child.Signal(SIGKILL);
+    EXPECT_EQ(child.Wait(), 128 + SIGKILL);
+
+    ASSERT_TRUE(saves.Enumerate("Profile1"));
+    ASSERT_EQ(saves.GetListedSlotCount(), 2u);
+    const std::string description = saves.GetSlotDescription(1);
+    EXPECT_TRUE(description == "ancienne" || description.rfind("nouvelle ", 0) == 0) << description;
+    journal.ClearJournal();
+    ASSERT_TRUE(saves.Load(1, 0));
+    EXPECT_EQ(journal.Entries().size(), 2002u);
   }
 }
 
