@@ -52,8 +52,11 @@ Budget* BudgetOf(lua_State* L) {
   return static_cast<Budget*>(user);
 }
 
-void CountInstructions(lua_State* L, lua_Debug*) {
-  if (++BudgetOf(L)->hookCalls > kMaxHookCalls) luaL_error(L, "the description runs too long");
+void CountInstructions(lua_State* L, lua_Debug* ar) {
+  if (++BudgetOf(L)->hookCalls <= kMaxHookCalls) return;
+  lua_getinfo(L, "l", ar);
+  lua_pushfstring(L, "d:%d: the description runs too long", ar->currentline);
+  lua_error(L);
 }
 
 struct StateCloser {
