@@ -149,6 +149,9 @@ TEST(DemoRoot, RefusesABrokenDescriptionNamingTheFileAndTheField) {
        "{rect = {0, 420, 641, 480}",
        "demo/gfx/pictures.lua: files[2] (Jpg\\salle.jpg).rectangles[1].rect: rectangle 1 leaves "
        "the picture"},
+      {"number out of range", "lvl/scenes.lua", "fov = 1.3264502", "fov = 1e300",
+       "demo/lvl/scenes.lua: files[1] (Db\\phare.db).cameras[1].fov: expected a number from -1e9 "
+       "to 1e9"},
       {"colour out of range", "gfx/sprites.lua", "0xFFE0A020", "0x1FFE0A020",
        "demo/gfx/sprites.lua: files[2] (Spr\\lampe.spr).frames[1].colour: expected a whole number "
        "from 0 to 4294967295"},

@@ -64,9 +64,16 @@ struct StateCloser {
 };
 
 // Converts the value at the top of the stack; it calls only Lua functions that raise no error.
-bool Convert(lua_State* L, const std::string& where, int depth, size_t& count, DescValue& out,
+// What the values copied out of Lua may take: a string or table used many times is copied each
+// time.
+struct Copied {
+  size_t values = 0;
+  size_t bytes = 0;
+};
+
+bool Convert(lua_State* L, const std::string& where, int depth, Copied& copied, DescValue& out,
              std::string& why) {
-  if (++count > kMaxValues) return why = "too many values", false;
+  if (++copied.values > kMaxValues) return why = "too many values", false;
   switch (lua_type(L, -1)) {
     case LUA_TBOOLEAN:
       out.kind = DescValue::Kind::Boolean;
@@ -79,6 +86,8 @@ bool Convert(lua_State* L, const std::string& where, int depth, size_t& count, D
     case LUA_TSTRING: {
       size_t length = 0;
       const char* text = lua_tolstring(L, -1, &length);
+      copied.bytes += length;
+      if (copied.bytes > kMaxMemory) return why = "the description's texts are too long", false;
       out.kind = DescValue::Kind::String;
       out.text.assign(text, length);
       return true;
@@ -101,14 +110,14 @@ bool Convert(lua_State* L, const std::string& where, int depth, size_t& count, D
       size_t length = 0;
       const char* key = lua_tolstring(L, -2, &length);
       std::string name(key, length);
-      if (!Convert(L, where.empty() ? name : where + "." + name, depth + 1, count, value, why))
+      if (!Convert(L, where.empty() ? name : where + "." + name, depth + 1, copied, value, why))
         return lua_pop(L, 2), false;
       out.fields.emplace_back(name, std::move(value));
     } else if (lua_type(L, -2) == LUA_TNUMBER) {
       const double key = lua_tonumber(L, -2);
       char index[32];
       std::snprintf(index, sizeof index, "[%.17g]", key);
-      if (!Convert(L, where + index, depth + 1, count, value, why)) return lua_pop(L, 2), false;
+      if (!Convert(L, where + index, depth + 1, copied, value, why)) return lua_pop(L, 2), false;
       numbered.emplace(key, std::move(value));
     } else {
       why = where + ": a key of type " + lua_typename(L, lua_type(L, -2));
@@ -130,6 +139,12 @@ bool Convert(lua_State* L, const std::string& where, int depth, size_t& count, D
             [](const auto& a, const auto& b) { return a.first < b.first; });
   return true;
 }
+
+// Numbers that every recipe can compute with and store as floats.
+constexpr double kLargestNumber = 1e9;
+constexpr const char* kNumberRange = "expected a number from -1e9 to 1e9";
+
+bool InNumberRange(double n) { return n >= -kLargestNumber && n <= kLargestNumber; }
 
 const char* KindName(DescValue::Kind kind) {
   switch (kind) {
@@ -180,10 +195,10 @@ bool LoadDescription(const std::string& path, const std::string& shownName, Desc
   lua_sethook(L, nullptr, 0, 0);
   budget.cap = static_cast<size_t>(-1);  // reading the values must not fail for memory
   lua_pushvalue(L, LUA_GLOBALSINDEX);
-  size_t count = 0;
+  Copied copied;
   std::string why;
   DescValue value;
-  if (!Convert(L, "", 0, count, value, why)) return fail(why);
+  if (!Convert(L, "", 0, copied, value, why)) return fail(why);
   globals = std::move(value);
   return true;
 }
@@ -237,12 +252,13 @@ std::string CDescRecord::Text(const char* key, const std::string& fallback) {
 
 double CDescRecord::Number(const char* key) {
   const DescValue* value = Take(key, DescValue::Kind::Number, "a number", true);
-  return value ? value->number : 0.0;
+  if (!value) return 0.0;
+  if (!InNumberRange(value->number)) return Fail(key, kNumberRange), 0.0;
+  return value->number;
 }
 
 double CDescRecord::Number(const char* key, double fallback) {
-  const DescValue* value = Take(key, DescValue::Kind::Number, "a number", false);
-  return value ? value->number : fallback;
+  return Find(key) ? Number(key) : (m_read.insert(key), fallback);
 }
 
 int64_t CDescRecord::Int(const char* key, int64_t low, int64_t high) {
@@ -284,8 +300,9 @@ std::vector<double> CDescRecord::Numbers(const char* key, size_t count) {
     return std::vector<double>(count, 0.0);
   }
   for (const DescValue& item : list->items) {
-    if (item.kind != DescValue::Kind::Number) {
-      Fail(key, "expected a list of numbers");
+    if (item.kind != DescValue::Kind::Number || !InNumberRange(item.number)) {
+      Fail(key, item.kind != DescValue::Kind::Number ? "expected a list of numbers"
+                                                     : std::string(kNumberRange));
       return std::vector<double>(count ? count : list->items.size(), 0.0);
     }
     numbers.push_back(item.number);

@@ -41,7 +41,8 @@ class CDescIssues {
 };
 
 // A table read as a record: each field by its name and type, with a default when it is optional;
-// Finish() reports the fields nobody read. A wrong, missing or out-of-range field is reported once
+// Finish() reports the fields nobody read. Numbers lie within -1e9 to 1e9 (never infinite or
+// not a number). A wrong, missing or out-of-range field is reported once
 // through the issues and reads as the default (or zero, or empty).
 class CDescRecord {
  public:

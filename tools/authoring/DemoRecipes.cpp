@@ -34,6 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kMaxSide = 4096;
+constexpr uintmax_t kMaxSourceBytes = 64u << 20;
 constexpr const char* kLanguageFolders[] = {"FR", "UK", "US", "RU", "JP", "GE", "IT", "SP", "HU"};
 
 bool Fail(std::string* error, const std::string& what) {
@@ -60,6 +61,8 @@ struct RecipeContext {
     if (shown) *shown = full;
     std::error_code ec;
     if (!fs::is_regular_file(full, ec)) return Fail(sourceError, "demo source missing: " + full);
+    if (fs::file_size(full, ec) > kMaxSourceBytes)
+      return Fail(sourceError, full + ": larger than 64 MB");
     std::ifstream in(full, std::ios::binary);
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad() || Fail(sourceError, "cannot read demo source " + full);
@@ -593,8 +596,8 @@ bool Tune(CDescRecord& r, const RecipeContext&, std::string& bytes) {
   const double bassLevel = r.Number("bassLevel"), gain = r.Number("gain");
   const std::vector<double> left = r.Numbers("left", 2), right = r.Numbers("right", 2);
   const float quality = Quality(r);
-  if (r.Ok() && (melody.empty() || melody.size() > 600))
-    r.Fail("melody", "expected 1 to 600 notes");
+  if (r.Ok() && (melody.empty() || static_cast<int64_t>(melody.size()) * noteFrames > 600 * rate))
+    r.Fail("melody", "expected notes for ten minutes at most");
   if (!r.Ok()) return false;
   const int frames = noteFrames * static_cast<int>(melody.size());
   std::vector<int16_t> samples(static_cast<size_t>(frames) * 2);
@@ -627,8 +630,9 @@ Colour3 ReadColour3(CDescRecord& r, const char* key, int64_t low, int64_t high) 
 
 // A sunset over the sea coded as "IX" pictures, with a steady tone coded as APC.
 bool Movie(CDescRecord& r, const RecipeContext&, std::string& bytes) {
-  const auto [width, height] = Size(r);
-  const int frames = static_cast<int>(r.Int("frames", 1, 100000));
+  const std::vector<int64_t> size = r.Ints("size", 2, 1, 1024);
+  const int width = static_cast<int>(size[0]), height = static_cast<int>(size[1]);
+  const int frames = static_cast<int>(r.Int("frames", 1, 1500));
   const auto divisor = static_cast<uint16_t>(r.Int("rateDivisor", 1, 255));
   const int quality = static_cast<int>(r.Int("quality", 1, 100));
   const int horizon = static_cast<int>(r.Int("horizon", 0, height));
@@ -655,7 +659,7 @@ bool Movie(CDescRecord& r, const RecipeContext&, std::string& bytes) {
       sea.Fail("swell", std::string("the ") + name + " channel leaves 0 to 255");
   CDescRecord toneRecord = r.Record("tone");
   const int rate = Rate(toneRecord);
-  const int seconds = static_cast<int>(toneRecord.Int("seconds", 1, 600));
+  const int seconds = static_cast<int>(toneRecord.Int("seconds", 1, 60));
   const double frequency = toneRecord.Number("frequency");
   const double amplitude = toneRecord.Number("amplitude");
   if (amplitude < 0 || amplitude > 32767) toneRecord.Fail("amplitude", "expected 0 to 32767");
