@@ -3,7 +3,8 @@
 -- parameters. `install` is the install list in its order; `movie` the files written and listed
 -- after it when the root is built with the movie. A file with `languages` is written in each of
 -- those languages' folders (LOC\<language>\CMN), where the file manager looks before the common
--- one; it is not listed again.
+-- one; it is not listed again. Source files (`source`, `glyph`) are named from this folder.
+-- The game's version, as the install list gives it.
 version = {1, 0, 0}
 
 sources = {

@@ -8,50 +8,52 @@ files = {
   -- Towards each of the panorama's edge regions (slots 0 to 7): top-left, top, top-right, right,
   -- bottom-right, bottom, bottom-left, left.
   {
-    file = "Spr\\C_Tourne_NO.spr", kind = "cursor", glyph = "gfx/glyphs/pointer.txt", hot = {0, 0},
-    fill = 0xFF90D0F0,
+    file = "Spr\\C_Tourne_NO.spr", kind = "cursor",
+    glyph = "gfx/glyphs/pointer.txt", hot = {0, 0}, fill = 0xFF90D0F0,
   },
   {
-    file = "Spr\\C_Tourne_N.spr", kind = "cursor", glyph = "gfx/glyphs/arrow.txt", hot = {5, 0},
-    fill = 0xFF90D0F0,
+    file = "Spr\\C_Tourne_N.spr", kind = "cursor",
+    glyph = "gfx/glyphs/arrow.txt", hot = {5, 0}, fill = 0xFF90D0F0,
   },
   {
-    file = "Spr\\C_Tourne_NE.spr", kind = "cursor", glyph = "gfx/glyphs/pointer.txt", hot = {0, 0},
-    fill = 0xFF90D0F0, mirrorX = true,
+    file = "Spr\\C_Tourne_NE.spr", kind = "cursor",
+    glyph = "gfx/glyphs/pointer.txt", hot = {0, 0}, fill = 0xFF90D0F0, mirrorX = true,
   },
   {
-    file = "Spr\\C_Tourne_E.spr", kind = "cursor", glyph = "gfx/glyphs/arrow.txt", hot = {5, 0},
-    fill = 0xFF90D0F0, transpose = true, mirrorX = true,
+    file = "Spr\\C_Tourne_E.spr", kind = "cursor",
+    glyph = "gfx/glyphs/arrow.txt", hot = {5, 0}, fill = 0xFF90D0F0,
+    transpose = true, mirrorX = true,
   },
   {
-    file = "Spr\\C_Tourne_SE.spr", kind = "cursor", glyph = "gfx/glyphs/pointer.txt", hot = {0, 0},
-    fill = 0xFF90D0F0, mirrorX = true, mirrorY = true,
+    file = "Spr\\C_Tourne_SE.spr", kind = "cursor",
+    glyph = "gfx/glyphs/pointer.txt", hot = {0, 0}, fill = 0xFF90D0F0,
+    mirrorX = true, mirrorY = true,
   },
   {
-    file = "Spr\\C_Tourne_S.spr", kind = "cursor", glyph = "gfx/glyphs/arrow.txt", hot = {5, 0},
-    fill = 0xFF90D0F0, mirrorY = true,
+    file = "Spr\\C_Tourne_S.spr", kind = "cursor",
+    glyph = "gfx/glyphs/arrow.txt", hot = {5, 0}, fill = 0xFF90D0F0, mirrorY = true,
   },
   {
-    file = "Spr\\C_Tourne_SO.spr", kind = "cursor", glyph = "gfx/glyphs/pointer.txt", hot = {0, 0},
-    fill = 0xFF90D0F0, mirrorY = true,
+    file = "Spr\\C_Tourne_SO.spr", kind = "cursor",
+    glyph = "gfx/glyphs/pointer.txt", hot = {0, 0}, fill = 0xFF90D0F0, mirrorY = true,
   },
   {
-    file = "Spr\\C_Tourne_O.spr", kind = "cursor", glyph = "gfx/glyphs/arrow.txt", hot = {5, 0},
-    fill = 0xFF90D0F0, transpose = true,
+    file = "Spr\\C_Tourne_O.spr", kind = "cursor",
+    glyph = "gfx/glyphs/arrow.txt", hot = {5, 0}, fill = 0xFF90D0F0, transpose = true,
   },
   -- The default arrow (slot 8): fixed views, interface cells, the panorama's middle.
   {
-    file = "Spr\\C_Fleche.spr", kind = "cursor", glyph = "gfx/glyphs/pointer.txt", hot = {0, 0},
-    fill = 0xFFFFFFFF,
+    file = "Spr\\C_Fleche.spr", kind = "cursor",
+    glyph = "gfx/glyphs/pointer.txt", hot = {0, 0}, fill = 0xFFFFFFFF,
   },
   -- The hand over zones (slot 9).
   {
-    file = "Spr\\C_Main.spr", kind = "cursor", glyph = "gfx/glyphs/hand.txt", hot = {5, 0},
-    fill = 0xFFF8E8C8,
+    file = "Spr\\C_Main.spr", kind = "cursor",
+    glyph = "gfx/glyphs/hand.txt", hot = {5, 0}, fill = 0xFFF8E8C8,
   },
   -- The menu's arrow, and the disc prompt's (slot 14).
   {
-    file = "Spr\\C_Menu.spr", kind = "cursor", glyph = "gfx/glyphs/pointer.txt", hot = {0, 0},
-    fill = 0xFFF0C040,
+    file = "Spr\\C_Menu.spr", kind = "cursor",
+    glyph = "gfx/glyphs/pointer.txt", hot = {0, 0}, fill = 0xFFF0C040,
   },
 }

@@ -67,7 +67,10 @@ files = {
     },
   },
   -- The list box of the menu, its scroll buttons and its slider.
-  {file = "Spr\\liste.spr", kind = "spr", frames = {{kind = "panel", size = {256, 280}, colour = 0xFF6A7C96}}},
+  {
+    file = "Spr\\liste.spr", kind = "spr",
+    frames = {{kind = "panel", size = {256, 280}, colour = 0xFF6A7C96}},
+  },
   {
     file = "Spr\\Test_ButtonUp.spr", kind = "spr",
     frames = {

@@ -18,8 +18,8 @@ files = {
     },
   },
   {
-    -- The bullet's flight over the eight frames of its sprite, straight ahead of the camera out to 30
-    -- units (the shooter reads a bullet sprite at p as the point -p in the camera's axes).
+    -- The bullet's flight over the eight frames of its sprite, straight ahead of the camera out to
+    -- 30 units (the shooter reads a bullet sprite at p as the point -p in the camera's axes).
     file = "Db\\b1bphare.db", kind = "scene3d",
     animations = {
       {

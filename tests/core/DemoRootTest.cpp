@@ -163,6 +163,9 @@ TEST(DemoRoot, RefusesABrokenDescriptionNamingTheFileAndTheField) {
        "demo/root.lua: Spr\\absent.spr is made by no description"},
       {"made, not listed", "root.lua", "\"Spr\\\\liste.spr\",", "",
        "demo/gfx/sprites.lua: files[8] (Spr\\liste.spr): not in the install list"},
+      {"unknown language", "root.lua", "languages = {\"UK\", \"US\"}",
+       "languages = {\"UK\", \"EN\"}",
+       "demo/root.lua: files[2] (Txt\\QZ8.bin).languages: unknown language 'EN'"},
       {"description missing", "snd/sounds.lua", nullptr, nullptr,
        "demo source missing: demo/snd/sounds.lua"},
   };

@@ -26,6 +26,7 @@
 #include "authoring/StringFileWriter.h"
 #include "authoring/WavWriter.h"
 #include "authoring/WorldScene.h"
+#include "core/files/FileManager.h"
 
 namespace authoring {
 
@@ -35,7 +36,6 @@ namespace fs = std::filesystem;
 
 constexpr int kMaxSide = 4096;
 constexpr uintmax_t kMaxSourceBytes = 64u << 20;
-constexpr const char* kLanguageFolders[] = {"FR", "UK", "US", "RU", "JP", "GE", "IT", "SP", "HU"};
 
 bool Fail(std::string* error, const std::string& what) {
   if (error) *error = what;
@@ -61,8 +61,8 @@ struct RecipeContext {
     if (shown) *shown = full;
     std::error_code ec;
     if (!fs::is_regular_file(full, ec)) return Fail(sourceError, "demo source missing: " + full);
-    if (fs::file_size(full, ec) > kMaxSourceBytes)
-      return Fail(sourceError, full + ": larger than 64 MB");
+    const uintmax_t size = fs::file_size(full, ec);
+    if (!ec && size > kMaxSourceBytes) return Fail(sourceError, full + ": larger than 64 MB");
     std::ifstream in(full, std::ios::binary);
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad() || Fail(sourceError, "cannot read demo source " + full);
@@ -738,6 +738,15 @@ std::string KnownKinds() {
   return kinds;
 }
 
+// A language's folder of the data root, as the file manager names it ("UK" for "LOC\UK\").
+bool IsLanguageFolder(const std::string& language) {
+  for (int index = 0;; ++index) {
+    const std::string folder = LanguageFolderName(index);
+    if (folder == "CMN\\") return false;  // past the last language
+    if (folder == language + "\\") return true;
+  }
+}
+
 // Reads the entries of a description's `files` into the plan.
 void ReadFiles(CDescRecord& globals, const std::string& shown, DemoPlan& plan) {
   for (CDescRecord& entry : globals.Records("files", true)) {
@@ -748,8 +757,7 @@ void ReadFiles(CDescRecord& globals, const std::string& shown, DemoPlan& plan) {
     if (entry.Has("languages")) {
       file.languages = entry.Texts("languages");
       for (const std::string& language : file.languages)
-        if (std::find(std::begin(kLanguageFolders), std::end(kLanguageFolders), language) ==
-            std::end(kLanguageFolders))
+        if (!IsLanguageFolder(language))
           entry.Fail("languages", "unknown language '" + language + "'");
     }
     if (entry.Ok() && !Recipes().count(file.kind))
