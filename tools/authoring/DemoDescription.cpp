@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -63,7 +64,6 @@ struct StateCloser {
   void operator()(lua_State* L) const { lua_close(L); }
 };
 
-// Converts the value at the top of the stack; it calls only Lua functions that raise no error.
 // What the values copied out of Lua may take: a string or table used many times is copied each
 // time.
 struct Copied {
@@ -71,6 +71,7 @@ struct Copied {
   size_t bytes = 0;
 };
 
+// Converts the value at the top of the stack; it calls only Lua functions that raise no error.
 bool Convert(lua_State* L, const std::string& where, int depth, Copied& copied, DescValue& out,
              std::string& why) {
   if (++copied.values > kMaxValues) return why = "too many values", false;
@@ -168,12 +169,14 @@ bool LoadDescription(const std::string& path, const std::string& shownName, Desc
     if (error) *error = shownName + ": " + why;
     return false;
   };
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec && size > kMaxFileBytes) return fail("the description is larger than 1 MB");
   std::ifstream in(path, std::ios::binary);
   if (!in) return fail("cannot read the description");
   std::string text;
   text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) return fail("cannot read the description");
-  if (text.size() > kMaxFileBytes) return fail("the description is larger than 1 MB");
+  if (in.bad() || text.size() > kMaxFileBytes) return fail("cannot read the description");
   // Precompiled chunks would bypass the parser's checks.
   if (!text.empty() && text[0] == LUA_SIGNATURE[0]) return fail("not a Lua text");
 
