@@ -108,4 +108,88 @@ TEST(DemoRoot, BuildsTheScriptsAndStringsOfTheDemoFolderAndRefusesOneMissing) {
   }
 }
 
+// A description with an error makes demoroot fail with status 1, naming the file, and the line
+// (Lua's errors) or the field of the error; a description runs with no library and is bounded in
+// time and memory.
+TEST(DemoRoot, RefusesABrokenDescriptionNamingTheFileAndTheField) {
+  namespace fs = std::filesystem;
+  testsupport::TempDir dir;
+  const std::string cd = "cd '" + dir.Path().string() + "' &&";
+  struct Case {
+    const char* name;
+    const char* file;     // in the demo folder
+    const char* replace;  // replaced once by `with`; null: the file's text is `with`, or the
+    const char* with;     // file is removed when that is null too
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"Lua syntax", "mov/Demo.lua", nullptr, "files = {\n  {file = 'Hnm' kind = 'movie'},\n}\n",
+       "demo/mov/Demo.lua:2: '}' expected near 'kind'"},
+      {"no library", "mov/Demo.lua", nullptr, "os.exit(3)\n",
+       "demo/mov/Demo.lua:1: attempt to index global 'os' (a nil value)"},
+      {"endless loop", "mov/Demo.lua", nullptr, "while true do end\n",
+       "demo/mov/Demo.lua:1: the description runs too long"},
+      {"memory", "mov/Demo.lua", nullptr, "local s = 'x' while true do s = s .. s end\n",
+       "demo/mov/Demo.lua: the description takes too much memory"},
+      {"function value", "mov/Demo.lua", nullptr, "files = {}\nmake = function() end\n",
+       "demo/mov/Demo.lua: make: a function is not a description value"},
+      {"unknown global", "mov/Demo.lua", nullptr, "files = {}\nfile = 'Hnm'\n",
+       "demo/mov/Demo.lua: file: unknown key"},
+      {"list with a gap", "snd/sounds.lua", "ticks = {0, 5512}", "ticks = {[1] = 0, [3] = 5512}",
+       "demo/snd/sounds.lua: files[3].ticks[3]: a list runs from 1 without a gap"},
+      {"unknown key", "snd/sounds.lua", "seed = 12345,", "seed = 12345, loudness = 3,",
+       "demo/snd/sounds.lua: files[1] (Snd\\mer.ogg).loudness: unknown key"},
+      {"wrong type", "gfx/pictures.lua", "size = 256", "size = '256'",
+       "demo/gfx/pictures.lua: files[4] (Pan\\lanterne.jp6).size: expected a whole number, not a "
+       "string"},
+      {"missing field", "lvl/Demo.lua", "scene = \"Escalier\"", "",
+       "demo/lvl/Demo.lua: files[1] (Lvl\\Demo.lvl).decors[1].scenes[1].items[2].scene: missing "
+       "(a string)"},
+      {"out of range", "gfx/pictures.lua", "{rect = {0, 420, 640, 480}",
+       "{rect = {0, 420, 641, 480}",
+       "demo/gfx/pictures.lua: files[2] (Jpg\\salle.jpg).rectangles[1].rect: rectangle 1 leaves "
+       "the picture"},
+      {"number out of range", "lvl/scenes.lua", "fov = 1.3264502", "fov = 1e300",
+       "demo/lvl/scenes.lua: files[1] (Db\\phare.db).cameras[1].fov: expected a number from -1e9 "
+       "to 1e9"},
+      {"colour out of range", "gfx/sprites.lua", "0xFFE0A020", "0x1FFE0A020",
+       "demo/gfx/sprites.lua: files[2] (Spr\\lampe.spr).frames[1].colour: expected a whole number "
+       "from 0 to 4294967295"},
+      {"unknown kind", "snd/sounds.lua", "kind = \"tune\"", "kind = \"song\"",
+       "demo/snd/sounds.lua: files[4] (Music\\Theme.ogg).kind: unknown kind 'song' ("},
+      {"glyph character", "gfx/glyphs/hand.txt", "X..X", "X..o",
+       "demo/gfx/glyphs/hand.txt: line 2: a glyph is drawn with 'X', '.' and spaces"},
+      {"listed, not made", "root.lua", "\"Spr\\\\liste.spr\",", "\"Spr\\\\absent.spr\",",
+       "demo/root.lua: Spr\\absent.spr is made by no description"},
+      {"made, not listed", "root.lua", "\"Spr\\\\liste.spr\",", "",
+       "demo/gfx/sprites.lua: files[8] (Spr\\liste.spr): not in the install list"},
+      {"unknown language", "root.lua", "languages = {\"UK\", \"US\"}",
+       "languages = {\"UK\", \"EN\"}",
+       "demo/root.lua: files[2] (Txt\\QZ8.bin).languages: unknown language 'EN'"},
+      {"description missing", "snd/sounds.lua", nullptr, nullptr,
+       "demo source missing: demo/snd/sounds.lua"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir.Path() / "demo");
+    fs::copy(authoring::DemoSourceFolder(), dir.Path() / "demo", fs::copy_options::recursive);
+    const std::string file = std::string("demo/") + c.file;
+    std::string text = dir.Read(file);
+    if (c.replace) {
+      const size_t at = text.find(c.replace);
+      ASSERT_NE(at, std::string::npos) << c.replace;
+      text.replace(at, std::string(c.replace).size(), c.with);
+      dir.Write(file, text);
+    } else if (c.with) {
+      dir.Write(file, c.with);
+    } else {
+      fs::remove(dir.Path() / file);
+    }
+    ToolRun refused = RunTool("demoroot", "again bin --demo demo --movie", cd);
+    EXPECT_EQ(refused.status, 1) << refused.output;
+    EXPECT_NE(refused.output.find(std::string("demoroot: ") + c.refusal), std::string::npos)
+        << refused.output;
+  }
+}
+
 }  // namespace

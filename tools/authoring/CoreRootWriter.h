@@ -10,14 +10,20 @@
 
 namespace authoring {
 
-// The sample game's sources in the source tree: its scripts in scp/, each under the name it has
-// in the root's "Scp" folder, and its string tables in txt/, one per language.
+// The sample game's sources in the source tree: root.lua (the data root: its install list and the
+// descriptions that make each file), the descriptions of the level and 3D scenes in lvl/, of the
+// pictures, sprites and cursors in gfx/ (glyphs in gfx/glyphs/), of the sounds and music in snd/
+// and of the movie in mov/, the scripts in scp/, each under the name it has in the root's "Scp"
+// folder, and the string tables in txt/, one per language.
 std::string DemoSourceFolder();
 
-// The main string file the game names, as the file manager finds it, and its text source in the
-// demo folder (the lines strtool builds), in French.
+// The main string file the game names, as the file manager finds it, and its text sources in the
+// demo folder (the lines strtool builds): French, the default, in the common folders; English in
+// the folders of the languages "UK" and "US".
 constexpr const char* kMainStringFile = "Txt\\QZ8.bin";
 constexpr const char* kMainStringSource = "txt/QZ8.fr.txt";
+constexpr const char* kEnglishStringSource = "txt/QZ8.en.txt";
+constexpr const char* kEnglishStringFiles[] = {"LOC/UK/CMN/Txt/QZ8.bin", "LOC/US/CMN/Txt/QZ8.bin"};
 // The main script the script manager runs at creation.
 constexpr const char* kMainScriptFile = "Scp\\Global.scp";
 // Every script of the demo, the main one first, each copied from the demo folder's scp/.
@@ -25,6 +31,8 @@ constexpr const char* kDemoScripts[] = {
     kMainScriptFile,      "Scp\\Salle.scp",     "Scp\\Escalier.scp",
     "Scp\\Lanterne.scp",  "Scp\\Interface.scp", "Scp\\BUILDMENU.scp",
     "Scp\\BuildMain.scp", "Scp\\MainPage.scp",  "Scp\\Quai.scp"};
+// The names below are those the descriptions of the demo folder give; the tests check what the
+// game shows against them.
 // The demo's level, which the main script loads and makes current: level "Demo", decor "Phare",
 // two sprite scenes "Salle" and "Escalier" over fixed views, joined by zones, and the panorama
 // scene "Lanterne", current at start, over the authoring test cube, with an animated panorama
@@ -104,14 +112,16 @@ constexpr DemoCursor kDemoCursors[] = {
     {3, "Spr\\C_Tourne_E.spr"},  {4, "Spr\\C_Tourne_SE.spr"}, {5, "Spr\\C_Tourne_S.spr"},
     {6, "Spr\\C_Tourne_SO.spr"}, {7, "Spr\\C_Tourne_O.spr"},  {8, "Spr\\C_Fleche.spr"},
     {9, "Spr\\C_Main.spr"},      {14, "Spr\\C_Menu.spr"}};
-// A slot's cursor frame as written, its offset the hot spot's place negated; no pixels for a slot
-// the demo leaves empty.
-SprFrameFixture DemoCursorFrame(int slot);
+// A slot's cursor frame as the demo folder's description makes it, its offset the hot spot's
+// place negated; no pixels for a slot the demo leaves empty (or a description that fails).
+SprFrameFixture DemoCursorFrame(int slot, const std::string& demoFolder = DemoSourceFolder());
 
-// Writes CMN\CMN\INS\Install.ins, the main string file, the scripts and the demo level with its
-// decor's ".db" file and panorama below root (folders created), the scripts copied from the demo
-// folder and the string file built from its text there; fails naming a source file that is
-// missing, unreadable or, for the strings, malformed (with its line).
+// Writes below root (folders created) the data root the demo folder describes: the install list
+// CMN\CMN\INS\Install.ins and each file it lists, made by its recipe (the scripts copied, the
+// string files built from their text, the level, scenes, pictures, sprites, cursors and sounds
+// generated), and the string files of the other languages; fails naming a source file that is
+// missing, unreadable or, for the strings, malformed (with its line), or the description and field
+// that is wrong.
 bool WriteCoreDataRoot(const std::string& root, std::string* error = nullptr,
                        const std::string& demoFolder = DemoSourceFolder());
 

@@ -1,9 +1,11 @@
-// The demo's movie: a 3-second "IX" movie with an APC tone and its two-cue SubRip file (the
-// demo folder's txt/Demo.srt), written as loose files of the data root and added to its install
-// list.
+// The demo's movie: a 3-second "IX" movie with an APC tone (the demo folder's mov/Demo.lua) and
+// its two-cue SubRip file (txt/Demo.srt), written as loose files of the data root and added to its
+// install list.
 #pragma once
 
 #include <string>
+
+#include "authoring/CoreRootWriter.h"
 
 namespace authoring {
 
@@ -13,6 +15,7 @@ constexpr int kDemoMovieWidth = 320, kDemoMovieHeight = 240, kDemoMovieFrames = 
 
 // Writes both files under root's common folders and appends them to the install list that
 // WriteCoreDataRoot wrote.
-bool WriteDemoMovie(const std::string& root, std::string* error = nullptr);
+bool WriteDemoMovie(const std::string& root, std::string* error = nullptr,
+                    const std::string& demoFolder = DemoSourceFolder());
 
 }  // namespace authoring

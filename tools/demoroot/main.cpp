@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   bool writeConfig =
       !keepConfig || !std::filesystem::exists(std::filesystem::path(argv[2]) / "config.ini");
   if (!authoring::WriteCoreDataRoot(root, &error, demo) ||
-      (movie && !authoring::WriteDemoMovie(root, &error)) ||
+      (movie && !authoring::WriteDemoMovie(root, &error, demo)) ||
       (writeConfig && !authoring::WriteEngineConfig(argv[2], root, options, &error)) ||
       (!samples.empty() && !authoring::WriteToolSamples(samples, &error))) {
     std::fprintf(stderr, "demoroot: %s\n", error.c_str());

@@ -1,0 +1,42 @@
+-- The pictures: the full-screen JPEG pictures (a size, a background colour, rows shading from
+-- the top, then rectangles painted in order: left, top, right, bottom, the right and bottom edges
+-- outside; a rectangle with `count` is painted that many times, moved by `step` each time), the
+-- panorama's cube and the 3D world's texture.
+files = {
+  -- The menu's picture: night falling from the top; each channel is start + row / divisor.
+  {
+    file = "Jpg\\menu.jpg", kind = "picture", size = {640, 480},
+    rows = {red = {16, 16}, green = {24, 8}, blue = {64, 4}},
+  },
+  -- The first room: the plastered wall, the wooden floor below the door's sill, the window's frame
+  -- around sky-blue panes split by a cross (zone "Fenetre"), the door's frame around the dark
+  -- doorway (zone "Porte").
+  {
+    file = "Jpg\\salle.jpg", kind = "picture", size = {640, 480}, colour = 0xFFC8A878,
+    rectangles = {
+      {rect = {0, 420, 640, 480}, colour = 0xFF6C4C2C},
+      {rect = {80, 100, 240, 220}, colour = 0xFF483020},
+      {rect = {88, 108, 232, 212}, colour = 0xFF88B8E8},
+      {rect = {156, 108, 164, 212}, colour = 0xFF483020},
+      {rect = {88, 156, 232, 164}, colour = 0xFF483020},
+      {rect = {400, 120, 520, 420}, colour = 0xFF483020},
+      {rect = {410, 130, 510, 420}, colour = 0xFF282018},
+    },
+  },
+  -- The stairs: a stone wall, eight steps from the way back up to the dark landing, each narrower
+  -- than the one below, a light tread over a dark riser; the wooden floor of the way back (zone
+  -- "Retour") below a light threshold.
+  {
+    file = "Jpg\\escalier.jpg", kind = "picture", size = {640, 480}, colour = 0xFF707C88,
+    rectangles = {
+      {rect = {220, 40, 420, 80}, colour = 0xFF282018},
+      {rect = {120, 360, 520, 372}, colour = 0xFFB0A088, count = 8, step = {12, -40, -12, -40}},
+      {rect = {120, 372, 520, 400}, colour = 0xFF685848, count = 8, step = {12, -40, -12, -40}},
+      {rect = {0, 400, 640, 406}, colour = 0xFFB0A088},
+      {rect = {0, 406, 640, 480}, colour = 0xFF6C4C2C},
+    },
+  },
+  -- The panoramas' cube, each face this many pixels square.
+  {file = "Pan\\lanterne.jp6", kind = "cube panorama", size = 256},
+  {file = "tga\\world.tga", kind = "world texture"},
+}

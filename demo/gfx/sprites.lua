@@ -1,0 +1,121 @@
+-- The sprites. An "spr" sprite is a list of frames, each a picture drawn with its top left at
+-- `at` from the sprite's position (or centred on it); an "spw" sprite, of a panorama, shows each
+-- frame's picture on every face of the cube with its top left at `at`. Pictures: "solid" (one
+-- colour), "panel" (one colour framed by a darker border two pixels wide), "disc" (a disc filling
+-- the square, transparent around), "glyph" (drawn in characters in a text file: 'X' the
+-- outline colour, '.' the fill, a space transparent).
+files = {
+  -- The panorama's bird, four frames crossing the faces, its wings up then down.
+  {
+    file = "Spr\\mouette.spw", kind = "spw",
+    frames = {
+      {kind = "glyph", glyph = "gfx/glyphs/bird-up.txt", outline = 0xFFF8F8F0, at = {60, 90}},
+      {kind = "glyph", glyph = "gfx/glyphs/bird-down.txt", outline = 0xFFF8F8F0, at = {84, 84}},
+      {kind = "glyph", glyph = "gfx/glyphs/bird-up.txt", outline = 0xFFF8F8F0, at = {108, 90}},
+      {kind = "glyph", glyph = "gfx/glyphs/bird-down.txt", outline = 0xFFF8F8F0, at = {132, 84}},
+    },
+  },
+  -- The lamp at the screen's top left, its flame brighter in the second frame.
+  {
+    file = "Spr\\lampe.spr", kind = "spr",
+    frames = {
+      {kind = "solid", size = {24, 24}, colour = 0xFFE0A020, at = {16, 16}},
+      {kind = "solid", size = {24, 24}, colour = 0xFFFFD040, at = {16, 16}},
+    },
+  },
+  -- The shooter's bullet, one frame for each key of its flight.
+  {
+    file = "Spr\\b1_balle.spw", kind = "spw",
+    frames = {
+      {kind = "solid", size = {8, 8}, colour = 0xFFF0F0A0, at = {124, 124}},
+      {kind = "solid", size = {8, 8}, colour = 0xFFF0F0A0, at = {125, 125}},
+      {kind = "solid", size = {8, 8}, colour = 0xFFF0F0A0, at = {126, 126}},
+      {kind = "solid", size = {8, 8}, colour = 0xFFF0F0A0, at = {127, 127}},
+      {kind = "solid", size = {8, 8}, colour = 0xFFF0F0A0, at = {128, 128}},
+      {kind = "solid", size = {8, 8}, colour = 0xFFF0F0A0, at = {129, 129}},
+      {kind = "solid", size = {8, 8}, colour = 0xFFF0F0A0, at = {130, 130}},
+      {kind = "solid", size = {8, 8}, colour = 0xFFF0F0A0, at = {131, 131}},
+    },
+  },
+  -- The shooter's buoys.
+  {
+    file = "Spr\\t1_bouee.spw", kind = "spw",
+    frames = {{kind = "solid", size = {16, 16}, colour = 0xFFE03020, at = {100, 110}}},
+  },
+  {
+    file = "Spr\\t2_bouee.spw", kind = "spw",
+    frames = {{kind = "solid", size = {16, 16}, colour = 0xFFF0F0F0, at = {150, 110}}},
+  },
+  -- The explosion over a buoy hit: discs growing from orange to red, drawn around its position.
+  {
+    file = "Spr\\explosion.spr", kind = "spr",
+    frames = {
+      {kind = "disc", size = 16, colour = 0xFFFFC000, centred = true},
+      {kind = "disc", size = 28, colour = 0xFFFF9000, centred = true},
+      {kind = "disc", size = 40, colour = 0xFFFF6000, centred = true},
+      {kind = "disc", size = 52, colour = 0xFFFF3000, centred = true},
+    },
+  },
+  -- The menu's button, its label beside it: normal, under the mouse, disabled, pressed.
+  {
+    file = "Spr\\bouton.spr", kind = "spr",
+    frames = {
+      {kind = "panel", size = {32, 32}, colour = 0xFF806040},
+      {kind = "panel", size = {32, 32}, colour = 0xFFC09050},
+      {kind = "panel", size = {32, 32}, colour = 0xFF606060},
+      {kind = "panel", size = {32, 32}, colour = 0xFF503010},
+    },
+  },
+  -- The list box of the menu, its scroll buttons and its slider.
+  {
+    file = "Spr\\liste.spr", kind = "spr",
+    frames = {{kind = "panel", size = {256, 280}, colour = 0xFF6A7C96}},
+  },
+  {
+    file = "Spr\\Test_ButtonUp.spr", kind = "spr",
+    frames = {
+      {kind = "panel", size = {16, 16}, colour = 0xFF8090A0},
+      {kind = "panel", size = {16, 16}, colour = 0xFFA0B0C0},
+      {kind = "panel", size = {16, 16}, colour = 0xFF606060},
+    },
+  },
+  {
+    file = "Spr\\Test_ButtonDown.spr", kind = "spr",
+    frames = {
+      {kind = "panel", size = {16, 16}, colour = 0xFF8090A0},
+      {kind = "panel", size = {16, 16}, colour = 0xFFA0B0C0},
+      {kind = "panel", size = {16, 16}, colour = 0xFF606060},
+    },
+  },
+  {
+    file = "Spr\\Test_Slider.spr", kind = "spr",
+    frames = {
+      {kind = "panel", size = {16, 24}, colour = 0xFFA0A0B0},
+      {kind = "panel", size = {16, 24}, colour = 0xFFC0C0D0},
+      {kind = "panel", size = {16, 24}, colour = 0xFF606060},
+    },
+  },
+  -- The message box's picture and its two buttons (normal, under the mouse, disabled, pressed).
+  {
+    file = "Spr\\I_popup_H.SPR", kind = "spr",
+    frames = {{kind = "panel", size = {360, 180}, colour = 0xFFE8DCB0, centred = true}},
+  },
+  {
+    file = "Spr\\I_popup_H_boutonG.SPR", kind = "spr",
+    frames = {
+      {kind = "panel", size = {100, 36}, colour = 0xFF607040, centred = true},
+      {kind = "panel", size = {100, 36}, colour = 0xFF80A050, centred = true},
+      {kind = "panel", size = {100, 36}, colour = 0xFF606060, centred = true},
+      {kind = "panel", size = {100, 36}, colour = 0xFF405020, centred = true},
+    },
+  },
+  {
+    file = "Spr\\I_popup_H_boutonD.SPR", kind = "spr",
+    frames = {
+      {kind = "panel", size = {100, 36}, colour = 0xFF704040, centred = true},
+      {kind = "panel", size = {100, 36}, colour = 0xFFA05050, centred = true},
+      {kind = "panel", size = {100, 36}, colour = 0xFF606060, centred = true},
+      {kind = "panel", size = {100, 36}, colour = 0xFF502020, centred = true},
+    },
+  },
+}

@@ -1,0 +1,82 @@
+-- The demo's level "Demo": the lighthouse's decor "Phare" and its scenes. "Salle" and "Escalier"
+-- are sprite scenes over fixed views, joined by zones; "Lanterne", current at start, is a
+-- panorama with a bird crossing every face, a flickering lamp at the screen's top left, the
+-- game's title and a line linking to the documentary database; "Quai", reached by the window of
+-- "Salle", is the shooter's panorama: a bullet flying along its track ("Db\b1bphare.db"), two
+-- buoys as targets at the decor's frames "t1b" and "t2b", and an explosion hidden until it plays.
+-- A zone leads to a scene of its own level and decor unless it names others; zone rectangles are
+-- screen pixels of the 640 x 480 game screen (left, top, right, bottom).
+files = {
+  {
+    file = "Lvl\\Demo.lvl", kind = "level", name = "Demo",
+    decors = {
+      {
+        name = "Phare", db = "phare",
+        -- The wind, played from its Ogg fallback "Ogg\vent.ogg".
+        ambience = {{sound = "Snd\\vent.wav", volume = 40}},
+        scenes = {
+          {
+            name = "Salle", kind = "sprites", script = "Scp\\Salle.scp",
+            items = {
+              {kind = "fixed view", name = "Fond", picture = "Jpg\\salle.jpg"},
+              {kind = "zone", name = "Porte", rect = {400, 120, 520, 420}, scene = "Escalier"},
+              {kind = "zone", name = "Fenetre", rect = {80, 100, 240, 220}, scene = "Quai"},
+            },
+            ambience = {
+              {sound = "Snd\\horloge.wav", volume = 60, panning = -40, chance = 50, period = 4},
+            },
+          },
+          {
+            name = "Escalier", kind = "sprites", script = "Scp\\Escalier.scp",
+            items = {
+              {kind = "fixed view", name = "Fond", picture = "Jpg\\escalier.jpg"},
+              {kind = "zone", name = "Retour", rect = {0, 400, 640, 480}, scene = "Salle"},
+            },
+          },
+          {
+            name = "Lanterne", kind = "panorama", script = "Scp\\Lanterne.scp",
+            items = {
+              {kind = "panorama", name = "Panorama", file = "Pan\\lanterne.jp6"},
+              {
+                kind = "sprite", name = "Mouette", file = "Spr\\mouette.spw", default = "Vol",
+                animations = {{name = "Vol", idle = true, loop = {0, 3}}},
+              },
+              {
+                kind = "sprite", name = "Lampe", file = "Spr\\lampe.spr", default = "Flamme",
+                animations = {{name = "Flamme", idle = true, loop = {0, 1}}},
+              },
+              {
+                kind = "text", name = "Titre", text = "Ombra", font = 6, colour = 0xFFF0E0B0,
+                x = 0, y = 0.04, width = 1, horizontal = 2,
+              },
+              {
+                kind = "link text", name = "Journal",
+                text = "Le gardien a laiss\233 une note : @3[le journal du phare].",
+                x = 0.15, y = 0.78, width = 0.7, height = 0.06,
+              },
+            },
+            ambience = {{sound = "Snd\\mer.ogg", volume = 70}}, -- looping without end
+          },
+          {
+            name = "Quai", kind = "panorama", script = "Scp\\Quai.scp",
+            items = {
+              {kind = "panorama", name = "Panorama", file = "Pan\\lanterne.jp6"},
+              {
+                kind = "sprite", name = "Balle", file = "Spr\\b1_balle.spw",
+                animations = {{name = "Tir", start = {0, 7}, loop = false}},
+              },
+              {kind = "sprite", name = "Bouee1", file = "Spr\\t1_bouee.spw"},
+              {kind = "sprite", name = "Bouee2", file = "Spr\\t2_bouee.spw"},
+              {
+                kind = "sprite", name = "Explosion", file = "Spr\\explosion.spr",
+                animations = {{name = "Explosion", start = {0, 3}, loop = false}},
+              },
+              {kind = "zone", name = "Retour", rect = {0, 440, 640, 480}, scene = "Salle"},
+            },
+            ambience = {{sound = "Snd\\mer.ogg", volume = 70}},
+          },
+        },
+      },
+    },
+  },
+}

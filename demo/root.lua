@@ -1,0 +1,88 @@
+-- The data root the demo step writes. Each description file below (and this one) lists in `files`
+-- what it makes: the file's name in the root, the kind of recipe that makes it and the recipe's
+-- parameters. `install` is the install list in its order; `movie` the files written and listed
+-- after it when the root is built with the movie. A file with `languages` is written in each of
+-- those languages' folders (LOC\<language>\CMN), where the file manager looks before the common
+-- one; it is not listed again. Source files (`source`, `glyph`) are named from this folder.
+-- The game's version, as the install list gives it.
+version = {1, 0, 0}
+
+sources = {
+  "lvl/Demo.lua",     -- the level
+  "lvl/scenes.lua",   -- the 3D scenes: the decor's frames and cameras, the bullet's track
+  "gfx/pictures.lua", -- the full-screen pictures, the panorama, the 3D world's texture
+  "gfx/sprites.lua",  -- the sprites of the scenes and of the interface
+  "gfx/cursors.lua",  -- the cursors, drawn in gfx/glyphs/
+  "snd/sounds.lua",   -- the ambiences, the clock and the music
+  "mov/Demo.lua",     -- the movie played at start, with its subtitles
+}
+
+files = {
+  {file = "Txt\\QZ8.bin", kind = "strings", source = "txt/QZ8.fr.txt"},
+  {file = "Txt\\QZ8.bin", kind = "strings", source = "txt/QZ8.en.txt", languages = {"UK", "US"}},
+  {file = "Scp\\Global.scp", kind = "copy", source = "scp/Global.scp"},
+  {file = "Scp\\Salle.scp", kind = "copy", source = "scp/Salle.scp"},
+  {file = "Scp\\Escalier.scp", kind = "copy", source = "scp/Escalier.scp"},
+  {file = "Scp\\Lanterne.scp", kind = "copy", source = "scp/Lanterne.scp"},
+  {file = "Scp\\Interface.scp", kind = "copy", source = "scp/Interface.scp"},
+  {file = "Scp\\BUILDMENU.scp", kind = "copy", source = "scp/BUILDMENU.scp"},
+  {file = "Scp\\BuildMain.scp", kind = "copy", source = "scp/BuildMain.scp"},
+  {file = "Scp\\MainPage.scp", kind = "copy", source = "scp/MainPage.scp"},
+  {file = "Scp\\Quai.scp", kind = "copy", source = "scp/Quai.scp"},
+}
+
+install = {
+  "Txt\\QZ8.bin",
+  "Scp\\Global.scp",
+  "Scp\\Salle.scp",
+  "Scp\\Escalier.scp",
+  "Scp\\Lanterne.scp",
+  "Scp\\Interface.scp",
+  "Scp\\BUILDMENU.scp",
+  "Scp\\BuildMain.scp",
+  "Scp\\MainPage.scp",
+  "Scp\\Quai.scp",
+  "Lvl\\Demo.lvl",
+  "Pan\\lanterne.jp6",
+  "Db\\phare.db",
+  "Db\\world.db",
+  "tga\\world.tga",
+  "Spr\\mouette.spw",
+  "Spr\\lampe.spr",
+  "Snd\\mer.ogg",
+  "Music\\Theme.ogg",
+  "Ogg\\vent.ogg",
+  "Snd\\horloge.wav",
+  "Jpg\\menu.jpg",
+  "Jpg\\salle.jpg",
+  "Jpg\\escalier.jpg",
+  "Spr\\bouton.spr",
+  "Spr\\liste.spr",
+  "Spr\\Test_ButtonUp.spr",
+  "Spr\\Test_ButtonDown.spr",
+  "Spr\\Test_Slider.spr",
+  "Spr\\I_popup_H.SPR",
+  "Spr\\I_popup_H_boutonG.SPR",
+  "Spr\\I_popup_H_boutonD.SPR",
+  "Spr\\b1_balle.spw",
+  "Db\\b1bphare.db",
+  "Spr\\t1_bouee.spw",
+  "Spr\\t2_bouee.spw",
+  "Spr\\explosion.spr",
+  "Spr\\C_Tourne_NO.spr",
+  "Spr\\C_Tourne_N.spr",
+  "Spr\\C_Tourne_NE.spr",
+  "Spr\\C_Tourne_E.spr",
+  "Spr\\C_Tourne_SE.spr",
+  "Spr\\C_Tourne_S.spr",
+  "Spr\\C_Tourne_SO.spr",
+  "Spr\\C_Tourne_O.spr",
+  "Spr\\C_Fleche.spr",
+  "Spr\\C_Main.spr",
+  "Spr\\C_Menu.spr",
+}
+
+movie = {
+  "Hnm\\Demo.hnm",
+  "Txt\\Demo.srt",
+}

@@ -1,0 +1,900 @@
+// The sample game's descriptions read into a plan of the data root, and the recipe kinds that
+// make its files: copies, string files, levels, 3D scenes, pictures, sprites, cursors, sounds,
+// music and the movie.
+#include "authoring/DemoRecipes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+#include <tuple>
+#include <utility>
+
+#include "authoring/ApcWriter.h"
+#include "authoring/DbFileWriter.h"
+#include "authoring/HnmWriter.h"
+#include "authoring/IxEncoder.h"
+#include "authoring/Jp6Writer.h"
+#include "authoring/JpegWriter.h"
+#include "authoring/LevelFileWriter.h"
+#include "authoring/OggWriter.h"
+#include "authoring/StringFileWriter.h"
+#include "authoring/WavWriter.h"
+#include "authoring/WorldScene.h"
+#include "core/files/FileManager.h"
+
+namespace authoring {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMaxSide = 4096;
+constexpr uintmax_t kMaxSourceBytes = 64u << 20;
+
+bool Fail(std::string* error, const std::string& what) {
+  if (error) *error = what;
+  return false;
+}
+
+// What a recipe reads besides its fields: the demo folder's source files.
+struct RecipeContext {
+  const DemoPlan& plan;
+  std::string* sourceError;  // set when a source file fails, in place of the field's error
+
+  // Reads a file of the demo folder, named relative to it.
+  bool ReadSource(CDescRecord& r, const char* key, std::string& bytes, std::string* shown) const {
+    const std::string relative = r.Text(key);
+    if (!r.Ok()) return false;
+    const fs::path path(relative);
+    if (relative.empty() || path.is_absolute() ||
+        std::find(path.begin(), path.end(), "..") != path.end()) {
+      r.Fail(key, "expected a file of the demo folder");
+      return false;
+    }
+    const std::string full = (fs::path(plan.folder) / path).string();
+    if (shown) *shown = full;
+    std::error_code ec;
+    if (!fs::is_regular_file(full, ec)) return Fail(sourceError, "demo source missing: " + full);
+    const uintmax_t size = fs::file_size(full, ec);
+    if (!ec && size > kMaxSourceBytes) return Fail(sourceError, full + ": larger than 64 MB");
+    std::ifstream in(full, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad() || Fail(sourceError, "cannot read demo source " + full);
+  }
+};
+
+using Recipe = std::function<bool(CDescRecord&, const RecipeContext&, std::string&)>;
+
+int Side(CDescRecord& r, const char* key) { return static_cast<int>(r.Int(key, 1, kMaxSide)); }
+
+// A size {width, height} in pixels.
+std::pair<int, int> Size(CDescRecord& r, const char* key = "size") {
+  const std::vector<int64_t> size = r.Ints(key, 2, 1, kMaxSide);
+  return {static_cast<int>(size[0]), static_cast<int>(size[1])};
+}
+
+// ---- copies and strings ----
+
+bool Copy(CDescRecord& r, const RecipeContext& c, std::string& bytes) {
+  return c.ReadSource(r, "source", bytes, nullptr);
+}
+
+bool Strings(CDescRecord& r, const RecipeContext& c, std::string& bytes) {
+  std::string source, shown, why;
+  if (!c.ReadSource(r, "source", source, &shown)) return false;
+  CStringFileWriter strings;
+  if (!strings.ParseSource(source, &why)) return Fail(c.sourceError, shown + ": " + why);
+  bytes = strings.Build(&why);
+  return !bytes.empty() || Fail(c.sourceError, shown + ": " + why);
+}
+
+// ---- the level ----
+
+std::vector<AmbientSoundContent> Ambience(CDescRecord& r) {
+  std::vector<AmbientSoundContent> sounds;
+  for (CDescRecord& s : r.Records("ambience", false)) {
+    AmbientSoundContent sound;
+    sound.name = s.Text("sound");
+    sound.volume = static_cast<int32_t>(s.Int("volume", INT32_MIN, INT32_MAX, sound.volume));
+    sound.panning = static_cast<int32_t>(s.Int("panning", INT32_MIN, INT32_MAX, sound.panning));
+    sound.pitch = static_cast<int32_t>(s.Int("pitch", INT32_MIN, INT32_MAX, sound.pitch));
+    sound.chance = static_cast<int32_t>(s.Int("chance", INT32_MIN, INT32_MAX, sound.chance));
+    sound.period = static_cast<int32_t>(s.Int("period", INT32_MIN, INT32_MAX, sound.period));
+    s.Finish();
+    sounds.push_back(sound);
+  }
+  return sounds;
+}
+
+// Frames {first, last} of a sprite animation's part.
+void FrameRange(CDescRecord& r, const char* key, int32_t& first, int32_t& last) {
+  const std::vector<int64_t> range = r.Ints(key, 2, 0, INT32_MAX);
+  first = static_cast<int32_t>(range[0]);
+  last = static_cast<int32_t>(range[1]);
+}
+
+// A sprite animation: frames played at its start (`start`, none by default), frames looped
+// (`loop`, or false for none), whether it is an idle one.
+SpwAnimationContent Animation(CDescRecord& r) {
+  SpwAnimationContent a;
+  a.name = r.Text("name");
+  a.idle = r.Flag("idle", false);
+  if (r.Has("start")) {
+    a.start = true;
+    FrameRange(r, "start", a.startFirst, a.startLast);
+  }
+  const DescValue* loop = r.Raw("loop");
+  if (loop && loop->kind == DescValue::Kind::Boolean && !loop->boolean)
+    a.loop = false;
+  else if (loop)
+    FrameRange(r, "loop", a.loopFirst, a.loopLast);
+  r.Finish();
+  return a;
+}
+
+ItemContent Item(CDescRecord& r, const std::string& level, const std::string& decor) {
+  const std::string kind = r.Text("kind");
+  const std::string name = r.Text("name");
+  ItemContent item;
+  if (kind == "panorama") {
+    item = ItemContent::Warp(name, r.Text("file"));
+  } else if (kind == "fixed view") {
+    item = ItemContent::FixedView(name, r.Text("picture"));
+  } else if (kind == "zone") {
+    const std::vector<double> rect = r.Numbers("rect", 4);
+    ZoneContent zone = RectangleZone(name, static_cast<float>(rect[0]), static_cast<float>(rect[1]),
+                                     static_cast<float>(rect[2]), static_cast<float>(rect[3]));
+    zone.level = r.Text("level", level);
+    zone.decor = r.Text("decor", decor);
+    zone.scene = r.Text("scene");
+    item = ItemContent::Zone(zone);
+  } else if (kind == "sprite") {
+    SpwContent sprite;
+    sprite.name = name;
+    sprite.spriteFile = r.Text("file");
+    for (CDescRecord& a : r.Records("animations", false)) sprite.animations.push_back(Animation(a));
+    sprite.defaultAnimation = r.Text("default", "");
+    item = ItemContent::Spw(sprite);
+  } else if (kind == "text") {
+    TextContent text;
+    text.name = name;
+    text.text = r.Text("text");
+    text.font = static_cast<int32_t>(r.Int("font", 0, INT32_MAX, text.font));
+    text.colour = r.Colour("colour", text.colour);
+    text.x = static_cast<float>(r.Number("x", text.x));
+    text.y = static_cast<float>(r.Number("y", text.y));
+    text.width = static_cast<float>(r.Number("width", text.width));
+    text.height = static_cast<float>(r.Number("height", text.height));
+    text.horizontal = static_cast<int32_t>(r.Int("horizontal", 0, INT32_MAX, text.horizontal));
+    text.vertical = static_cast<int32_t>(r.Int("vertical", 0, INT32_MAX, text.vertical));
+    item = ItemContent::Text(text);
+  } else if (kind == "link text") {
+    LinkTextContent links;
+    links.name = name;
+    links.text = r.Text("text");
+    links.font = static_cast<int32_t>(r.Int("font", 0, INT32_MAX, links.font));
+    links.x = static_cast<float>(r.Number("x", links.x));
+    links.y = static_cast<float>(r.Number("y", links.y));
+    links.width = static_cast<float>(r.Number("width", links.width));
+    links.height = static_cast<float>(r.Number("height", links.height));
+    item = ItemContent::LinkText(links);
+  } else if (r.Ok()) {
+    r.Fail("kind", "unknown item kind '" + kind +
+                       "' (panorama, fixed view, zone, sprite, text, link text)");
+  }
+  r.Finish();
+  return item;
+}
+
+bool Level(CDescRecord& r, const RecipeContext&, std::string& bytes) {
+  LevelContent level;
+  level.name = r.Text("name");
+  for (CDescRecord& d : r.Records("decors", true)) {
+    DecorContent decor;
+    decor.name = d.Text("name");
+    decor.dbName = d.Text("db", "");
+    decor.ambience = Ambience(d);
+    for (CDescRecord& s : d.Records("scenes", true)) {
+      SceneContent scene;
+      scene.name = s.Text("name");
+      const std::string kind = s.Text("kind");
+      if (kind == "panorama")
+        scene.kind = 0;
+      else if (kind == "sprites")
+        scene.kind = 2;
+      else if (s.Ok())
+        s.Fail("kind", "unknown scene kind '" + kind + "' (panorama, sprites)");
+      scene.script = s.Text("script", "");
+      scene.volume = static_cast<float>(s.Number("volume", scene.volume));
+      for (CDescRecord& i : s.Records("items", false))
+        scene.items.push_back(Item(i, level.name, decor.name));
+      scene.ambience = Ambience(s);
+      s.Finish();
+      decor.scenes.push_back(std::move(scene));
+    }
+    d.Finish();
+    level.decors.push_back(std::move(decor));
+  }
+  if (!r.Ok()) return false;
+  bytes = WriteLevelFile(level);
+  return true;
+}
+
+// ---- 3D scenes ----
+
+Vorngen::C3DVector Vector(CDescRecord& r, const char* key) {
+  const std::vector<double> v = r.Numbers(key, 3);
+  return Vorngen::C3DVector(static_cast<float>(v[0]), static_cast<float>(v[1]),
+                            static_cast<float>(v[2]));
+}
+
+// Adds a named element to one of the scene's maps, refusing a name given twice.
+template <typename Map, typename Element>
+void AddNamed(CDescRecord& r, Map& map, const Element& element) {
+  if (!map.emplace(element.name, element).second) r.Fail("name", "'" + element.name + "' twice");
+}
+
+bool Scene3d(CDescRecord& r, const RecipeContext&, std::string& bytes) {
+  Vorngen::DbScene db;
+  for (CDescRecord& n : r.Records("nodes", false)) {
+    Vorngen::DbNode node;
+    node.name = n.Text("name");
+    if (n.Has("position")) node.position = Vector(n, "position");
+    AddNamed(n, db.nodes, node);
+    n.Finish();
+  }
+  for (CDescRecord& c : r.Records("cameras", false)) {
+    Vorngen::DbCamera camera;
+    camera.name = c.Text("name");
+    camera.fieldOfView = static_cast<float>(c.Number("fov"));
+    camera.nearPlane = static_cast<float>(c.Number("near"));
+    camera.farPlane = static_cast<float>(c.Number("far"));
+    AddNamed(c, db.cameras, camera);
+    c.Finish();
+  }
+  for (CDescRecord& a : r.Records("animations", false)) {
+    Vorngen::DbAnimation animation;
+    animation.name = a.Text("name");
+    animation.frameCount = static_cast<uint32_t>(a.Int("frames", 1, UINT32_MAX));
+    for (CDescRecord& k : a.Records("positions", false)) {
+      const auto frame = static_cast<uint32_t>(k.Int("frame", 0, animation.frameCount - 1));
+      animation.linearPositionKeys.push_back({frame, Vector(k, "at")});
+      k.Finish();
+    }
+    AddNamed(a, db.animations, animation);
+    a.Finish();
+  }
+  if (!r.Ok()) return false;
+  bytes = WriteDbFile(db);
+  return true;
+}
+
+bool WorldScene(CDescRecord&, const RecipeContext&, std::string& bytes) {
+  bytes = WriteDbFile(WorldReferenceScene());
+  return true;
+}
+
+bool WorldTexture(CDescRecord&, const RecipeContext&, std::string& bytes) {
+  bytes = WorldReferenceTexture();
+  return true;
+}
+
+// ---- pictures ----
+
+// Paints the rectangle [left, right) x [top, bottom) of the picture in one colour.
+void Fill(SpritePicture& p, int left, int top, int right, int bottom, uint32_t colour) {
+  for (int y = top; y < bottom; ++y)
+    std::fill_n(p.pixels.begin() + static_cast<ptrdiff_t>(y) * p.width + left, right - left,
+                colour);
+}
+
+// A channel shaded down the rows: start + row / divisor, within 0 to 255 on every row.
+struct Shade {
+  int start = 0, divisor = 1;
+  int At(int row) const { return start + row / divisor; }
+};
+
+Shade ReadShade(CDescRecord& r, const char* key, int rows) {
+  const std::vector<int64_t> v = r.Ints(key, 2, -65536, 65536);
+  Shade shade{static_cast<int>(v[0]), static_cast<int>(v[1])};
+  if (shade.divisor == 0) {
+    r.Fail(key, "the divisor is 0");
+    return {};
+  }
+  for (int row : {0, rows - 1})
+    if (shade.At(row) < 0 || shade.At(row) > 255) {
+      r.Fail(key, "leaves 0 to 255 on row " + std::to_string(row));
+      return {};
+    }
+  return shade;
+}
+
+bool Picture(CDescRecord& r, const RecipeContext&, std::string& bytes) {
+  const auto [width, height] = Size(r);
+  const int quality = static_cast<int>(r.Int("quality", 1, 100, 90));
+  if (!r.Ok()) return false;
+  SpritePicture p = SolidPicture(width, height, r.Colour("colour", 0));
+  if (r.Has("rows")) {
+    CDescRecord rows = r.Record("rows");
+    const Shade red = ReadShade(rows, "red", height), green = ReadShade(rows, "green", height),
+                blue = ReadShade(rows, "blue", height);
+    rows.Finish();
+    if (!r.Ok()) return false;
+    for (int y = 0; y < height; ++y)
+      std::fill_n(p.pixels.begin() + static_cast<ptrdiff_t>(y) * width, width,
+                  0xFF000000u | static_cast<uint32_t>(red.At(y)) << 16 |
+                      static_cast<uint32_t>(green.At(y)) << 8 | static_cast<uint32_t>(blue.At(y)));
+  }
+  for (CDescRecord& f : r.Records("rectangles", false)) {
+    std::vector<int64_t> rect = f.Ints("rect", 4, -kMaxSide, kMaxSide);
+    const uint32_t colour = f.Colour("colour");
+    const int64_t count = f.Int("count", 1, kMaxSide, 1);
+    const std::vector<int64_t> step =
+        f.Has("step") ? f.Ints("step", 4, -kMaxSide, kMaxSide) : std::vector<int64_t>(4, 0);
+    f.Finish();
+    for (int64_t i = 0; i < count && f.Ok(); ++i) {
+      if (rect[0] < 0 || rect[1] < 0 || rect[0] > rect[2] || rect[1] > rect[3] || rect[2] > width ||
+          rect[3] > height) {
+        f.Fail("rect", "rectangle " + std::to_string(i + 1) + " leaves the picture");
+        break;
+      }
+      Fill(p, static_cast<int>(rect[0]), static_cast<int>(rect[1]), static_cast<int>(rect[2]),
+           static_cast<int>(rect[3]), colour);
+      for (size_t k = 0; k < 4; ++k) rect[k] += step[k];
+    }
+  }
+  if (!r.Ok()) return false;
+  bytes = BuildJpeg(p, quality);
+  return true;
+}
+
+bool CubePanorama(CDescRecord& r, const RecipeContext&, std::string& bytes) {
+  const int size = static_cast<int>(r.Int("size", 8, 2048));
+  if (!r.Ok()) return false;
+  bytes = BuildJp6(CubeFixture(size));
+  return true;
+}
+
+// ---- sprites ----
+
+// A glyph drawn in characters, top row first: 'X' the outline, '.' the fill, a space transparent.
+struct Glyph {
+  std::vector<std::string> rows;
+  int columns = 0;
+};
+
+bool ReadGlyph(CDescRecord& r, const RecipeContext& c, Glyph& glyph) {
+  std::string text, shown;
+  if (!c.ReadSource(r, "glyph", text, &shown)) return false;
+  std::istringstream in(text);
+  std::string row;
+  for (int number = 1; std::getline(in, row); ++number) {
+    if (!row.empty() && row.back() == '\r') row.pop_back();
+    for (char ch : row)
+      if (ch != 'X' && ch != '.' && ch != ' ')
+        return Fail(c.sourceError, shown + ": line " + std::to_string(number) +
+                                       ": a glyph is drawn with 'X', '.' and spaces");
+    if (row.size() > kMaxSide || number > kMaxSide)
+      return Fail(c.sourceError, shown + ": larger than " + std::to_string(kMaxSide));
+    glyph.columns = std::max(glyph.columns, static_cast<int>(row.size()));
+    glyph.rows.push_back(row);
+  }
+  if (glyph.rows.empty() || glyph.columns == 0)
+    return Fail(c.sourceError, shown + ": an empty glyph");
+  return true;
+}
+
+// A glyph's picture, transposed (rows become columns) when asked, then mirrored left to right
+// and top to bottom as asked; the hot spot, given in the glyph, follows it.
+struct GlyphTurn {
+  bool transpose = false, mirrorX = false, mirrorY = false;
+};
+
+SpritePicture GlyphPicture(const Glyph& g, const GlyphTurn& turn, uint32_t outline, uint32_t fill) {
+  const int rows = static_cast<int>(g.rows.size());
+  const int width = turn.transpose ? rows : g.columns, height = turn.transpose ? g.columns : rows;
+  SpritePicture p = SolidPicture(width, height, 0);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int u = turn.mirrorX ? width - 1 - x : x, v = turn.mirrorY ? height - 1 - y : y;
+      const std::string& row = g.rows[static_cast<size_t>(turn.transpose ? u : v)];
+      const size_t column = static_cast<size_t>(turn.transpose ? v : u);
+      const char ch = column < row.size() ? row[column] : ' ';
+      if (ch != ' ') p.pixels[static_cast<size_t>(y) * width + x] = ch == 'X' ? outline : fill;
+    }
+  return p;
+}
+
+// The picture of a frame: "solid", "panel", "disc" or "glyph".
+bool FramePicture(CDescRecord& r, const RecipeContext& c, SpritePicture& p) {
+  const std::string kind = r.Text("kind");
+  if (kind == "solid" || kind == "panel") {
+    const auto [width, height] = Size(r);
+    const uint32_t colour = r.Colour("colour");
+    if (!r.Ok()) return false;
+    p = SolidPicture(width, height, colour);
+    if (kind == "panel") {  // framed by a darker border two pixels wide
+      const uint32_t border = 0xFF000000u | (colour >> 1 & 0x7F7F7Fu);
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+          if (x < 2 || y < 2 || x >= width - 2 || y >= height - 2)
+            p.pixels[static_cast<size_t>(y) * width + x] = border;
+    }
+    return true;
+  }
+  if (kind == "disc") {
+    const int side = Side(r, "size"), radius = side / 2;
+    const uint32_t colour = r.Colour("colour");
+    if (!r.Ok()) return false;
+    p = SolidPicture(side, side, 0);
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x)
+        if ((x - radius) * (x - radius) + (y - radius) * (y - radius) <= radius * radius)
+          p.pixels[static_cast<size_t>(y) * side + x] = colour;
+    return true;
+  }
+  if (kind == "glyph") {
+    Glyph glyph;
+    const uint32_t outline = r.Colour("outline");
+    const bool hasFill = r.Has("fill");
+    const uint32_t fill = r.Colour("fill", 0);
+    if (!r.Ok() || !ReadGlyph(r, c, glyph)) return false;
+    if (!hasFill)
+      for (const std::string& row : glyph.rows)
+        if (row.find('.') != std::string::npos) {
+          r.Fail("fill", "missing for the glyph's '.'");
+          return false;
+        }
+    p = GlyphPicture(glyph, {}, outline, fill);
+    return true;
+  }
+  if (r.Ok()) r.Fail("kind", "unknown picture kind '" + kind + "' (solid, panel, disc, glyph)");
+  return false;
+}
+
+bool Spr(CDescRecord& r, const RecipeContext& c, std::string& bytes) {
+  SprFixture sprite;
+  for (CDescRecord& f : r.Records("frames", true)) {
+    SprFrameFixture frame;
+    if (!FramePicture(f, c, frame.picture)) return false;
+    if (f.Flag("centred", false)) {
+      frame.dx = -frame.picture.width / 2;
+      frame.dy = -frame.picture.height / 2;
+    } else if (f.Has("at")) {
+      const std::vector<int64_t> at = f.Ints("at", 2, -kMaxSide, kMaxSide);
+      frame.dx = static_cast<int32_t>(at[0]);
+      frame.dy = static_cast<int32_t>(at[1]);
+    }
+    f.Finish();
+    sprite.frames.push_back(std::move(frame));
+  }
+  if (!r.Ok()) return false;
+  bytes = BuildSpr(sprite);
+  return !bytes.empty() || (r.Fail("frames", "cannot be stored in a sprite"), false);
+}
+
+// A panorama's sprite: each frame's picture on every face, its top left at `at`.
+bool Spw(CDescRecord& r, const RecipeContext& c, std::string& bytes) {
+  SpwFixture sprite;
+  for (CDescRecord& f : r.Records("frames", true)) {
+    SpwFrameFixture frame;
+    SpritePicture picture;
+    if (!FramePicture(f, c, picture)) return false;
+    const std::vector<int64_t> at = f.Ints("at", 2, -kMaxSide, kMaxSide);
+    f.Finish();
+    for (SpwFaceFixture& face : frame.faces)
+      face = {static_cast<int>(at[0]), static_cast<int>(at[1]), picture};
+    sprite.frames.push_back(std::move(frame));
+  }
+  if (!r.Ok()) return false;
+  bytes = BuildSpw(sprite);
+  return !bytes.empty() || (r.Fail("frames", "cannot be stored in a sprite"), false);
+}
+
+// A cursor: one frame of a glyph, its outline black, drawn with its hot spot at the position.
+bool CursorFrame(CDescRecord& r, const RecipeContext& c, SprFrameFixture& frame) {
+  Glyph glyph;
+  GlyphTurn turn;
+  const uint32_t fill = r.Colour("fill");
+  const std::vector<int64_t> hot = r.Ints("hot", 2, 0, kMaxSide);
+  turn.transpose = r.Flag("transpose", false);
+  turn.mirrorX = r.Flag("mirrorX", false);
+  turn.mirrorY = r.Flag("mirrorY", false);
+  if (!r.Ok() || !ReadGlyph(r, c, glyph)) return false;
+  if (hot[1] >= static_cast<int64_t>(glyph.rows.size()) || hot[0] >= glyph.columns) {
+    r.Fail("hot", "outside the glyph");
+    return false;
+  }
+  frame.picture = GlyphPicture(glyph, turn, 0xFF000000u, fill);
+  int hotX = static_cast<int>(turn.transpose ? hot[1] : hot[0]);
+  int hotY = static_cast<int>(turn.transpose ? hot[0] : hot[1]);
+  if (turn.mirrorX) hotX = frame.picture.width - 1 - hotX;
+  if (turn.mirrorY) hotY = frame.picture.height - 1 - hotY;
+  frame.dx = -hotX;
+  frame.dy = -hotY;
+  return true;
+}
+
+bool Cursor(CDescRecord& r, const RecipeContext& c, std::string& bytes) {
+  SprFrameFixture frame;
+  if (!CursorFrame(r, c, frame)) return false;
+  bytes = BuildSpr({false, {frame}});
+  return true;
+}
+
+// ---- sounds ----
+
+int Rate(CDescRecord& r) { return static_cast<int>(r.Int("rate", 1000, 192000)); }
+
+float Quality(CDescRecord& r) {
+  const double quality = r.Number("quality");
+  if (quality < -0.1 || quality > 1.0) r.Fail("quality", "expected -0.1 to 1");
+  return static_cast<float>(quality);
+}
+
+// Noise smoothed into a rumble under a swell rising and falling a whole number of times.
+bool Noise(CDescRecord& r, const RecipeContext&, std::string& bytes) {
+  const int rate = Rate(r);
+  const int frames = rate * static_cast<int>(r.Int("seconds", 1, 60));
+  uint32_t seed = static_cast<uint32_t>(r.Int("seed", 0, UINT32_MAX));
+  const double smoothing = r.Number("smoothing");
+  const int swells = static_cast<int>(r.Int("swells", 0, 1000));
+  const double level = r.Number("level"), depth = r.Number("depth"), gain = r.Number("gain");
+  const float quality = Quality(r);
+  if (!r.Ok()) return false;
+  std::vector<int16_t> samples(static_cast<size_t>(frames));
+  double low = 0.0;
+  for (int i = 0; i < frames; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    const double noise = static_cast<double>(seed >> 8) / 8388608.0 - 1.0;
+    low += (noise - low) * smoothing;
+    const double swell = level - depth * std::cos(2.0 * M_PI * swells * i / frames);
+    const double sample = std::clamp(low * swell * gain, -32768.0, 32767.0);
+    samples[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(sample));
+  }
+  bytes = BuildOgg(samples, 1, rate, quality);
+  return true;
+}
+
+// Ticks of a clock over silence, unsigned 8-bit mono: each a decaying tone.
+bool Ticks(CDescRecord& r, const RecipeContext&, std::string& bytes) {
+  WavFixture wav;
+  const int rate = Rate(r);
+  const int frames = static_cast<int>(r.Int("frames", 1, 60 * 192000));
+  const int length = static_cast<int>(r.Int("length", 1, frames));
+  const std::vector<int64_t> ticks = r.Ints("ticks", 0, 0, frames - length);
+  const double amplitude = r.Number("amplitude"), decay = r.Number("decay");
+  const double frequency = r.Number("frequency");
+  if (amplitude < 0 || amplitude > 127) r.Fail("amplitude", "expected 0 to 127");
+  if (decay <= 0) r.Fail("decay", "expected more than 0");
+  if (!r.Ok()) return false;
+  wav.samplesPerSec = static_cast<uint32_t>(rate);
+  wav.bitsPerSample = 8;
+  wav.pcm.assign(static_cast<size_t>(frames), static_cast<char>(0x80));
+  for (int64_t tick : ticks)
+    for (int i = 0; i < length; ++i)
+      wav.pcm[static_cast<size_t>(tick + i)] =
+          static_cast<char>(128 + std::lround(amplitude * std::exp(-i / decay) *
+                                              std::sin(2.0 * M_PI * frequency * i / rate)));
+  bytes = BuildWav(wav);
+  return true;
+}
+
+// A slow tune in two voices, stereo: each note a decaying tone over a steady bass.
+bool Tune(CDescRecord& r, const RecipeContext&, std::string& bytes) {
+  const int rate = Rate(r);
+  const int noteFrames = rate * static_cast<int>(r.Int("noteSeconds", 1, 60));
+  const double decay = r.Number("decay");
+  const std::vector<double> melody = r.Numbers("melody", 0);
+  const std::vector<double> bass = r.Numbers("bass", melody.size());
+  const double bassLevel = r.Number("bassLevel"), gain = r.Number("gain");
+  const std::vector<double> left = r.Numbers("left", 2), right = r.Numbers("right", 2);
+  const float quality = Quality(r);
+  if (r.Ok() && (melody.empty() || static_cast<int64_t>(melody.size()) * noteFrames > 600 * rate))
+    r.Fail("melody", "expected notes for ten minutes at most");
+  if (!r.Ok()) return false;
+  const int frames = noteFrames * static_cast<int>(melody.size());
+  std::vector<int16_t> samples(static_cast<size_t>(frames) * 2);
+  auto sample = [gain](double value) {
+    return static_cast<int16_t>(std::lround(std::clamp(value * gain, -32768.0, 32767.0)));
+  };
+  for (int i = 0; i < frames; ++i) {
+    const size_t note = static_cast<size_t>(i / noteFrames);
+    const double t = static_cast<double>(i % noteFrames) / rate;
+    const double fade = std::exp(-decay * t);
+    const double high = std::sin(2.0 * M_PI * melody[note] * t) * fade;
+    const double low = std::sin(2.0 * M_PI * bass[note] * t) * bassLevel;
+    samples[2 * static_cast<size_t>(i)] = sample(left[0] * high + left[1] * low);
+    samples[2 * static_cast<size_t>(i) + 1] = sample(right[0] * high + right[1] * low);
+  }
+  bytes = BuildOgg(samples, 2, rate, quality);
+  return true;
+}
+
+// ---- the movie ----
+
+struct Colour3 {
+  int red = 0, green = 0, blue = 0;
+};
+
+Colour3 ReadColour3(CDescRecord& r, const char* key, int64_t low, int64_t high) {
+  const std::vector<int64_t> v = r.Ints(key, 3, low, high);
+  return {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2])};
+}
+
+// A sunset over the sea coded as "IX" pictures, with a steady tone coded as APC.
+bool Movie(CDescRecord& r, const RecipeContext&, std::string& bytes) {
+  const std::vector<int64_t> size = r.Ints("size", 2, 1, 1024);
+  const int width = static_cast<int>(size[0]), height = static_cast<int>(size[1]);
+  const int frames = static_cast<int>(r.Int("frames", 1, 1500));
+  const auto divisor = static_cast<uint16_t>(r.Int("rateDivisor", 1, 255));
+  const int quality = static_cast<int>(r.Int("quality", 1, 100));
+  const int horizon = static_cast<int>(r.Int("horizon", 0, height));
+  CDescRecord skyRecord = r.Record("sky");
+  const Shade sky[3] = {ReadShade(skyRecord, "red", horizon > 0 ? horizon : 1),
+                        ReadShade(skyRecord, "green", horizon > 0 ? horizon : 1),
+                        ReadShade(skyRecord, "blue", horizon > 0 ? horizon : 1)};
+  skyRecord.Finish();
+  CDescRecord sun = r.Record("sun");
+  const int radius = static_cast<int>(sun.Int("radius", 0, kMaxSide));
+  const int sunTop = static_cast<int>(sun.Int("top", -kMaxSide, kMaxSide));
+  const Colour3 sunColour = ReadColour3(sun, "colour", 0, 255);
+  sun.Finish();
+  CDescRecord sea = r.Record("sea");
+  const Colour3 seaColour = ReadColour3(sea, "colour", 0, 255);
+  const Colour3 swell = ReadColour3(sea, "swell", 0, 255);
+  const int speed = static_cast<int>(sea.Int("speed", -1000, 1000));
+  const double along = sea.Number("along"), down = sea.Number("down");
+  sea.Finish();
+  for (auto [base, swing, name] : {std::tuple{seaColour.red, swell.red, "red"},
+                                   {seaColour.green, swell.green, "green"},
+                                   {seaColour.blue, swell.blue, "blue"}})
+    if (r.Ok() && (base - swing < 0 || base + swing > 255))
+      sea.Fail("swell", std::string("the ") + name + " channel leaves 0 to 255");
+  CDescRecord toneRecord = r.Record("tone");
+  const int rate = Rate(toneRecord);
+  const int seconds = static_cast<int>(toneRecord.Int("seconds", 1, 60));
+  const double frequency = toneRecord.Number("frequency");
+  const double amplitude = toneRecord.Number("amplitude");
+  if (amplitude < 0 || amplitude > 32767) toneRecord.Fail("amplitude", "expected 0 to 32767");
+  toneRecord.Finish();
+  if (!r.Ok()) return false;
+
+  IxClipEncoder encoder(width, height, quality);
+  if (!encoder.Valid()) {
+    r.Fail("size", "refused by the movie's picture coder");
+    return false;
+  }
+  HnmMovieSpec movie;
+  movie.width = width;
+  movie.height = height;
+  movie.rateDivisor = divisor;
+  std::vector<uint32_t> picture(static_cast<size_t>(width) * height);
+  for (int f = 0; f < frames; ++f) {
+    const int sunX = width / 2, sunY = sunTop + f;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        int red, green, blue;
+        if (y < horizon) {
+          red = sky[0].At(y), green = sky[1].At(y), blue = sky[2].At(y);
+          const int dx = x - sunX, dy = y - sunY;
+          if (dx * dx + dy * dy < radius * radius)
+            red = sunColour.red, green = sunColour.green, blue = sunColour.blue;
+        } else {
+          const double wave = std::sin((x + speed * f) * along + y * down);
+          red = seaColour.red + static_cast<int>(swell.red * wave);
+          green = seaColour.green + static_cast<int>(swell.green * wave);
+          blue = seaColour.blue + static_cast<int>(swell.blue * wave);
+        }
+        picture[static_cast<size_t>(y) * width + x] = static_cast<uint32_t>(red) << 16 |
+                                                      static_cast<uint32_t>(green) << 8 |
+                                                      static_cast<uint32_t>(blue);
+      }
+    movie.frames.push_back({{HnmChunkSpec{"IX", 0, encoder.Encode(picture.data())}}});
+  }
+  // The tone's phase keeps the value of pi it was first written with (eight decimals).
+  constexpr double kTonePi = 3.14159265;
+  std::vector<int16_t> samples(static_cast<size_t>(rate) * seconds);
+  for (size_t i = 0; i < samples.size(); ++i)
+    samples[i] =
+        static_cast<int16_t>(amplitude * std::sin(double(i) * 2 * kTonePi * frequency / rate));
+  const std::vector<uint8_t> apc = BuildApc(samples, 1, rate);
+  AddHnmSound(movie, apc, HnmSoundBlockSize(apc, movie.rateDivisor));
+  const std::vector<uint8_t> hnm = BuildHnm(movie);
+  bytes.assign(hnm.begin(), hnm.end());
+  return true;
+}
+
+const std::map<std::string, Recipe>& Recipes() {
+  static const std::map<std::string, Recipe> recipes = {
+      {"copy", Copy},
+      {"strings", Strings},
+      {"level", Level},
+      {"scene3d", Scene3d},
+      {"world scene", WorldScene},
+      {"world texture", WorldTexture},
+      {"picture", Picture},
+      {"cube panorama", CubePanorama},
+      {"spr", Spr},
+      {"spw", Spw},
+      {"cursor", Cursor},
+      {"noise", Noise},
+      {"ticks", Ticks},
+      {"tune", Tune},
+      {"movie", Movie},
+  };
+  return recipes;
+}
+
+std::string KnownKinds() {
+  std::string kinds;
+  for (const auto& [name, recipe] : Recipes()) kinds += (kinds.empty() ? "" : ", ") + name;
+  return kinds;
+}
+
+// A language's folder of the data root, as the file manager names it ("UK" for "LOC\UK\").
+bool IsLanguageFolder(const std::string& language) {
+  for (int index = 0;; ++index) {
+    const std::string folder = LanguageFolderName(index);
+    if (folder == "CMN\\") return false;  // past the last language
+    if (folder == language + "\\") return true;
+  }
+}
+
+// Reads the entries of a description's `files` into the plan.
+void ReadFiles(CDescRecord& globals, const std::string& shown, DemoPlan& plan) {
+  for (CDescRecord& entry : globals.Records("files", true)) {
+    DemoFile file;
+    file.name = entry.Text("file");
+    entry.Label(file.name);
+    file.kind = entry.Text("kind");
+    if (entry.Has("languages")) {
+      file.languages = entry.Texts("languages");
+      for (const std::string& language : file.languages)
+        if (!IsLanguageFolder(language))
+          entry.Fail("languages", "unknown language '" + language + "'");
+    }
+    if (entry.Ok() && !Recipes().count(file.kind))
+      entry.Fail("kind", "unknown kind '" + file.kind + "' (" + KnownKinds() + ")");
+    file.recipe = entry.Table();
+    file.description = shown;
+    file.where = entry.Where();
+    plan.files.push_back(std::move(file));
+  }
+}
+
+bool CheckCoverage(const DemoPlan& plan, const std::string& rootShown, std::string* error) {
+  std::map<std::string, const DemoFile*> common;
+  std::set<std::string> languageFiles;
+  for (const DemoFile& file : plan.files) {
+    const std::string key = file.name;
+    if (file.languages.empty()) {
+      if (!common.emplace(key, &file).second)
+        return Fail(error, file.description + ": " + file.where + ": made twice");
+    } else {
+      for (const std::string& language : file.languages)
+        if (!languageFiles.insert(language + "\\" + key).second)
+          return Fail(error, file.description + ": " + file.where + ": made twice");
+    }
+  }
+  std::set<std::string> listed;
+  for (const auto* list : {&plan.install, &plan.movie})
+    for (const std::string& name : *list) {
+      if (!listed.insert(name).second)
+        return Fail(error, rootShown + ": " + name + " listed twice");
+      if (!common.count(name))
+        return Fail(error, rootShown + ": " + name + " is made by no description");
+    }
+  for (const auto& [name, file] : common)
+    if (!listed.count(name))
+      return Fail(error, file->description + ": " + file->where + ": not in the install list");
+  return true;
+}
+
+}  // namespace
+
+bool LoadDemoPlan(const std::string& demoFolder, DemoPlan& plan, std::string* error) {
+  plan.folder = demoFolder;
+  const std::string rootShown = (fs::path(demoFolder) / "root.lua").string();
+  std::error_code ec;
+  if (!fs::is_regular_file(rootShown, ec)) return Fail(error, "demo source missing: " + rootShown);
+  DescValue& root = plan.descriptions.emplace_back();
+  if (!LoadDescription(rootShown, rootShown, root, error)) return false;
+  CDescIssues issues(rootShown);
+  CDescRecord globals(&root, "", issues);
+  const std::vector<int64_t> version = globals.Ints("version", 3, 0, 255);
+  for (size_t i = 0; i < 3; ++i) plan.version[i] = static_cast<int>(version[i]);
+  plan.install = globals.Texts("install");
+  plan.movie = globals.Texts("movie");
+  const std::vector<std::string> sources = globals.Texts("sources");
+  ReadFiles(globals, rootShown, plan);
+  globals.Finish();
+  if (!issues.Ok()) return Fail(error, issues.Error());
+  for (const std::string& source : sources) {
+    const fs::path relative(source);
+    if (relative.is_absolute() ||
+        std::find(relative.begin(), relative.end(), "..") != relative.end())
+      return Fail(error, rootShown + ": sources: " + source + " is not a file of the demo folder");
+    const std::string shown = (fs::path(demoFolder) / relative).string();
+    if (!fs::is_regular_file(shown, ec)) return Fail(error, "demo source missing: " + shown);
+    DescValue& tree = plan.descriptions.emplace_back();
+    if (!LoadDescription(shown, shown, tree, error)) return false;
+    CDescIssues fileIssues(shown);
+    CDescRecord fileGlobals(&tree, "", fileIssues);
+    ReadFiles(fileGlobals, shown, plan);
+    fileGlobals.Finish();
+    if (!fileIssues.Ok()) return Fail(error, fileIssues.Error());
+  }
+  return CheckCoverage(plan, rootShown, error);
+}
+
+const DemoFile* FindDemoFile(const DemoPlan& plan, const std::string& name) {
+  for (const DemoFile& file : plan.files)
+    if (file.languages.empty() && file.name == name) return &file;
+  return nullptr;
+}
+
+bool BuildDemoFile(const DemoPlan& plan, const DemoFile& file, std::string& bytes,
+                   std::string* error) {
+  CDescIssues issues(file.description);
+  CDescRecord r(file.recipe, file.where, issues);
+  r.Text("file");
+  r.Text("kind");
+  if (!file.languages.empty()) r.Texts("languages");
+  std::string sourceError;
+  const RecipeContext context{plan, &sourceError};
+  const bool built = Recipes().at(file.kind)(r, context, bytes);
+  if (built && issues.Ok()) r.Finish();
+  if (!sourceError.empty()) return Fail(error, sourceError);
+  if (!issues.Ok()) return Fail(error, issues.Error());
+  return built || Fail(error, file.description + ": " + file.where + ": cannot be made");
+}
+
+bool WriteDemoFiles(const DemoPlan& plan, const std::string& root,
+                    const std::vector<std::string>& names, bool languages, std::string* error) {
+  auto write = [&](const std::string& folder, const DemoFile& file) {
+    std::string bytes;
+    if (!BuildDemoFile(plan, file, bytes, error)) return false;
+    std::string relative = folder + "\\" + file.name;
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    const fs::path path = fs::path(root) / relative;
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    if (ec) return Fail(error, "cannot create " + path.parent_path().string());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    out.close();
+    return out || Fail(error, "cannot write " + path.string());
+  };
+  for (const std::string& name : names) {
+    const DemoFile* file = FindDemoFile(plan, name);
+    if (!file) return Fail(error, name + " is made by no description");
+    if (!write("CMN\\CMN", *file)) return false;
+  }
+  if (languages)
+    for (const DemoFile& file : plan.files)
+      for (const std::string& language : file.languages)
+        if (!write("LOC\\" + language + "\\CMN", file)) return false;
+  return true;
+}
+
+bool BuildDemoCursorFrame(const DemoPlan& plan, const DemoFile& file, SprFrameFixture& frame,
+                          std::string* error) {
+  if (file.kind != "cursor")
+    return Fail(error, file.description + ": " + file.where + ": not a cursor");
+  CDescIssues issues(file.description);
+  CDescRecord r(file.recipe, file.where, issues);
+  std::string sourceError;
+  const bool built = CursorFrame(r, RecipeContext{plan, &sourceError}, frame);
+  if (!sourceError.empty()) return Fail(error, sourceError);
+  if (!issues.Ok()) return Fail(error, issues.Error());
+  return built;
+}
+
+}  // namespace authoring

@@ -1,0 +1,59 @@
+// The sample game's data root as the descriptions of the demo folder give it: the install list,
+// and for each file of the root the recipe that makes it (root.lua names the other description
+// files).
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "authoring/DemoDescription.h"
+#include "authoring/SpriteWriter.h"
+
+namespace authoring {
+
+struct DemoFile {
+  std::string name;                    // in the root's common folders ("Spr\\lampe.spr")
+  std::vector<std::string> languages;  // written in these languages' folders instead
+  std::string kind;
+  const DescValue* recipe = nullptr;  // the entry of the description's `files`
+  std::string description;            // the description file, as errors name it
+  std::string where;                  // the entry's place in it
+};
+
+struct DemoPlan {
+  DemoPlan() = default;
+  DemoPlan(const DemoPlan&) = delete;  // the files point into the descriptions
+  DemoPlan& operator=(const DemoPlan&) = delete;
+
+  std::string folder;
+  int version[3] = {};
+  std::vector<std::string> install;  // the install list, in order
+  std::vector<std::string> movie;    // listed after it with the movie
+  std::vector<DemoFile> files;
+  std::deque<DescValue> descriptions;  // what the files' recipes point into
+};
+
+// Reads root.lua of the demo folder and every description it names into an empty plan; fails
+// with the file and field of the first error: a file of the install list that no description
+// makes, one made that is not listed, one made twice, a recipe of unknown kind.
+bool LoadDemoPlan(const std::string& demoFolder, DemoPlan& plan, std::string* error);
+
+// The file of the common folders of that name (not a language's), or null.
+const DemoFile* FindDemoFile(const DemoPlan& plan, const std::string& name);
+
+// Makes the file's bytes by its recipe; fails naming the description and the field that is
+// wrong, or the source file of the demo folder that is missing.
+bool BuildDemoFile(const DemoPlan& plan, const DemoFile& file, std::string& bytes,
+                   std::string* error);
+
+// Builds each named file of the common folders and writes it below root ("CMN\CMN\..."), then,
+// when asked, each file of the languages in their folders ("LOC\UK\CMN\..."); folders created.
+bool WriteDemoFiles(const DemoPlan& plan, const std::string& root,
+                    const std::vector<std::string>& names, bool languages, std::string* error);
+
+// The single frame of a "cursor" recipe.
+bool BuildDemoCursorFrame(const DemoPlan& plan, const DemoFile& file, SprFrameFixture& frame,
+                          std::string* error);
+
+}  // namespace authoring
