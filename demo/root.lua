@@ -29,6 +29,9 @@ files = {
   {file = "Scp\\BuildMain.scp", kind = "copy", source = "scp/BuildMain.scp"},
   {file = "Scp\\MainPage.scp", kind = "copy", source = "scp/MainPage.scp"},
   {file = "Scp\\Quai.scp", kind = "copy", source = "scp/Quai.scp"},
+  {file = "Scp\\Entree.scp", kind = "copy", source = "scp/Entree.scp"},
+  {file = "Scp\\Cave.scp", kind = "copy", source = "scp/Cave.scp"},
+  {file = "Scp\\Radio.scp", kind = "copy", source = "scp/Radio.scp"},
 }
 
 install = {
@@ -42,6 +45,9 @@ install = {
   "Scp\\BuildMain.scp",
   "Scp\\MainPage.scp",
   "Scp\\Quai.scp",
+  "Scp\\Entree.scp",
+  "Scp\\Cave.scp",
+  "Scp\\Radio.scp",
   "Lvl\\Demo.lvl",
   "Pan\\lanterne.jp6",
   "Db\\phare.db",
@@ -56,6 +62,9 @@ install = {
   "Jpg\\menu.jpg",
   "Jpg\\salle.jpg",
   "Jpg\\escalier.jpg",
+  "Jpg\\entree.jpg",
+  "Jpg\\cave.jpg",
+  "Jpg\\radio.jpg",
   "Spr\\bouton.spr",
   "Spr\\liste.spr",
   "Spr\\Test_ButtonUp.spr",

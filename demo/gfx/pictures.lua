@@ -10,7 +10,7 @@ files = {
   },
   -- The first room: the plastered wall, the wooden floor below the door's sill, the window's frame
   -- around sky-blue panes split by a cross (zone "Fenetre"), the door's frame around the dark
-  -- doorway (zone "Porte").
+  -- doorway (zone "Porte"), the radio on its table (zone "Radio").
   {
     file = "Jpg\\salle.jpg", kind = "picture", size = {640, 480}, colour = 0xFFC8A878,
     rectangles = {
@@ -21,6 +21,8 @@ files = {
       {rect = {88, 156, 232, 164}, colour = 0xFF483020},
       {rect = {400, 120, 520, 420}, colour = 0xFF483020},
       {rect = {410, 130, 510, 420}, colour = 0xFF282018},
+      {rect = {540, 380, 620, 400}, colour = 0xFF483020},
+      {rect = {550, 330, 610, 380}, colour = 0xFF404848},
     },
   },
   -- The stairs: a stone wall, eight steps from the way back up to the dark landing, each narrower
@@ -39,4 +41,35 @@ files = {
   -- The panoramas' cube, each face this many pixels square.
   {file = "Pan\\lanterne.jp6", kind = "cube panorama", size = 256},
   {file = "tga\\world.tga", kind = "world texture"},
+  -- The entrance: a stone wall, the lever door down to the cellar (zone "Cave") in its frame, the
+  -- way back to the stairs (zone "Retour") along the floor.
+  {
+    file = "Jpg\\entree.jpg", kind = "picture", size = {640, 480}, colour = 0xFF686460,
+    rectangles = {
+      {rect = {0, 420, 640, 480}, colour = 0xFF4C4438},
+      {rect = {240, 110, 400, 420}, colour = 0xFF3C3024},
+      {rect = {250, 120, 390, 420}, colour = 0xFF5C4030},
+      {rect = {370, 250, 380, 300}, colour = 0xFFB09040},
+    },
+  },
+  -- The cellar: a dark vault, barrels by the wall, the steps back up (zone "Retour") on the left.
+  {
+    file = "Jpg\\cave.jpg", kind = "picture", size = {640, 480}, colour = 0xFF30302C,
+    rectangles = {
+      {rect = {0, 430, 640, 480}, colour = 0xFF3C342C},
+      {rect = {20, 120, 140, 430}, colour = 0xFF585048},
+      {rect = {380, 300, 460, 430}, colour = 0xFF6C4C2C, count = 2, step = {100, 0, 100, 0}},
+    },
+  },
+  -- The radio room: a wall, the radio set on its table, the way back to the keeper's room (zone
+  -- "Retour") along the floor.
+  {
+    file = "Jpg\\radio.jpg", kind = "picture", size = {640, 480}, colour = 0xFFA89070,
+    rectangles = {
+      {rect = {0, 420, 640, 480}, colour = 0xFF6C4C2C},
+      {rect = {160, 300, 480, 320}, colour = 0xFF483020},
+      {rect = {220, 200, 420, 300}, colour = 0xFF404848},
+      {rect = {240, 220, 300, 280}, colour = 0xFF80A0A0},
+    },
+  },
 }

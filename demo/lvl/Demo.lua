@@ -21,6 +21,7 @@ files = {
               {kind = "fixed view", name = "Fond", picture = "Jpg\\salle.jpg"},
               {kind = "zone", name = "Porte", rect = {400, 120, 520, 420}, scene = "Escalier"},
               {kind = "zone", name = "Fenetre", rect = {80, 100, 240, 220}, scene = "Quai"},
+              {kind = "zone", name = "Radio", rect = {540, 330, 620, 400}, scene = "Radio"},
             },
             ambience = {
               {sound = "Snd\\horloge.wav", volume = 60, panning = -40, chance = 50, period = 4},
@@ -31,6 +32,30 @@ files = {
             items = {
               {kind = "fixed view", name = "Fond", picture = "Jpg\\escalier.jpg"},
               {kind = "zone", name = "Retour", rect = {0, 400, 640, 480}, scene = "Salle"},
+              {kind = "zone", name = "Palier", rect = {220, 40, 420, 80}, scene = "Lanterne"},
+              {kind = "zone", name = "Descente", rect = {0, 40, 100, 360}, scene = "Entree"},
+            },
+          },
+          {
+            name = "Entree", kind = "sprites", script = "Scp\\Entree.scp",
+            items = {
+              {kind = "fixed view", name = "Fond", picture = "Jpg\\entree.jpg"},
+              {kind = "zone", name = "Cave", rect = {250, 120, 390, 420}, scene = "Cave"},
+              {kind = "zone", name = "Retour", rect = {0, 420, 640, 480}, scene = "Escalier"},
+            },
+          },
+          {
+            name = "Cave", kind = "sprites", script = "Scp\\Cave.scp",
+            items = {
+              {kind = "fixed view", name = "Fond", picture = "Jpg\\cave.jpg"},
+              {kind = "zone", name = "Retour", rect = {20, 120, 140, 430}, scene = "Entree"},
+            },
+          },
+          {
+            name = "Radio", kind = "sprites", script = "Scp\\Radio.scp",
+            items = {
+              {kind = "fixed view", name = "Fond", picture = "Jpg\\radio.jpg"},
+              {kind = "zone", name = "Retour", rect = {0, 420, 640, 480}, scene = "Salle"},
             },
           },
           {

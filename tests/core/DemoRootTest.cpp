@@ -32,7 +32,7 @@ TEST(DemoRoot, WritesAnAbsoluteRootAndSamplesTheToolsRead) {
   ToolRun level = RunTool("leveltool", "dump datas/CMN/CMN/Lvl/Demo.lvl", cd);
   EXPECT_EQ(level.status, 0) << level.output;
   for (const char* line :
-       {"level \"Demo\": 1 decors\n", "decor \"Phare\": db \"phare\", 4 scenes\n",
+       {"level \"Demo\": 1 decors\n", "decor \"Phare\": db \"phare\", 7 scenes\n",
         "    item \"Panorama\" CWarpItem payload ", "    item \"Porte\" CZoneItem payload ",
         "      name \"Titre\" text \"Ombra\" font 6 ", "    item \"Mouette\" CSpwItem payload ",
         "    item \"Lampe\" CSpwItem payload ", "    item \"Explosion\" CSpwItem payload ",
