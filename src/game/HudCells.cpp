@@ -68,7 +68,7 @@ CItem* NewFrameBackground(const std::string& name, const char* file) {
   return sprite;
 }
 
-// The frame count of the item's sprite, 0 for an item that is no sprite item.
+// The item as a sprite item, null for any other item.
 CSprItem* AsSprite(CItem* item) { return dynamic_cast<CSprItem*>(item); }
 
 }  // namespace

@@ -34,7 +34,7 @@ namespace Vorngen {
 namespace {
 
 constexpr int kSpaceKey = 57;
-constexpr int kDefaultCursor = 14;
+constexpr int kHudCursor = 14;
 constexpr const char* kBackSound = "MI_SndBack";
 constexpr const char* kBackSoundFile = "wav\\I_Clic_Retour.wav";
 constexpr const char* kWorkshopScreen = "Atelier";
@@ -365,7 +365,7 @@ void CMainInterface::ReleaseResources() {
   UndoDrag();
   CCore* core = CCore::GetInstance();
   core->ShowCursor(true);
-  core->SetCursor(kDefaultCursor);
+  core->SetCursor(kHudCursor);
   CInterface::ReleaseResources();
   if (m_jumpCursor) m_jumpCursor->ReleaseSurfaces();
 }
