@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Startup.h"
@@ -26,6 +27,7 @@
 #include "image/Draw.h"
 #include "render3d/IntRect.h"
 #include "support/FakeClock.h"
+#include "ui/JpegItem.h"
 #include "ui/LayoutCell.h"
 #include "ui/SprItem.h"
 #include "ui/items/TxtItem.h"
@@ -120,6 +122,13 @@ class MainInterfaceTest : public coretest::HeadlessEngineTest {
     game->DisplayMenu(false);
     RunPasses(clock, 30);
     ASSERT_STREQ(game->GetCurSceneName(), "Lanterne");
+  }
+  // Extra texts (and their sound files) in the engine's string table.
+  void AddStrings(const std::vector<std::tuple<int, std::string, std::string>>& texts) {
+    authoring::CStringFileWriter writer;
+    for (const auto& [id, text, sound] : texts) writer.Add(id, text, sound);
+    const std::string bytes = writer.Build();
+    ASSERT_TRUE(game->GetStringManager().LoadFromMemory(bytes.data(), bytes.size()));
   }
   static int FrameOf(CLayoutCell* cell) {
     auto* sprite = cell ? dynamic_cast<CSprItem*>(cell->GetItem()) : nullptr;
@@ -351,6 +360,17 @@ TEST_F(MainInterfaceTest, RightClickOpensTheWorkshopOnlyWithTheLeftUpAndTheCurso
     hud->Update(ms += 17);
     EXPECT_EQ(Count(Log(), "pas d'écran Atelier") - before, c.opens ? 1u : 0u);
   }
+  // Nor while a reply plays.
+  AddStrings({{9003, "Bonsoir", "Snd\\horloge.wav"}});
+  hud->SetQcm(false);
+  ASSERT_TRUE(hud->PlayDialog("Gardien", 0, 9003, nullptr, hud->GetOwnSoundManager()));
+  hud->ShowCursor(true);
+  const size_t before = Count(Log(), "pas d'écran Atelier");
+  game->ButtonDown[0] = game->ButtonDownBefore[0] = game->ButtonDownBefore[1] = false;
+  game->ButtonDown[1] = true;
+  hud->Update(ms += 17);
+  EXPECT_EQ(Count(Log(), "pas d'écran Atelier"), before);
+  hud->EndDialog();
   game->ButtonDown[1] = false;
 }
 
@@ -372,6 +392,29 @@ TEST_F(MainInterfaceTest, AttachLendsEachCellOnceAndDetachTakesThemAllBack) {
   ASSERT_EQ(page.GetChildren().size(), 1u);
   EXPECT_EQ(page.GetChildren().front(), own);
   EXPECT_EQ(hud->GetTextAreaKind(), 0);
+}
+
+// What a screen did to the gauges while it was open outlives it for the hourglass, the
+// altimeter and the capsule speed; the others come back as they were. A pending gain is shown at
+// once when a page borrows the counter.
+TEST_F(MainInterfaceTest, DetachRestoresTheRecordButKeepsTheGaugesShownMeanwhile) {
+  Start();
+  hud->AddArgent(25);
+  CCompositeCell page("Page", 0, 0, 1, 1, 0, -1, true, false);
+  HudPageState state;
+  hud->AttachHudToPage(&page, state);
+  EXPECT_EQ(hud->GetArgent(), 25);
+  EXPECT_EQ(Digits({"Argent1", "Argent2", "Argent3", "Argent4"}), "0025");
+  EXPECT_FALSE(state.argent);
+  hud->HideHudItems();
+  hud->DisplaySablier(true);
+  hud->DisplayAltimetre(true);
+  hud->DisplayBidon(true);
+  hud->DetachHudFromPage(&page, state, false);
+  EXPECT_TRUE(hud->GetHudCell("Sablier")->m_active);
+  EXPECT_TRUE(hud->GetHudCell("Altimetre")->m_active);
+  EXPECT_FALSE(hud->GetHudCell("CapsuleSpeed")->m_active);
+  EXPECT_FALSE(hud->GetHudCell("Bidon")->m_active);  // from the record
 }
 
 TEST_F(MainInterfaceTest, APageDeletedWhileItHoldsTheCellsLeavesTheHudWhole) {
@@ -510,6 +553,98 @@ TEST_F(MainInterfaceTest, HudTextPutsABlankLineBetweenTextsWhenAsked) {
   text.ClearText();
   text.AppendTextId(9001, false);
   EXPECT_EQ(text.GetText(), a + "\r\n");
+}
+
+// ---- the hand and the events ----
+
+TEST_F(MainInterfaceTest, TheDraggedObjectShowsInHandAndMarksTheHandChanged) {
+  Start();
+  auto object = std::make_unique<CTxtItem>();
+  ASSERT_TRUE(object->Setup("Cle", 0, 0, 0.1f, 0.1f));
+  game->HeldObjectChanged = false;
+  hud->SetDragged(object.get());
+  EXPECT_TRUE(game->HeldObjectChanged);
+  EXPECT_EQ(hud->GetInHand()->GetItem(), object.get());
+  EXPECT_TRUE(hud->GetInHand()->IsHoldMode());
+  EXPECT_TRUE(hud->GetInHand()->m_active);
+  game->HeldObjectChanged = false;
+  hud->SetDragged(object.get());  // the same object
+  EXPECT_FALSE(game->HeldObjectChanged);
+  hud->Refresh();
+  EXPECT_TRUE(game->HeldObjectChanged);
+  hud->SetDragged(nullptr);
+  EXPECT_EQ(hud->GetInHand()->GetItem(), nullptr);
+}
+
+// The demo's HUD script answers the events the HUD raises.
+TEST_F(MainInterfaceTest, RaisedEventsReachTheHudsScript) {
+  Start();
+  EXPECT_TRUE(hud->RaiseQIEvent(3));
+  EXPECT_TRUE(hud->RaiseQIEvent(-4));
+  EXPECT_TRUE(hud->RaiseSoundEvent("P_Echec", 2));
+  EXPECT_TRUE(hud->RaiseChangeQIEvent("PuzzleClavierNumerique"));
+  EXPECT_TRUE(InOrder(Log(), {"HUD : QI + 3 = 3", "HUD : QI - 4 = -1", "HUD : son P_Echec 2",
+                              "HUD : QI change par PuzzleClavierNumerique"}))
+      << Log();
+  EXPECT_EQ(Log().find("Erreur"), std::string::npos) << Log();
+}
+
+// ---- marker and picture window ----
+
+TEST_F(MainInterfaceTest, MarkerShowsFrameThreeUntilSwitchedOnUnlessItHasNoMore) {
+  const uint32_t colours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu, 0xFF000000u};
+  for (int frames : {5, 3}) {
+    authoring::SprFixture fixture;
+    for (int i = 0; i < frames; ++i) {
+      authoring::SprFrameFixture frame;
+      frame.picture = {8, 8, std::vector<uint32_t>(64, colours[i])};
+      frame.dx = 40;
+      frame.dy = 40;
+      fixture.frames.push_back(frame);
+    }
+    Write("Spr\\Marque" + std::to_string(frames) + ".spr", authoring::BuildSpr(fixture));
+  }
+  Start();
+  for (int frames : {5, 3}) {
+    SCOPED_TRACE(frames);
+    auto* sprite = NewHudSprite("M", ("Spr\\Marque" + std::to_string(frames) + ".spr").c_str(), 10,
+                                0.0f, 0.0f);
+    ASSERT_NE(sprite, nullptr);
+    CHudMarker marker("Marque", 0, 0, 0.1f, 0.1f, 0, -1, true, false);
+    marker.SetItem(sprite);
+    marker.m_autoPlace = false;
+    sprite->m_curFrame = 1;
+    marker.Update(100);
+    marker.Update(150);
+    EXPECT_EQ(sprite->m_curFrame, 1);  // still while off
+    marker.Draw();
+    EXPECT_EQ(sprite->m_curFrame, 1);
+    EXPECT_TRUE(PixelIs(42, 42, frames > 3 ? colours[3] : colours[1]));
+    marker.SetOn(true);
+    marker.Update(200);
+    marker.Update(215);
+    EXPECT_NE(sprite->m_curFrame, 1);
+    marker.Draw();
+    EXPECT_TRUE(PixelIs(42, 42, colours[sprite->m_curFrame]));
+  }
+}
+
+TEST_F(MainInterfaceTest, PictureWindowShowsThePictureItsIdNames) {
+  Start();
+  AddStrings({{9004, authoring::kDemoMenuPicture, ""}});
+  CPictureWindow window("Fenetre", 0, 0, 1, 1, 0, -1, true, false);
+  ASSERT_NE(window.GetTextCell(), nullptr);
+  EXPECT_EQ(window.FindCell("WText"), window.GetTextCell());
+  EXPECT_EQ(window.FindCell("WPicture"), window.GetPictureCell());
+  ASSERT_TRUE(window.SetPicture(9004));
+  CJpegItem* picture = window.GetPictureItem();
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->GetName(), "Picture");
+  EXPECT_FLOAT_EQ(window.GetPictureCell()->m_width,
+                  2.0f * picture->GetPictureWidth() / game->GetGameWidth());
+  EXPECT_EQ(window.GetTextCell()->GetTextItem()->GetJustifyV(), 2);
+  EXPECT_FALSE(window.SetPicture(9999));
+  EXPECT_NE(Log().find("image 9999 inconnue"), std::string::npos);
 }
 
 }  // namespace
