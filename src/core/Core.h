@@ -345,6 +345,9 @@ class CCore : public IFileManagerOwner, public IScriptHost {
   bool FocusResetRequest = false;
   // Set by the game at start-up: dragged cells then keep their own cursor over sprites.
   bool GameDragCursor = false;
+  // Set by the game's interface when the object in hand changes (and after a display reset);
+  // whoever shows the hand clears it once it has followed.
+  bool HeldObjectChanged = false;
   // Left, right and middle buttons: held in this frame (an item that uses a click clears its
   // button) and held in the previous frame, latched from the input state at each frame start.
   bool ButtonDown[3] = {false, false, false};

@@ -13,6 +13,7 @@
 #include "display/DirectInput.h"
 #include "display/InputState.h"
 #include "game/GameSaveManager.h"
+#include "game/MainInterface.h"
 #include "host/CodePage.h"
 #include "image/Draw.h"
 #include "image/Image.h"
@@ -330,7 +331,7 @@ bool CreateGame(const std::string& exeFolder, const std::string& dataRoot) {
   CCore::SetInstance(game);
   CoreCreateParams params;
   params.dataRoot = dataRoot.c_str();
-  params.mainInterface = new CInterface(kDesignWidth, kDesignHeight);
+  params.mainInterface = new CMainInterface(kDesignWidth, kDesignHeight);
   params.mainInterface->SetSubtitles(true);  // until the profile's option is applied
   params.saveManager = new CGameSaveManager();
   params.stringFile = "Txt\\QZ8.bin";

@@ -33,6 +33,8 @@ class CJpegItem : public CPictureItem {
               float width, float height);
   bool Create(const char* name, const char* file, CDirectDrawWindow* window, float x,
               float y) override;
+  // The picture whose file the string table names under the id, at (0, 0).
+  bool CreateFromId(const char* name, int pictureId, CDirectDrawWindow* window);
   // Reads the picture into the surface; on failure the surface becomes a 32x32 checkerboard.
   bool LoadPicture(const char* file);
 

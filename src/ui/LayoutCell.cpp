@@ -3,6 +3,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/Core.h"
@@ -225,12 +226,37 @@ void CLayoutCell::Update(int ms) {
 // ---- composite ----
 
 CCompositeCell::~CCompositeCell() {
-  for (CLayoutCell* child : m_children) delete child;
+  for (CLayoutCell* child : m_children)
+    if (!IsBorrowed(child)) delete child;
   m_children.clear();
+  m_borrowed.clear();
+}
+
+bool CCompositeCell::IsBorrowed(const CLayoutCell* cell) const {
+  for (const BorrowedCell& borrowed : m_borrowed)
+    if (borrowed.cell == cell) return true;
+  return false;
+}
+
+bool CCompositeCell::HasChild(const CLayoutCell* cell) const {
+  return std::find(m_children.begin(), m_children.end(), cell) != m_children.end();
+}
+
+void CCompositeCell::DropDeadBorrowed() const {
+  for (size_t i = 0; i < m_borrowed.size();) {
+    const BorrowedCell& borrowed = m_borrowed[i];
+    if (CLiveObjects::IsLive(borrowed.cell, borrowed.serial, LiveObjectKind::Cell)) {
+      ++i;
+      continue;
+    }
+    std::erase(m_children, borrowed.cell);
+    m_borrowed.erase(m_borrowed.begin() + static_cast<std::ptrdiff_t>(i));
+  }
 }
 
 template <typename Op>
 bool CCompositeCell::ChildPass(bool backwards, Op op) {
+  DropDeadBorrowed();
   const size_t n = m_children.size();
   for (size_t k = 0; k < n && k < m_children.size(); ++k) {
     CLayoutCell* child = m_children[backwards ? m_children.size() - 1 - k : k];
@@ -280,16 +306,19 @@ void CCompositeCell::Draw() {
 }
 
 void CCompositeCell::ReleaseResources() {
+  DropDeadBorrowed();
   CLayoutCell::ReleaseResources();
   for (CLayoutCell* child : m_children) child->ReleaseResources();
 }
 
 void CCompositeCell::Refresh() {
+  DropDeadBorrowed();
   CLayoutCell::Refresh();
   for (CLayoutCell* child : m_children) child->Refresh();
 }
 
 void CCompositeCell::OnItemEvent(int code, intptr_t argument) {
+  DropDeadBorrowed();
   for (CLayoutCell* child : m_children) child->OnItemEvent(code, argument);
 }
 
@@ -300,6 +329,7 @@ CLayoutCell* CCompositeCell::HitTest(float x, float y) {
 }
 
 void CCompositeCell::SetActive(bool active) {
+  DropDeadBorrowed();
   m_active = active;
   for (CLayoutCell* child : m_children) child->SetActive(active);
 }
@@ -314,11 +344,13 @@ void CCompositeCell::Update(int ms) {
 
 void CCompositeCell::SetVisible(bool visible) {
   if (visible == m_visible) return;
+  DropDeadBorrowed();
   m_visible = visible;
   for (CLayoutCell* child : m_children) child->SetVisible(visible);
 }
 
 CLayoutCell* CCompositeCell::FindByName(const char* name) {
+  DropDeadBorrowed();
   for (CLayoutCell* child : m_children)
     if (CLayoutCell* found = child->FindByName(name)) return found;
   return nullptr;
@@ -326,13 +358,15 @@ CLayoutCell* CCompositeCell::FindByName(const char* name) {
 
 CLayoutCell* CCompositeCell::FindCell(const char* name) const {
   if (!name) return nullptr;
+  DropDeadBorrowed();
   for (CLayoutCell* child : m_children)
     if (child->m_name == name) return child;
   return nullptr;
 }
 
 void CCompositeCell::AddCell(CLayoutCell* cell, bool atFront) {
-  if (!cell) return;
+  DropDeadBorrowed();
+  if (!cell || cell == this || HasChild(cell)) return;
   if (CItem* item = cell->GetItem()) {
     float w = cell->m_width, h = cell->m_height;
     const bool wideFromItem = !(w >= 0.0f), highFromItem = !(h >= 0.0f);  // NaN counts
@@ -347,8 +381,17 @@ void CCompositeCell::AddCell(CLayoutCell* cell, bool atFront) {
     m_children.push_back(cell);
 }
 
+void CCompositeCell::AddBorrowedCell(CLayoutCell* cell) {
+  DropDeadBorrowed();
+  if (!cell || cell == this || HasChild(cell)) return;
+  AddCell(cell);
+  m_borrowed.push_back({cell, CLiveObjects::Serial(cell)});
+}
+
 void CCompositeCell::RemoveCell(CLayoutCell* cell) {
+  DropDeadBorrowed();
   if (!cell) return;
+  std::erase_if(m_borrowed, [cell](const BorrowedCell& b) { return b.cell == cell; });
   for (auto it = m_children.begin(); it != m_children.end(); ++it)
     if (*it == cell) {
       m_children.erase(it);
@@ -357,6 +400,7 @@ void CCompositeCell::RemoveCell(CLayoutCell* cell) {
 }
 
 bool CCompositeCell::Arrange(CellArrangement kind) {
+  DropDeadBorrowed();
   m_arrangement = kind;
   const size_t n = m_children.size();
   float maxW = 0.0f, maxH = 0.0f, sumW = 0.0f, sumH = 0.0f, sumSpaced = 0.0f;
@@ -408,6 +452,7 @@ bool CCompositeCell::Arrange(CellArrangement kind) {
 }
 
 bool CCompositeCell::CanArrange(CellArrangement kind) {
+  DropDeadBorrowed();
   m_arrangement = kind;
   float sumW = 0.0f, sumH = 0.0f, sumSpaced = 0.0f;
   for (CLayoutCell* c : m_children) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "script/LiveObjects.h"
 
@@ -120,8 +121,12 @@ class CCompositeCell : public CLayoutCell {
   virtual bool CanArrange(CellArrangement kind);
 
   // Takes ownership; a negative size of a cell holding an item becomes the item's maximal size
-  // in fractions of this cell.
+  // in fractions of this cell. A cell that is a child already is not added again.
   void AddCell(CLayoutCell* cell, bool atFront = false);
+  // Adds, as AddCell does, a cell that something else owns: this composite never deletes it,
+  // and the cell leaves the children by itself once deleted elsewhere.
+  void AddBorrowedCell(CLayoutCell* cell);
+  bool IsBorrowed(const CLayoutCell* cell) const;
   // Hands a child back to the caller without deleting it.
   void RemoveCell(CLayoutCell* cell);
   // The first direct child of that exact name.
@@ -129,17 +134,29 @@ class CCompositeCell : public CLayoutCell {
   // The child's absolute position by its anchor in this cell's rectangle.
   bool PlaceChild(CLayoutCell* child);
 
-  const std::deque<CLayoutCell*>& GetChildren() const { return m_children; }
+  const std::deque<CLayoutCell*>& GetChildren() const {
+    DropDeadBorrowed();
+    return m_children;
+  }
 
   float m_spacing = 0.0f;
 
  private:
+  struct BorrowedCell {
+    CLayoutCell* cell;
+    uint64_t serial;
+  };
+  bool HasChild(const CLayoutCell* cell) const;
+  // Takes the borrowed children deleted elsewhere out of the children.
+  void DropDeadBorrowed() const;
+
   // Runs the operation on each child placed in this cell's rectangle, first to last (or last to
   // first), restoring its position and size after each; stops when the operation returns true.
   template <typename Op>
   bool ChildPass(bool backwards, Op op);
 
-  std::deque<CLayoutCell*> m_children;
+  mutable std::deque<CLayoutCell*> m_children;
+  mutable std::vector<BorrowedCell> m_borrowed;
 };
 
 }  // namespace Vorngen

@@ -42,6 +42,15 @@ class CSprItem : public CItem, public CCursorSprite {
   void ReleaseSurfaces() override;
   void Refresh() override;
 
+  // Screen rows and column that bound the sprite's drawing (-1: the screen's own edge), kept
+  // across a display reset.
+  void SetClipTop(int row);
+  void SetClipBottom(int row);
+  void SetClipRight(int column);
+  int GetClipTop() const { return m_clipTop; }
+  int GetClipBottom() const { return m_clipBottom; }
+  int GetClipRight() const { return m_clipRight; }
+
   CSpriteObject* GetSprite() const { return m_sprite.get(); }
   // Set on a duplicate until its own sprite is loaded again.
   bool IsShared() const { return m_shared; }
@@ -62,10 +71,14 @@ class CSprItem : public CItem, public CCursorSprite {
   float FrameSide(int frame, bool width) const;
   float LargestSide(bool width) const;
   const CImage& Target() const;
+  void ApplyClip();
 
   // Shared with duplicates: the object lives while any of them holds it.
   std::shared_ptr<CSpriteObject> m_sprite;
   bool m_shared = false;
+  int m_clipTop = -1;
+  int m_clipBottom = -1;
+  int m_clipRight = -1;
 };
 
 class CCursorItem : public CSprItem {};

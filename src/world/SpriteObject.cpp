@@ -72,16 +72,17 @@ bool CSpriteObject::Load(const char* path) {
 }
 
 namespace {
-// The target's pixels with the clip: -1 entries (right, bottom, left, top) are its own edges.
+// The target's pixels with the clip: -1 entries (right, bottom, left, top) are its own edges, and
+// a clip is never wider than the target.
 ::SprSurface Surface(const CImage& target, const int32_t clip[4]) {
   const int w = static_cast<int>(target.width), h = static_cast<int>(target.height);
   ::SprSurface surface;
   surface.pixels = target.pixels;
   surface.pitch = target.pitch;
-  surface.clipRight = clip[0] == -1 ? w : clip[0];
-  surface.clipBottom = clip[1] == -1 ? h : clip[1];
-  surface.clipLeft = clip[2] == -1 ? 0 : clip[2];
-  surface.clipTop = clip[3] == -1 ? 0 : clip[3];
+  surface.clipRight = clip[0] == -1 ? w : std::clamp(clip[0], 0, w);
+  surface.clipBottom = clip[1] == -1 ? h : std::clamp(clip[1], 0, h);
+  surface.clipLeft = clip[2] == -1 ? 0 : std::clamp(clip[2], 0, w);
+  surface.clipTop = clip[3] == -1 ? 0 : std::clamp(clip[3], 0, h);
   return surface;
 }
 

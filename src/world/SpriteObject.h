@@ -52,6 +52,14 @@ class CSpriteObject {
     if (level >= 0 && level < 32) m_alpha = level;
   }
   int GetAlpha() const { return m_alpha; }
+  // Rows and column of the target that bound drawing: rows above top, from bottom on and columns
+  // from right on are not drawn; -1 is the target's own edge.
+  void SetClipTop(int32_t row) { m_clip[3] = row; }
+  void SetClipBottom(int32_t row) { m_clip[1] = row; }
+  void SetClipRight(int32_t column) { m_clip[0] = column; }
+  int32_t GetClipTop() const { return m_clip[3]; }
+  int32_t GetClipBottom() const { return m_clip[1]; }
+  int32_t GetClipRight() const { return m_clip[0]; }
   const std::string& GetPath() const { return m_path; }
   const uint8_t* GetData() const { return m_data.get(); }
   uint8_t* GetData() { return m_data.get(); }

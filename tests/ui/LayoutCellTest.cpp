@@ -303,5 +303,35 @@ TEST_F(LayoutCellTest, CellDoesNotTakeANewItemAtItsDeletedItemsAddress) {
   other->~JournalItem();
 }
 
+// A composite lends places to cells another owns: it never deletes them, a cell deleted by its
+// owner leaves it, and no cell is a child twice.
+TEST_F(LayoutCellTest, BorrowedChildrenAreNeitherOwnedNorKeptOnceDeleted) {
+  CCompositeCell owner("Owner", 0, 0, 1, 1, 0, -1, true, false);
+  auto* lent = new ProbeCell(journal, "Lent", 0, 0, 0.5f, 0.5f, 0, true);
+  auto* gone = new ProbeCell(journal, "Gone", 0.5f, 0, 0.5f, 0.5f, 0, true);
+  owner.AddCell(lent);
+  owner.AddCell(gone);
+  owner.AddCell(lent);  // once only
+  EXPECT_EQ(owner.GetChildren().size(), 2u);
+  {
+    CCompositeCell page("Page", 0, 0, 1, 1, 0, -1, true, false);
+    page.AddBorrowedCell(lent);
+    page.AddBorrowedCell(lent);
+    page.AddBorrowedCell(gone);
+    EXPECT_EQ(page.GetChildren().size(), 2u);
+    EXPECT_TRUE(page.IsBorrowed(lent));
+    owner.RemoveCell(gone);
+    delete gone;  // by its owner, while lent
+    journal.clear();
+    page.Update(10);
+    EXPECT_EQ(journal, (coretest::Journal{"Lent 0 0 0.5 0.5"}));
+    EXPECT_EQ(page.FindCell("Gone"), nullptr);
+  }  // the page goes without a detach
+  EXPECT_EQ(owner.FindCell("Lent"), lent);
+  journal.clear();
+  owner.Update(20);
+  EXPECT_EQ(journal, (coretest::Journal{"Lent 0 0 0.5 0.5"}));
+}
+
 }  // namespace
 }  // namespace uitest

@@ -208,6 +208,38 @@ TEST_F(SpriteItemTest, DrawsTheCurrentFrameAtTheRoundedPixel) {
   EXPECT_EQ(Pixel(100, 51), 0u);
 }
 
+// Frame 0 is 10 x 20 pixels at (100, 51): rows above the top clip, from the bottom clip on and
+// columns from the right clip on are not drawn, also after a display reset; a clip past the
+// screen's edge stops at the edge.
+TEST_F(SpriteItemTest, ClipRowsAndColumnBoundTheDrawing) {
+  CSprItem item;
+  ASSERT_TRUE(
+      item.Create("S", "spr\\four.spr", 0, 100.0f / 640, 51.0f / 480, 640, 480, false, false));
+  item.SetClipTop(60);
+  item.SetClipBottom(65);
+  item.SetClipRight(105);
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    ClearScreen();
+    item.Draw();
+    EXPECT_EQ(Pixel(100, 59), 0u);
+    EXPECT_EQ(Pixel(100, 60), 0x102030u);
+    EXPECT_EQ(Pixel(104, 64), 0x102030u);
+    EXPECT_EQ(Pixel(100, 65), 0u);
+    EXPECT_EQ(Pixel(105, 62), 0u);
+    item.ReleaseSurfaces();
+    item.Refresh();
+  }
+  item.SetPosition(100.0f / 640, 470.0f / 480);  // rows 470 to 489, past the bottom
+  item.SetClipTop(-7);
+  item.SetClipBottom(100000);
+  item.SetClipRight(100000);
+  ClearScreen();
+  item.Draw();
+  EXPECT_EQ(Pixel(100, 470), 0x102030u);
+  EXPECT_EQ(Pixel(109, 479), 0x102030u);
+}
+
 TEST_F(SpriteItemTest, CoreCursorsAreCursorItems) {
   InstallCursorItemFactory();
   ASSERT_TRUE(core->Cursor(8, "spr\\four.spr"));

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/Core.h"
+#include "core/files/StringManager.h"
 #include "display/DDraw.h"
 #include "display/DirectDrawWindow.h"
 #include "display/InputState.h"
@@ -78,6 +79,16 @@ bool CJpegItem::LoadPicture(const char* file) {
 bool CJpegItem::Create(const char* name, const char* file, CDirectDrawWindow* window, float x,
                        float y, float /*width*/, float /*height*/) {
   return Create(name, file, window, x, y);
+}
+
+bool CJpegItem::CreateFromId(const char* name, int pictureId, CDirectDrawWindow* window) {
+  CCore* core = CCore::PeekInstance();
+  std::string file, sound;
+  if (!core || !core->GetStringManager().GetStrings(pictureId, file, sound) || file.empty()) {
+    LogMessage("Erreur( CJpegItem \\ CreateFromId ) : image %d inconnue !\n", pictureId);
+    return false;
+  }
+  return Create(name, file.c_str(), window, 0.0f, 0.0f);
 }
 
 bool CJpegItem::Create(const char* name, const char* file, CDirectDrawWindow* /*window*/, float x,

@@ -32,6 +32,7 @@ bool CSprItem::Create(const char* name, const char* file, int period, float x, f
     return false;
   }
   m_fileName = file;
+  ApplyClip();
   m_designWidth = designWidth;
   m_designHeight = designHeight;
   m_frameCount = m_sprite->GetFrameCount();
@@ -61,6 +62,28 @@ void CSprItem::SetAnimated(bool on) {
 
 void CSprItem::SetAlpha(int level) {
   if (m_sprite) m_sprite->SetAlpha(level);
+}
+
+void CSprItem::SetClipTop(int row) {
+  m_clipTop = row;
+  ApplyClip();
+}
+
+void CSprItem::SetClipBottom(int row) {
+  m_clipBottom = row;
+  ApplyClip();
+}
+
+void CSprItem::SetClipRight(int column) {
+  m_clipRight = column;
+  ApplyClip();
+}
+
+void CSprItem::ApplyClip() {
+  if (!m_sprite) return;
+  m_sprite->SetClipTop(m_clipTop);
+  m_sprite->SetClipBottom(m_clipBottom);
+  m_sprite->SetClipRight(m_clipRight);
 }
 
 void CSprItem::UseExportCoordinate(bool keep) {
@@ -127,6 +150,9 @@ CSprItem* CSprItem::Duplicate(const char* name, float x, float y) const {
   copy->m_renderTarget = m_renderTarget;
   for (int i = 0; i < 3; ++i) copy->m_descriptionIds[i] = m_descriptionIds[i];
   copy->m_reverse = m_reverse;
+  copy->m_clipTop = m_clipTop;
+  copy->m_clipBottom = m_clipBottom;
+  copy->m_clipRight = m_clipRight;
   copy->m_name = name ? name : "";
   copy->SetPosition(x, y);
   return copy;
@@ -149,6 +175,7 @@ void CSprItem::Refresh() {
   m_shared = false;
   if (!m_sprite->Load(m_fileName.c_str()))
     LogMessage("Erreur( CSprItem \\ Refresh ) : Erreur creation sprite !\n");
+  ApplyClip();
 }
 
 void CSprItem::Draw() {
