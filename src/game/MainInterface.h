@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "image/Color.h"
@@ -33,6 +34,20 @@ struct HudPageState {
        bidon = false, sablier = false, altimetre = false, capsuleSpeed = false, argent = false,
        qi = false, txtInfo = false;
 };
+
+class CMainInterface;
+
+// One row of the HUD's command handler: a command name (matched in any letter case) and what runs
+// it on the argument text; the result is a text or null for none.
+struct HudCommandRow {
+  const char* name;
+  const char* (*run)(CMainInterface& hud, const char* args);
+};
+
+// The HUD's rows: its texts, counters, gauges and inventory queries (HudCommands.cpp), and the
+// dialogue rows (HudDialogCommands.cpp). Names are unique across both.
+std::span<const HudCommandRow> HudCommandRows();
+std::span<const HudCommandRow> HudDialogCommandRows();
 
 class CMainInterface : public CInterface {
  public:
@@ -65,6 +80,10 @@ class CMainInterface : public CInterface {
   void ShowCursor(bool shown) override;
   // Only while the interface is visible.
   void OnItemEvent(CLayoutCell* cell, int code, intptr_t argument) override;
+  // The first row of the HUD's tables of that name runs; an unknown name gives no result.
+  const char* OnCommand(const char* command, const char* arguments) override;
+  // Keeps a command's result text until the next command.
+  const char* Answer(std::string text);
 
   // ---- what screens use ----
   void InterfaceInit() { m_maxObjects = kMaxObjects; }
@@ -273,6 +292,7 @@ class CMainInterface : public CInterface {
   bool m_qiShown = false;
   bool m_qiHighlight = false;
   int32_t m_qi = 0, m_qiPending = 0, m_qiStart = -1;
+  std::string m_answer;
 };
 
 }  // namespace Vorngen
