@@ -105,6 +105,9 @@ class CMainInterface : public CInterface {
   // such item or scene.
   void LookAt(const char* itemName, bool smooth);
   void ImmediateLookAt(const char* itemName) { LookAt(itemName, false); }
+  // Captures a save thumbnail, clears the info line, the hand and the "Taken" frame, puts the
+  // active text area away and opens the workshop screen.
+  void OpenInventory();
   void ForwardUndoDrag() { UndoDrag(); }
   void ForwardClearObjects() { CInterface::ClearObjects(); }
 
@@ -126,6 +129,9 @@ class CMainInterface : public CInterface {
   void DisplayTimedTextId(int textId, int durationMs, const CColor& colour);
   void UpdateTimedText(int ms = 0);
   void DrawTextAreaBackground();
+  // The active text area's active flag; any call makes a later selected area shown.
+  void DisplayDialog(bool active);
+  bool IsTextAreaShown() const { return m_textAreaShown; }
 
   // ---- info line ----
   void DisplayInfoText(const char* text, const CColor& colour);
@@ -133,6 +139,8 @@ class CMainInterface : public CInterface {
   void DisplayTimedInfoText(const char* text, int durationMs, const CColor& colour);
   void DisplayTakenInfoText(const char* text, const CColor& colour);
   void UpdateTimedInfo();
+  // The info line shows the taken object's text.
+  bool IsTakenInfoShown() const { return m_takenInfo; }
   // Shades the info line's band from its text's left edge to 5 pixels before the screen's right.
   void DrawInfoBackground();
 
@@ -199,6 +207,9 @@ class CMainInterface : public CInterface {
   int32_t GetTimedTextStart() const { return m_timedTextStart; }
   int32_t GetTimedInfoStart() const { return m_timedInfoStart; }
   std::map<int32_t, int32_t>& RetortPrices() { return m_retortPrices; }
+  // The sound manager of the playing reply.
+  CSoundManagerEx* GetDialogueSounds() const { return m_dialogueSounds; }
+  void SetDialogueSounds(CSoundManagerEx* sounds) { m_dialogueSounds = sounds; }
 
  private:
   // One cell of the layout: a cell of that class added to the parent with its sprite (when the
