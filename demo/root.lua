@@ -15,6 +15,8 @@ sources = {
   "gfx/cursors.lua",  -- the cursors, drawn in gfx/glyphs/
   "snd/sounds.lua",   -- the ambiences, the clock and the music
   "mov/Demo.lua",     -- the movie played at start, with its subtitles
+  "gfx/hud.lua",      -- the in-game interface's sprites
+  "snd/hud.lua",      -- the in-game interface's sounds
 }
 
 files = {
@@ -89,6 +91,36 @@ install = {
   "Spr\\C_Fleche.spr",
   "Spr\\C_Main.spr",
   "Spr\\C_Menu.spr",
+  "Spr\\I_saut_fond.SPR",
+  "Spr\\I_saut_barre.SPR",
+  "SPR\\I_Saut_slider.SPR",
+  "Spr\\I_atelier_bulles_fond.SPR",
+  "Spr\\I_atelier_bulles_barre.SPR",
+  "Spr\\I_Atelier_sablier_fond.SPR",
+  "Spr\\I_Atelier_sablier_barre.SPR",
+  "Spr\\I_Atelier_sablier.SPR",
+  "Spr\\I_Atelier_Altimetre_fond.SPR",
+  "SPR\\I_Atelier_Altimetre_slider.SPR",
+  "Spr\\I_Atelier_vitesse_fond.SPR",
+  "SPR\\I_Atelier_vitesse_aiguille.SPR",
+  "Spr\\I_Argent.spr",
+  "Spr\\I_Argent1.spr",
+  "Spr\\I_Argent2.spr",
+  "Spr\\I_Argent3.spr",
+  "Spr\\I_Argent4.spr",
+  "Spr\\I_Atelier_QI.SPR",
+  "Spr\\I_atelier_compteur_A_1.SPR",
+  "Spr\\I_atelier_compteur_A_2.SPR",
+  "Spr\\I_atelier_compteur_A_3.SPR",
+  "Spr\\I_zonetexte.SPR",
+  "Spr\\I_Quitter.SPR",
+  "Spr\\I_atelier_txt_haut.SPR",
+  "Spr\\I_atelier_txt_bas.SPR",
+  "spr\\A_Cadre_objet_tenu.SPR",
+  "spr\\A_prise_objet.SPR",
+  "wav\\I_Clic_Retour.wav",
+  "Spr\\coquillage.spr",
+  "Spr\\coquillage_objet.spr",
 }
 
 movie = {
