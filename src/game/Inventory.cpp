@@ -1,6 +1,11 @@
 // Placeholder definitions until the inventory model lands.
 #include "game/Inventory.h"
 
+#include "game/SaveStream.h"
+
+using Vorngen::CInterface;
+using Vorngen::CItem;
+
 void InitInventory() {}
 void ReleaseInventoryDrag() {}
 void UndoInventoryDrag() {}
@@ -18,5 +23,5 @@ int32_t GetPriorityObjectiveId() { return -1; }
 int32_t GetObjectNameTextId(const std::string&) { return -1; }
 int32_t GetObjectDescTextId(const std::string&) { return -1; }
 void AgeInventoryObjects(uint32_t, CInterface*) {}
-bool SaveInventory(CSaveWriter&) { return true; }
-bool LoadInventory(CSaveReader&) { return false; }
+bool SaveInventory(CSaveOutput&) { return true; }
+bool LoadInventory(CSaveInput&) { return false; }

@@ -8,10 +8,12 @@
 
 #include "game/InventoryObject.h"
 
+namespace Vorngen {
 class CInterface;
 class CItem;
-class CSaveReader;
-class CSaveWriter;
+class CSaveInput;
+class CSaveOutput;
+}  // namespace Vorngen
 
 constexpr int kInventoryTabs = 12;
 constexpr int kInventoryColumns = 6;
@@ -30,7 +32,7 @@ void DiscardHandObject();
 bool IsObjectOwned(const std::string& name, bool includePlacedOperands);
 int CountOwnedObjects(const std::string& name);
 // Pushes a newly obtained copy (serial -1 for none) and returns the global item of that name.
-CItem* AddObjectToCaph(const std::string& name, int32_t serial);
+Vorngen::CItem* AddObjectToCaph(const std::string& name, int32_t serial);
 CInventoryObject TakeFirstCaphObject();
 
 int32_t GetInventoryFlag(const std::string& name);
@@ -44,8 +46,8 @@ int32_t GetObjectDescTextId(const std::string& object);
 
 // Timed transformations of held objects; `workshop` is the workshop's interface when its cells
 // must follow, else null.
-void AgeInventoryObjects(uint32_t elapsedMs, CInterface* workshop);
+void AgeInventoryObjects(uint32_t elapsedMs, Vorngen::CInterface* workshop);
 
 // The inventory part of a save file's section 7. Load changes nothing when it fails.
-bool SaveInventory(CSaveWriter& file);
-bool LoadInventory(CSaveReader& file);
+bool SaveInventory(Vorngen::CSaveOutput& file);
+bool LoadInventory(Vorngen::CSaveInput& file);
