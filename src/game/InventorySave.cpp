@@ -171,7 +171,7 @@ void Apply(SavedInventory& saved) {
   CInventoryState& s = CInventoryState::Instance();
   s.tabs = std::move(saved.tabs);
   s.caph = std::move(saved.caph);
-  if (saved.hasHand) {
+  if (saved.hasHand && !saved.hand.name.empty()) {
     PutObjectInHand(saved.hand);
     s.restoredDrag = true;
   } else {

@@ -671,13 +671,16 @@ TEST_F(InventoryTest, TheHandSpriteComesFromTheGlobalItemNotFromTheSave) {
 
 TEST_F(InventoryTest, ASectionWithAnEmptyHandEmptiesTheHand) {
   GlobalSprite("Pile");
-  PutObjectInHand({"Pile", 1, 0});
-  S().restoredDrag = false;
-  ASSERT_TRUE(Load(Section(Tabs(), Caph(), Bytes().I32(0), 0, Flags(), Rules()).v));
-  EXPECT_EQ(S().hand, CInventoryObject());
-  EXPECT_EQ(S().dragged, nullptr);
-  EXPECT_EQ(hud.GetDragged(), nullptr);
-  EXPECT_FALSE(S().restoredDrag);
+  const Bytes hands[] = {Bytes().I32(0), Bytes().I32(1).Append(Object("", 0, -1)).Name("")};
+  for (const Bytes& hand : hands) {
+    PutObjectInHand({"Pile", 1, 0});
+    S().restoredDrag = false;
+    ASSERT_TRUE(Load(Section(Tabs(), Caph(), hand, 0, Flags(), Rules()).v));
+    EXPECT_EQ(S().hand, CInventoryObject());
+    EXPECT_EQ(S().dragged, nullptr);
+    EXPECT_EQ(hud.GetDragged(), nullptr);
+    EXPECT_FALSE(S().restoredDrag);
+  }
 }
 
 TEST_F(InventoryTest, ASectionCutAnywhereIsRefusedAndChangesNothing) {
