@@ -29,7 +29,8 @@ CSprItem* GlobalSprite(const std::string& name) {
   return core ? dynamic_cast<CSprItem*>(core->FindItem(name.c_str())) : nullptr;
 }
 
-// Calls fn(element) for every operand placed in a pending combination of the manager.
+// Calls fn(object) for every operand placed in a pending combination, read without moving the
+// combinations' element cursors.
 template <class Fn>
 void ForEachPlacedOperand(Fn fn) {
   CCombiManager* combis = State().combis;
@@ -211,6 +212,7 @@ CInventoryState& CInventoryState::Instance() {
 // ---- the hand ----
 
 void PutObjectInHand(const CInventoryObject& object) {
+  if (object.name.empty()) return DiscardHandObject();
   CInventoryState& s = State();
   CInterface* hud = s.hud.Get();
   if (s.dragged && hud) hud->SetDragged(nullptr);
@@ -240,8 +242,7 @@ void InitInventory() {
   s.caphCells = {};
   s.performedRules.clear();
   s.flags.clear();
-  // Forgotten, not deleted: whoever holds it now owns it.
-  (void)s.dragged.release();
+  s.dragged.reset();
   s.hand = CInventoryObject();
   s.currentCombiSerial = -1;
   s.currentDecompositionSerial = -1;

@@ -78,7 +78,7 @@ struct CInventoryState {
 };
 
 // Caches the core's string manager and main interface, and empties the inventory (objectives
-// are kept).
+// are kept); a dragged item left over is deleted.
 void InitInventory();
 // The combination manager whose placed operands count as held and which saves with the
 // inventory; null for none.
@@ -86,7 +86,8 @@ void SetInventoryCombiManager(CCombiManager* manager);
 // Drops the dragged item and the core's carried cursor item; the hand empties.
 void ReleaseInventoryDrag();
 // The object becomes the hand object; its dragged item, a copy of the object's global sprite (an
-// empty sprite item, logged, without one), replaces the previous one at the HUD.
+// empty sprite item, logged, without one), replaces the previous one at the HUD. An object
+// without a name empties the hand.
 void PutObjectInHand(const CInventoryObject& object);
 // Deletes the core's carried cursor item, when there is one.
 void DropCarriedItem();

@@ -154,9 +154,9 @@ TEST_F(InventoryTest, InitEmptiesEverythingButTheObjectivesAndCachesTheHud) {
   FillEverything();
   SetObjectiveId(15);
   SetPriorityObjectiveId(16);
-  std::unique_ptr<CSprItem> held(S().dragged.get());  // forgotten by Init: the test owns it
-  hud.SetDragged(nullptr);
+  const CLiveItem held(S().dragged.get());
   InitInventory();
+  EXPECT_FALSE(held);  // deleted, not leaked
   for (const InventoryTab& tab : S().tabs) EXPECT_TRUE(tab.empty());
   EXPECT_TRUE(S().caph.empty());
   EXPECT_EQ(S().hand, CInventoryObject());
@@ -179,8 +179,9 @@ TEST_F(InventoryTest, TheHandFillsWithACopyOfTheGlobalSpriteShownByTheHud) {
   EXPECT_EQ(S().dragged->GetName(), "Pile");
   EXPECT_EQ(S().dragged->m_fileName, global->m_fileName);
   EXPECT_EQ(hud.GetDragged(), S().dragged.get());
+  const CLiveItem first(S().dragged.get());
 
-  // Another object replaces it at the HUD too.
+  // Another object replaces it at the HUD too; a nameless one empties the hand.
   testsupport::LogCapture log;
   PutObjectInHand({"Inconnu", 6, 100});
   EXPECT_EQ(S().hand, CInventoryObject("Inconnu", 6, 100));
@@ -189,6 +190,11 @@ TEST_F(InventoryTest, TheHandFillsWithACopyOfTheGlobalSpriteShownByTheHud) {
   EXPECT_EQ(S().dragged->GetSprite(), nullptr);
   EXPECT_EQ(hud.GetDragged(), S().dragged.get());
   EXPECT_TRUE(log.Contains("pas de sprite global pour l'objet en main 'Inconnu'"));
+  EXPECT_FALSE(first);
+  PutObjectInHand({"", 7, 100});
+  EXPECT_EQ(S().hand, CInventoryObject());
+  EXPECT_EQ(S().dragged, nullptr);
+  EXPECT_EQ(hud.GetDragged(), nullptr);
 }
 
 TEST_F(InventoryTest, EmptyingTheHandDropsTheDraggedItemAndWhatTheCoreCarries) {
