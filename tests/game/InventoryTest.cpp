@@ -560,8 +560,8 @@ TEST_F(InventoryTest, AVanishingHandObjectTellsTheWorkshop) {
 
 // A combination block without rules: one marked result, nothing pending or performed, and the
 // serial counter.
-Bytes CombiBlock(int64_t serial) {
-  return Bytes().I32(1).Name("Potion").I32(0).I32(0).I32(0).I32(serial);
+Bytes CombiBlock(int64_t serial, const std::string& marked = "Potion") {
+  return Bytes().I32(1).Name(marked).I32(0).I32(0).I32(0).I32(serial);
 }
 
 // A section in the layout of a save file.
@@ -691,7 +691,7 @@ TEST_F(InventoryTest, ASectionWithAnEmptyHandEmptiesTheHand) {
 
 TEST_F(InventoryTest, ASectionCutAnywhereIsRefusedAndChangesNothing) {
   // A manager without rules, so that every cut reads and saves a short block.
-  const Bytes small = CombiBlock(5);
+  const Bytes small = CombiBlock(5, "Elixir");
   CMemorySaveInput smallTable(small.v);
   ASSERT_TRUE(combis.Load(smallTable, 0));
   FillEverything(false);
