@@ -33,6 +33,10 @@ class CCombiManager {
 
   // The serial counter shared by held objects and combinations, 0 at program start.
   static int32_t NewObjectSerial();
+  // The next serial without taking it, and setting it: a staged load keeps the loaded value
+  // until it applies.
+  static int32_t PeekObjectSerial();
+  static void SetObjectSerial(int32_t value);
 
   // --- Classes and rules -------------------------------------------------------------------
   bool AddClass(const std::string& name);
@@ -134,9 +138,6 @@ class CCombiManager {
   static bool LoadObjectSerial(Vorngen::CSaveInput& file);
 
  private:
-  static int32_t PeekObjectSerial();
-  static void SetObjectSerial(int32_t value);
-
   struct EmptyTable {};
   explicit CCombiManager(EmptyTable) {}
   // The game's classes, then its rules, declared once per process; every manager copies them.

@@ -213,10 +213,15 @@ CInventoryState& CInventoryState::Instance() {
 
 void PutObjectInHand(const CInventoryObject& object) {
   if (object.name.empty()) return DiscardHandObject();
+  PutObjectInHand(object, NewHandItem(object.name));
+}
+
+void PutObjectInHand(const CInventoryObject& object, std::unique_ptr<CSprItem> dragged) {
+  if (object.name.empty() || !dragged) return DiscardHandObject();
   CInventoryState& s = State();
   CInterface* hud = s.hud.Get();
   if (s.dragged && hud) hud->SetDragged(nullptr);
-  s.dragged = NewHandItem(object.name);
+  s.dragged = std::move(dragged);
   s.hand = object;
   if (hud) hud->SetDragged(s.dragged.get());
 }

@@ -25,6 +25,7 @@ class CItem;
 class CSaveInput;
 class CSaveOutput;
 class CSprItem;
+class CStagedRecord;
 }  // namespace Vorngen
 
 constexpr int kInventoryTabs = 12;
@@ -89,6 +90,8 @@ void ReleaseInventoryDrag();
 // empty sprite item, logged, without one), replaces the previous one at the HUD. An object
 // without a name empties the hand.
 void PutObjectInHand(const CInventoryObject& object);
+// The same with the dragged item given.
+void PutObjectInHand(const CInventoryObject& object, std::unique_ptr<Vorngen::CSprItem> dragged);
 // Deletes the core's carried cursor item, when there is one.
 void DropCarriedItem();
 // Puts the hand object back at the front of the newly obtained row.
@@ -123,7 +126,10 @@ int ReplaceAgedObjects(const std::string& name, const std::string& replacement, 
                        Vorngen::CInterface* workshop);
 
 // The inventory part of a save file's section 7, the combination manager's block last. Save
-// fails on the first failed write; Load fails on a short or damaged section and then changes
-// nothing, the combination manager included.
+// fails on the first failed write. Read parses the section whole and changes nothing: null for a
+// short or damaged section; its record applies the section to the inventory and to the
+// combination manager it was read against, and its rollback puts both back. Load reads and
+// applies at once.
 bool SaveInventory(Vorngen::CSaveOutput& file);
+std::unique_ptr<Vorngen::CStagedRecord> ReadInventorySection(Vorngen::CSaveInput& file);
 bool LoadInventory(Vorngen::CSaveInput& file);

@@ -1,17 +1,22 @@
 // The inventory part of a save file's section 7: tabs, the newly obtained row, the hand, the
 // serials, tab and objectives, flags, performed rule ids, then the combination manager's block.
+// A section is read whole into a staged record before anything changes.
 #include <array>
 #include <deque>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/save/SaveManager.h"
 #include "game/CombiManager.h"
 #include "game/Inventory.h"
 #include "game/SaveStream.h"
 #include "host/Clock.h"
 #include "platform/DebugLog.h"
+#include "ui/Interface.h"
 #include "ui/SprItem.h"
 
 namespace {
@@ -23,19 +28,29 @@ constexpr size_t kMinCellBytes = 4 + 4 + kMinObjectBytes;
 constexpr size_t kMinFlagBytes = 4 + 4;  // name length, value
 constexpr size_t kMinNameBytes = 4;
 
-// What a section holds, read in full before any of it replaces the state.
-struct SavedInventory {
+// What a section replaces, and what a rollback puts back.
+struct InventoryContent {
   std::array<InventoryTab, kInventoryTabs> tabs;  // a tab the section does not name is empty
   std::deque<CInventoryObject> caph;
-  bool hasHand = false;
-  CInventoryObject hand;
+  CInventoryObject hand;                       // no name: an empty hand
+  std::unique_ptr<Vorngen::CSprItem> dragged;  // null: made from the hand object's global sprite
   int32_t combiSerial = -1;
   int32_t decompositionSerial = -1;
   int32_t currentTab = 0;
   int32_t objectiveId = -1;
   int32_t priorityObjectiveId = -1;
-  std::vector<std::pair<std::string, int32_t>> flags;
+  std::map<std::string, int32_t> flags;
   std::set<std::string> performedRules;
+  bool restoredDrag = false;
+};
+
+// A section read whole: its content, its flags (merged into the running game's when applied)
+// and the combination block, loaded into a copy of the live manager with the serial it holds.
+struct SavedInventory {
+  InventoryContent content;
+  std::vector<std::pair<std::string, int32_t>> flags;
+  std::unique_ptr<CCombiManager> combis;
+  int32_t objectSerial = 0;
 };
 
 bool InRange(int32_t value, int32_t count) { return value >= 0 && value < count; }
@@ -81,7 +96,7 @@ bool WriteFlagsAndRules(CSaveOutput& file, const CInventoryState& s) {
   return true;
 }
 
-bool ReadTab(CSaveInput& file, SavedInventory& saved, uint32_t now) {
+bool ReadTab(CSaveInput& file, InventoryContent& saved, uint32_t now) {
   int32_t index;
   size_t count;
   if (!ReadSaveInt32(file, index)) return false;
@@ -107,7 +122,7 @@ bool ReadTab(CSaveInput& file, SavedInventory& saved, uint32_t now) {
   return true;
 }
 
-bool ReadTabs(CSaveInput& file, SavedInventory& saved, uint32_t now) {
+bool ReadTabs(CSaveInput& file, InventoryContent& saved, uint32_t now) {
   size_t count;
   if (!ReadInt32Count(file, kMinTabBytes, "LoadInventory : onglets", count)) return false;
   for (size_t i = 0; i < count; ++i)
@@ -115,7 +130,7 @@ bool ReadTabs(CSaveInput& file, SavedInventory& saved, uint32_t now) {
   return true;
 }
 
-bool ReadCaph(CSaveInput& file, SavedInventory& saved, uint32_t now) {
+bool ReadCaph(CSaveInput& file, InventoryContent& saved, uint32_t now) {
   size_t count;
   if (!ReadInt32Count(file, kMinObjectBytes, "LoadInventory : objets nouveaux", count))
     return false;
@@ -129,15 +144,14 @@ bool ReadCaph(CSaveInput& file, SavedInventory& saved, uint32_t now) {
 
 // The sprite file name stored after the hand object is read and not used: the dragged item is
 // made from the object's global sprite.
-bool ReadHand(CSaveInput& file, SavedInventory& saved, uint32_t now) {
+bool ReadHand(CSaveInput& file, InventoryContent& saved, uint32_t now) {
   int32_t flag;
   std::string spriteFile;
   if (!ReadSaveInt32(file, flag)) return false;
-  saved.hasHand = flag != 0;
-  return !saved.hasHand || (saved.hand.Read(file, now) && ReadName(file, spriteFile));
+  return flag == 0 || (saved.hand.Read(file, now) && ReadName(file, spriteFile));
 }
 
-bool ReadState(CSaveInput& file, SavedInventory& saved) {
+bool ReadState(CSaveInput& file, InventoryContent& saved) {
   if (!ReadSaveInt32(file, saved.combiSerial) || !ReadSaveInt32(file, saved.decompositionSerial) ||
       !ReadSaveInt32(file, saved.currentTab) || !ReadSaveInt32(file, saved.objectiveId) ||
       !ReadSaveInt32(file, saved.priorityObjectiveId))
@@ -162,29 +176,99 @@ bool ReadFlagsAndRules(CSaveInput& file, SavedInventory& saved) {
   for (size_t i = 0; i < count; ++i) {
     std::string id;
     if (!ReadName(file, id)) return false;
-    saved.performedRules.insert(std::move(id));
+    saved.content.performedRules.insert(std::move(id));
   }
   return true;
 }
 
-void Apply(SavedInventory& saved) {
-  CInventoryState& s = CInventoryState::Instance();
-  s.tabs = std::move(saved.tabs);
-  s.caph = std::move(saved.caph);
-  if (saved.hasHand && !saved.hand.name.empty()) {
-    PutObjectInHand(saved.hand);
-    s.restoredDrag = true;
-  } else {
-    DiscardHandObject();
-  }
-  s.currentCombiSerial = saved.combiSerial;
-  s.currentDecompositionSerial = saved.decompositionSerial;
-  s.currentTab = saved.currentTab;
-  s.objectiveId = saved.objectiveId;
-  s.priorityObjectiveId = saved.priorityObjectiveId;
-  for (auto& [name, value] : saved.flags) s.flags[name] = value;
-  s.performedRules = std::move(saved.performedRules);
+// Loads the block into a copy of the live manager; the serial counter keeps its value until the
+// section applies.
+bool ReadCombis(CSaveInput& file, const CCombiManager& live, SavedInventory& saved, uint32_t now) {
+  const int32_t serial = CCombiManager::PeekObjectSerial();
+  saved.combis = std::make_unique<CCombiManager>(live);
+  if (!saved.combis->Load(file, now)) return false;
+  saved.objectSerial = CCombiManager::PeekObjectSerial();
+  CCombiManager::SetObjectSerial(serial);
+  return true;
 }
+
+// Takes the content out of the state; the HUD lets go of the dragged item.
+InventoryContent TakeContent() {
+  CInventoryState& s = CInventoryState::Instance();
+  InventoryContent c;
+  c.tabs = std::exchange(s.tabs, {});
+  c.caph = std::exchange(s.caph, {});
+  if (Vorngen::CInterface* hud = s.hud.Get(); hud && s.dragged) hud->SetDragged(nullptr);
+  c.hand = std::exchange(s.hand, CInventoryObject());
+  c.dragged = std::move(s.dragged);
+  c.combiSerial = s.currentCombiSerial;
+  c.decompositionSerial = s.currentDecompositionSerial;
+  c.currentTab = s.currentTab;
+  c.objectiveId = s.objectiveId;
+  c.priorityObjectiveId = s.priorityObjectiveId;
+  c.flags = s.flags;
+  c.performedRules = std::exchange(s.performedRules, {});
+  c.restoredDrag = s.restoredDrag;
+  return c;
+}
+
+void PutContent(InventoryContent& c) {
+  CInventoryState& s = CInventoryState::Instance();
+  s.tabs = std::move(c.tabs);
+  s.caph = std::move(c.caph);
+  if (c.dragged)
+    PutObjectInHand(c.hand, std::move(c.dragged));
+  else
+    PutObjectInHand(c.hand);
+  s.currentCombiSerial = c.combiSerial;
+  s.currentDecompositionSerial = c.decompositionSerial;
+  s.currentTab = c.currentTab;
+  s.objectiveId = c.objectiveId;
+  s.priorityObjectiveId = c.priorityObjectiveId;
+  s.flags = std::move(c.flags);
+  s.performedRules = std::move(c.performedRules);
+  s.restoredDrag = c.restoredDrag;
+}
+
+// Applies a section read whole to the inventory and to the combination manager it was read
+// against; the rollback puts both back, the dragged item and the serial counter included.
+class CStagedInventory : public Vorngen::CStagedRecord {
+ public:
+  CStagedInventory(SavedInventory saved, CCombiManager& live)
+      : m_saved(std::move(saved)), m_live(live) {}
+
+  bool Validate() override { return CInventoryState::Instance().combis == &m_live; }
+
+  bool Apply() override {
+    if (m_applied || !Validate()) return false;
+    m_previous = TakeContent();
+    InventoryContent& next = m_saved.content;
+    next.flags = m_previous.flags;
+    for (const auto& [name, value] : m_saved.flags) next.flags[name] = value;
+    next.restoredDrag = !next.hand.name.empty() || m_previous.restoredDrag;
+    PutContent(next);
+    std::swap(m_live, *m_saved.combis);
+    m_previousSerial = CCombiManager::PeekObjectSerial();
+    CCombiManager::SetObjectSerial(m_saved.objectSerial);
+    m_applied = true;
+    return true;
+  }
+
+  void Rollback() override {
+    if (!m_applied) return;
+    PutContent(m_previous);
+    std::swap(m_live, *m_saved.combis);
+    CCombiManager::SetObjectSerial(m_previousSerial);
+    m_applied = false;
+  }
+
+ private:
+  SavedInventory m_saved;
+  CCombiManager& m_live;
+  InventoryContent m_previous;
+  int32_t m_previousSerial = 0;
+  bool m_applied = false;
+};
 
 }  // namespace
 
@@ -205,20 +289,25 @@ bool SaveInventory(CSaveOutput& file) {
   return false;
 }
 
-bool LoadInventory(CSaveInput& file) {
+std::unique_ptr<Vorngen::CStagedRecord> ReadInventorySection(CSaveInput& file) {
   CInventoryState& s = CInventoryState::Instance();
   if (!s.combis) {
     LogMessage("Erreur( LoadInventory ) : pas de gestionnaire de combinaisons !");
-    return false;
+    return nullptr;
   }
   const uint32_t now = TimeGetTime();
   SavedInventory saved;
-  // The combination block comes last and is itself all or nothing.
-  if (!ReadTabs(file, saved, now) || !ReadCaph(file, saved, now) || !ReadHand(file, saved, now) ||
-      !ReadState(file, saved) || !ReadFlagsAndRules(file, saved) || !s.combis->Load(file, now)) {
+  InventoryContent& content = saved.content;
+  if (!ReadTabs(file, content, now) || !ReadCaph(file, content, now) ||
+      !ReadHand(file, content, now) || !ReadState(file, content) ||
+      !ReadFlagsAndRules(file, saved) || !ReadCombis(file, *s.combis, saved, now)) {
     LogMessage("Erreur( LoadInventory ) : section de l'inventaire illisible !");
-    return false;
+    return nullptr;
   }
-  Apply(saved);
-  return true;
+  return std::make_unique<CStagedInventory>(std::move(saved), *s.combis);
+}
+
+bool LoadInventory(CSaveInput& file) {
+  std::unique_ptr<Vorngen::CStagedRecord> staged = ReadInventorySection(file);
+  return staged && staged->Apply();
 }

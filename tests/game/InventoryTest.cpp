@@ -16,6 +16,7 @@ extern "C" {
 
 #include "SaveBytes.h"
 #include "core/CoreFakes.h"
+#include "core/save/SaveManager.h"
 #include "game/CombiManager.h"
 #include "game/SaveStream.h"
 #include "support/FakeClock.h"
@@ -687,6 +688,38 @@ TEST_F(InventoryTest, ASectionWithAnEmptyHandEmptiesTheHand) {
     EXPECT_EQ(hud.GetDragged(), nullptr);
     EXPECT_FALSE(S().restoredDrag);
   }
+}
+
+TEST_F(InventoryTest, AReadSectionAppliesWhenToldAndRollsBackWhole) {
+  FillEverything();
+  clock.Advance(700);
+  const Snapshot before = Snap();
+  const Bytes section = GoodSection();
+  CMemorySaveInput in(section.v);
+  std::unique_ptr<CStagedRecord> staged = ReadInventorySection(in);
+  ASSERT_NE(staged, nullptr);
+  EXPECT_EQ(in.Remaining(), 0u);
+  EXPECT_TRUE(Snap() == before);  // reading changes nothing, the serial counter included
+
+  ASSERT_TRUE(staged->Validate());
+  ASSERT_TRUE(staged->Apply());
+  EXPECT_EQ(Saved(), section.v);
+  EXPECT_TRUE(S().restoredDrag);
+  EXPECT_EQ(hud.GetDragged(), S().dragged.get());
+  staged->Rollback();
+  EXPECT_TRUE(Snap() == before);  // the very dragged item is back, and shown
+
+  // Read against another combination manager, it does not apply.
+  CMemorySaveInput again(section.v);
+  staged = ReadInventorySection(again);
+  ASSERT_NE(staged, nullptr);
+  CCombiManager other;
+  SetInventoryCombiManager(&other);
+  EXPECT_FALSE(staged->Validate());
+  EXPECT_FALSE(staged->Apply());
+  staged->Rollback();
+  SetInventoryCombiManager(&combis);
+  EXPECT_TRUE(Snap() == before);
 }
 
 TEST_F(InventoryTest, ASectionCutAnywhereIsRefusedAndChangesNothing) {
