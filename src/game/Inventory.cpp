@@ -171,11 +171,9 @@ void FollowCaphCell(CInterface* workshop, size_t k, const CInventoryObject* obje
 // The carried cursor item becomes a still copy of the new dragged item, 50 x 50 design pixels
 // (of 1024 x 768) off the mouse, drawn under the cursor.
 void CarryDraggedCopy(CCore& core) {
-  CItem* carried = core.GetCarriedItem();
   CSprItem* dragged = State().dragged.get();
-  if (!carried || !dragged) return;
-  core.ClearCursorItem();
-  delete carried;
+  if (!core.GetCarriedItem() || !dragged) return;
+  DropCarriedItem();
   CSprItem* link = dragged->Duplicate("MouseLink", dragged->GetX(), dragged->GetY());
   if (!link) return;
   link->m_curFrame = 0;
