@@ -13,7 +13,7 @@ namespace {
 constexpr uint32_t kNow = 123456;
 
 std::vector<uint8_t> Save(const CCombiManager& m) {
-  CBufferSaveWriter w;
+  CMemorySaveOutput w;
   if (!m.Save(w, kNow)) std::abort();
   return w.Bytes();
 }
@@ -36,13 +36,13 @@ void FuzzSeeds(std::vector<std::vector<uint8_t>>& seeds) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
-    CBufferSaveReader r(data, size);
+    CMemorySaveInput r(data, size);
     CCombi combi;
     CCombiManager::ReadCombi(combi, r, kNow);
   }
   CCombiManager m;
   std::vector<uint8_t> before = Save(m);
-  CBufferSaveReader r(data, size);
+  CMemorySaveInput r(data, size);
   if (!m.Load(r, kNow)) {
     if (Save(m) != before) std::abort();  // a refused block changes nothing
     return 0;
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // What was accepted writes back in a form that reads back to the same bytes.
   std::vector<uint8_t> first = Save(m);
   CCombiManager n;
-  CBufferSaveReader again(first);
+  CMemorySaveInput again(first);
   if (!n.Load(again, kNow) || Save(n) != first) std::abort();
   return 0;
 }

@@ -56,7 +56,7 @@ CCombiHistory History() {
 
 template <class Store, class SaveFn>
 std::vector<uint8_t> Saved(const Store& store, SaveFn save) {
-  CBufferSaveWriter w;
+  CMemorySaveOutput w;
   if (!save(store, w)) std::abort();
   return w.Bytes();
 }
@@ -65,22 +65,22 @@ std::vector<uint8_t> Saved(const Store& store, SaveFn save) {
 template <class Store, class SaveFn, class LoadFn>
 void Check(Store store, const uint8_t* data, size_t size, SaveFn save, LoadFn load) {
   const std::vector<uint8_t> before = Saved(store, save);
-  CBufferSaveReader r(data, size);
+  CMemorySaveInput r(data, size);
   if (!load(store, r)) {
     if (Saved(store, save) != before) std::abort();
     return;
   }
   const std::vector<uint8_t> first = Saved(store, save);
-  CBufferSaveReader again(first);
+  CMemorySaveInput again(first);
   if (!load(store, again) || Saved(store, save) != first) std::abort();
 }
 
-auto SaveCatalogue = [](const CDistribCatalogue& c, CSaveWriter& w) {
+auto SaveCatalogue = [](const CDistribCatalogue& c, CSaveOutput& w) {
   return c.SaveDistribCatalogue(w);
 };
-auto SaveJournal = [](const CJournal& j, CSaveWriter& w) { return j.SaveJournal(w); };
-auto SaveBook = [](const CIdeogramBook& b, CSaveWriter& w) { return b.SaveIdeogramBook(w); };
-auto SaveHistory = [](const CCombiHistory& h, CSaveWriter& w) {
+auto SaveJournal = [](const CJournal& j, CSaveOutput& w) { return j.SaveJournal(w); };
+auto SaveBook = [](const CIdeogramBook& b, CSaveOutput& w) { return b.SaveIdeogramBook(w); };
+auto SaveHistory = [](const CCombiHistory& h, CSaveOutput& w) {
   return h.SaveCombiHistory(w, kNow);
 };
 
@@ -95,12 +95,12 @@ void FuzzSeeds(std::vector<std::vector<uint8_t>>& seeds) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(Catalogue(), data, size, SaveCatalogue,
-        [](CDistribCatalogue& c, CSaveReader& r) { return c.LoadDistribCatalogue(r); });
+        [](CDistribCatalogue& c, CSaveInput& r) { return c.LoadDistribCatalogue(r); });
   Check(Journal(), data, size, SaveJournal,
-        [](CJournal& j, CSaveReader& r) { return j.LoadJournal(r); });
+        [](CJournal& j, CSaveInput& r) { return j.LoadJournal(r); });
   Check(Book(), data, size, SaveBook,
-        [](CIdeogramBook& b, CSaveReader& r) { return b.LoadIdeogramBook(r); });
+        [](CIdeogramBook& b, CSaveInput& r) { return b.LoadIdeogramBook(r); });
   Check(History(), data, size, SaveHistory,
-        [](CCombiHistory& h, CSaveReader& r) { return h.LoadCombiHistory(r, kNow); });
+        [](CCombiHistory& h, CSaveInput& r) { return h.LoadCombiHistory(r, kNow); });
   return 0;
 }

@@ -261,6 +261,7 @@ class CCore : public IFileManagerOwner, public IScriptHost {
   void SetWaitCursor(CItem* item);
   void SetCursorItem(CItem* item, float dx, float dy);
   void ClearCursorItem();
+  CItem* GetCarriedItem() const { return m_carriedItem; }
   bool ShowCursor(bool show);
   bool CenterView(bool on);
   void SetCurInterface(CInterface* interface);

@@ -21,8 +21,8 @@ void CCombiHistory::SetPages(int32_t currentPage, int32_t pageCount) {
   m_pageCount = pageCount;
 }
 
-bool CCombiHistory::SaveCombiHistory(CSaveWriter& file, uint32_t now) const {
-  bool written = WriteUInt32(file, static_cast<uint32_t>(m_records.size()));
+bool CCombiHistory::SaveCombiHistory(CSaveOutput& file, uint32_t now) const {
+  bool written = WriteSaveUInt32(file, static_cast<uint32_t>(m_records.size()));
   for (auto it = m_records.begin(); written && it != m_records.end(); ++it)
     written = CCombiManager::WriteCombi(*it, file, now);
   if (!written)
@@ -30,7 +30,7 @@ bool CCombiHistory::SaveCombiHistory(CSaveWriter& file, uint32_t now) const {
   return written;
 }
 
-bool CCombiHistory::LoadCombiHistory(CSaveReader& file, uint32_t now) {
+bool CCombiHistory::LoadCombiHistory(CSaveInput& file, uint32_t now) {
   std::vector<CCombi> read;
   size_t count;
   bool ok = ReadUInt32Count(file, CCombiManager::kMinCombiBytes,

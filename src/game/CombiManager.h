@@ -12,8 +12,10 @@
 #include "game/Combi.h"
 #include "game/InventoryObject.h"
 
-class CSaveReader;
-class CSaveWriter;
+namespace Vorngen {
+class CSaveInput;
+class CSaveOutput;
+}  // namespace Vorngen
 
 // Names are compared exactly, byte by byte; every map orders its keys the same way.
 class CCombiManager {
@@ -31,6 +33,10 @@ class CCombiManager {
 
   // The serial counter shared by held objects and combinations, 0 at program start.
   static int32_t NewObjectSerial();
+  // The next serial without taking it, and setting it: a staged load keeps the loaded value
+  // until it applies.
+  static int32_t PeekObjectSerial();
+  static void SetObjectSerial(int32_t value);
 
   // --- Classes and rules -------------------------------------------------------------------
   bool AddClass(const std::string& name);
@@ -102,37 +108,36 @@ class CCombiManager {
   // --- Save records ------------------------------------------------------------------------
   // `now` is the millisecond clock at the moment of writing or reading; object ages are stored.
   // Every operation fails on the first failed write or on a short or damaged record.
-  bool Save(CSaveWriter& file, uint32_t now) const;
+  bool Save(Vorngen::CSaveOutput& file, uint32_t now) const;
   // All or nothing: on failure the manager and the serial counter are left as they were.
-  bool Load(CSaveReader& file, uint32_t now);
+  bool Load(Vorngen::CSaveInput& file, uint32_t now);
 
-  static bool WriteCombiElement(const CCombiElement& element, CSaveWriter& file, uint32_t now);
-  static bool ReadCombiElement(CCombiElement& element, CSaveReader& file, uint32_t now);
-  static bool WriteElementList(const ElementList& list, CSaveWriter& file, uint32_t now);
-  static bool ReadElementList(ElementList& list, CSaveReader& file, uint32_t now);
+  static bool WriteCombiElement(const CCombiElement& element, Vorngen::CSaveOutput& file,
+                                uint32_t now);
+  static bool ReadCombiElement(CCombiElement& element, Vorngen::CSaveInput& file, uint32_t now);
+  static bool WriteElementList(const ElementList& list, Vorngen::CSaveOutput& file, uint32_t now);
+  static bool ReadElementList(ElementList& list, Vorngen::CSaveInput& file, uint32_t now);
   // Fewest bytes of a combination record: two empty lists and an empty info name.
   static constexpr size_t kMinCombiBytes = 4 + 4 + 4;
-  static bool WriteCombi(const CCombi& combi, CSaveWriter& file, uint32_t now);
-  static bool ReadCombi(CCombi& combi, CSaveReader& file, uint32_t now);
-  static bool WriteCombiInstance(const CCombiInstance& instance, CSaveWriter& file, uint32_t now);
+  static bool WriteCombi(const CCombi& combi, Vorngen::CSaveOutput& file, uint32_t now);
+  static bool ReadCombi(CCombi& combi, Vorngen::CSaveInput& file, uint32_t now);
+  static bool WriteCombiInstance(const CCombiInstance& instance, Vorngen::CSaveOutput& file,
+                                 uint32_t now);
   // The rule id is looked up in the current rule table; an unknown id leaves no rule link.
-  bool ReadCombiInstance(CCombiInstance& instance, CSaveReader& file, uint32_t now) const;
+  bool ReadCombiInstance(CCombiInstance& instance, Vorngen::CSaveInput& file, uint32_t now) const;
 
-  bool SaveMarkedResults(CSaveWriter& file) const;
-  bool SaveRules(CSaveWriter& file, uint32_t now) const;
-  bool SavePendingCombis(CSaveWriter& file, uint32_t now) const;
-  bool SaveDoneCombis(CSaveWriter& file, uint32_t now) const;
-  static bool SaveObjectSerial(CSaveWriter& file);
-  bool LoadMarkedResults(CSaveReader& file);
-  bool LoadRules(CSaveReader& file, uint32_t now);
-  bool LoadPendingCombis(CSaveReader& file, uint32_t now);
-  bool LoadDoneCombis(CSaveReader& file, uint32_t now);
-  static bool LoadObjectSerial(CSaveReader& file);
+  bool SaveMarkedResults(Vorngen::CSaveOutput& file) const;
+  bool SaveRules(Vorngen::CSaveOutput& file, uint32_t now) const;
+  bool SavePendingCombis(Vorngen::CSaveOutput& file, uint32_t now) const;
+  bool SaveDoneCombis(Vorngen::CSaveOutput& file, uint32_t now) const;
+  static bool SaveObjectSerial(Vorngen::CSaveOutput& file);
+  bool LoadMarkedResults(Vorngen::CSaveInput& file);
+  bool LoadRules(Vorngen::CSaveInput& file, uint32_t now);
+  bool LoadPendingCombis(Vorngen::CSaveInput& file, uint32_t now);
+  bool LoadDoneCombis(Vorngen::CSaveInput& file, uint32_t now);
+  static bool LoadObjectSerial(Vorngen::CSaveInput& file);
 
  private:
-  static int32_t PeekObjectSerial();
-  static void SetObjectSerial(int32_t value);
-
   struct EmptyTable {};
   explicit CCombiManager(EmptyTable) {}
   // The game's classes, then its rules, declared once per process; every manager copies them.
@@ -143,7 +148,8 @@ class CCombiManager {
   const CCombiInstance* FindPending(int32_t serial) const;
   CCombi* FindRule(const std::optional<std::string>& id);
   int32_t StorePending(CCombiInstance instance);
-  bool LoadInstances(CSaveReader& file, uint32_t now, InstanceTable& table, const char* part);
+  bool LoadInstances(Vorngen::CSaveInput& file, uint32_t now, InstanceTable& table,
+                     const char* part);
 
   std::map<std::string, bool> m_markedResults;
   RuleTable m_rules;

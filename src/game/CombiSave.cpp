@@ -17,28 +17,28 @@ constexpr size_t kMinInstanceEntryBytes = 4 + kMinInstanceBytes;
 constexpr size_t kMinNameBytes = 4;
 
 // Reads a section count; refuses a negative count or one the remaining bytes cannot hold.
-bool ReadCount(CSaveReader& file, size_t minEntryBytes, const char* part, size_t& count) {
+bool ReadCount(CSaveInput& file, size_t minEntryBytes, const char* part, size_t& count) {
   std::string who = std::string("CCombiManager \\ Load : ") + part;
   return ReadInt32Count(file, minEntryBytes, who.c_str(), count);
 }
 
-bool WriteCount(CSaveWriter& file, size_t count) {
-  return WriteInt32(file, static_cast<int32_t>(count));
+bool WriteCount(CSaveOutput& file, size_t count) {
+  return WriteSaveInt32(file, static_cast<int32_t>(count));
 }
 
 }  // namespace
 
-bool CCombiManager::WriteCombiElement(const CCombiElement& element, CSaveWriter& file,
+bool CCombiManager::WriteCombiElement(const CCombiElement& element, CSaveOutput& file,
                                       uint32_t now) {
-  return element.object.Write(file, now) && WriteInt32(file, element.state) &&
-         WriteInt32(file, element.kept ? 1 : 0);
+  return element.object.Write(file, now) && WriteSaveInt32(file, element.state) &&
+         WriteSaveInt32(file, element.kept ? 1 : 0);
 }
 
-bool CCombiManager::ReadCombiElement(CCombiElement& element, CSaveReader& file, uint32_t now) {
+bool CCombiManager::ReadCombiElement(CCombiElement& element, CSaveInput& file, uint32_t now) {
   CCombiElement read;
   int32_t state;
   int32_t kept;
-  if (!read.object.Read(file, now) || !ReadInt32(file, state) || !ReadInt32(file, kept))
+  if (!read.object.Read(file, now) || !ReadSaveInt32(file, state) || !ReadSaveInt32(file, kept))
     return false;
   if (state < kCombiStateUnknown || state > kCombiStateTaken) {
     LogMessage("Erreur( CCombiManager \\ ReadCombiElement ) : etat invalide (%d) pour '%s' !",
@@ -51,14 +51,14 @@ bool CCombiManager::ReadCombiElement(CCombiElement& element, CSaveReader& file, 
   return true;
 }
 
-bool CCombiManager::WriteElementList(const ElementList& list, CSaveWriter& file, uint32_t now) {
-  if (!WriteUInt32(file, static_cast<uint32_t>(list.size()))) return false;
+bool CCombiManager::WriteElementList(const ElementList& list, CSaveOutput& file, uint32_t now) {
+  if (!WriteSaveUInt32(file, static_cast<uint32_t>(list.size()))) return false;
   for (const CCombiElement& element : list)
     if (!WriteCombiElement(element, file, now)) return false;
   return true;
 }
 
-bool CCombiManager::ReadElementList(ElementList& list, CSaveReader& file, uint32_t now) {
+bool CCombiManager::ReadElementList(ElementList& list, CSaveInput& file, uint32_t now) {
   size_t count;
   if (!ReadUInt32Count(file, kMinElementBytes, "CCombiManager \\ ReadElementList", count))
     return false;
@@ -73,12 +73,12 @@ bool CCombiManager::ReadElementList(ElementList& list, CSaveReader& file, uint32
   return true;
 }
 
-bool CCombiManager::WriteCombi(const CCombi& combi, CSaveWriter& file, uint32_t now) {
+bool CCombiManager::WriteCombi(const CCombi& combi, CSaveOutput& file, uint32_t now) {
   return WriteElementList(combi.operands, file, now) &&
          WriteElementList(combi.results, file, now) && WriteName(file, combi.info);
 }
 
-bool CCombiManager::ReadCombi(CCombi& combi, CSaveReader& file, uint32_t now) {
+bool CCombiManager::ReadCombi(CCombi& combi, CSaveInput& file, uint32_t now) {
   CCombi read;
   if (!ReadElementList(read.operands, file, now) || !ReadElementList(read.results, file, now) ||
       !ReadName(file, read.info))
@@ -87,19 +87,19 @@ bool CCombiManager::ReadCombi(CCombi& combi, CSaveReader& file, uint32_t now) {
   return true;
 }
 
-bool CCombiManager::WriteCombiInstance(const CCombiInstance& instance, CSaveWriter& file,
+bool CCombiManager::WriteCombiInstance(const CCombiInstance& instance, CSaveOutput& file,
                                        uint32_t now) {
   return WriteCombi(instance.combi, file, now) &&
          WriteName(file, instance.rule ? *instance.rule : std::string()) &&
-         WriteInt32(file, instance.phase);
+         WriteSaveInt32(file, instance.phase);
 }
 
-bool CCombiManager::ReadCombiInstance(CCombiInstance& instance, CSaveReader& file,
+bool CCombiManager::ReadCombiInstance(CCombiInstance& instance, CSaveInput& file,
                                       uint32_t now) const {
   CCombiInstance read;
   std::string id;
   int32_t phase;
-  if (!ReadCombi(read.combi, file, now) || !ReadName(file, id) || !ReadInt32(file, phase))
+  if (!ReadCombi(read.combi, file, now) || !ReadName(file, id) || !ReadSaveInt32(file, phase))
     return false;
   if (phase < kCombiCursorOperand || phase > kCombiCursorFinished) {
     LogMessage("Erreur( CCombiManager \\ ReadCombiInstance ) : phase invalide (%d) !", phase);
@@ -112,39 +112,39 @@ bool CCombiManager::ReadCombiInstance(CCombiInstance& instance, CSaveReader& fil
   return true;
 }
 
-bool CCombiManager::SaveMarkedResults(CSaveWriter& file) const {
+bool CCombiManager::SaveMarkedResults(CSaveOutput& file) const {
   if (!WriteCount(file, m_markedResults.size())) return false;
   for (const auto& [name, marked] : m_markedResults)
     if (!WriteName(file, name)) return false;
   return true;
 }
 
-bool CCombiManager::SaveRules(CSaveWriter& file, uint32_t now) const {
+bool CCombiManager::SaveRules(CSaveOutput& file, uint32_t now) const {
   if (!WriteCount(file, m_rules.size())) return false;
   for (const auto& [id, rule] : m_rules)
     if (!WriteName(file, id) || !WriteCombi(rule, file, now)) return false;
   return true;
 }
 
-bool CCombiManager::SavePendingCombis(CSaveWriter& file, uint32_t now) const {
+bool CCombiManager::SavePendingCombis(CSaveOutput& file, uint32_t now) const {
   if (!WriteCount(file, m_pending.size())) return false;
   for (const auto& [serial, instance] : m_pending)
-    if (!WriteInt32(file, serial) || !WriteCombiInstance(instance, file, now)) return false;
+    if (!WriteSaveInt32(file, serial) || !WriteCombiInstance(instance, file, now)) return false;
   return true;
 }
 
-bool CCombiManager::SaveDoneCombis(CSaveWriter& file, uint32_t now) const {
+bool CCombiManager::SaveDoneCombis(CSaveOutput& file, uint32_t now) const {
   if (!WriteCount(file, m_done.size())) return false;
   for (const auto& [serial, instance] : m_done)
-    if (!WriteInt32(file, serial) || !WriteCombiInstance(instance, file, now)) return false;
+    if (!WriteSaveInt32(file, serial) || !WriteCombiInstance(instance, file, now)) return false;
   return true;
 }
 
-bool CCombiManager::SaveObjectSerial(CSaveWriter& file) {
-  return WriteInt32(file, PeekObjectSerial());
+bool CCombiManager::SaveObjectSerial(CSaveOutput& file) {
+  return WriteSaveInt32(file, PeekObjectSerial());
 }
 
-bool CCombiManager::Save(CSaveWriter& file, uint32_t now) const {
+bool CCombiManager::Save(CSaveOutput& file, uint32_t now) const {
   if (SaveMarkedResults(file) && SaveRules(file, now) && SavePendingCombis(file, now) &&
       SaveDoneCombis(file, now) && SaveObjectSerial(file))
     return true;
@@ -152,7 +152,7 @@ bool CCombiManager::Save(CSaveWriter& file, uint32_t now) const {
   return false;
 }
 
-bool CCombiManager::LoadMarkedResults(CSaveReader& file) {
+bool CCombiManager::LoadMarkedResults(CSaveInput& file) {
   m_markedResults.clear();
   size_t count;
   if (!ReadCount(file, kMinNameBytes, "resultats marques", count)) return false;
@@ -164,7 +164,7 @@ bool CCombiManager::LoadMarkedResults(CSaveReader& file) {
   return true;
 }
 
-bool CCombiManager::LoadRules(CSaveReader& file, uint32_t now) {
+bool CCombiManager::LoadRules(CSaveInput& file, uint32_t now) {
   m_rules.clear();
   size_t count;
   if (!ReadCount(file, kMinRuleEntryBytes, "regles", count)) return false;
@@ -177,7 +177,7 @@ bool CCombiManager::LoadRules(CSaveReader& file, uint32_t now) {
   return true;
 }
 
-bool CCombiManager::LoadInstances(CSaveReader& file, uint32_t now, InstanceTable& table,
+bool CCombiManager::LoadInstances(CSaveInput& file, uint32_t now, InstanceTable& table,
                                   const char* part) {
   table.clear();
   size_t count;
@@ -185,28 +185,28 @@ bool CCombiManager::LoadInstances(CSaveReader& file, uint32_t now, InstanceTable
   for (size_t i = 0; i < count; ++i) {
     int32_t serial;
     CCombiInstance instance;
-    if (!ReadInt32(file, serial) || !ReadCombiInstance(instance, file, now)) return false;
+    if (!ReadSaveInt32(file, serial) || !ReadCombiInstance(instance, file, now)) return false;
     table[serial] = std::move(instance);
   }
   return true;
 }
 
-bool CCombiManager::LoadPendingCombis(CSaveReader& file, uint32_t now) {
+bool CCombiManager::LoadPendingCombis(CSaveInput& file, uint32_t now) {
   return LoadInstances(file, now, m_pending, "combinaisons en cours");
 }
 
-bool CCombiManager::LoadDoneCombis(CSaveReader& file, uint32_t now) {
+bool CCombiManager::LoadDoneCombis(CSaveInput& file, uint32_t now) {
   return LoadInstances(file, now, m_done, "combinaisons faites");
 }
 
-bool CCombiManager::LoadObjectSerial(CSaveReader& file) {
+bool CCombiManager::LoadObjectSerial(CSaveInput& file) {
   int32_t serial;
-  if (!ReadInt32(file, serial)) return false;
+  if (!ReadSaveInt32(file, serial)) return false;
   SetObjectSerial(serial);
   return true;
 }
 
-bool CCombiManager::Load(CSaveReader& file, uint32_t now) {
+bool CCombiManager::Load(CSaveInput& file, uint32_t now) {
   auto markedResults = m_markedResults;
   auto rules = m_rules;
   auto pending = m_pending;

@@ -73,24 +73,24 @@ void CDistribCatalogue::ResetDistribStock() {
   for (auto& [name, entry] : m_entries) entry.stock = 0;
 }
 
-bool CDistribCatalogue::SaveDistribCatalogue(CSaveWriter& file) const {
-  bool written = WriteInt32(file, static_cast<int32_t>(m_entries.size()));
+bool CDistribCatalogue::SaveDistribCatalogue(CSaveOutput& file) const {
+  bool written = WriteSaveInt32(file, static_cast<int32_t>(m_entries.size()));
   for (auto it = m_entries.begin(); written && it != m_entries.end(); ++it)
-    written = WriteName(file, it->first) && WriteInt32(file, it->second.stock);
+    written = WriteName(file, it->first) && WriteSaveInt32(file, it->second.stock);
   if (!written)
     LogMessage(
         "Erreur( CDistribCatalogue \\ SaveDistribCatalogue ) : erreur d'ecriture du catalogue !");
   return written;
 }
 
-bool CDistribCatalogue::LoadDistribCatalogue(CSaveReader& file) {
+bool CDistribCatalogue::LoadDistribCatalogue(CSaveInput& file) {
   std::vector<std::pair<std::string, int32_t>> stocks;
   size_t count;
   bool read =
       ReadInt32Count(file, kMinEntryBytes, "CDistribCatalogue \\ LoadDistribCatalogue", count);
   if (read) stocks.resize(count);
   for (size_t i = 0; read && i < count; ++i)
-    read = ReadName(file, stocks[i].first) && ReadInt32(file, stocks[i].second);
+    read = ReadName(file, stocks[i].first) && ReadSaveInt32(file, stocks[i].second);
   if (!read) {
     LogMessage("Erreur( CDistribCatalogue \\ LoadDistribCatalogue ) : catalogue illisible !");
     return false;

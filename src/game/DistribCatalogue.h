@@ -5,8 +5,10 @@
 #include <map>
 #include <string>
 
-class CSaveReader;
-class CSaveWriter;
+namespace Vorngen {
+class CSaveInput;
+class CSaveOutput;
+}  // namespace Vorngen
 
 struct CDistribEntry {
   int32_t stock = 0;
@@ -43,11 +45,11 @@ class CDistribCatalogue {
   // Record: int32 entry count, then per entry in name order its name (int32 length, bytes) and
   // int32 stock. Prices are not saved. Fails on the first failed write or on a name longer
   // than a record holds.
-  bool SaveDistribCatalogue(CSaveWriter& file) const;
+  bool SaveDistribCatalogue(Vorngen::CSaveOutput& file) const;
   // Sets the stock of every named entry the catalogue has; other names are skipped and unnamed
   // entries keep their stock. A short or damaged record fails with a logged error and changes
   // nothing.
-  bool LoadDistribCatalogue(CSaveReader& file);
+  bool LoadDistribCatalogue(Vorngen::CSaveInput& file);
 
  private:
   CDistribEntry* Find(const std::string& name);

@@ -100,9 +100,9 @@ void CIdeogramBook::SetPages(int32_t currentPage, int32_t pageCount) {
   m_pageCount = pageCount;
 }
 
-bool CIdeogramBook::SaveIdeogramBook(CSaveWriter& file) const {
+bool CIdeogramBook::SaveIdeogramBook(CSaveOutput& file) const {
   for (int32_t order : m_orders)
-    if (!WriteInt32(file, order)) {
+    if (!WriteSaveInt32(file, order)) {
       LogMessage(
           "Erreur( CIdeogramBook \\ SaveIdeogramBook ) : erreur d'ecriture des ideogrammes !");
       return false;
@@ -110,10 +110,10 @@ bool CIdeogramBook::SaveIdeogramBook(CSaveWriter& file) const {
   return true;
 }
 
-bool CIdeogramBook::LoadIdeogramBook(CSaveReader& file) {
+bool CIdeogramBook::LoadIdeogramBook(CSaveInput& file) {
   OrderTable read;
   for (int32_t& order : read)
-    if (!ReadInt32(file, order)) {
+    if (!ReadSaveInt32(file, order)) {
       LogMessage(
           "Erreur( CIdeogramBook \\ LoadIdeogramBook ) : table des ideogrammes incomplete !");
       return false;

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
-class CSaveReader;
-class CSaveWriter;
+namespace Vorngen {
+class CSaveInput;
+class CSaveOutput;
+}  // namespace Vorngen
 
 struct CBookEntry {
   static constexpr int32_t kText = 0;
@@ -52,12 +54,12 @@ class CIdeogramBook {
   void SetPages(int32_t currentPage, int32_t pageCount);
 
   // Record: the 22 table entries as int32, ideogram 0 first; no count and no tag.
-  bool SaveIdeogramBook(CSaveWriter& file) const;
+  bool SaveIdeogramBook(Vorngen::CSaveOutput& file) const;
   // Sets the table from the record and adds the book entries of every known ideogram in index
   // order, after those already there. A short record, or an entry that is neither kNotLearnt
   // nor an order from 1 to the number of ideograms the record has learnt, fails with a logged
   // error and changes nothing.
-  bool LoadIdeogramBook(CSaveReader& file);
+  bool LoadIdeogramBook(Vorngen::CSaveInput& file);
 
  private:
   void InitTable();

@@ -3,15 +3,15 @@
 
 #include "game/SaveStream.h"
 
-bool CInventoryObject::Write(CSaveWriter& file, uint32_t now) const {
-  return WriteName(file, name) && WriteUInt32(file, now - time) && WriteInt32(file, serial);
+bool CInventoryObject::Write(CSaveOutput& file, uint32_t now) const {
+  return WriteName(file, name) && WriteSaveUInt32(file, now - time) && WriteSaveInt32(file, serial);
 }
 
-bool CInventoryObject::Read(CSaveReader& file, uint32_t now) {
+bool CInventoryObject::Read(CSaveInput& file, uint32_t now) {
   std::string readName;
   uint32_t age;
   int32_t readSerial;
-  if (!ReadName(file, readName) || !ReadUInt32(file, age) || !ReadInt32(file, readSerial))
+  if (!ReadName(file, readName) || !ReadSaveUInt32(file, age) || !ReadSaveInt32(file, readSerial))
     return false;
   name = std::move(readName);
   time = now - age;

@@ -5,8 +5,10 @@
 #include <string>
 #include <utility>
 
-class CSaveReader;
-class CSaveWriter;
+namespace Vorngen {
+class CSaveInput;
+class CSaveOutput;
+}  // namespace Vorngen
 
 struct CInventoryObject {
   static constexpr int32_t kNoSerial = -1;
@@ -23,8 +25,8 @@ struct CInventoryObject {
 
   // Name, age (now - time, wrapping) and serial. Read keeps the age: time becomes now - age.
   // Read leaves the object unchanged when the record is damaged or short.
-  bool Write(CSaveWriter& file, uint32_t now) const;
-  bool Read(CSaveReader& file, uint32_t now);
+  bool Write(Vorngen::CSaveOutput& file, uint32_t now) const;
+  bool Read(Vorngen::CSaveInput& file, uint32_t now);
 
   bool operator==(const CInventoryObject&) const = default;
 };

@@ -38,32 +38,32 @@ void CJournal::SetPages(int32_t currentPage, int32_t pageCount) {
   m_pageCount = pageCount;
 }
 
-bool CJournal::SaveJournal(CSaveWriter& file) const {
-  bool written = WriteInt32(file, static_cast<int32_t>(m_entries.size()));
+bool CJournal::SaveJournal(CSaveOutput& file) const {
+  bool written = WriteSaveInt32(file, static_cast<int32_t>(m_entries.size()));
   for (auto it = m_entries.begin(); written && it != m_entries.end(); ++it)
-    written = WriteInt32(file, it->kind) && WriteInt32(file, it->id) &&
+    written = WriteSaveInt32(file, it->kind) && WriteSaveInt32(file, it->id) &&
               WriteName(file, it->first) && WriteName(file, it->second);
-  written = written && WriteInt32(file, m_currentPage) && WriteInt32(file, m_pageCount);
+  written = written && WriteSaveInt32(file, m_currentPage) && WriteSaveInt32(file, m_pageCount);
   if (!written) LogMessage("Erreur( CJournal \\ SaveJournal ) : erreur d'ecriture du journal !");
   return written;
 }
 
-bool CJournal::LoadJournal(CSaveReader& file) {
+bool CJournal::LoadJournal(CSaveInput& file) {
   CJournal read;
   size_t count;
   bool ok = ReadInt32Count(file, kMinEntryBytes, "CJournal \\ LoadJournal", count);
   for (size_t i = 0; ok && i < count; ++i) {
     CNewsEntry entry;
-    ok = ReadInt32(file, entry.kind);
+    ok = ReadSaveInt32(file, entry.kind);
     if (ok && !IsNewsKind(entry.kind)) {
       LogMessage("Erreur( CJournal \\ LoadJournal ) : type d'article invalide (%d) !", entry.kind);
       ok = false;
     }
-    ok = ok && ReadInt32(file, entry.id) && ReadName(file, entry.first) &&
+    ok = ok && ReadSaveInt32(file, entry.id) && ReadName(file, entry.first) &&
          ReadName(file, entry.second);
     if (ok) read.AddNewsEntry(entry);
   }
-  ok = ok && ReadInt32(file, read.m_currentPage) && ReadInt32(file, read.m_pageCount);
+  ok = ok && ReadSaveInt32(file, read.m_currentPage) && ReadSaveInt32(file, read.m_pageCount);
   if (!ok) {
     LogMessage("Erreur( CJournal \\ LoadJournal ) : journal illisible !");
     return false;

@@ -467,6 +467,7 @@ class TestCore : public CCore {
   bool IsCursorReleased() const { return m_cursorReleased; }
   bool IsCursorReturned() const { return m_cursorReturned; }
   CItem* CarriedItem() const { return m_carriedItem; }
+  bool IsCursorAboveCarried() const { return m_cursorAboveCarried; }
   void SetVideoFinished() { m_videoFinished = true; }
   size_t CommandIndex() const { return m_commandIndex; }
   FakeTransition* LastTransition() const {

@@ -40,7 +40,7 @@ CCombiHistory Filled() {
 }
 
 std::vector<uint8_t> Saved(const CCombiHistory& h, uint32_t now) {
-  CBufferSaveWriter w;
+  CMemorySaveOutput w;
   EXPECT_TRUE(h.SaveCombiHistory(w, now));
   return w.Bytes();
 }
@@ -81,8 +81,8 @@ TEST(CombiHistory, RecordsWithoutARealResultAreNotKept) {
 TEST(CombiHistorySave, BlockIsTheCountThenEachCombinationRecord) {
   const CCombiHistory h = Filled();
   const uint32_t now = 900;
-  CBufferSaveWriter expected;
-  ASSERT_TRUE(WriteUInt32(expected, 2));
+  CMemorySaveOutput expected;
+  ASSERT_TRUE(WriteSaveUInt32(expected, 2));
   for (const CCombi& c : h.Records()) ASSERT_TRUE(CCombiManager::WriteCombi(c, expected, now));
   EXPECT_EQ(Saved(h, now), expected.Bytes());
   EXPECT_EQ(Saved(CCombiHistory(), now), Bytes().I32(0).v);
@@ -90,7 +90,7 @@ TEST(CombiHistorySave, BlockIsTheCountThenEachCombinationRecord) {
   // Loading replaces what was there; the ages carry over to the new clock.
   CCombiHistory loaded;
   loaded.AddCombiHistoryEntry(Combi({"Old"}, {"Older"}));
-  CBufferSaveReader r(expected.Bytes());
+  CMemorySaveInput r(expected.Bytes());
   ASSERT_TRUE(loaded.LoadCombiHistory(r, now + 50));
   ASSERT_EQ(loaded.Records().size(), 2u);
   EXPECT_EQ(loaded.Records()[1].results[0].Name(), "Fulmicoton");
@@ -120,7 +120,7 @@ TEST(CombiHistorySave, DamagedBlocksFailWithALogAndChangeNothing) {
   for (const Case& k : cases) {
     testsupport::LogCapture log;
     CCombiHistory h = Filled();
-    CBufferSaveReader r(k.block.v);
+    CMemorySaveInput r(k.block.v);
     EXPECT_FALSE(h.LoadCombiHistory(r, 0)) << k.what;
     EXPECT_EQ(h.Records(), Filled().Records()) << k.what;
     EXPECT_TRUE(log.Contains(k.log)) << k.what;
@@ -134,12 +134,12 @@ TEST(CombiHistorySave, EveryCutFailsAndEveryWriteFailureIsReported) {
   CCombiHistory h;
   h.AddCombiHistoryEntry(Combi({"Old"}, {"Older"}));
   testsupport::ExpectEveryCutFails(
-      whole, [&h](CSaveReader& r) { return h.LoadCombiHistory(r, 0); },
+      whole, [&h](CSaveInput& r) { return h.LoadCombiHistory(r, 0); },
       [&h] { return h.Records(); });
   EXPECT_EQ(h.Records(), saved.Records());
 
   testsupport::ExpectEveryWriteFailureReported(
-      whole.size(), [&saved](CSaveWriter& w) { return saved.SaveCombiHistory(w, 0); });
+      whole.size(), [&saved](CSaveOutput& w) { return saved.SaveCombiHistory(w, 0); });
 }
 
 }  // namespace

@@ -18,13 +18,13 @@ using testsupport::Bytes;
 using testsupport::LimitedWriter;
 
 std::vector<uint8_t> Saved(const CCombiManager& m, uint32_t now) {
-  CBufferSaveWriter w;
+  CMemorySaveOutput w;
   EXPECT_TRUE(m.Save(w, now));
   return w.Bytes();
 }
 
 bool LoadBytes(CCombiManager& m, const std::vector<uint8_t>& bytes, uint32_t now) {
-  CBufferSaveReader r(bytes);
+  CMemorySaveInput r(bytes);
   return m.Load(r, now);
 }
 
@@ -59,9 +59,9 @@ TEST(CombiSaveLayout, UnusedManagerWritesMarkedResultsRulesTwoEmptyMapsAndTheCou
   CCombiManager m;
   const uint32_t now = 5000;
   std::vector<uint8_t> bytes = Saved(m, now);
-  CBufferSaveReader r(bytes);
+  CMemorySaveInput r(bytes);
   int32_t count;
-  ASSERT_TRUE(ReadInt32(r, count));
+  ASSERT_TRUE(ReadSaveInt32(r, count));
   EXPECT_EQ(count, 17);
   size_t markedBytes = 4;
   for (const auto& [name, flag] : m.MarkedResults()) {
@@ -70,7 +70,7 @@ TEST(CombiSaveLayout, UnusedManagerWritesMarkedResultsRulesTwoEmptyMapsAndTheCou
     EXPECT_EQ(read, name);
     markedBytes += 4 + name.size();
   }
-  ASSERT_TRUE(ReadInt32(r, count));
+  ASSERT_TRUE(ReadSaveInt32(r, count));
   EXPECT_EQ(count, 77);
   for (const auto& [id, rule] : m.Rules()) {
     std::string read;
@@ -81,7 +81,7 @@ TEST(CombiSaveLayout, UnusedManagerWritesMarkedResultsRulesTwoEmptyMapsAndTheCou
     EXPECT_EQ(combi, rule) << id;
   }
   int32_t pending, done, serial;
-  ASSERT_TRUE(ReadInt32(r, pending) && ReadInt32(r, done) && ReadInt32(r, serial));
+  ASSERT_TRUE(ReadSaveInt32(r, pending) && ReadSaveInt32(r, done) && ReadSaveInt32(r, serial));
   EXPECT_EQ(pending, 0);
   EXPECT_EQ(done, 0);
   EXPECT_EQ(r.Remaining(), 0u);
@@ -139,11 +139,11 @@ TEST(CombiSaveRoundTrip, SaveLoadSaveGivesIdenticalBytesAndTheSameState) {
 
 TEST(CombiSaveRecords, HeldObjectKeepsItsAgeWhateverTheClockReadsAtLoad) {
   CInventoryObject held("Champignon", 8, 1000);
-  CBufferSaveWriter w;
+  CMemorySaveOutput w;
   ASSERT_TRUE(held.Write(w, 6000));
   EXPECT_EQ(w.Bytes(), Bytes().Name("Champignon").I32(5000).I32(8).v);
   for (uint32_t loadTime : {100u, 6000u, 0xFFFFFF00u}) {
-    CBufferSaveReader r(w.Bytes());
+    CMemorySaveInput r(w.Bytes());
     CInventoryObject read;
     ASSERT_TRUE(read.Read(r, loadTime));
     EXPECT_EQ(read.name, "Champignon");
@@ -166,7 +166,7 @@ TEST(CombiSaveRecords, ElementStateAndKeptFlag) {
     testsupport::LogCapture log;
     Bytes b;
     b.Element("Fusil", 10, 5, c.state, c.kept);
-    CBufferSaveReader r(b.v);
+    CMemorySaveInput r(b.v);
     CCombiElement e;
     e.object.name = "avant";
     EXPECT_EQ(CCombiManager::ReadCombiElement(e, r, 100), c.ok) << c.state << " " << c.kept;
@@ -194,7 +194,7 @@ TEST(CombiSaveRecords, NameLengthsOutsideTheirStorageAreRefused) {
     Bytes b;
     b.I32(c.length);
     b.v.resize(b.v.size() + 300, 'x');
-    CBufferSaveReader r(b.v);
+    CMemorySaveInput r(b.v);
     std::string name = "avant";
     EXPECT_EQ(ReadName(r, name), c.ok) << c.length;
     if (c.ok) {
@@ -206,15 +206,15 @@ TEST(CombiSaveRecords, NameLengthsOutsideTheirStorageAreRefused) {
   }
 
   std::string longest(255, 'n');
-  CBufferSaveWriter w;
+  CMemorySaveOutput w;
   ASSERT_TRUE(CInventoryObject(longest, 1, 0).Write(w, 0));
-  CBufferSaveReader r(w.Bytes());
+  CMemorySaveInput r(w.Bytes());
   CInventoryObject read;
   ASSERT_TRUE(read.Read(r, 0));
   EXPECT_EQ(read.name, longest);
 
   testsupport::LogCapture log;
-  CBufferSaveWriter tooLong;
+  CMemorySaveOutput tooLong;
   EXPECT_FALSE(CInventoryObject(std::string(256, 'n')).Write(tooLong, 0));
   EXPECT_TRUE(log.Contains("nom trop long"));
 }
@@ -222,12 +222,12 @@ TEST(CombiSaveRecords, NameLengthsOutsideTheirStorageAreRefused) {
 TEST(CombiSaveRecords, NameStopsAtItsFirstZeroByte) {
   Bytes b;
   b.Name(std::string("ab\0cd", 5)).I32(77);
-  CBufferSaveReader r(b.v);
+  CMemorySaveInput r(b.v);
   std::string name;
   int32_t after;
   ASSERT_TRUE(ReadName(r, name));
   EXPECT_EQ(name, "ab");
-  ASSERT_TRUE(ReadInt32(r, after));
+  ASSERT_TRUE(ReadSaveInt32(r, after));
   EXPECT_EQ(after, 77);
 }
 
@@ -238,12 +238,12 @@ TEST(CombiSaveRecords, ReadCombiReplacesTheRecordOnlyWhenWhole) {
   Bytes b;
   b.I32(1).Element("X").I32(0).Name("I_Neuf");
   {
-    CBufferSaveReader r(b.v.data(), b.v.size() - 1);
+    CMemorySaveInput r(b.v.data(), b.v.size() - 1);
     EXPECT_FALSE(CCombiManager::ReadCombi(record, r, 0));
     EXPECT_EQ(record.operands.size(), 3u);
     EXPECT_EQ(record.info, "vieux");
   }
-  CBufferSaveReader r(b.v);
+  CMemorySaveInput r(b.v);
   ASSERT_TRUE(CCombiManager::ReadCombi(record, r, 0));
   ASSERT_EQ(record.operands.size(), 1u);
   EXPECT_EQ(record.operands[0].Name(), "X");
@@ -273,7 +273,7 @@ TEST(CombiSaveLoad, LoadingReplacesTheRuleTableAndDropsLinksToRulesItLacks) {
   // With its rule present the link is kept.
   Bytes linked;
   linked.I32(0).I32(0).Name("").Name("Combi500").I32(2);
-  CBufferSaveReader r(linked.v);
+  CMemorySaveInput r(linked.v);
   CCombiInstance instance;
   ASSERT_TRUE(m.ReadCombiInstance(instance, r, 0));
   EXPECT_EQ(instance.rule, std::optional<std::string>("Combi500"));
@@ -322,7 +322,7 @@ TEST(CombiSaveLoad, EveryTruncationFailsAndChangesNothing) {
   std::vector<uint8_t> whole = Saved(m, 0);
   ASSERT_TRUE(LoadBytes(m, whole, 0));
   for (size_t size = 0; size < whole.size(); ++size) {
-    CBufferSaveReader r(whole.data(), size);
+    CMemorySaveInput r(whole.data(), size);
     ASSERT_FALSE(m.Load(r, 0)) << size;
     ASSERT_EQ(Saved(m, 0), whole) << size;
   }

@@ -26,13 +26,13 @@ CDistribCatalogue Stocked() {
 }
 
 std::vector<uint8_t> Saved(const CDistribCatalogue& c) {
-  CBufferSaveWriter w;
+  CMemorySaveOutput w;
   EXPECT_TRUE(c.SaveDistribCatalogue(w));
   return w.Bytes();
 }
 
 bool Load(CDistribCatalogue& c, const std::vector<uint8_t>& bytes) {
-  CBufferSaveReader r(bytes);
+  CMemorySaveInput r(bytes);
   return c.LoadDistribCatalogue(r);
 }
 
@@ -170,7 +170,7 @@ TEST(DistribCatalogueSave, LongestNameRoundTripsAndEveryCutFails) {
   CDistribCatalogue c = Stocked();
   c.SetDistribObjectPrice(longest, 1, 1, 1);
   testsupport::ExpectEveryCutFails(
-      whole, [&c](CSaveReader& r) { return c.LoadDistribCatalogue(r); },
+      whole, [&c](CSaveInput& r) { return c.LoadDistribCatalogue(r); },
       [&c] { return c.Entries(); });
   EXPECT_EQ(c.Entries(), saved.Entries());
 }
@@ -178,11 +178,11 @@ TEST(DistribCatalogueSave, LongestNameRoundTripsAndEveryCutFails) {
 TEST(DistribCatalogueSave, FailedWritesAndOverlongNamesAreReported) {
   CDistribCatalogue c = Stocked();
   testsupport::ExpectEveryWriteFailureReported(
-      Saved(c).size(), [&c](CSaveWriter& w) { return c.SaveDistribCatalogue(w); });
+      Saved(c).size(), [&c](CSaveOutput& w) { return c.SaveDistribCatalogue(w); });
 
   testsupport::LogCapture log;
   c.SetDistribObjectPrice(std::string(256, 'n'), 1, 1, 1);
-  CBufferSaveWriter w;
+  CMemorySaveOutput w;
   EXPECT_FALSE(c.SaveDistribCatalogue(w));
   EXPECT_TRUE(log.Contains("nom trop long"));
 }

@@ -44,13 +44,13 @@ Bytes Record(std::initializer_list<std::pair<int, int64_t>> orders) {
 }
 
 std::vector<uint8_t> Saved(const CIdeogramBook& b) {
-  CBufferSaveWriter w;
+  CMemorySaveOutput w;
   EXPECT_TRUE(b.SaveIdeogramBook(w));
   return w.Bytes();
 }
 
 bool Load(CIdeogramBook& b, const std::vector<uint8_t>& bytes) {
-  CBufferSaveReader r(bytes);
+  CMemorySaveInput r(bytes);
   return b.LoadIdeogramBook(r);
 }
 
@@ -191,13 +191,13 @@ TEST(IdeogramBookSave, DamagedRecordsFailWithALogAndChangeNothing) {
 
   CIdeogramBook b = start;
   testsupport::ExpectEveryCutFails(
-      Record({{21, 1}, {0, 2}}).v, [&b](CSaveReader& r) { return b.LoadIdeogramBook(r); },
+      Record({{21, 1}, {0, 2}}).v, [&b](CSaveInput& r) { return b.LoadIdeogramBook(r); },
       [&b] { return Snap(b); });
   EXPECT_TRUE(b.IsIdeogramKnown(0));
 
   testsupport::ExpectEveryWriteFailureReported(
       4 * CIdeogramBook::kIdeogramCount,
-      [&start](CSaveWriter& w) { return start.SaveIdeogramBook(w); });
+      [&start](CSaveOutput& w) { return start.SaveIdeogramBook(w); });
 }
 
 }  // namespace

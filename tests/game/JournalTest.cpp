@@ -35,13 +35,13 @@ CJournal Filled() {
 }
 
 std::vector<uint8_t> Saved(const CJournal& j) {
-  CBufferSaveWriter w;
+  CMemorySaveOutput w;
   EXPECT_TRUE(j.SaveJournal(w));
   return w.Bytes();
 }
 
 bool Load(CJournal& j, const std::vector<uint8_t>& bytes) {
-  CBufferSaveReader r(bytes);
+  CMemorySaveInput r(bytes);
   return j.LoadJournal(r);
 }
 
@@ -170,16 +170,16 @@ TEST(JournalSave, EveryCutFailsAndEveryWriteFailureIsReported) {
   CJournal j;
   j.AddNewsEntry({kNewsText, 1, "", ""});
   testsupport::ExpectEveryCutFails(
-      whole, [&j](CSaveReader& r) { return j.LoadJournal(r); }, [&j] { return Snap(j); });
+      whole, [&j](CSaveInput& r) { return j.LoadJournal(r); }, [&j] { return Snap(j); });
   EXPECT_TRUE(Snap(j) == Snap(saved));
 
   testsupport::ExpectEveryWriteFailureReported(
-      whole.size(), [&saved](CSaveWriter& w) { return saved.SaveJournal(w); });
+      whole.size(), [&saved](CSaveOutput& w) { return saved.SaveJournal(w); });
 
   testsupport::LogCapture log;
   CJournal tooLong;
   tooLong.AddNewsEntry({kNewsSprite, -1, std::string(256, 's'), ""});
-  CBufferSaveWriter w;
+  CMemorySaveOutput w;
   EXPECT_FALSE(tooLong.SaveJournal(w));
   EXPECT_TRUE(log.Contains("nom trop long"));
 }
