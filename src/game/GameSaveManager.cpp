@@ -16,34 +16,12 @@ namespace {
 bool IsGameSection(int type) {
   return type >= CGameSaveManager::kJournalSection && type <= CGameSaveManager::kInterfaceSection;
 }
-// The journal's codec on the save file's streams.
-class CSaveOutputWriter : public CSaveWriter {
- public:
-  explicit CSaveOutputWriter(CSaveOutput& out) : m_out(out) {}
-  bool Write(const void* data, size_t size) override { return m_out.Write(data, size); }
-
- private:
-  CSaveOutput& m_out;
-};
-
-class CSaveInputReader : public CSaveReader {
- public:
-  explicit CSaveInputReader(CSaveInput& in) : m_in(in) {}
-  bool Read(void* data, size_t size) override { return m_in.Read(data, size); }
-  size_t Remaining() const override { return m_in.Remaining(); }
-
- private:
-  CSaveInput& m_in;
-};
-
 bool SaveJournalSection(const CJournal& journal, CSaveOutput& file) {
-  CSaveOutputWriter writer(file);
-  return journal.SaveJournal(writer);
+  return journal.SaveJournal(file);
 }
 
 bool LoadJournalSection(CJournal& journal, CSaveInput& file) {
-  CSaveInputReader reader(file);
-  return journal.LoadJournal(reader);
+  return journal.LoadJournal(file);
 }
 }  // namespace
 

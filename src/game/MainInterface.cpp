@@ -141,6 +141,7 @@ bool CMainInterface::Create(const char* scriptFile) {
   if (!CInterface::Create(scriptFile)) return false;
   InterfaceInit();
   m_combiManager = new CCombiManager();
+  SetInventoryCombiManager(m_combiManager);
   m_view = ViewRecord();
   m_view.extra[0] = m_view.extra[1] = 0;
 
@@ -279,6 +280,7 @@ bool CMainInterface::Create(const char* scriptFile) {
 void CMainInterface::Release() {
   ReleaseInventoryDrag();
   m_textAreaKind = -1;
+  SetInventoryCombiManager(nullptr);
   delete m_combiManager;
   m_combiManager = nullptr;
   m_jumpCursor.reset();
@@ -597,7 +599,7 @@ bool CMainInterface::RaiseLoadEvent() {
 
 // ---- save files ----
 
-bool CMainInterface::SaveInterfaceStates(CSaveWriter& file) {
+bool CMainInterface::SaveInterfaceStates(CSaveOutput& file) {
   // The played dialogue subjects come first once the dialogue manager keeps them.
   CGameCore* game = CGameCore::Get();
   if (!game) return false;
@@ -606,7 +608,7 @@ bool CMainInterface::SaveInterfaceStates(CSaveWriter& file) {
          game->GetCombiHistory().SaveCombiHistory(file, host::TimeGetTime());
 }
 
-bool CMainInterface::LoadInterfaceStates(CSaveReader& file) {
+bool CMainInterface::LoadInterfaceStates(CSaveInput& file) {
   CGameCore* game = CGameCore::Get();
   if (!game) return false;
   return game->GetIdeogramBook().LoadIdeogramBook(file) &&

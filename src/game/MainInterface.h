@@ -15,12 +15,12 @@
 #include "world/Panorama.h"
 
 class CCombiManager;
-class CSaveReader;
-class CSaveWriter;
 
 namespace Vorngen {
 
 class CCompositeCell;
+class CSaveInput;
+class CSaveOutput;
 class CHeldObjectFrame;
 class CHudItem;
 class CSprItem;
@@ -186,8 +186,8 @@ class CMainInterface : public CInterface {
   void SetCapsuleSpeed(int frame);
 
   // ---- interface states of a save file ----
-  bool SaveInterfaceStates(CSaveWriter& file);
-  bool LoadInterfaceStates(CSaveReader& file);
+  bool SaveInterfaceStates(CSaveOutput& file);
+  bool LoadInterfaceStates(CSaveInput& file);
 
   // ---- state read by the screens, the commands and the tests ----
   CLayoutCell* GetActiveTextArea() const { return m_activeTextArea; }
