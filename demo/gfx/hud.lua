@@ -2,7 +2,8 @@
 -- sits where the HUD's cell for it lies, at its top left `at` in screen pixels (the HUD makes its
 -- sprites at the position (0, 0)). The gauges share the box at the right (574, 185), money and
 -- capsule speed the one below it (574, 276); the QI counter is at the bottom left, the text
--- area's background along the bottom, the back-to-game button at the bottom right.
+-- area's background along the bottom, the back-to-game button at the bottom right. Every file
+-- is in the one folder "Spr": the HUD's names that spell it "SPR" or "spr" find it in any case.
 
 -- Ten frames, the digits 0 to 9 drawn in gfx/glyphs/digit-N.txt, light on dark.
 local function digits(x, y)
@@ -49,7 +50,7 @@ files = {
   {file = "Spr\\I_saut_fond.SPR", kind = "spr", frames = panel(25, 75, 0xFF404858, 574, 185)},
   {file = "Spr\\I_saut_barre.SPR", kind = "spr", frames = panel(8, 61, 0xFF40A040, 599, 195)},
   {
-    file = "SPR\\I_Saut_slider.SPR", kind = "spr",
+    file = "Spr\\I_Saut_slider.SPR", kind = "spr",
     frames = {{kind = "solid", size = {15, 5}, colour = 0xFFF0F0F0, at = {0, 0}}},
   },
   -- The can and the hourglass: a box and a level bar each, the hourglass turning.
@@ -61,12 +62,12 @@ files = {
   -- The altimeter: its box and the cursor the HUD places.
   {file = "Spr\\I_Atelier_Altimetre_fond.SPR", kind = "spr", frames = panel(66, 87, 0xFF405040, 574, 185)},
   {
-    file = "SPR\\I_Atelier_Altimetre_slider.SPR", kind = "spr",
+    file = "Spr\\I_Atelier_Altimetre_slider.SPR", kind = "spr",
     frames = {{kind = "solid", size = {12, 4}, colour = 0xFFF0F0F0, at = {0, 0}}},
   },
   -- The capsule speed: its box and the needle's positions.
   {file = "Spr\\I_Atelier_vitesse_fond.SPR", kind = "spr", frames = panel(66, 87, 0xFF404060, 574, 276)},
-  {file = "SPR\\I_Atelier_vitesse_aiguille.SPR", kind = "spr", frames = needle},
+  {file = "Spr\\I_Atelier_vitesse_aiguille.SPR", kind = "spr", frames = needle},
   -- The money: its box and four digits.
   {file = "Spr\\I_Argent.spr", kind = "spr", frames = panel(66, 87, 0xFF5A4A30, 574, 276)},
   {file = "Spr\\I_Argent1.spr", kind = "spr", frames = digits(585, 284)},
@@ -91,8 +92,8 @@ files = {
   {file = "Spr\\I_atelier_txt_haut.SPR", kind = "spr", frames = button(18, 579, 390, 0xFF607080, 0xFF8090A0, 0xFF404850)},
   {file = "Spr\\I_atelier_txt_bas.SPR", kind = "spr", frames = button(18, 579, 459, 0xFF607080, 0xFF8090A0, 0xFF404850)},
   -- The frames of the object in hand (top left) and of the object just taken (top right).
-  {file = "spr\\A_Cadre_objet_tenu.SPR", kind = "spr", frames = panel(63, 63, 0xFF303838, 14, 19)},
-  {file = "spr\\A_prise_objet.SPR", kind = "spr", frames = panel(63, 63, 0xFF383030, 564, 45)},
+  {file = "Spr\\A_Cadre_objet_tenu.SPR", kind = "spr", frames = panel(63, 63, 0xFF303838, 14, 19)},
+  {file = "Spr\\A_prise_objet.SPR", kind = "spr", frames = panel(63, 63, 0xFF383030, 564, 45)},
   -- The shell of the first room: on the floor, and as the object taken.
   {
     file = "Spr\\coquillage.spr", kind = "spr",
