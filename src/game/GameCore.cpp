@@ -13,6 +13,7 @@
 #include "display/DirectInput.h"
 #include "display/InputState.h"
 #include "game/GameSaveManager.h"
+#include "game/Inventory.h"
 #include "game/MainInterface.h"
 #include "host/CodePage.h"
 #include "image/Draw.h"
@@ -140,6 +141,20 @@ void CGameCore::AttachSaveSections() {
   if (saves == nullptr) return;
   m_journalSection = MakeJournalSection(m_journal);
   saves->SetSection(CGameSaveManager::kJournalSection, m_journalSection.get());
+  m_inventorySection = std::make_unique<CFunctionSection>(
+      [](CSaveOutput& file) { return SaveInventory(file); },
+      [](CSaveInput& file) { return ReadInventorySection(file); });
+  saves->SetSection(CGameSaveManager::kInventorySection, m_inventorySection.get());
+  m_interfaceSection = std::make_unique<CFunctionSection>(
+      [](CSaveOutput& file) {
+        CMainInterface* hud = CMainInterface::Get();
+        return hud != nullptr && hud->SaveInterfaceStates(file);
+      },
+      [](CSaveInput& file) -> std::unique_ptr<CStagedRecord> {
+        CMainInterface* hud = CMainInterface::Get();
+        return hud != nullptr ? hud->ReadInterfaceStates(file) : nullptr;
+      });
+  saves->SetSection(CGameSaveManager::kInterfaceSection, m_interfaceSection.get());
 }
 
 void CGameCore::SetCursorLoops() {
