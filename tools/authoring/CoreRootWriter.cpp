@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -424,8 +425,10 @@ bool ReadDemoSource(const fs::path& path, std::string& bytes, std::string* error
 bool WriteDemoScripts(const fs::path& base, const fs::path& demo, std::string* error) {
   for (const char* script : kDemoScripts) {
     const std::string name = script;
+    std::string source = name.substr(name.find('\\') + 1);
+    std::replace(source.begin(), source.end(), '\\', '/');  // subfolders of scp/
     std::string bytes;
-    if (!ReadDemoSource(demo / "scp" / name.substr(name.find('\\') + 1), bytes, error) ||
+    if (!ReadDemoSource(demo / "scp" / source, bytes, error) ||
         !WriteCommonFile(base, name, bytes, error))
       return false;
   }
@@ -550,6 +553,21 @@ SprFrameFixture DemoCursorFrame(int slot) {
   return {};
 }
 
+// Files the game screens name, each the same as a file of the demo: the message box's picture
+// and buttons, the save list's scroll bar, the menu's sounds and its music (found as Ogg).
+constexpr std::pair<const char*, const char*> kScreenFileCopies[] = {
+    {"Spr\\I_popup_ecran.SPR", kDemoBoxFile},
+    {"Spr\\I_popup_oui.SPR", kDemoBoxButtonFiles[0]},
+    {"Spr\\I_popup_non.SPR", kDemoBoxButtonFiles[1]},
+    {"Spr\\M_Save_SliderTop.spr", "Spr\\Test_ButtonUp.spr"},
+    {"Spr\\M_Save_SliderBottom.spr", "Spr\\Test_ButtonDown.spr"},
+    {"Spr\\M_Save_Slider.spr", "Spr\\Test_Slider.spr"},
+    {"Wav\\choixmenu.wav", kDemoClockFile},
+    {"Wav\\Clic_Retour.wav", kDemoClockFile},
+    {"Wav\\ouverturemenu.wav", kDemoClockFile},
+    {"Ogg\\M_interface.ogg", kDemoMusicFile},
+};
+
 bool WriteCoreDataRoot(const std::string& root, std::string* error, const std::string& demoFolder) {
   const fs::path base(root);
   CInstallListWriter list;
@@ -585,6 +603,7 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error, const std::s
                            kDemoExplosionFile})
     list.AddFile(file, 255, false);
   for (const DemoCursor& cursor : kDemoCursors) list.AddFile(cursor.file, 255, false);
+  for (const auto& copy : kScreenFileCopies) list.AddFile(copy.first, 255, false);
   const fs::path listPath = base / "CMN" / "CMN" / "INS" / "Install.ins";
   if (!MakeParent(listPath, error)) return false;
   if (!list.Write(listPath.string())) return Fail(error, "cannot write " + listPath.string());
@@ -628,6 +647,15 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error, const std::s
   };
   for (const auto& [name, bytes] : sprites)
     if (!WriteCommonFile(base, name, bytes, error)) return false;
+  // The game screens' own names for pictures and sounds the demo has already.
+  for (const auto& [name, same] : kScreenFileCopies) {
+    std::string bytes;
+    for (const auto& [sprite, spriteBytes] : sprites)
+      if (std::string_view(sprite) == same) bytes = spriteBytes;
+    if (std::string_view(same) == kDemoClockFile) bytes = ClockTicks();
+    if (std::string_view(same) == kDemoMusicFile) bytes = ThemeMusic();
+    if (!WriteCommonFile(base, name, bytes, error)) return false;
+  }
   for (const DemoCursor& cursor : kDemoCursors)
     if (!WriteCommonFile(base, cursor.file, BuildSpr({false, {DemoCursorFrame(cursor.slot)}}),
                          error))

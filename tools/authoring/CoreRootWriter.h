@@ -21,10 +21,19 @@ constexpr const char* kMainStringSource = "txt/QZ8.fr.txt";
 // The main script the script manager runs at creation.
 constexpr const char* kMainScriptFile = "Scp\\Global.scp";
 // Every script of the demo, the main one first, each copied from the demo folder's scp/.
-constexpr const char* kDemoScripts[] = {
-    kMainScriptFile,      "Scp\\Salle.scp",     "Scp\\Escalier.scp",
-    "Scp\\Lanterne.scp",  "Scp\\Interface.scp", "Scp\\BUILDMENU.scp",
-    "Scp\\BuildMain.scp", "Scp\\MainPage.scp",  "Scp\\Quai.scp"};
+constexpr const char* kDemoScripts[] = {kMainScriptFile,
+                                        "Scp\\Salle.scp",
+                                        "Scp\\Escalier.scp",
+                                        "Scp\\Lanterne.scp",
+                                        "Scp\\Interface.scp",
+                                        "Scp\\BUILDMENU.scp",
+                                        "Scp\\BuildMain.scp",
+                                        "Scp\\MainPage.scp",
+                                        "Scp\\Quai.scp",
+                                        "Scp\\Interface\\Menus.scp",
+                                        "Scp\\Interface\\MenusInterface2.scp",
+                                        "Scp\\Interface\\MsgBox.scp",
+                                        "Scp\\Interface\\MsgboxInterface.scp"};
 // The demo's level, which the main script loads and makes current: level "Demo", decor "Phare",
 // two sprite scenes "Salle" and "Escalier" over fixed views, joined by zones, and the panorama
 // scene "Lanterne", current at start, over the authoring test cube, with an animated panorama

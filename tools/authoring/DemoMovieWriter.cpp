@@ -86,15 +86,18 @@ bool WriteDemoMovie(const std::string& root, std::string* error) {
   AddHnmSound(movie, apc, HnmSoundBlockSize(apc, movie.rateDivisor));
   const std::vector<uint8_t> bytes = BuildHnm(movie);
   std::string subtitles;
+  const std::string movieBytes(bytes.begin(), bytes.end());
   if (!ReadDemoSubtitles(subtitles, error) ||
-      !WriteFile(CommonPath(root, kDemoMovieFile), std::string(bytes.begin(), bytes.end()),
-                 error) ||
+      !WriteFile(CommonPath(root, kDemoMovieFile), movieBytes, error) ||
       !WriteFile(CommonPath(root, kDemoSubtitleFile), subtitles, error))
     return false;
+  for (const char* logo : kDemoLogoFiles)
+    if (!WriteFile(CommonPath(root, logo), movieBytes, error)) return false;
   const fs::path list = CommonPath(root, "INS\\Install.ins");
   std::ofstream out(list, std::ios::binary | std::ios::app);
   out << "AddFile(\"" << kDemoMovieFile << "\",255,0)\n"
       << "AddFile(\"" << kDemoSubtitleFile << "\",255,0)\n";
+  for (const char* logo : kDemoLogoFiles) out << "AddFile(\"" << logo << "\",255,0)\n";
   out.close();
   if (!out && error) *error = "cannot write " + list.string();
   return static_cast<bool>(out);
