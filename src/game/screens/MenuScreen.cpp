@@ -352,9 +352,11 @@ void CMenuInterface::Release() {
     // The lists are in the core's global item list too: out of it before their cells go.
     for (CLayoutCell* cell : m_menu->GetChildren()) {
       CItem* item = cell->GetItem();
-      if (!item || item->GetKind() != kItemListBox) continue;
+      if (!item || !core) continue;
+      const std::vector<CItem*>& globals = core->GetGlobalItems();
+      if (std::find(globals.begin(), globals.end(), item) == globals.end()) continue;
       cell->TakeItem();
-      if (!core || !core->DeleteItem(item)) delete item;
+      core->DeleteItem(item);
     }
     m_rootCell->RemoveCell(m_menu);
     delete m_menu;

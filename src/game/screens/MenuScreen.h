@@ -36,6 +36,9 @@ class CMenuInterface : public CScreenInterface {
   // The menu's commands (MenuCommands.cpp); null for any other, and for every command before
   // the menu cell exists.
   const char* OnCommand(const char* command, const char* arguments) override;
+  // Only while the menu is shown and current: the avatars' highlight, the button sounds, the
+  // volume drag, and "Clic" to the interface's script on a left release.
+  void OnItemEvent(CLayoutCell* cell, int code, intptr_t argument) override;
 
   CCompositeCell* GetMenuCell() const { return m_menu; }
   int GetPage() const { return m_page; }
@@ -56,7 +59,6 @@ class CMenuInterface : public CScreenInterface {
 
  protected:
   bool BuildScreen() override;
-  void OnItemEvent(CLayoutCell* cell, int code, intptr_t argument) override;
 
  private:
   struct CommandRow;
