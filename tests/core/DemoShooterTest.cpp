@@ -82,8 +82,8 @@ TEST_F(DemoShooter, TheRoomsWindowLeadsToTheQuayWhoseBulletBlowsUpTheFirstBuoy) 
 }
 
 // The game run as its executable runs it, a start-up script choosing the quay at the first frame
-// (the main menu left, the mouse in the panorama's middle) and ending the game once the buoy's hit is
-// logged: both hits are in the log and the game ends with status 0 after an orderly shutdown.
+// (the main menu left, the mouse in the panorama's middle) and ending the game once the buoy's hit
+// is logged: both hits are in the log and the game ends with status 0 after an orderly shutdown.
 TEST_F(DemoShooter, AGameStartedOnTheQuayLogsTheHitsAndEndsWithStatusZero) {
   std::string hit = authoring::kDemoTargetHitLog;
   hit.pop_back();  // its newline, written as the escape in the script

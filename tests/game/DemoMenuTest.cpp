@@ -84,8 +84,11 @@ class DemoMenu : public coretest::HeadlessEngineTest {
         return;
     }
   }
-  const char* Puzzle() { return CCore::GetInstance()->GetActiveModule() ?
-      CCore::GetInstance()->GetActiveModule()->GetTypeName().c_str() : ""; }
+  const char* Puzzle() {
+    return CCore::GetInstance()->GetActiveModule()
+               ? CCore::GetInstance()->GetActiveModule()->GetTypeName().c_str()
+               : "";
+  }
 
   testsupport::FakeClock clock;
   testsupport::SteppedAudio audio{48000};
@@ -143,12 +146,13 @@ TEST_F(DemoMenu, ARecordedSequenceQuitsThroughTheMessageBox) {
   const int yesX = static_cast<int>((0.279296875f + 0.2109375f / 2) * core->GetGameWidth());
   const int yesY = static_cast<int>((0.5950521f + 0.07421875f / 2) * core->GetGameHeight());
   // From the top-left corner: to the button, press, release; to the box's yes, press, release.
-  std::vector<InputRecord> records = {
-      {kInputRecordMouse, 0, quitX, quitY, 100},       {kInputRecordMouse, 1, 0, 0, 300},
-      {kInputRecordMouse, 0, 0, 0, 500},               {kInputRecordMouse, 0, yesX - quitX,
-                                                        yesY - quitY, 2000},
-      {kInputRecordMouse, 1, 0, 0, 2200},              {kInputRecordMouse, 0, 0, 0, 2400},
-      {kInputRecordEnd, 0, 0, 0, 2500}};
+  std::vector<InputRecord> records = {{kInputRecordMouse, 0, quitX, quitY, 100},
+                                      {kInputRecordMouse, 1, 0, 0, 300},
+                                      {kInputRecordMouse, 0, 0, 0, 500},
+                                      {kInputRecordMouse, 0, yesX - quitX, yesY - quitY, 2000},
+                                      {kInputRecordMouse, 1, 0, 0, 2200},
+                                      {kInputRecordMouse, 0, 0, 0, 2400},
+                                      {kInputRecordEnd, 0, 0, 0, 2500}};
   std::string bytes;
   for (const InputRecord& record : records) {
     uint8_t out[kInputRecordBytes];

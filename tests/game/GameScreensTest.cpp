@@ -206,10 +206,12 @@ TEST_F(GameScreens, AScreenThatCannotBeCreatedIsClosed) {
 TEST_F(GameScreens, BackToGameAndEndPuzzleReachTheScenesScript) {
   AddFile("Scp\\Probe.scp", ProbeScript("PROBE"));
   AddFile("Scp\\ProbeInterface.scp", ProbeScript("PROBEINTERFACE"));
-  dir.Write("datas/CMN/CMN/Scp/Lanterne.scp",
-            ProbeScript("LANTERNE") + "function LANTERNE.ActionNotify(name, event, data, value)\n"
-            "  if event == \"EndPuzzle\" then Log(\"Fin \" .. name .. \" \" .. value .. \"\\n\") "
-            "end\nend\n");
+  dir.Write(
+      "datas/CMN/CMN/Scp/Lanterne.scp",
+      ProbeScript("LANTERNE") +
+          "function LANTERNE.ActionNotify(name, event, data, value)\n"
+          "  if event == \"EndPuzzle\" then Log(\"Fin \" .. name .. \" \" .. value .. \"\\n\") "
+          "end\nend\n");
   Start();
   game->CloseActiveModule();  // the game's world, where puzzles open
   Pass();
@@ -263,8 +265,9 @@ TEST_F(GameScreens, MessageBoxStacksOverTheMenuAndGivesItBackOnNo) {
     const char* ids;
     bool first, third, text;
   };
-  for (const Case& c : {Case{"12 -1 -1 -1", false, false, true},
-                        Case{"4 185 186 186", true, true, true}, Case{"-1 185 -1 -1", true, false, false}}) {
+  for (const Case& c :
+       {Case{"12 -1 -1 -1", false, false, true}, Case{"4 185 186 186", true, true, true},
+        Case{"-1 185 -1 -1", true, false, false}}) {
     SCOPED_TRACE(c.ids);
     EXPECT_EQ(std::string(game->OnCommand("MsgBox", c.ids)), "1");
     Pass();
@@ -303,13 +306,9 @@ TEST_F(GameScreens, ArgumentsSplitAtEveryRunOfBlanks) {
     const char* arguments;
     std::vector<std::string> tokens;
   };
-  for (const Case& c : {Case{"", {""}},
-                        Case{"a", {"a"}},
-                        Case{"a b", {"a", "b"}},
-                        Case{"a   b", {"a", "b"}},
-                        Case{"a b ", {"a", "b", ""}},
-                        Case{" a", {"", "a"}},
-                        Case{"a\tb", {"a\tb"}}})
+  for (const Case& c :
+       {Case{"", {""}}, Case{"a", {"a"}}, Case{"a b", {"a", "b"}}, Case{"a   b", {"a", "b"}},
+        Case{"a b ", {"a", "b", ""}}, Case{" a", {"", "a"}}, Case{"a\tb", {"a\tb"}}})
     EXPECT_EQ(CMenuInterface::SplitArguments(c.arguments), c.tokens) << c.arguments;
 }
 
@@ -489,10 +488,10 @@ TEST_F(GameScreens, TheMasterVolumeComesFromTheProfileOrIsFull) {
   };
   for (const Case& c : {Case{"37", 0.37f}, Case{nullptr, 1.0f}, Case{"0", 0.0f}}) {
     SCOPED_TRACE(c.value ? c.value : "(none)");
-    const std::string options =
-        (dir.Path() / "Users" / "Profile1" / "config.ini").string();
+    const std::string options = (dir.Path() / "Users" / "Profile1" / "config.ini").string();
     std::ofstream(options, std::ios::trunc)
-        << "[OPTIONS]\n" << (c.value ? std::string("nVolume=") + c.value + "\n" : "");
+        << "[OPTIONS]\n"
+        << (c.value ? std::string("nVolume=") + c.value + "\n" : "");
     game->CloseModule();
     game->CreateModule("Menus");
     for (int i = 0; i < 100 && !(Pass(), ShownMainMenu()); ++i) {
@@ -501,7 +500,8 @@ TEST_F(GameScreens, TheMasterVolumeComesFromTheProfileOrIsFull) {
     ASSERT_NE(menu, nullptr);
     EXPECT_FLOAT_EQ(menu->GetMasterVolume(), c.volume);
     Send("AddSprite", "VolumeBT Spr\\bouton.spr 0 10 10 640 480 1 -1");
-    EXPECT_FLOAT_EQ(Cell("VolumeBT")->m_x, menu->GetSliderStart() + c.volume * menu->GetSliderSpan());
+    EXPECT_FLOAT_EQ(Cell("VolumeBT")->m_x,
+                    menu->GetSliderStart() + c.volume * menu->GetSliderSpan());
   }
 }
 

@@ -19,10 +19,10 @@
 #include "display/DirectX.h"
 #include "display/InputState.h"
 #include "game/GameCore.h"
-#include "script/ScriptManager.h"
 #include "host/MemoryDisplay.h"
 #include "image/PixelFormat.h"
 #include "platform/Task.h"
+#include "script/ScriptManager.h"
 #include "support/FakeClock.h"
 #include "support/SteppedAudio.h"
 #include "support/TempDir.h"
@@ -79,8 +79,8 @@ class DemoMovie : public coretest::HeadlessEngineTest {
     game->SetIntroVideosLeft(-1);
     for (int pass = 0; pass < 100 && !ShownMainMenu(); ++pass) Pass();
     ASSERT_NE(ShownMainMenu(), nullptr) << Log();
-    ASSERT_EQ(game->GetScriptManager().DoString("MENUSINTERFACE2.ActionNotify(\"Jouer\", \"Clic\")"),
-              0);
+    ASSERT_EQ(
+        game->GetScriptManager().DoString("MENUSINTERFACE2.ActionNotify(\"Jouer\", \"Clic\")"), 0);
   }
   // Passes until the new game's movie has played and its item is gone, the menu kept down; each
   // new frame (frame 0 is presented in the sound's pre-roll: they are counted from the first

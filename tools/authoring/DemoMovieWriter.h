@@ -13,8 +13,8 @@ constexpr int kDemoMovieWidth = 320, kDemoMovieHeight = 240, kDemoMovieFrames = 
 // The main menu's two logo movies, the demo's movie under each name.
 constexpr const char* kDemoLogoFiles[] = {"Vid\\edt.pqz", "Vid\\orvane.pqz"};
 
-// Writes the movie (also as the logos) and its subtitles under root's common folders and appends them to the install list that
-// WriteCoreDataRoot wrote.
+// Writes the movie (also as the logos) and its subtitles under root's common folders and appends
+// them to the install list that WriteCoreDataRoot wrote.
 bool WriteDemoMovie(const std::string& root, std::string* error = nullptr);
 
 }  // namespace authoring

@@ -26,9 +26,8 @@ constexpr uint32_t kButtonText = 0xFF191919u, kButtonFocus = 0xFFC4544Bu,
                    kButtonDisabled = 0xFF808080u;
 constexpr float kButtonTextWidth = 0.2099609375f, kButtonTextHeight = 0.041666668f;
 constexpr float kListRow = 0.035f;
-constexpr const char* kScrollBarFiles[] = {"Spr\\M_Save_SliderTop.spr",
-                                           "Spr\\M_Save_SliderBottom.spr",
-                                           "Spr\\M_Save_Slider.spr"};
+constexpr const char* kScrollBarFiles[] = {
+    "Spr\\M_Save_SliderTop.spr", "Spr\\M_Save_SliderBottom.spr", "Spr\\M_Save_Slider.spr"};
 constexpr uint32_t kShadowColour = 0xFF808080u;
 constexpr int kNoHint = -1;
 
@@ -93,104 +92,128 @@ struct CMenuInterface::CommandRow {
   const char* (*run)(CMenuInterface& menu, const char* whole, const Tokens& t);
 };
 
-const CMenuInterface::CommandRow CMenuInterface::kCommands[] = {
-    {"AddBouton", 11, [](CMenuInterface& m, const char*, const Tokens& t) -> const char* {
-       m.AddBouton(t);
-       return nullptr;
-     }},
-    {"AddBouton2", 10, [](CMenuInterface& m, const char*, const Tokens& t) -> const char* {
-       m.AddBouton2(t);
-       return nullptr;
-     }},
-    {"AddBouton3", 13, [](CMenuInterface& m, const char*, const Tokens& t) -> const char* {
-       m.AddBouton3(t);
-       return nullptr;
-     }},
-    {"ChgText", 2, [](CMenuInterface& m, const char*, const Tokens& t) -> const char* {
-       m.ChgText(t);
-       return nullptr;
-     }},
-    {"ChgTextButton", 2, [](CMenuInterface& m, const char*, const Tokens& t) -> const char* {
-       m.ChgTextButton(t);
-       return nullptr;
-     }},
-    {"ChgString", 2, [](CMenuInterface& m, const char*, const Tokens& t) -> const char* {
-       m.ChgString(t);
-       return nullptr;
-     }},
-    {"EnableItem", 2, [](CMenuInterface& m, const char*, const Tokens& t) -> const char* {
-       m.EnableItem(t);
-       return nullptr;
-     }},
-    {"SaveItem", 3, [](CMenuInterface& m, const char*, const Tokens& t) -> const char* {
-       m.SaveItem(t);
-       return nullptr;
-     }},
-    {"AddList", 7, [](CMenuInterface& m, const char*, const Tokens& t) -> const char* {
-       m.AddList(t);
-       return nullptr;
-     }},
-    {"AddList2", 6, [](CMenuInterface& m, const char*, const Tokens& t) -> const char* {
-       m.AddList2(t);
-       return nullptr;
-     }},
-    {"AddText", 11, [](CMenuInterface& m, const char*, const Tokens& t) -> const char* {
-       m.AddText(t);
-       return nullptr;
-     }},
-    {"AddImage", 4, [](CMenuInterface& m, const char*, const Tokens& t) -> const char* {
-       m.AddImage(t);
-       return nullptr;
-     }},
-    {"SetMenu", -1, [](CMenuInterface& m, const char* whole, const Tokens&) -> const char* {
-       m.m_page = std::atoi(whole);
-       return nullptr;
-     }},
-    {"SetBackGround", -1, [](CMenuInterface& m, const char* whole, const Tokens&) -> const char* {
-       m.SetBackGround(whole);
-       return nullptr;
-     }},
-    {"IsMenuReady", -1, [](CMenuInterface& m, const char*, const Tokens&) -> const char* {
-       return m.m_shown ? kYes : kNo;
-     }},
-    {"AddSprite", 9, [](CMenuInterface& m, const char*, const Tokens& t) -> const char* {
-       m.AddSprite(t, false);
-       return nullptr;
-     }},
-    {"AddSpritePlaced", 9, [](CMenuInterface& m, const char*, const Tokens& t) -> const char* {
-       m.AddSprite(t, true);
-       return nullptr;
-     }},
-    {"AddAnimSprite", 5, [](CMenuInterface& m, const char*, const Tokens& t) -> const char* {
-       m.AddAnimSprite(t);
-       return nullptr;
-     }},
-    {"PlayAnimSprite", -1, [](CMenuInterface& m, const char* whole, const Tokens&) -> const char* {
-       m.PlaySpriteCell(whole);
-       return nullptr;
-     }},
-    {"StopAnimSprite", -1, [](CMenuInterface& m, const char* whole, const Tokens&) -> const char* {
-       m.StopSpriteCell(whole);
-       return nullptr;
-     }},
-    {"IsAnimSpritePlaying", -1,
-     [](CMenuInterface& m, const char* whole, const Tokens&) -> const char* {
-       return m.IsSpriteCellPlaying(whole) ? kYes : kNo;
-     }},
-    {"HighlightAvatar", -1,
-     [](CMenuInterface& m, const char* whole, const Tokens&) -> const char* {
-       m.HighlightAvatar(whole, false);
-       return nullptr;
-     }},
-    {"HighlightAvatarBlockOthers", -1,
-     [](CMenuInterface& m, const char* whole, const Tokens&) -> const char* {
-       m.HighlightAvatar(whole, true);
-       return nullptr;
-     }},
-    {"SelectAvatar", -1, [](CMenuInterface& m, const char* whole, const Tokens&) -> const char* {
-       m.SelectAvatar(whole);
-       return nullptr;
-     }},
+const CMenuInterface::CommandRow
+    CMenuInterface::kCommands
+        [] =
+            {
+                {"AddBouton", 11,
+                 [](CMenuInterface& m, const char*, const Tokens& t) -> const char* {
+                   m.AddBouton(t);
+                   return nullptr;
+                 }},
+                {"AddBouton2", 10,
+                 [](CMenuInterface& m, const char*, const Tokens& t) -> const char* {
+                   m.AddBouton2(t);
+                   return nullptr;
+                 }},
+                {"AddBouton3", 13,
+                 [](CMenuInterface& m, const char*, const Tokens& t) -> const char* {
+                   m.AddBouton3(t);
+                   return nullptr;
+                 }},
+                {"ChgText", 2,
+                 [](CMenuInterface& m, const char*, const Tokens& t) -> const char* {
+                   m.ChgText(t);
+                   return nullptr;
+                 }},
+                {"ChgTextButton", 2,
+                 [](CMenuInterface& m, const char*, const Tokens& t) -> const char* {
+                   m.ChgTextButton(t);
+                   return nullptr;
+                 }},
+                {"ChgString", 2,
+                 [](CMenuInterface& m, const char*, const Tokens& t) -> const char* {
+                   m.ChgString(t);
+                   return nullptr;
+                 }},
+                {"EnableItem", 2,
+                 [](CMenuInterface& m, const char*, const Tokens& t) -> const char* {
+                   m.EnableItem(t);
+                   return nullptr;
+                 }},
+                {"SaveItem", 3,
+                 [](CMenuInterface& m, const char*, const Tokens& t) -> const char* {
+                   m.SaveItem(t);
+                   return nullptr;
+                 }},
+                {"AddList", 7,
+                 [](CMenuInterface& m, const char*, const Tokens& t) -> const char* {
+                   m.AddList(t);
+                   return nullptr;
+                 }},
+                {"AddList2", 6,
+                 [](CMenuInterface& m, const char*, const Tokens& t) -> const char* {
+                   m.AddList2(t);
+                   return nullptr;
+                 }},
+                {"AddText", 11,
+                 [](CMenuInterface& m, const char*, const Tokens& t) -> const char* {
+                   m.AddText(t);
+                   return nullptr;
+                 }},
+                {"AddImage", 4,
+                 [](CMenuInterface& m, const char*, const Tokens& t) -> const char* {
+                   m.AddImage(t);
+                   return nullptr;
+                 }},
+                {"SetMenu", -1,
+                 [](CMenuInterface& m, const char* whole, const Tokens&) -> const char* {
+                   m.m_page = std::atoi(whole);
+                   return nullptr;
+                 }},
+                {"SetBackGround", -1,
+                 [](CMenuInterface& m, const char* whole, const Tokens&) -> const char* {
+                   m.SetBackGround(whole);
+                   return nullptr;
+                 }},
+                {"IsMenuReady", -1,
+                 [](CMenuInterface& m, const char*, const Tokens&) -> const char* {
+                   return m.m_shown ? kYes : kNo;
+                 }},
+                {"AddSprite", 9,
+                 [](CMenuInterface& m, const char*, const Tokens& t) -> const char* {
+                   m.AddSprite(t, false);
+                   return nullptr;
+                 }},
+                {"AddSpritePlaced", 9,
+                 [](CMenuInterface& m, const char*, const Tokens& t) -> const char* {
+                   m.AddSprite(t, true);
+                   return nullptr;
+                 }},
+                {"AddAnimSprite", 5,
+                 [](CMenuInterface& m, const char*, const Tokens& t) -> const char* {
+                   m.AddAnimSprite(t);
+                   return nullptr;
+                 }},
+                {"PlayAnimSprite", -1,
+                 [](CMenuInterface& m, const char* whole, const Tokens&) -> const char* {
+                   m.PlaySpriteCell(whole);
+                   return nullptr;
+                 }},
+                {"StopAnimSprite", -1,
+                 [](CMenuInterface& m, const char* whole, const Tokens&) -> const char* {
+                   m.StopSpriteCell(whole);
+                   return nullptr;
+                 }},
+                {"IsAnimSpritePlaying", -1,
+                 [](CMenuInterface& m, const char* whole, const Tokens&) -> const char* {
+                   return m.IsSpriteCellPlaying(whole) ? kYes : kNo;
+                 }},
+                {"HighlightAvatar", -1,
+                 [](CMenuInterface& m, const char* whole, const Tokens&) -> const char* {
+                   m.HighlightAvatar(whole, false);
+                   return nullptr;
+                 }},
+                {"HighlightAvatarBlockOthers", -1,
+                 [](CMenuInterface& m, const char* whole, const Tokens&) -> const char* {
+                   m.HighlightAvatar(whole, true);
+                   return nullptr;
+                 }},
+                {"SelectAvatar", -1,
+                 [](CMenuInterface& m, const char* whole, const Tokens&) -> const char* {
+                   m.SelectAvatar(whole);
+                   return nullptr;
+                 }},
 };
 
 std::vector<std::string> CMenuInterface::SplitArguments(const char* arguments) {
@@ -260,9 +283,8 @@ float CMenuInterface::PxY(const std::string& token) const {
 
 void CMenuInterface::AddBouton(const Tokens& t) {
   auto button = std::make_unique<CButtonItem>();
-  if (!button->Create(Prefixed("BT_", t[0]).c_str(), t[1].c_str(), Text(Number(t[2])),
-                      Number(t[5]), PerMille(t[6]), 0, 0, Number(t[7]), Number(t[8]),
-                      PerMille(t[9]), 3))
+  if (!button->Create(Prefixed("BT_", t[0]).c_str(), t[1].c_str(), Text(Number(t[2])), Number(t[5]),
+                      PerMille(t[6]), 0, 0, Number(t[7]), Number(t[8]), PerMille(t[9]), 3))
     return;
   AddElement(t[0], button.release(), PerMille(t[3]), PerMille(t[4]), -1, -1, Number(t[10]), true,
              true, true);
@@ -295,8 +317,8 @@ void CMenuInterface::AddBouton3(const Tokens& t) {
   SetButtonColours(*button);
   if (CTxtItem* text = button->GetText(); text && button->GetSprite())
     text->SetSize(kButtonTextWidth, kButtonTextHeight);
-  AddElement(t[0], button.release(), PxX(t[9]), PxY(t[10]), PxX(t[11]), PxY(t[12]),
-             Number(t[7]), false, false, !t[8].empty() && t[8][0] == '1');
+  AddElement(t[0], button.release(), PxX(t[9]), PxY(t[10]), PxX(t[11]), PxY(t[12]), Number(t[7]),
+             false, false, !t[8].empty() && t[8][0] == '1');
 }
 
 // ---- texts ----
@@ -320,11 +342,11 @@ void CMenuInterface::ChgString(const Tokens& t) {
 void CMenuInterface::AddText(const Tokens& t) {
   const int horizontal = HorizontalAlignment(t[8]), vertical = VerticalAlignment(t[9]);
   if (horizontal < 0 || vertical < 0) return;
-  const uint32_t colour = 0xFF000000u | Component(t[5]) << 16 | Component(t[6]) << 8 |
-                          Component(t[7]);
+  const uint32_t colour =
+      0xFF000000u | Component(t[5]) << 16 | Component(t[6]) << 8 | Component(t[7]);
   auto text = std::make_unique<CTxtItem>();
-  if (!text->Create(Prefixed("TXT_", t[0]).c_str(), Text(Number(t[1])), Number(t[2]), &colour, 0,
-                    0, horizontal, vertical, 0.29f, -1.0f))
+  if (!text->Create(Prefixed("TXT_", t[0]).c_str(), Text(Number(t[1])), Number(t[2]), &colour, 0, 0,
+                    horizontal, vertical, 0.29f, -1.0f))
     return;
   text->SetShadow(true, kShadowColour);
   AddElement(t[0], text.release(), PxX(t[3]), PxY(t[4]), -1, -1, kNoHint, true, true,

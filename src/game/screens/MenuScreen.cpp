@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 #include "core/Core.h"
 #include "display/DirectDrawWindow.h"
@@ -72,8 +72,8 @@ const ScreenModuleSpec CMenusModule::kSpec = [] {
 }();
 
 int CMenuInterface::AvatarNumber(const std::string& name) {
-  const bool avatar = name.size() == 7 && name.compare(0, 6, "Avatar") == 0 && name[6] >= '1' &&
-                      name[6] <= '5';
+  const bool avatar =
+      name.size() == 7 && name.compare(0, 6, "Avatar") == 0 && name[6] >= '1' && name[6] <= '5';
   return avatar ? name[6] - '0' : 0;
 }
 
@@ -232,8 +232,8 @@ void CMenuInterface::UpdateShown(int now) {
     }
     CLayoutCell* cell = FindDirect("B3DDepth");
     CItem* item = cell ? cell->GetItem() : nullptr;
-    auto* button = item && item->GetKind() == kItemButton2 ? static_cast<CButtonItem2*>(item)
-                                                            : nullptr;
+    auto* button =
+        item && item->GetKind() == kItemButton2 ? static_cast<CButtonItem2*>(item) : nullptr;
     if (m_countdown < 0) {
       if (button && button->GetText()) button->GetText()->SetVisible(m_depthAnimation == 2);
       m_depthAnimation = 0;
@@ -263,8 +263,7 @@ void CMenuInterface::SetVolumeFromMouse() {
   if (!cell) return;
   CCore* core = CCore::GetInstance();
   float volume =
-      (static_cast<float>(InputState.mouseX) / core->GetGameWidth() - m_sliderStart) /
-      m_sliderSpan;
+      (static_cast<float>(InputState.mouseX) / core->GetGameWidth() - m_sliderStart) / m_sliderSpan;
   volume = std::clamp(volume, 0.0f, 1.0f);
   m_volume = volume;
   SetWaveOutVolume(volume);

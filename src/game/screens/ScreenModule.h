@@ -20,22 +20,22 @@ struct ScreenModuleSpec {
   const char* interfaceScript;  // the interface's script
   int designWidth = 0;          // 0: the game size when the module is created
   int designHeight = 0;
-  bool currentFirst = false;  // made current before its Create (order A), else after (order B)
-  bool blackBackground = false;      // Draw fills the back buffer with opaque black
-  bool drawsPrevious = false;        // Draw draws the interface under the screen
-  bool passesResources = false;      // ReleaseResources and Refresh reach the interface under it
+  bool currentFirst = false;     // made current before its Create (order A), else after (order B)
+  bool blackBackground = false;  // Draw fills the back buffer with opaque black
+  bool drawsPrevious = false;    // Draw draws the interface under the screen
+  bool passesResources = false;  // ReleaseResources and Refresh reach the interface under it
 };
 
 // What one screen's interface runs of the shared steps.
 struct ScreenInterfaceSpec {
-  bool lockAndHud = false;      // locks the panorama and borrows the HUD's cells
-  bool backToGame = false;      // shows the HUD's back-to-game button
-  bool worldSounds = false;     // the decor's and scene's sounds keep running behind
-  bool hudText = false;         // the HUD's timed texts and voice skip
-  bool hudHook = false;         // the HUD's per-screen hook
-  bool runsScript = false;      // the interface script's Update
-  bool backSound = true;        // the back-to-game button plays the HUD's back sound
-  bool endsPuzzleOnBack = false;  // leaving by the back-to-game button reports "EndPuzzle"
+  bool lockAndHud = false;         // locks the panorama and borrows the HUD's cells
+  bool backToGame = false;         // shows the HUD's back-to-game button
+  bool worldSounds = false;        // the decor's and scene's sounds keep running behind
+  bool hudText = false;            // the HUD's timed texts and voice skip
+  bool hudHook = false;            // the HUD's per-screen hook
+  bool runsScript = false;         // the interface script's Update
+  bool backSound = true;           // the back-to-game button plays the HUD's back sound
+  bool endsPuzzleOnBack = false;   // leaving by the back-to-game button reports "EndPuzzle"
   bool scriptBeforeCells = false;  // the script's Initialize runs before BuildScreen
 };
 
