@@ -146,6 +146,26 @@ void CScreenInterface::OnItemEvent(CLayoutCell* cell, int code, intptr_t argumen
   OnScreenEvent(cell, code, argument);
 }
 
+const char* CScreenInterface::OnCommand(const char* command, const char* arguments) {
+  const char* answer = OnScreenCommand(command, arguments);
+  if (answer || !m_spec.commandsToHud || !m_hud) return answer;
+  return m_hud->OnCommand(command, arguments);
+}
+
+bool CScreenInterface::PlayDialog(const char* name, int mode, int replyId, const CColor* colour,
+                                  CSoundManagerEx* soundManager) {
+  if (!m_spec.relaysDialogues)
+    return CInterface::PlayDialog(name, mode, replyId, colour, soundManager);
+  if (IsHudSubtitleNeeded(name, replyId)) ShowHudTextCells(true);
+  return m_hud && m_hud->PlayDialog(name, mode, replyId, colour, soundManager);
+}
+
+void CScreenInterface::EndDialog() {
+  if (!m_spec.relaysDialogues) return CInterface::EndDialog();
+  if (m_hud) m_hud->EndDialog();
+  ShowHudTextCells(false);
+}
+
 void CScreenInterface::EndPuzzle(const char* typeName) {
   CCore* core = CCore::GetInstance();
   if (CScene* scene = core->PeekCurScene())
@@ -180,6 +200,15 @@ void CScreenInterface::UpdateHudForScreen(int /*ms*/) {
 
 void CScreenInterface::PlayHudBackSound() {
   // PlayBackSound.
+}
+
+bool CScreenInterface::IsHudSubtitleNeeded(const char* /*name*/, int /*replyId*/) {
+  return false;  // IsSubtitleNeeded (name, replyId).
+}
+
+void CScreenInterface::ShowHudTextCells(bool /*shown*/) {
+  // "FondDuTexte", "TxtUp" and "TxtDown" active (the arrows not hit-testable, their items
+  // disabled) or inactive.
 }
 
 }  // namespace Vorngen

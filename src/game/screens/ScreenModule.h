@@ -37,6 +37,8 @@ struct ScreenInterfaceSpec {
   bool backSound = true;           // the back-to-game button plays the HUD's back sound
   bool endsPuzzleOnBack = false;   // leaving by the back-to-game button reports "EndPuzzle"
   bool scriptBeforeCells = false;  // the script's Initialize runs before BuildScreen
+  bool commandsToHud = false;      // commands the screen does not answer go to the HUD
+  bool relaysDialogues = false;    // dialogues play through the HUD and its text cells
 };
 
 class CScreenInterface;
@@ -105,6 +107,13 @@ class CScreenInterface : public CInterface {
   void Release() override;
   // The back-to-game button: its sound on a left click, leaving the screen on a left release.
   void OnItemEvent(CLayoutCell* cell, int code, intptr_t argument) override;
+  // The screen's own commands (OnScreenCommand), then the HUD's where the row says so.
+  const char* OnCommand(const char* command, const char* arguments) override;
+  // Where the row says so, the HUD's text cells shown for a subtitled line and the HUD's
+  // dialogue; otherwise the base's.
+  bool PlayDialog(const char* name, int mode, int replyId, const CColor* colour,
+                  CSoundManagerEx* soundManager) override;
+  void EndDialog() override;
 
   // Reports the puzzle's end to the current scene's script ("EndPuzzle" with the type name),
   // then asks the core to close the screen.
@@ -117,6 +126,10 @@ class CScreenInterface : public CInterface {
   virtual bool BuildScreen() { return true; }
   // The screen's own step, between the HUD's and the script's.
   virtual void UpdateScreen(int /*ms*/) {}
+  // The screen's own commands; null for a command it does not know.
+  virtual const char* OnScreenCommand(const char* /*command*/, const char* /*arguments*/) {
+    return nullptr;
+  }
   // The screen's own events; the back-to-game button is handled before.
   virtual void OnScreenEvent(CLayoutCell* /*cell*/, int /*code*/, intptr_t /*argument*/) {}
   // The decor's and scene's sounds, when the core has them.
@@ -135,6 +148,9 @@ class CScreenInterface : public CInterface {
   void UpdateHudText(int ms);
   void UpdateHudForScreen(int ms);
   void PlayHudBackSound();
+  bool IsHudSubtitleNeeded(const char* name, int replyId);
+  // The HUD's text background and scroll arrows (the arrows not hit-testable while shown).
+  void ShowHudTextCells(bool shown);
 
   ScreenInterfaceSpec m_spec;
   bool m_created = false;
