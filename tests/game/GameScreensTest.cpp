@@ -3,6 +3,7 @@
 // button), the main menu's commands, its volume slider and release, and the message box over it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -451,6 +452,46 @@ TEST_F(GameScreens, AvatarsHighlightAndSelect) {
   EXPECT_EQ(Sprite(Cell("Avatar1"))->m_curFrame, 2);
   menu->OnItemEvent(Cell("Avatar3"), kItemEventEnter, 0);
   EXPECT_EQ(Sprite(Cell("Avatar3"))->m_curFrame, 0);
+}
+
+// While the menu opens, its second-kind buttons run their opening frames (4 to the last) without
+// their labels, a disabled one shows its frame 2, and the mouse is off; once shown the buttons
+// show frame 0 and their labels, the mouse is back and the scripts are told.
+TEST_F(GameScreens, TheOpeningAnimatesTheButtonsThenShowsTheMenu) {
+  AddSprite("Spr\\Huit.spr", 8);
+  dir.Write(
+      "datas/CMN/CMN/Scp/Interface/Menus.scp",
+      ProbeScript("MENUS",
+                  "SendCommandInterface(\"AddBouton2\", \"Anime Spr\\\\Huit.spr 10 100 100 0 1 "
+                  "-1 0 0\") SendCommandInterface(\"AddBouton2\", \"Eteint "
+                  "Spr\\\\Huit.spr 10 100 200 0 0 -1 0 0\")"));
+  ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {}));
+  ASSERT_TRUE(CreateEngine(exe));
+  game = CGameCore::Get();
+  game->SetIntroVideosLeft(-1);
+  Pass();
+  menu = dynamic_cast<CMenuInterface*>(game->GetCurInterface());
+  ASSERT_NE(menu, nullptr);
+  auto* anime = static_cast<CButtonItem2*>(Cell("Anime")->GetItem());
+  auto* eteint = static_cast<CButtonItem2*>(Cell("Eteint")->GetItem());
+  std::vector<int> frames;
+  for (int i = 0; i < 100 && !menu->IsMenuShown(); ++i) {
+    EXPECT_FALSE(game->GetInputState().IsActive());
+    if (frames.empty() || frames.back() != anime->GetSprite()->m_curFrame)
+      frames.push_back(anime->GetSprite()->m_curFrame);
+    if (anime->GetSprite()->m_curFrame >= 4) {
+      EXPECT_FALSE(anime->GetText()->IsVisible());
+      EXPECT_EQ(eteint->GetSprite()->m_curFrame, 2);
+    }
+    Pass();
+  }
+  ASSERT_TRUE(menu->IsMenuShown());
+  EXPECT_TRUE(std::is_sorted(frames.begin() + 1, frames.end())) << testing::PrintToString(frames);
+  EXPECT_EQ(frames.back(), 7) << testing::PrintToString(frames);
+  EXPECT_EQ(anime->GetSprite()->m_curFrame, 0);
+  EXPECT_TRUE(anime->GetText()->IsVisible());
+  EXPECT_TRUE(game->GetInputState().IsActive());
+  EXPECT_EQ(Global("bTempMenuDisplayed"), "1");
 }
 
 // Commands sent before the menu cell exists are refused, not run on a missing cell.
