@@ -388,6 +388,10 @@ TEST_F(GameScreens, MenuTextsTakeTheirColourTextAndWord) {
   EXPECT_STREQ(text->GetText(), "Jouer");
   Send("ChgString", "Legende Mot");
   EXPECT_STREQ(text->GetText(), "Mot");
+  // Arguments have no length limit.
+  const std::string word(300, 'x');
+  Send("ChgString", ("Legende " + word).c_str());
+  EXPECT_EQ(text->GetText(), word);
 }
 
 // Sprite animations by any letter case of the cell's name; playing answers "1" only between the
