@@ -115,6 +115,12 @@ bool CScreenInterface::Update(int ms) {
   return m_scriptManager->ScriptUpdate(m_scriptHandle, static_cast<uint32_t>(ms));
 }
 
+void CScreenInterface::Draw() {
+  DrawScreen();
+  if (m_spec.drawsHudInfo) DrawHudInfo();
+  CInterface::Draw();
+}
+
 void CScreenInterface::Release() {
   if (m_lent) {
     ReturnHud(m_rootCell);
@@ -200,6 +206,10 @@ void CScreenInterface::UpdateHudForScreen(int /*ms*/) {
 
 void CScreenInterface::PlayHudBackSound() {
   // PlayBackSound.
+}
+
+void CScreenInterface::DrawHudInfo() {
+  // DrawInfoBackground.
 }
 
 bool CScreenInterface::IsHudSubtitleNeeded(const char* /*name*/, int /*replyId*/) {

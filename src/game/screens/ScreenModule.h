@@ -39,6 +39,7 @@ struct ScreenInterfaceSpec {
   bool scriptBeforeCells = false;  // the script's Initialize runs before BuildScreen
   bool commandsToHud = false;      // commands the screen does not answer go to the HUD
   bool relaysDialogues = false;    // dialogues play through the HUD and its text cells
+  bool drawsHudInfo = false;       // the HUD's information background under the cells
 };
 
 class CScreenInterface;
@@ -103,6 +104,9 @@ class CScreenInterface : public CInterface {
   // The shared steps of the frame in their order; the result is the interface script's Update
   // as a flag (its number not 0) where the screen runs it.
   bool Update(int ms) override;
+  // The screen's own drawing (DrawScreen), the HUD's information background where the row says
+  // so, then the cells.
+  void Draw() override;
   // Gives the HUD's cells back, then the base's release, the centred mouse and the panorama.
   void Release() override;
   // The back-to-game button: its sound on a left click, leaving the screen on a left release.
@@ -124,6 +128,8 @@ class CScreenInterface : public CInterface {
  protected:
   // The screen's own cells and items, built in the root cell after the base's Create.
   virtual bool BuildScreen() { return true; }
+  // The screen's own drawing, before the cells.
+  virtual void DrawScreen() {}
   // The screen's own step, between the HUD's and the script's.
   virtual void UpdateScreen(int /*ms*/) {}
   // The screen's own commands; null for a command it does not know.
@@ -148,6 +154,7 @@ class CScreenInterface : public CInterface {
   void UpdateHudText(int ms);
   void UpdateHudForScreen(int ms);
   void PlayHudBackSound();
+  void DrawHudInfo();
   bool IsHudSubtitleNeeded(const char* name, int replyId);
   // The HUD's text background and scroll arrows (the arrows not hit-testable while shown).
   void ShowHudTextCells(bool shown);
