@@ -15,6 +15,7 @@
 #include "game/GameSaveManager.h"
 #include "game/Inventory.h"
 #include "game/MainInterface.h"
+#include "game/screens/MsgBoxScreen.h"
 #include "host/CodePage.h"
 #include "image/Draw.h"
 #include "image/Image.h"
@@ -207,10 +208,9 @@ const char* CGameCore::OnCommand(const char* name, const char* args) {
 }
 
 void CGameCore::OpenMsgBox(int textId, int button1, int button2, int button3) {
-  if (!CreateModule("MsgBox")) return;
-  // The message-box screen takes its texts once its module exists.
-  LogMessage("Info( CGameCore \\ OpenMsgBox ) : textes %d %d %d %d.\n", textId, button1, button2,
-             button3);
+  // The texts reach the module before its Create runs at the next frame step.
+  if (auto* box = dynamic_cast<CMsgBoxModule*>(CreateModule("MsgBox")))
+    box->SetTexts(textId, button1, button2, button3);
 }
 
 void CGameCore::OpenComics(const std::string& script) {
