@@ -34,6 +34,29 @@ files = {
   {file = "Scp\\Entree.scp", kind = "copy", source = "scp/Entree.scp"},
   {file = "Scp\\Cave.scp", kind = "copy", source = "scp/Cave.scp"},
   {file = "Scp\\Radio.scp", kind = "copy", source = "scp/Radio.scp"},
+  -- The main menu and the message box.
+  {file = "Scp\\Interface\\Menus.scp", kind = "copy", source = "scp/Interface/Menus.scp"},
+  {
+    file = "Scp\\Interface\\MenusInterface2.scp", kind = "copy",
+    source = "scp/Interface/MenusInterface2.scp",
+  },
+  {file = "Scp\\Interface\\MsgBox.scp", kind = "copy", source = "scp/Interface/MsgBox.scp"},
+  {
+    file = "Scp\\Interface\\MsgboxInterface.scp", kind = "copy",
+    source = "scp/Interface/MsgboxInterface.scp",
+  },
+  -- Files the game screens name, each the same as a file of the demo: the message box's picture
+  -- and buttons, the save list's scroll bar, the menu's sounds and its music (found as Ogg).
+  {file = "Spr\\I_popup_ecran.SPR", kind = "same", as = "Spr\\I_popup_H.SPR"},
+  {file = "Spr\\I_popup_oui.SPR", kind = "same", as = "Spr\\I_popup_H_boutonG.SPR"},
+  {file = "Spr\\I_popup_non.SPR", kind = "same", as = "Spr\\I_popup_H_boutonD.SPR"},
+  {file = "Spr\\M_Save_SliderTop.spr", kind = "same", as = "Spr\\Test_ButtonUp.spr"},
+  {file = "Spr\\M_Save_SliderBottom.spr", kind = "same", as = "Spr\\Test_ButtonDown.spr"},
+  {file = "Spr\\M_Save_Slider.spr", kind = "same", as = "Spr\\Test_Slider.spr"},
+  {file = "Wav\\choixmenu.wav", kind = "same", as = "Snd\\horloge.wav"},
+  {file = "Wav\\Clic_Retour.wav", kind = "same", as = "Snd\\horloge.wav"},
+  {file = "Wav\\ouverturemenu.wav", kind = "same", as = "Snd\\horloge.wav"},
+  {file = "Ogg\\M_interface.ogg", kind = "same", as = "Music\\Theme.ogg"},
 }
 
 install = {
@@ -91,6 +114,20 @@ install = {
   "Spr\\C_Fleche.spr",
   "Spr\\C_Main.spr",
   "Spr\\C_Menu.spr",
+  "Scp\\Interface\\Menus.scp",
+  "Scp\\Interface\\MenusInterface2.scp",
+  "Scp\\Interface\\MsgBox.scp",
+  "Scp\\Interface\\MsgboxInterface.scp",
+  "Spr\\I_popup_ecran.SPR",
+  "Spr\\I_popup_oui.SPR",
+  "Spr\\I_popup_non.SPR",
+  "Spr\\M_Save_SliderTop.spr",
+  "Spr\\M_Save_SliderBottom.spr",
+  "Spr\\M_Save_Slider.spr",
+  "Wav\\choixmenu.wav",
+  "Wav\\Clic_Retour.wav",
+  "Wav\\ouverturemenu.wav",
+  "Ogg\\M_interface.ogg",
   "Spr\\I_saut_fond.SPR",
   "Spr\\I_saut_barre.SPR",
   "Spr\\I_Saut_slider.SPR",
@@ -118,7 +155,7 @@ install = {
   "Spr\\I_atelier_txt_bas.SPR",
   "Spr\\A_Cadre_objet_tenu.SPR",
   "Spr\\A_prise_objet.SPR",
-  "wav\\I_Clic_Retour.wav",
+  "Wav\\I_Clic_Retour.wav",
   "Spr\\coquillage.spr",
   "Spr\\coquillage_objet.spr",
 }
@@ -126,4 +163,6 @@ install = {
 movie = {
   "Hnm\\Demo.hnm",
   "Txt\\Demo.srt",
+  "Vid\\edt.pqz",
+  "Vid\\orvane.pqz",
 }

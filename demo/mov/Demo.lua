@@ -14,4 +14,7 @@ files = {
     tone = {rate = 22050, seconds = 3, frequency = 330, amplitude = 5000},
   },
   {file = "Txt\\Demo.srt", kind = "copy", source = "txt/Demo.srt"},
+  -- The main menu's two logo movies, the demo's movie under each name.
+  {file = "Vid\\edt.pqz", kind = "same", as = "Hnm\\Demo.hnm"},
+  {file = "Vid\\orvane.pqz", kind = "same", as = "Hnm\\Demo.hnm"},
 }

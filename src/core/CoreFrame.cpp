@@ -123,6 +123,8 @@ void CCore::LatchButtons() {
 }
 
 void CCore::RunFrame() {
+  // A sequence being played gives this frame's buttons before they are latched.
+  if (m_inputRecorder) m_inputRecorder->Update(static_cast<int>(GetEngineTime()));
   LatchButtons();
   if (!m_queueHeld) {
     RunCommandQueue();
@@ -135,7 +137,6 @@ void CCore::RunFrame() {
   }
   RunDeveloperKeys();
   m_inputState.ClearChanged();
-  if (m_inputRecorder) m_inputRecorder->Update(static_cast<int>(GetEngineTime()));
   if (m_curInterface && !m_menuUp) m_curInterface->Update(UpdateFrameTime());
   if (DispatchUpdate() == 1) return EndFrameEarly();
   if (!m_notificationsHeld && !m_transition) m_scriptManager->FlushActionNotifies();

@@ -294,6 +294,13 @@ bool CScriptDialogManager::SaveSubjects(CSaveOutput& file) const {
 }
 
 bool CScriptDialogManager::LoadSubjects(CSaveInput& file) {
+  std::set<std::string> played;
+  if (!ReadPlayedSubjects(file, played)) return false;
+  m_played.swap(played);
+  return true;
+}
+
+bool CScriptDialogManager::ReadPlayedSubjects(CSaveInput& file, std::set<std::string>& out) {
   // Each name takes at least its length: a count or a length beyond the bytes left is damage.
   uint32_t count = 0;
   if (!ReadUint32(file, count) || count > file.Remaining() / 4) {
@@ -312,7 +319,7 @@ bool CScriptDialogManager::LoadSubjects(CSaveInput& file) {
     }
     played.insert(std::move(name));
   }
-  m_played = std::move(played);
+  out = std::move(played);
   return true;
 }
 

@@ -178,6 +178,9 @@ class CScriptDialogManager : public CDialogManager {
   // bytes. A damaged record fails, logged, and leaves the set as it was.
   bool SaveSubjects(CSaveOutput& file) const;
   bool LoadSubjects(CSaveInput& file);
+  // The record read into a set of its own, changing nothing here.
+  static bool ReadPlayedSubjects(CSaveInput& file, std::set<std::string>& played);
+  void SwapPlayedSubjects(std::set<std::string>& other) { m_played.swap(other); }
 
  private:
   void NotifyScene(const std::string& name, const char* event, int32_t value);

@@ -13,7 +13,9 @@
 #include "display/DirectInput.h"
 #include "display/InputState.h"
 #include "game/GameSaveManager.h"
+#include "game/Inventory.h"
 #include "game/MainInterface.h"
+#include "game/screens/MsgBoxScreen.h"
 #include "host/CodePage.h"
 #include "image/Draw.h"
 #include "image/Image.h"
@@ -140,6 +142,20 @@ void CGameCore::AttachSaveSections() {
   if (saves == nullptr) return;
   m_journalSection = MakeJournalSection(m_journal);
   saves->SetSection(CGameSaveManager::kJournalSection, m_journalSection.get());
+  m_inventorySection = std::make_unique<CFunctionSection>(
+      [](CSaveOutput& file) { return SaveInventory(file); },
+      [](CSaveInput& file) { return ReadInventorySection(file); });
+  saves->SetSection(CGameSaveManager::kInventorySection, m_inventorySection.get());
+  m_interfaceSection = std::make_unique<CFunctionSection>(
+      [](CSaveOutput& file) {
+        CMainInterface* hud = CMainInterface::Get();
+        return hud != nullptr && hud->SaveInterfaceStates(file);
+      },
+      [](CSaveInput& file) -> std::unique_ptr<CStagedRecord> {
+        CMainInterface* hud = CMainInterface::Get();
+        return hud != nullptr ? hud->ReadInterfaceStates(file) : nullptr;
+      });
+  saves->SetSection(CGameSaveManager::kInterfaceSection, m_interfaceSection.get());
 }
 
 void CGameCore::SetCursorLoops() {
@@ -192,10 +208,9 @@ const char* CGameCore::OnCommand(const char* name, const char* args) {
 }
 
 void CGameCore::OpenMsgBox(int textId, int button1, int button2, int button3) {
-  if (!CreateModule("MsgBox")) return;
-  // The message-box screen takes its texts once its module exists.
-  LogMessage("Info( CGameCore \\ OpenMsgBox ) : textes %d %d %d %d.\n", textId, button1, button2,
-             button3);
+  // The texts reach the module before its Create runs at the next frame step.
+  if (auto* box = dynamic_cast<CMsgBoxModule*>(CreateModule("MsgBox")))
+    box->SetTexts(textId, button1, button2, button3);
 }
 
 void CGameCore::OpenComics(const std::string& script) {

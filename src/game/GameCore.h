@@ -166,6 +166,8 @@ class CGameCore : public CCore {
   CCombiHistory m_history;
   CDistribCatalogue m_catalogue;
   std::unique_ptr<CGameSaveSection> m_journalSection;
+  std::unique_ptr<CGameSaveSection> m_inventorySection;
+  std::unique_ptr<CGameSaveSection> m_interfaceSection;
 };
 
 // Builds the game object, makes it the core instance and starts it on the data root with the

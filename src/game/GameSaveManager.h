@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -51,6 +52,21 @@ class CGameSaveManager : public CSaveManager {
   CGameSaveSection* Section(int type) const;
 
   std::array<CGameSaveSection*, 3> m_sections{};
+};
+
+// A section written and read by two functions.
+class CFunctionSection : public CGameSaveSection {
+ public:
+  using Writer = std::function<bool(CSaveOutput&)>;
+  using Reader = std::function<std::unique_ptr<CStagedRecord>(CSaveInput&)>;
+  CFunctionSection(Writer write, Reader read)
+      : m_write(std::move(write)), m_read(std::move(read)) {}
+  bool Write(CSaveOutput& file) override { return m_write(file); }
+  std::unique_ptr<CStagedRecord> Read(CSaveInput& file) override { return m_read(file); }
+
+ private:
+  Writer m_write;
+  Reader m_read;
 };
 
 // Section 6: the news journal.

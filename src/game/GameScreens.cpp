@@ -1,9 +1,25 @@
 // The game's screen factory: the screen names that scripts start, each with what makes its
-// module. A name without its row opens nothing.
+// module, in the family table's order. A name without its row opens nothing.
 #include "game/GameCore.h"
+#include "game/screens/MenuScreen.h"
+#include "game/screens/MsgBoxScreen.h"
 
 namespace Vorngen {
 
-std::span<const GameScreenRow> GameScreenRows() { return {}; }
+namespace {
+
+template <class Module>
+CScriptedObject* Make(const char* name) {
+  return new Module(name);
+}
+
+constexpr GameScreenRow kScreens[] = {
+    {"Menus", &Make<CMenusModule>},
+    {"MsgBox", &Make<CMsgBoxModule>},
+};
+
+}  // namespace
+
+std::span<const GameScreenRow> GameScreenRows() { return kScreens; }
 
 }  // namespace Vorngen

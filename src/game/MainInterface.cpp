@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <set>
 
 #include "core/Core.h"
 #include "core/save/SaveManager.h"
 #include "display/InputState.h"
 #include "game/CombiManager.h"
+#include "game/DialogManager.h"
 #include "game/GameCore.h"
 #include "game/HudCells.h"
 #include "game/Inventory.h"
@@ -600,20 +602,62 @@ bool CMainInterface::RaiseLoadEvent() {
 // ---- save files ----
 
 bool CMainInterface::SaveInterfaceStates(CSaveOutput& file) {
-  // The played dialogue subjects come first once the dialogue manager keeps them.
   CGameCore* game = CGameCore::Get();
   if (!game) return false;
-  return game->GetIdeogramBook().SaveIdeogramBook(file) &&
+  return GetDialogManager().SaveSubjects(file) && game->GetIdeogramBook().SaveIdeogramBook(file) &&
          game->GetDistribCatalogue().SaveDistribCatalogue(file) &&
          game->GetCombiHistory().SaveCombiHistory(file, host::TimeGetTime());
 }
 
-bool CMainInterface::LoadInterfaceStates(CSaveInput& file) {
+namespace {
+// The four stores of the interfaces' states, read into copies; applying swaps them in, and
+// rolling back swaps them out again.
+class CInterfaceStatesRecord : public CStagedRecord {
+ public:
+  explicit CInterfaceStatesRecord(CGameCore& game)
+      : m_game(game),
+        m_book(game.GetIdeogramBook()),
+        m_catalogue(game.GetDistribCatalogue()),
+        m_history(game.GetCombiHistory()) {}
+
+  bool Read(CSaveInput& file) {
+    return CScriptDialogManager::ReadPlayedSubjects(file, m_played) &&
+           m_book.LoadIdeogramBook(file) && m_catalogue.LoadDistribCatalogue(file) &&
+           m_history.LoadCombiHistory(file, host::TimeGetTime());
+  }
+  bool Apply() override {
+    Swap();
+    return true;
+  }
+  void Rollback() override { Swap(); }
+
+ private:
+  void Swap() {
+    GetDialogManager().SwapPlayedSubjects(m_played);
+    std::swap(m_game.GetIdeogramBook(), m_book);
+    std::swap(m_game.GetDistribCatalogue(), m_catalogue);
+    std::swap(m_game.GetCombiHistory(), m_history);
+  }
+
+  CGameCore& m_game;
+  std::set<std::string> m_played;
+  CIdeogramBook m_book;
+  CDistribCatalogue m_catalogue;
+  CCombiHistory m_history;
+};
+}  // namespace
+
+std::unique_ptr<CStagedRecord> CMainInterface::ReadInterfaceStates(CSaveInput& file) {
   CGameCore* game = CGameCore::Get();
-  if (!game) return false;
-  return game->GetIdeogramBook().LoadIdeogramBook(file) &&
-         game->GetDistribCatalogue().LoadDistribCatalogue(file) &&
-         game->GetCombiHistory().LoadCombiHistory(file, host::TimeGetTime());
+  if (!game) return nullptr;
+  auto record = std::make_unique<CInterfaceStatesRecord>(*game);
+  if (!record->Read(file)) return nullptr;
+  return record;
+}
+
+bool CMainInterface::LoadInterfaceStates(CSaveInput& file) {
+  std::unique_ptr<CStagedRecord> record = ReadInterfaceStates(file);
+  return record && record->Apply();
 }
 
 // ---- helpers ----

@@ -20,6 +20,7 @@ namespace Vorngen {
 
 class CCompositeCell;
 class CSaveInput;
+class CStagedRecord;
 class CSaveOutput;
 class CHeldObjectFrame;
 class CHudItem;
@@ -188,6 +189,9 @@ class CMainInterface : public CInterface {
   // ---- interface states of a save file ----
   bool SaveInterfaceStates(CSaveOutput& file);
   bool LoadInterfaceStates(CSaveInput& file);
+  // Section 8 read whole into a record that applies it once the save has been read; null when
+  // the section is short or damaged.
+  std::unique_ptr<CStagedRecord> ReadInterfaceStates(CSaveInput& file);
 
   // ---- state read by the screens, the commands and the tests ----
   CLayoutCell* GetActiveTextArea() const { return m_activeTextArea; }

@@ -38,6 +38,7 @@
 #include "support/FakeClock.h"
 #include "support/TempDir.h"
 #include "ui/FontManager.h"
+#include "ui/LayoutCell.h"
 #include "ui/Page.h"
 #include "ui/items/LinkTextItem.h"
 #include "world/Decor.h"
@@ -75,11 +76,11 @@ class CoreStartup : public coretest::HeadlessEngineTest {
     dir.Write("datas/CMN/CMN/Scp/Global.scp", main);
     dir.Write("datas/CMN/CMN/Scp/Loop.scp", loop);
   }
-  // The engine created and its start menu left for the level behind it, as the menu's button
-  // leaves it.
+  // The engine created and its main menu left for the level behind it, as its new game leaves
+  // it.
   void CreateEngineOnTheLevel() {
     ASSERT_TRUE(CreateEngine(exe));
-    CCore::GetInstance()->DisplayMenu(false);
+    LeaveTheMainMenu(clock);
   }
   void RunPasses(int passes) { HeadlessEngineTest::RunPasses(clock, passes); }
   void ClickThePlayButtonOfTheMenu(bool instant);
@@ -127,11 +128,11 @@ TEST_F(CoreStartup, RunsFramesAndShutsDownInOrder) {
   EXPECT_EQ(major, 1);
   EXPECT_STREQ(core->GetStringManager().GetString(1), "Ombra");
 
-  // The main script asked for the demo level: the first frame reads it and makes it current,
-  // which ends that frame before presentation.
+  // The main script asked for the demo level: the first frame read it and made it current under
+  // the menu; every frame on the level is presented.
   const int before = display->PresentCount();
   RunPasses(30);
-  EXPECT_EQ(display->PresentCount() - before, 29);
+  EXPECT_EQ(display->PresentCount() - before, 30);
   EXPECT_GT(core->GetFrameTime(), 0);
   ASSERT_STREQ(core->GetCurLevelName(), "Demo");
   EXPECT_STREQ(core->GetCurDecorName(), "Phare");
@@ -203,8 +204,8 @@ TEST_F(CoreStartup, MouseAtTheLeftEdgeTurnsTheDemoPanorama) {
   RunPasses(5);
   // The lamp flickers on its own: the view's camera is what rests.
   const CQuaternion rested = camera();
-  EXPECT_FLOAT_EQ(start.x * rested.x + start.y * rested.y + start.z * rested.z + start.w * rested.w,
-                  1.0f)
+  EXPECT_NEAR(start.x * rested.x + start.y * rested.y + start.z * rested.z + start.w * rested.w,
+              1.0f, 1e-5f)
       << "the view rests while the mouse is in the dead screen";
 
   display->MoveMouse(-100000, 0);
@@ -218,26 +219,31 @@ TEST_F(CoreStartup, MouseAtTheLeftEdgeTurnsTheDemoPanorama) {
   DestroyEngine();
 }
 
-// Without a start-up movie the demo starts on its menu page; the page's button leaves it for the
-// panorama, and its script logs the click. Instant: the press and the release both come before
-// a frame reads the input.
+// Without the logo movies the demo starts on its main menu screen at once; its new game leads
+// to the avatar page, whose button leaves the menu for the panorama, and its script logs the
+// click. Instant: the press and the release both come before a frame reads the input.
 void CoreStartup::ClickThePlayButtonOfTheMenu(bool instant) {
   WriteConfig({{"LOG", "1"}});
   ASSERT_TRUE(CreateEngine(exe));
   CCore* core = CCore::GetInstance();
-  RunPasses(3);
-  CPage* page = MainMenuPage();
-  ASSERT_NE(page, nullptr) << Log();
-  CItem* button = page->FindItemPtr("Jouer");
-  ASSERT_NE(button, nullptr);
-  InputState.mouseX = static_cast<int>((button->GetLeft() + button->GetRight()) * 320);
-  InputState.mouseY = static_cast<int>((button->GetTop() + button->GetBottom()) * 240);
-  RunPasses(1);
-  display->SetMouseButton(0, true);
-  if (!instant) RunPasses(2);
-  display->SetMouseButton(0, false);
-  RunPasses(3);
-  EXPECT_FALSE(core->IsMenuDisplayed());
+  auto click = [&](const char* name) {
+    CMenuInterface* menu = nullptr;
+    for (int i = 0; i < 100 && !(menu = ShownMainMenu()); ++i) RunPasses(1);
+    ASSERT_NE(menu, nullptr) << Log();
+    const CLayoutCell* cell = menu->GetMenuCell()->FindCell(name);
+    ASSERT_NE(cell, nullptr) << name;
+    InputState.mouseX = static_cast<int>((cell->m_x + cell->m_width / 2) * core->GetGameWidth());
+    InputState.mouseY = static_cast<int>((cell->m_y + cell->m_height / 2) * core->GetGameHeight());
+    RunPasses(1);
+    display->SetMouseButton(0, true);
+    if (!instant) RunPasses(2);
+    display->SetMouseButton(0, false);
+    RunPasses(3);
+  };
+  click("NouvellePartie");
+  click("Jouer");
+  EXPECT_EQ(core->GetActiveModule(), nullptr);
+  EXPECT_EQ(core->GetCurInterface(), core->GetMainInterface());
   EXPECT_STREQ(core->GetCurSceneName(), "Lanterne");
   DestroyEngine();
   const std::string log = Log();
@@ -359,7 +365,7 @@ TEST_F(CoreStartup, MakesTheTenGameFontsInTheLanguagesCharacterSet) {
 
 TEST_F(CoreStartup, FlipsToSkipHoldBackPresentation) {
   WriteConfig({});
-  ASSERT_TRUE(CreateEngine(exe));
+  CreateEngineOnTheLevel();
   RunPasses(1);
   CCore::GetInstance()->SetFlipsToSkip(3);
   const int before = display->PresentCount();

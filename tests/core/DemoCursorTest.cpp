@@ -14,6 +14,7 @@
 #include "display/InputState.h"
 #include "platform/Task.h"
 #include "support/FakeClock.h"
+#include "ui/LayoutCell.h"
 #include "ui/Page.h"
 #include "world/Item.h"
 
@@ -61,17 +62,18 @@ class DemoCursors : public coretest::HeadlessEngineTest {
   testsupport::FakeClock clock;
 };
 
-// Without a movie the game starts on the menu page, where the menu's cursor follows the mouse,
-// over the page's picture and over its button alike; the system cursor is hidden.
+// Without the logo movies the game starts on its main menu screen, where the menu's cursor
+// follows the mouse, over the menu's picture and over its button alike; the system cursor is
+// hidden.
 TEST_F(DemoCursors, TheMenuPageShowsTheMenusCursorAtTheMouse) {
   ASSERT_TRUE(CreateEngine(exe));
-  RunPasses(3);
-  CPage* page = MainMenuPage();
-  ASSERT_NE(page, nullptr) << Log();
-  CItem* button = page->FindItemPtr("Jouer");
+  CMenuInterface* menu = nullptr;
+  for (int i = 0; i < 100 && !(menu = ShownMainMenu()); ++i) RunPasses(1);
+  ASSERT_NE(menu, nullptr) << Log();
+  const CLayoutCell* button = menu->GetMenuCell()->FindCell("NouvellePartie");
   ASSERT_NE(button, nullptr);
-  const int buttonX = static_cast<int>((button->GetLeft() + button->GetRight()) * 320);
-  const int buttonY = static_cast<int>((button->GetTop() + button->GetBottom()) * 240);
+  const int buttonX = static_cast<int>((button->m_x + button->m_width / 2) * 640);
+  const int buttonY = static_cast<int>((button->m_y + button->m_height / 2) * 480);
   for (auto [x, y] : {std::pair{450, 60}, {buttonX, buttonY}, {600, 440}}) {
     MouseAt(x, y);
     RunPasses(2);
@@ -89,8 +91,7 @@ TEST_F(DemoCursors, TheMenuPageShowsTheMenusCursorAtTheMouse) {
 TEST_F(DemoCursors, PanoramaRegionsAndRoomZonesChooseTheirCursors) {
   ASSERT_TRUE(CreateEngine(exe));
   CCore* core = CCore::GetInstance();
-  RunPasses(3);
-  core->DisplayMenu(false);
+  LeaveTheMainMenu(clock);
   struct Case {
     const char* scene;
     int x, y;
@@ -120,8 +121,7 @@ TEST_F(DemoCursors, PanoramaRegionsAndRoomZonesChooseTheirCursors) {
 // window's panes, the doorway, the steps and the floor of the way back), with no error logged.
 TEST_F(DemoCursors, EachRoomShowsItsPictureUnderItsZones) {
   ASSERT_TRUE(CreateEngine(exe));
-  RunPasses(3);
-  CCore::GetInstance()->DisplayMenu(false);
+  LeaveTheMainMenu(clock);
   MouseAt(630, 10);
   struct Spot {
     int x, y;

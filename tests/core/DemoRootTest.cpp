@@ -3,6 +3,8 @@
 // game's sources.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <string>
 
@@ -73,6 +75,7 @@ TEST(DemoRoot, BuildsTheScriptsAndStringsOfTheDemoFolderAndRefusesOneMissing) {
   for (const char* script : authoring::kDemoScripts) {
     std::string name = script;
     name = name.substr(name.find('\\') + 1);
+    std::replace(name.begin(), name.end(), '\\', '/');  // subfolders of scp/
     EXPECT_EQ(dir.Read("datas/CMN/CMN/Scp/" + name), dir.Read("demo/scp/" + name)) << name;
   }
   ToolRun built = RunTool("strtool", "build demo/txt/QZ8.fr.txt QZ8.bin", cd);

@@ -38,8 +38,7 @@ class DemoShooter : public coretest::HeadlessEngineTest {
 TEST_F(DemoShooter, TheRoomsWindowLeadsToTheQuayWhoseBulletBlowsUpTheFirstBuoy) {
   ASSERT_TRUE(CreateEngine(exe));
   CCore* core = CCore::GetInstance();
-  RunPasses(3);
-  core->DisplayMenu(false);
+  LeaveTheMainMenu(clock);
   ASSERT_EQ(
       core->GetScriptManager().DoString("SetStateLevel(\"Demo\", \"Phare\", \"Salle\", \"\")"), 0);
   RunPasses(3);
@@ -83,8 +82,8 @@ TEST_F(DemoShooter, TheRoomsWindowLeadsToTheQuayWhoseBulletBlowsUpTheFirstBuoy) 
 }
 
 // The game run as its executable runs it, a start-up script choosing the quay at the first frame
-// (the menu left, the mouse in the panorama's middle) and ending the game once the buoy's hit is
-// logged: both hits are in the log and the game ends with status 0 after an orderly shutdown.
+// (the main menu left, the mouse in the panorama's middle) and ending the game once the buoy's hit
+// is logged: both hits are in the log and the game ends with status 0 after an orderly shutdown.
 TEST_F(DemoShooter, AGameStartedOnTheQuayLogsTheHitsAndEndsWithStatusZero) {
   std::string hit = authoring::kDemoTargetHitLog;
   hit.pop_back();  // its newline, written as the escape in the script
@@ -93,7 +92,8 @@ TEST_F(DemoShooter, AGameStartedOnTheQuayLogsTheHitsAndEndsWithStatusZero) {
   dir.Write("datas/CMN/CMN/Scp/Loop.scp", R"(LOOP = {}
 function LOOP.UnInitialize() end
 function LOOP.ActionNotify()
-  DisplayMenu(0)
+  StopPuzzle()
+  ShowCursor(1)
   SetMousePos(320, 240)
   SetStateLevel("Demo", "Phare", "Quai", "")
 end

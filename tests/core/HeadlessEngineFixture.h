@@ -17,6 +17,8 @@
 #include "display/DirectDrawWindow.h"
 #include "display/DirectInput.h"
 #include "display/DirectX.h"
+#include "game/GameCore.h"
+#include "game/screens/MenuScreen.h"
 #include "host/MemoryDisplay.h"
 #include "image/PixelFormat.h"
 #include "platform/Task.h"
@@ -52,6 +54,25 @@ class HeadlessEngineTest : public ::testing::Test {
     Vorngen::CMenu* menu = core->IsMenuDisplayed() ? core->GetMenu() : nullptr;
     Vorngen::CPage* page = menu ? menu->GetCurrentPage() : nullptr;
     return page && page->GetName() == "Main" && page->IsActive() ? page : nullptr;
+  }
+  // The game's main menu screen while it is current and shown, else null.
+  static Vorngen::CMenuInterface* ShownMainMenu() {
+    auto* menu =
+        dynamic_cast<Vorngen::CMenuInterface*>(Vorngen::CCore::GetInstance()->GetCurInterface());
+    return menu && menu->IsMenuShown() ? menu : nullptr;
+  }
+  // The game starts on its main menu screen: passes (without its logos) until the menu is up,
+  // then leaves it for the level behind it, as its new game does.
+  static void LeaveTheMainMenu(testsupport::FakeClock& clock) {
+    Vorngen::CGameCore* game = Vorngen::CGameCore::Get();
+    ASSERT_NE(game, nullptr);
+    game->SetIntroVideosLeft(-1);
+    for (int i = 0; i < 200 && !ShownMainMenu(); ++i) {
+      clock.Advance(17);
+      RunTaskPass();
+    }
+    ASSERT_NE(ShownMainMenu(), nullptr);
+    game->CloseActiveModule();
   }
   // Whether the back buffer's pixel is that colour, within a step of 16-bit formats.
   static bool PixelIs(int x, int y, uint32_t argb) {

@@ -34,8 +34,15 @@ TEST_F(MusicFocus, TheMusicWaitsForTheFocus) {
   ASSERT_TRUE(CreateEngine(exe));
   CSoundManagerEx* sounds = CCore::GetInstance()->GetSoundManager();
   ASSERT_NE(sounds, nullptr);
-  Pass(60);
-  CSound* music = sounds->GetNameSnd("AmbientMusicStream1");
+  Pass(180);  // the start's music faded out (2 s) for the main menu's
+  // The main menu's music, on the stream the music manager plays it on.
+  auto playing = [&]() -> CSound* {
+    for (const char* stream : {"AmbientMusicStream1", "AmbientMusicStream2"})
+      if (CSound* sound = sounds->GetNameSnd(stream); sound && sound->IsLibraryPlaying())
+        return sound;
+    return nullptr;
+  };
+  CSound* music = playing();
   ASSERT_NE(music, nullptr);
   ASSERT_TRUE(music->IsLibraryPlaying());
   SoundStream* stream = music->GetStream();
@@ -51,7 +58,7 @@ TEST_F(MusicFocus, TheMusicWaitsForTheFocus) {
   EXPECT_TRUE(music->IsLibraryPlaying());
   EXPECT_EQ(music->GetStream(), stream);  // the same stream, going on where it was
   Pass(60 * 9);                           // and repeating at its end, as before
-  EXPECT_TRUE(sounds->GetNameSnd("AmbientMusicStream1")->IsLibraryPlaying());
+  EXPECT_EQ(playing(), music);
   DestroyEngine();
 }
 

@@ -399,15 +399,22 @@ TEST_F(GameCoreTest, ScreenFactoryMatchesNamesInAnyCaseAndUnknownNamesOpenNothin
   EXPECT_EQ(FindScreenRow(rows, "ideogrammeviainventaire"), &rows[1]);
   EXPECT_EQ(FindScreenRow(rows, "Ideogram"), nullptr);
   EXPECT_EQ(FindScreenRow(rows, nullptr), nullptr);
+  // The game's own rows: whole names in any case.
+  for (const char* name : {"Menus", "MENUS", "menus", "MsgBox", "msgbox"})
+    EXPECT_NE(FindScreenRow(GameScreenRows(), name), nullptr) << name;
+  for (const char* name : {"Menu", "MenusX", " Menus", "Msg", ""})
+    EXPECT_EQ(FindScreenRow(GameScreenRows(), name), nullptr) << name;
   Start();
   const size_t queued = game->GetQueuedCommandCount();
   EXPECT_EQ(game->CreateModule("NoSuchScreen"), nullptr);
   EXPECT_EQ(game->GetQueuedCommandCount(), queued);
-  EXPECT_NE(Log().find("pas d'écran Menus"), std::string::npos);  // until its row lands
+  RunPasses(clock, 1);  // the start screen opens at the first frame
+  ASSERT_NE(game->GetActiveModule(), nullptr);
+  EXPECT_EQ(game->GetActiveModule()->GetTypeName(), "Menus");
   DestroyEngine();
-  fs::remove(dir.Path() / "bin" / "report.log");
   Start({{"sLoadAndSet", "1"}});  // a save to load: no start screen
-  EXPECT_EQ(Log().find("pas d'écran Menus"), std::string::npos);
+  RunPasses(clock, 1);
+  EXPECT_EQ(game->GetActiveModule(), nullptr);
 }
 
 TEST_F(GameCoreTest, TransitionFactoryMakesEachKindWithItsDuration) {

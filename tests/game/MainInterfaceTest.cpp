@@ -21,9 +21,13 @@
 #include "authoring/StringFileWriter.h"
 #include "core/HeadlessEngineFixture.h"
 #include "core/files/StringManager.h"
+#include "core/save/SaveFile.h"
+#include "core/save/SaveManager.h"
 #include "display/DirectDrawWindow.h"
+#include "game/DialogManager.h"
 #include "game/GameCore.h"
 #include "game/HudCells.h"
+#include "game/Inventory.h"
 #include "game/MainInterface.h"
 #include "image/Draw.h"
 #include "render3d/IntRect.h"
@@ -538,3 +542,55 @@ TEST_F(MainInterfaceTest, PictureWindowShowsThePictureItsIdNames) {
 }
 
 }  // namespace
+
+// ---- the game's saves ----
+
+namespace {
+// What a load must restore: the journal, the inventory's newly obtained row, the played subjects
+// and the known ideograms.
+auto GameState(CGameCore& game) {
+  std::vector<std::string> caph;
+  for (const CInventoryObject& object : CInventoryState::Instance().caph)
+    caph.push_back(object.name);
+  std::vector<bool> known;
+  for (int i = 0; i < 22; ++i) known.push_back(game.GetIdeogramBook().IsIdeogramKnown(i));
+  return std::make_tuple(game.GetJournal().Entries(), caph, GetDialogManager().PlayedSubjects(),
+                         known);
+}
+}  // namespace
+
+TEST_F(MainInterfaceTest, AGameSaveHoldsTheGameSectionsAndACutOneChangesNothing) {
+  StartInScene();
+  CSaveManager* saves = game->GetSaveManager();
+  ASSERT_NE(saves, nullptr);
+  ASSERT_TRUE(saves->Enumerate("Profile1"));
+  game->GetJournal().AddNewsEntry({kNewsText, 3001, "", ""});
+  AddObjectToCaph("Cle", -1);
+  GetDialogManager().PlaySubject("Phare");
+  game->GetIdeogramBook().LearnIdeogram(4);
+  const auto saved = GameState(*game);
+  ASSERT_TRUE(saves->Save(1, "Phare", 0));
+  ASSERT_TRUE(saves->Save(-2, "Phare", 0));  // the same without a thumbnail
+
+  game->GetJournal().ClearJournal();
+  TakeFirstCaphObject();
+  GetDialogManager().PlaySubject("Radio");
+  game->GetIdeogramBook().LearnIdeogram(7);
+  const auto changed = GameState(*game);
+  ASSERT_NE(changed, saved);
+
+  // The records end the file: every cut among them is refused and changes nothing.
+  CMemorySaveOutput records;
+  ASSERT_GT(saves->WriteRecords(records), 2);
+  const fs::path file = fs::path(saves->ProfileFolder()) / "Save002_00.tmp";
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+  ASSERT_GT(bytes.size(), records.Size());
+  for (size_t cut = bytes.size() - records.Size(); cut < bytes.size(); ++cut) {
+    ASSERT_FALSE(saves->LoadFromMemory(bytes.data(), cut, false)) << cut;
+    ASSERT_EQ(GameState(*game), changed) << cut;
+  }
+  ASSERT_TRUE(saves->Enumerate("Profile1"));
+  ASSERT_TRUE(saves->Load(1, 0));
+  EXPECT_EQ(GameState(*game), saved);
+}

@@ -223,6 +223,33 @@ TEST_F(InputItemsTest, ClickSelectsTheRowAndBelowTheLastLineNone) {
   EXPECT_TRUE(Take("notify").empty());
 }
 
+// The selection sprite is drawn behind the selected line only, at that line's left and top.
+TEST_F(InputItemsTest, SelectionSpriteIsDrawnAtTheSelectedLine) {
+  struct CMark : CItem {
+    CMark() : CItem(kItemSprite) {}
+    void Draw() override {
+      ++draws;
+      x = GetX();
+      y = GetY();
+    }
+    int draws = 0;
+    float x = -1, y = -1;
+  };
+  CListBoxItem list;
+  MakeList(list);
+  auto* mark = new CMark;
+  list.SetSelectionSprite(mark);
+  list.SetPos(2);
+  list.Draw();
+  EXPECT_EQ(mark->draws, 1);
+  EXPECT_FLOAT_EQ(mark->x, 100 / 640.0f);
+  EXPECT_FLOAT_EQ(mark->y, 140 / 480.0f);
+  list.SetPos(0);
+  list.Draw();
+  EXPECT_EQ(mark->draws, 2);
+  EXPECT_FLOAT_EQ(mark->y, 100 / 480.0f);
+}
+
 TEST_F(InputItemsTest, RowsUnderOnePixelAreRefused) {
   for (float rowHeight : {0.0f, 0.5f / 480, -0.1f}) {
     CListBoxItem list;

@@ -1,5 +1,6 @@
-// The demo's movie as the game starts it: on the generated data root with the movie, headless on
-// the stepped audio device, the movie plays at start with its subtitles and ends with "End".
+// The demo's movie as a new game starts it: on the generated data root with the movie, headless
+// on the stepped audio device, the movie plays over the panorama with its subtitles and ends with
+// "End".
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,9 +18,11 @@
 #include "display/DirectInput.h"
 #include "display/DirectX.h"
 #include "display/InputState.h"
+#include "game/GameCore.h"
 #include "host/MemoryDisplay.h"
 #include "image/PixelFormat.h"
 #include "platform/Task.h"
+#include "script/ScriptManager.h"
 #include "support/FakeClock.h"
 #include "support/SteppedAudio.h"
 #include "support/TempDir.h"
@@ -68,7 +71,18 @@ class DemoMovie : public coretest::HeadlessEngineTest {
     if (CCore::PeekInstance()) DestroyEngine();  // a test that stopped early
     HeadlessEngineTest::TearDown();
   }
-  // Passes until the start-up movie has played and its item is gone, the menu kept down; each
+  // The main menu's new game, at once (the logos skipped): its button's handler leaves the menu
+  // for the panorama and starts the movie.
+  void StartANewGame() {
+    auto* game = CGameCore::Get();
+    ASSERT_NE(game, nullptr);
+    game->SetIntroVideosLeft(-1);
+    for (int pass = 0; pass < 100 && !ShownMainMenu(); ++pass) Pass();
+    ASSERT_NE(ShownMainMenu(), nullptr) << Log();
+    ASSERT_EQ(
+        game->GetScriptManager().DoString("MENUSINTERFACE2.ActionNotify(\"Jouer\", \"Clic\")"), 0);
+  }
+  // Passes until the new game's movie has played and its item is gone, the menu kept down; each
   // new frame (frame 0 is presented in the sound's pre-roll: they are counted from the first
   // buffer played on) is handed to the check. The frames shown.
   int PlayMovie(const std::function<void(CVideoItem&, CMovie&)>& check = {}) {
@@ -112,9 +126,10 @@ class DemoMovie : public coretest::HeadlessEngineTest {
   testsupport::SteppedAudio audio{48000};
 };
 
-TEST_F(DemoMovie, PlaysAtStartWithItsSubtitlesThenEnds) {
+TEST_F(DemoMovie, PlaysOnANewGameWithItsSubtitlesThenEnds) {
   ASSERT_TRUE(CreateEngine(exe));
   CCore* core = CCore::GetInstance();
+  StartANewGame();
   int subtitled = 0;
   const int frames = PlayMovie([&](CVideoItem& item, CMovie& movie) {
     ASSERT_EQ(movie.GetWidth(), authoring::kDemoMovieWidth);
@@ -139,16 +154,20 @@ TEST_F(DemoMovie, PlaysAtStartWithItsSubtitlesThenEnds) {
   DestroyEngine();
 }
 
-// When the movie ends, "End" reaches the panorama's script, which shows the menu's main page: its
-// button drawn over the menu's picture, a key typed into its list shown beside it, and a click on
-// the button logged by the page's script, which leaves the menu for the panorama; a message box
-// then shows its picture and buttons.
-TEST_F(DemoMovie, EndShowsTheMenuPageWhoseListAndButtonAnswer) {
+// When the movie ends the panorama is current again; the engine's menu, shown by the main
+// script's ShowMenu(), has its main page: its button drawn over the menu's picture, a key typed
+// into its list shown beside it, and a click on the button logged by the page's script, which
+// leaves the menu for the panorama; a message box then shows its picture and buttons.
+TEST_F(DemoMovie, AfterTheMovieTheEnginesMenuPageListAndButtonAnswer) {
   ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
   ASSERT_TRUE(CreateEngine(exe));
   CCore* core = CCore::GetInstance();
+  StartANewGame();
   InputState.mouseX = InputState.mouseY = 0;
   EXPECT_GT(PlayMovie(), 50);
+  for (int pass = 0; pass < 3; ++pass) Pass();
+  EXPECT_STREQ(core->GetCurSceneName(), "Lanterne");
+  ASSERT_EQ(core->GetScriptManager().DoString("ShowMenu()"), 0);
   for (int pass = 0; pass < 3; ++pass) Pass();
   CPage* page = MainMenuPage();
   ASSERT_NE(page, nullptr) << Log();

@@ -27,10 +27,22 @@ constexpr const char* kEnglishStringFiles[] = {"LOC/UK/CMN/Txt/QZ8.bin", "LOC/US
 // The main script the script manager runs at creation.
 constexpr const char* kMainScriptFile = "Scp\\Global.scp";
 // Every script of the demo, the main one first, each copied from the demo folder's scp/.
-constexpr const char* kDemoScripts[] = {
-    kMainScriptFile,      "Scp\\Salle.scp",     "Scp\\Escalier.scp",
-    "Scp\\Lanterne.scp",  "Scp\\Interface.scp", "Scp\\BUILDMENU.scp",
-    "Scp\\BuildMain.scp", "Scp\\MainPage.scp",  "Scp\\Quai.scp"};
+constexpr const char* kDemoScripts[] = {kMainScriptFile,
+                                        "Scp\\Salle.scp",
+                                        "Scp\\Escalier.scp",
+                                        "Scp\\Lanterne.scp",
+                                        "Scp\\Interface.scp",
+                                        "Scp\\BUILDMENU.scp",
+                                        "Scp\\BuildMain.scp",
+                                        "Scp\\MainPage.scp",
+                                        "Scp\\Quai.scp",
+                                        "Scp\\Entree.scp",
+                                        "Scp\\Cave.scp",
+                                        "Scp\\Radio.scp",
+                                        "Scp\\Interface\\Menus.scp",
+                                        "Scp\\Interface\\MenusInterface2.scp",
+                                        "Scp\\Interface\\MsgBox.scp",
+                                        "Scp\\Interface\\MsgboxInterface.scp"};
 // The names below are those the descriptions of the demo folder give; the tests check what the
 // game shows against them.
 // The demo's level, which the main script loads and makes current: level "Demo", decor "Phare",

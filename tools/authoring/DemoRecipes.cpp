@@ -85,6 +85,19 @@ bool Copy(CDescRecord& r, const RecipeContext& c, std::string& bytes) {
   return c.ReadSource(r, "source", bytes, nullptr);
 }
 
+// The bytes of another file of the plan, under a second name; that file is not itself a copy.
+bool Same(CDescRecord& r, const RecipeContext& c, std::string& bytes) {
+  const std::string as = r.Text("as");
+  if (!r.Ok()) return false;
+  for (const DemoFile& other : c.plan.files) {
+    if (other.name != as || !other.languages.empty()) continue;
+    if (other.kind == "same") break;
+    return BuildDemoFile(c.plan, other, bytes, c.sourceError);
+  }
+  r.Fail("as", "expected a common file of the demo made by another recipe");
+  return false;
+}
+
 bool Strings(CDescRecord& r, const RecipeContext& c, std::string& bytes) {
   std::string source, shown, why;
   if (!c.ReadSource(r, "source", source, &shown)) return false;
@@ -714,6 +727,7 @@ bool Movie(CDescRecord& r, const RecipeContext&, std::string& bytes) {
 const std::map<std::string, Recipe>& Recipes() {
   static const std::map<std::string, Recipe> recipes = {
       {"copy", Copy},
+      {"same", Same},
       {"strings", Strings},
       {"level", Level},
       {"scene3d", Scene3d},

@@ -110,6 +110,7 @@ void CInputRecorder::Play(const char* file) {
   m_playIndex = 0;
   m_mouseX = InputState.mouseX;
   m_mouseY = InputState.mouseY;
+  m_replayButtons = InputState.buttons;
   std::vector<uint8_t> bytes;
   if (file == nullptr || g_reader == nullptr || !g_reader(file, kMaxSequenceBytes, bytes)) {
     LogMessage("Erreur ( CInputRecorder \\ Play ) : Erreur ouverture fichier %s !",
@@ -154,7 +155,7 @@ void CInputRecorder::Record(uint32_t now) {
 
 void CInputRecorder::ApplyMouse(const InputRecord& record) {
   const CIntRect& clamp = InputState.clamp;
-  InputState.buttons = record.key;
+  InputState.buttons = m_replayButtons = record.key;
   m_mouseX = Clamp(int64_t{m_mouseX} + record.valueA, clamp.left, clamp.right);
   m_mouseY = Clamp(int64_t{m_mouseY} + record.valueB, clamp.top, clamp.bottom);
   InputState.mouseX = m_mouseX;
@@ -208,6 +209,8 @@ void CInputRecorder::Update(int /*engineTime*/) {
       ReplayDelayed(now);
     } else {
       Replay(now);
+      // The device is read again before every frame: the sequence's buttons stay held.
+      if (m_playing != 0) InputState.buttons = m_replayButtons;
     }
   }
 }

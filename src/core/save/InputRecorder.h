@@ -83,6 +83,7 @@ class CInputRecorder {
   uint32_t m_savedX = 0;
   uint32_t m_savedY = 0;
   uint32_t m_buttons = 0;
+  uint32_t m_replayButtons = 0;  // held while a sequence plays, whatever the device says
   size_t m_playIndex = 0;
   uint32_t m_delay = 0;
   std::deque<InputRecord> m_records;

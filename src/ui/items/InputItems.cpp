@@ -529,6 +529,10 @@ void CListBoxItem::Draw() {
       colour = m_selectedColour;
     else if (over)
       colour = m_overColour;
+    if (line == m_selection && m_selectionSprite) {
+      m_selectionSprite->SetPosition(m_areaLeft, static_cast<float>(rowTop) / gh);
+      m_selectionSprite->Draw();
+    }
     fonts.firstLine = 0;
     fonts.lineList = nullptr;
     if (m_shadow) {
@@ -547,6 +551,7 @@ void CListBoxItem::Release() {
   m_lines.clear();
   m_lineCount = 0;
   m_background.reset();
+  m_selectionSprite.reset();
   m_scrollBar.reset();
 }
 

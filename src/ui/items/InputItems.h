@@ -166,6 +166,9 @@ class CListBoxItem : public CInputItem {
   int FindString(const std::string& text) const;
   void SetBackground(CItem* background);
   CItem* GetBackground() const { return m_background.get(); }
+  // Takes the item drawn behind the selected line, at the line's left and top (null: none).
+  void SetSelectionSprite(CItem* sprite) { m_selectionSprite.reset(sprite); }
+  CItem* GetSelectionSprite() const { return m_selectionSprite.get(); }
   void FitBackground();
   void SetMargins(float left, float top, float right, float bottom);
   void SetScrollBar(CSliderItem* slider);
@@ -200,6 +203,7 @@ class CListBoxItem : public CInputItem {
   uint32_t m_disabledColour = 0xFFFFFFFF, m_overColour = 0xFFFFFFFF;
   float m_areaLeft = 0, m_areaRight = 0, m_areaTop = 0, m_areaBottom = 0;
   std::unique_ptr<CItem> m_background;
+  std::unique_ptr<CItem> m_selectionSprite;
   std::unique_ptr<CSliderItem> m_scrollBar;
   bool m_shadow = false;
 };

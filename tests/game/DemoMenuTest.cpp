@@ -1,0 +1,186 @@
+// The sample game's start as the game starts it, headless on the generated data root with its
+// movie: the two logos, then the main menu screen with its pages, left for the panorama by a new
+// game or quit through the message box by a recorded input sequence.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Startup.h"
+#include "authoring/CoreRootWriter.h"
+#include "authoring/DemoMovieWriter.h"
+#include "core/Core.h"
+#include "core/GameChild.h"
+#include "core/HeadlessEngineFixture.h"
+#include "core/save/InputRecorder.h"
+#include "display/InputState.h"
+#include "game/GameCore.h"
+#include "game/screens/MenuScreen.h"
+#include "game/screens/MsgBoxScreen.h"
+#include "script/ScriptManager.h"
+#include "support/FakeClock.h"
+#include "support/SteppedAudio.h"
+#include "ui/LayoutCell.h"
+#include "ui/items/TxtItem.h"
+#include "video/VideoItem.h"
+
+namespace {
+
+using namespace Vorngen;
+
+class DemoMenu : public coretest::HeadlessEngineTest {
+ protected:
+  void SetUp() override {
+    HeadlessEngineTest::SetUp();
+    ASSERT_TRUE(authoring::WriteDemoMovie(root));
+    ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
+  }
+  void TearDown() override {
+    if (CCore::PeekInstance()) DestroyEngine();
+    HeadlessEngineTest::TearDown();
+  }
+  // One scheduler pass a frame period later, with that period's sound mixed.
+  void Pass() {
+    clock.Advance(40);
+    audio.Step(48000 / 25);
+    RunTaskPass();
+  }
+  CMenuInterface* Menu() const {
+    return dynamic_cast<CMenuInterface*>(CCore::GetInstance()->GetCurInterface());
+  }
+  // Passes until the logos have played and the menu is shown; the logo files seen playing.
+  std::vector<std::string> PlayLogosToTheMenu() {
+    CCore* core = CCore::GetInstance();
+    std::vector<std::string> logos;
+    for (int pass = 0; pass < 600 && !(Menu() && Menu()->IsMenuShown()); ++pass) {
+      Pass();
+      if (auto* video = dynamic_cast<CVideoItem*>(core->GetVideoItem()))
+        if (logos.empty() || logos.back() != video->GetFile()) logos.push_back(video->GetFile());
+    }
+    return logos;
+  }
+  // The centre of a cell of the menu in pixels of the game screen.
+  static void CellCentre(const CLayoutCell& cell, int& x, int& y) {
+    CCore* core = CCore::GetInstance();
+    x = static_cast<int>((cell.m_x + cell.m_width / 2) * core->GetGameWidth());
+    y = static_cast<int>((cell.m_y + cell.m_height / 2) * core->GetGameHeight());
+  }
+  void Click(const CLayoutCell& cell) {
+    CellCentre(cell, InputState.mouseX, InputState.mouseY);
+    Pass();
+    display->SetMouseButton(0, true);
+    Pass();
+    Pass();
+    display->SetMouseButton(0, false);
+    for (int i = 0; i < 4; ++i) Pass();
+  }
+  // Passes until the menu screen has been opened again and is shown.
+  void WaitForTheMenu() {
+    for (int pass = 0; pass < 100; ++pass) {
+      Pass();
+      if (Menu() && Menu()->IsMenuShown() && CCore::GetInstance()->GetQueuedCommandCount() == 0)
+        return;
+    }
+  }
+  const char* Puzzle() {
+    return CCore::GetInstance()->GetActiveModule()
+               ? CCore::GetInstance()->GetActiveModule()->GetTypeName().c_str()
+               : "";
+  }
+
+  testsupport::FakeClock clock;
+  testsupport::SteppedAudio audio{48000};
+};
+
+// Both logos play one after the other, the menu comes up with its buttons and no error is
+// logged; a new game goes through the avatar page to the panorama.
+TEST_F(DemoMenu, LogosThenTheMenuWhoseNewGameLeadsToThePanorama) {
+  ASSERT_TRUE(CreateEngine(exe));
+  CCore* core = CCore::GetInstance();
+  const std::vector<std::string> logos = PlayLogosToTheMenu();
+  EXPECT_EQ(logos, (std::vector<std::string>{"VID\\EDT.PQZ", "VID\\ORVANE.PQZ"}));
+  ASSERT_NE(Menu(), nullptr) << Log();
+  ASSERT_TRUE(Menu()->IsMenuShown()) << Log();
+  EXPECT_STREQ(Puzzle(), "Menus");
+  EXPECT_EQ(core->GetVideoItem(), nullptr);
+  EXPECT_STREQ(Menu()->OnCommand("ismenuready", ""), "1");
+  for (const char* button : {"NouvellePartie", "Charger", "Options", "Generique", "Quitter"})
+    EXPECT_NE(Menu()->GetMenuCell()->FindCell(button), nullptr) << button;
+
+  Click(*Menu()->GetMenuCell()->FindCell("NouvellePartie"));
+  WaitForTheMenu();
+  ASSERT_NE(Menu(), nullptr);
+  EXPECT_EQ(Menu()->GetPage(), 2);
+  EXPECT_EQ(Menu()->GetSelectedAvatar(), 1);
+  ASSERT_NE(Menu()->GetMenuCell()->FindCell("Avatar2"), nullptr);
+  Click(*Menu()->GetMenuCell()->FindCell("Avatar2"));
+  EXPECT_EQ(Menu()->GetSelectedAvatar(), 2);
+  Click(*Menu()->GetMenuCell()->FindCell("Jouer"));
+  for (int i = 0; i < 10; ++i) Pass();
+  EXPECT_EQ(core->GetActiveModule(), nullptr);
+  EXPECT_EQ(core->GetCurInterface(), core->GetMainInterface());
+  EXPECT_STREQ(core->GetCurSceneName(), "Lanterne");
+  std::string avatar;
+  EXPECT_TRUE(CGameCore::Get()->ReadProfileKey("Profile1", "nAvatar", avatar));
+  EXPECT_EQ(avatar, "2");
+  DestroyEngine();
+  const std::string log = Log();
+  EXPECT_NE(log.find(authoring::kDemoMenuPlayLog), std::string::npos) << log;
+  EXPECT_EQ(log.find("Erreur"), std::string::npos) << log;
+}
+
+// A recorded input sequence clicks "Quitter" and answers yes in the message box that opens over
+// the menu: the game ends with status 0.
+TEST_F(DemoMenu, ARecordedSequenceQuitsThroughTheMessageBox) {
+  // The sequence is listed now and written once the button's place is known.
+  std::ofstream(root + "CMN/CMN/INS/Install.ins", std::ios::app)
+      << "AddFile(\"Scp\\Quit.rec\",255,0)\n";
+  ASSERT_TRUE(CreateEngine(exe));
+  CCore* core = CCore::GetInstance();
+  PlayLogosToTheMenu();
+  ASSERT_NE(Menu(), nullptr) << Log();
+  int quitX, quitY;
+  CellCentre(*Menu()->GetMenuCell()->FindCell("Quitter"), quitX, quitY);
+  const int yesX = static_cast<int>((0.279296875f + 0.2109375f / 2) * core->GetGameWidth());
+  const int yesY = static_cast<int>((0.5950521f + 0.07421875f / 2) * core->GetGameHeight());
+  // From the top-left corner: to the button, press, release; to the box's yes, press, release.
+  std::vector<InputRecord> records = {{kInputRecordMouse, 0, quitX, quitY, 100},
+                                      {kInputRecordMouse, 1, 0, 0, 300},
+                                      {kInputRecordMouse, 0, 0, 0, 500},
+                                      {kInputRecordMouse, 0, yesX - quitX, yesY - quitY, 2000},
+                                      {kInputRecordMouse, 1, 0, 0, 2200},
+                                      {kInputRecordMouse, 0, 0, 0, 2400},
+                                      {kInputRecordEnd, 0, 0, 0, 2500}};
+  std::string bytes;
+  for (const InputRecord& record : records) {
+    uint8_t out[kInputRecordBytes];
+    CInputRecorder::EncodeRecord(record, out);
+    bytes.append(reinterpret_cast<const char*>(out), sizeof out);
+  }
+  dir.Write("datas/CMN/CMN/Scp/Quit.rec", bytes);
+  InputState.mouseX = InputState.mouseY = 0;
+  ASSERT_EQ(core->GetScriptManager().DoString("PlaySequence(\"Scp\\\\Quit.rec\")"), 0);
+  bool boxSeen = false;
+  {
+    coretest::CExitRecorder exit;  // the program's end, recorded in place of ending the process
+    for (int pass = 0; pass < 200 && exit.code() == -1; ++pass) {
+      Pass();
+      if (auto* box = dynamic_cast<CMsgBoxInterface*>(core->GetCurInterface())) {
+        boxSeen = true;
+        EXPECT_STREQ(Puzzle(), "MsgBox");
+        EXPECT_NE(box->GetTextCell(), nullptr);
+        EXPECT_NE(box->GetThirdButtonCell(), nullptr);
+      }
+    }
+    EXPECT_EQ(exit.code(), 0);
+  }
+  EXPECT_TRUE(boxSeen);
+  DestroyEngine();
+  const std::string log = Log();
+  EXPECT_TRUE(InOrder(log, {"Menu : Quitter", "Menu : Oui", "Moteur détruit"})) << log;
+  EXPECT_EQ(log.find("Erreur"), std::string::npos) << log;
+}
+
+}  // namespace
