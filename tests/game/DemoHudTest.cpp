@@ -34,8 +34,7 @@ class DemoHud : public coretest::HeadlessEngineTest {
     ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
     ASSERT_TRUE(CreateEngine(exe));
     core = CCore::GetInstance();
-    RunPasses(clock, 3);
-    core->DisplayMenu(false);
+    ASSERT_NO_FATAL_FAILURE(LeaveTheMainMenu(clock));
     MouseAt(300, 330);  // over no zone
     ASSERT_EQ(
         core->GetScriptManager().DoString("SetStateLevel(\"Demo\", \"Phare\", \"Salle\", \"\")"),

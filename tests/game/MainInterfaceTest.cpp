@@ -39,6 +39,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using namespace Vorngen;
 using hudtest::Sprite;
 
