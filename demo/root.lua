@@ -15,6 +15,7 @@ sources = {
   "gfx/cursors.lua",  -- the cursors, drawn in gfx/glyphs/
   "snd/sounds.lua",   -- the ambiences, the clock and the music
   "mov/Demo.lua",     -- the movie played at start, with its subtitles
+  "snd/radio.lua",    -- the voices of the radio room
 }
 
 files = {
@@ -89,6 +90,12 @@ install = {
   "Spr\\C_Fleche.spr",
   "Spr\\C_Main.spr",
   "Spr\\C_Menu.spr",
+  "Ogg\\Radio_Gardien1.ogg",
+  "Ogg\\Radio_Station1.ogg",
+  "Ogg\\Radio_Gardien2.ogg",
+  "Ogg\\Radio_Station2.ogg",
+  "Ogg\\Radio_Station3.ogg",
+  "wav\\Blabla.wav",
 }
 
 movie = {
