@@ -225,13 +225,16 @@ bool CMainInterface::StopVoice() {
     SetActive(m_activeTextArea, false);
     return false;
   }
-  // The stop tells the scripts that the voice ended; they may start the next line at once, and
-  // that line's text stays.
+  // The stop tells the scripts at once that the voice ended: they may show the next line or a
+  // list, which must stay. The reply's area is hidden first, and shown again if the stop fails.
+  CLayoutCell* area = m_activeTextArea;
+  const bool shown = area && area->m_active;
+  SetActive(area, false);
   if (!sounds->StopSound(m_replySoundName)) {
     m_voiceStopping = false;
+    if (area && area == m_activeTextArea && !area->m_active) SetActive(area, shown);
     return false;
   }
-  if (m_voiceStopping) SetActive(m_activeTextArea, false);
   return true;
 }
 

@@ -13,6 +13,7 @@
 
 #include "Startup.h"
 #include "authoring/StringFileWriter.h"
+#include "core/GameChild.h"
 #include "core/HeadlessEngineFixture.h"
 #include "core/files/StringManager.h"
 #include "display/InputState.h"
@@ -440,6 +441,90 @@ TEST_F(HudDialogTest, EveryDialogueCommandDoesItsWorkAndRefusesItsMalformedForms
   EXPECT_EQ(Command("CloseSubjects"), "(none)");
   EXPECT_FALSE(dialog.IsProposing());
   EXPECT_FALSE(hud->IsQcm());
+}
+
+// ---- the sample game ----
+
+// The radio room played by clicks through the memory display, as a player would: the set, the
+// subjects, each voice skipped by a click, the answer. The scene's script logs the subjects and
+// replies in order.
+class RadioRoomTest : public HudDialogTest {
+ protected:
+  // Clicks at each point in turn and runs the frames after each.
+  void PlayClicks(const std::vector<std::pair<int, int>>& points) {
+    for (const auto& [x, y] : points) {
+      InputState.mouseX = x;
+      InputState.mouseY = y;
+      RunPasses(clock, 2);
+      display->SetMouseButton(0, true);
+      RunPasses(clock, 1);
+      display->SetMouseButton(0, false);
+      RunPasses(clock, 3);
+    }
+  }
+  // The middle of a line of the multiple-choice area on the screen.
+  std::pair<int, int> LinkPoint(size_t index) {
+    CLinkTextItem* links = Links();
+    if (!links || index >= links->GetLinks().size()) return {-1, -1};
+    const CLinkTextItem::Link& link = links->GetLinks()[index];
+    return {static_cast<int>(links->GetX() * game->GetGameWidth()) + (link.left + link.right) / 2,
+            static_cast<int>(links->GetY() * game->GetGameHeight()) + (link.top + link.bottom) / 2 -
+                links->GetScrollOffset()};
+  }
+  // The cards of the lines the multiple-choice area shows.
+  std::vector<int> Cards() {
+    std::vector<int> cards;
+    if (hud->GetDialogueArea(2)->m_active && Links())
+      for (const CLinkTextItem::Link& link : Links()->GetLinks()) cards.push_back(link.card);
+    return cards;
+  }
+};
+
+TEST_F(RadioRoomTest, TheCoastStationsConversationRunsToItsEndByClicks) {
+  Start();
+  RunPasses(clock, 3);
+  game->DisplayMenu(false);
+  ASSERT_EQ(
+      game->GetScriptManager().DoString("SetStateLevel(\"Demo\", \"Phare\", \"Radio\", \"\")"), 0);
+  RunPasses(clock, 3);
+  ASSERT_STREQ(game->GetCurSceneName(), "Radio");
+
+  PlayClicks({{320, 250}});  // the radio set
+  ASSERT_EQ(Cards(), (std::vector<int>{5001, 5002})) << Log();
+  // The first subject, then a click for each of its three replies.
+  PlayClicks({LinkPoint(0)});
+  EXPECT_EQ(Command("CurrentRetort"), "5011");
+  EXPECT_EQ(VoiceFile(game->GetSoundManager(), 5011), "OGG\\Radio_Gardien1.ogg");
+  const std::pair<int, int> middle{100, 120};  // away from the set
+  PlayClicks({middle, middle});
+  EXPECT_EQ(VoiceFile(game->GetSoundManager(), 5013), "wav\\Blabla.wav");
+  PlayClicks({middle});
+  ASSERT_EQ(Cards(), (std::vector<int>{5002})) << Log();  // the one left
+  PlayClicks({LinkPoint(0), middle, middle});
+  // The station's question, skipped, then its two answers.
+  PlayClicks({middle});
+  ASSERT_EQ(Cards(), (std::vector<int>{5032, 5033})) << Log();
+  PlayClicks({LinkPoint(0), middle});
+  EXPECT_FALSE(hud->IsReplyPlaying());
+  EXPECT_TRUE(hud->IsCursorShown());
+
+  EXPECT_TRUE(
+      InOrder(Log(), {"Radio : appel de la station", "Radio : sujet Lumiere",
+                      "Radio : Player dit 5011", "Radio : fin de 5011", "Radio : Station dit 5012",
+                      "Radio : fin de 5012", "Radio : Technicien dit 5013", "Radio : fin de 5013",
+                      "Radio : sujet Bateau", "Radio : Player dit 5021", "Radio : fin de 5021",
+                      "Radio : Station dit 5022", "Radio : fin de 5022", "Radio : question 5031",
+                      "Radio : choix 5032", "Radio : fin de la conversation"}))
+      << Log();
+  EXPECT_EQ(Count(Log(), "Radio : appel de la station"), 1u) << Log();
+  {
+    coretest::CExitRecorder exit;
+    game->Quit();
+    RunPasses(clock, 1);
+    EXPECT_EQ(exit.code(), 0);
+  }
+  DestroyEngine();
+  EXPECT_EQ(Log().find("Erreur"), std::string::npos) << Log();
 }
 
 }  // namespace
