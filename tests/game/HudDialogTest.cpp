@@ -191,8 +191,11 @@ TEST_F(HudDialogTest, ADialogueRunsItsSubjectsAndRepliesToTheEndWithSpeakersInTu
     EXPECT_STREQ(Subtitle()->GetText(), t.text);
     EXPECT_EQ(Subtitle()->GetColor(), t.colour);
     EXPECT_EQ(Command("EndCurrentRetort", "1"), "0");  // not the running one
-    // The voice's end, skipped, ends the retort through the HUD's script.
-    Skip();
+    // The voice's end, skipped, ends the retort through the HUD's script; the press is used.
+    game->ButtonDown[0] = true;
+    hud->CheckSkipVoiceOff();
+    EXPECT_FALSE(game->ButtonDown[0]);
+    hud->CheckSkipVoiceOff();
     EXPECT_EQ(VoiceFile(sounds, t.id), "");
     EXPECT_EQ(Command("WhoHasToTalk"), t.next) << Log();
     EXPECT_EQ(Command("LastSpeaker"), t.speaker);
