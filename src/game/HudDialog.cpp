@@ -7,7 +7,6 @@
 #include "core/Core.h"
 #include "core/files/StringManager.h"
 #include "display/InputState.h"
-#include "game/HudCells.h"
 #include "game/MainInterface.h"
 #include "panorama/WarpItem.h"
 #include "platform/DebugLog.h"
