@@ -15,6 +15,7 @@
 #include "sound/Sound.h"
 #include "sound/SoundManagerEx.h"
 #include "ui/LayoutCell.h"
+#include "ui/items/LinkTextItem.h"
 #include "ui/items/TxtItem.h"
 #include "world/SpwItem.h"
 #include "world/ZoneItem.h"
