@@ -15,6 +15,7 @@ sources = {
   "gfx/cursors.lua",  -- the cursors, drawn in gfx/glyphs/
   "snd/sounds.lua",   -- the ambiences, the clock and the music
   "mov/Demo.lua",     -- the movie played at start, with its subtitles
+  "snd/radio.lua",    -- the voices of the radio room
 }
 
 files = {
@@ -126,6 +127,12 @@ install = {
   "Wav\\Clic_Retour.wav",
   "Wav\\ouverturemenu.wav",
   "Ogg\\M_interface.ogg",
+  "Ogg\\Radio_Gardien1.ogg",
+  "Ogg\\Radio_Station1.ogg",
+  "Ogg\\Radio_Gardien2.ogg",
+  "Ogg\\Radio_Station2.ogg",
+  "Ogg\\Radio_Station3.ogg",
+  "wav\\Blabla.wav",
 }
 
 movie = {
