@@ -15,6 +15,7 @@ sources = {
   "gfx/cursors.lua",  -- the cursors, drawn in gfx/glyphs/
   "snd/sounds.lua",   -- the ambiences, the clock and the music
   "mov/Demo.lua",     -- the movie played at start, with its subtitles
+  "snd/radio.lua",    -- the voices of the radio room
   "gfx/hud.lua",      -- the in-game interface's sprites
   "snd/hud.lua",      -- the in-game interface's sounds
 }
@@ -128,6 +129,12 @@ install = {
   "Wav\\Clic_Retour.wav",
   "Wav\\ouverturemenu.wav",
   "Ogg\\M_interface.ogg",
+  "Ogg\\Radio_Gardien1.ogg",
+  "Ogg\\Radio_Station1.ogg",
+  "Ogg\\Radio_Gardien2.ogg",
+  "Ogg\\Radio_Station2.ogg",
+  "Ogg\\Radio_Station3.ogg",
+  "wav\\Blabla.wav",
   "Spr\\I_saut_fond.SPR",
   "Spr\\I_saut_barre.SPR",
   "Spr\\I_Saut_slider.SPR",

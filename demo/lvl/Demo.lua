@@ -62,6 +62,7 @@ files = {
             items = {
               {kind = "fixed view", name = "Fond", picture = "Jpg\\radio.jpg"},
               {kind = "zone", name = "Retour", rect = {0, 420, 640, 480}, scene = "Salle"},
+              {kind = "zone", name = "Poste", rect = {220, 200, 420, 300}, scene = "Radio"},
             },
           },
           {

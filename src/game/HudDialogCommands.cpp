@@ -1,17 +1,191 @@
 // The HUD's dialogue commands: the subjects, retorts and speakers that scripts build and play.
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
 #include "game/DialogManager.h"
 #include "game/MainInterface.h"
+#include "platform/DebugLog.h"
 
 namespace Vorngen {
 
 namespace {
-// Rows land here as the commands are built.
+
+// The argument text read part by part: words up to the next white space and decimal integers
+// with an optional sign, as scanf's "%s" and "%d" read them.
+class CDialogArgs {
+ public:
+  explicit CDialogArgs(const char* text) : m_at(text ? text : "") {}
+
+  bool Word(std::string& word) {
+    SkipSpace();
+    const char* start = m_at;
+    while (*m_at && !std::isspace(static_cast<unsigned char>(*m_at))) ++m_at;
+    word.assign(start, m_at);
+    return !word.empty();
+  }
+  // Values beyond 32 bits are clamped.
+  bool Int(int32_t& value) {
+    SkipSpace();
+    const char* digits = m_at + (*m_at == '+' || *m_at == '-' ? 1 : 0);
+    if (!std::isdigit(static_cast<unsigned char>(*digits))) return false;
+    int64_t magnitude = 0;
+    while (std::isdigit(static_cast<unsigned char>(*digits))) {
+      if (magnitude <= INT32_MAX) magnitude = magnitude * 10 + (*digits - '0');
+      ++digits;
+    }
+    if (*m_at == '-') magnitude = -magnitude;
+    value = static_cast<int32_t>(std::clamp<int64_t>(magnitude, INT32_MIN, INT32_MAX));
+    m_at = digits;
+    return true;
+  }
+
+ private:
+  void SkipSpace() {
+    while (std::isspace(static_cast<unsigned char>(*m_at))) ++m_at;
+  }
+
+  const char* m_at;
+};
+
+// A colour part above 255, taken as unsigned (so a negative one too), is 255.
+uint32_t ColourPart(int32_t part) {
+  const uint32_t value = static_cast<uint32_t>(part);
+  return value > 255u ? 255u : value;
+}
+
+const char* Refused(const char* command, const char* arguments) {
+  LogMessage("Erreur ( CMainInterface \\ OnCommand ) : arguments de %s invalides : \"%s\" !\n",
+             command, arguments);
+  return "0";
+}
+
+const char* Flag(bool on) { return on ? "1" : "0"; }
+
+CScriptDialogManager& Dialog() { return GetDialogManager(); }
+
 const HudCommandRow kRows[] = {
+    {"ResetSubjects",
+     [](CMainInterface&, const char*) -> const char* {
+       Dialog().ResetSubjects();
+       return "1";
+     }},
+    {"AddSubject",
+     [](CMainInterface&, const char* args) -> const char* {
+       CDialogArgs in(args);
+       std::string name;
+       int32_t id = 0, flag = 0;
+       if (!in.Word(name) || !in.Int(id) || !in.Int(flag)) return Refused("AddSubject", args);
+       Dialog().AddSubject(name, id, flag == 1);
+       return "1";
+     }},
+    {"AddSpeaker",
+     [](CMainInterface&, const char* args) -> const char* {
+       CDialogArgs in(args);
+       std::string name;
+       int32_t r = 0, g = 0, b = 0;
+       if (!in.Word(name) || !in.Int(r) || !in.Int(g) || !in.Int(b))
+         return Refused("AddSpeaker", args);
+       Dialog().AddSpeaker(
+           name, CColor(0xFF000000u | ColourPart(r) << 16 | ColourPart(g) << 8 | ColourPart(b)));
+       return "1";
+     }},
+    {"AddSubjectRetort",
+     [](CMainInterface&, const char* args) -> const char* {
+       CDialogArgs in(args);
+       std::string subject, speaker;
+       int32_t id = 0;
+       if (!in.Word(subject) || !in.Word(speaker) || !in.Int(id))
+         return Refused("AddSubjectRetort", args);
+       Dialog().AddSubjectRetort(subject, speaker, id);
+       return "1";
+     }},
+    {"ProposeSubjects",
+     [](CMainInterface&, const char*) -> const char* {
+       Dialog().ProposeSubjects(true);
+       return "1";
+     }},
+    {"CloseSubjects",
+     [](CMainInterface& hud, const char*) -> const char* {
+       hud.EndDialog();
+       Dialog().ProposeSubjects(false);
+       return nullptr;
+     }},
+    {"ContinueRetort",
+     [](CMainInterface&, const char*) -> const char* {
+       Dialog().ContinueRetort();
+       return "1";
+     }},
     {"WhoHasToTalk",
      [](CMainInterface& hud, const char*) -> const char* {
-       return hud.Answer(GetDialogManager().WhoHasToTalk());
+       return hud.Answer(Dialog().WhoHasToTalk());
+     }},
+    {"PlaySubject",
+     [](CMainInterface&, const char* args) -> const char* {
+       CDialogArgs in(args);
+       std::string name;
+       if (!in.Word(name)) return Refused("PlaySubject", args);
+       Dialog().PlaySubject(name);
+       return "1";
+     }},
+    {"PlaySubjectId",
+     [](CMainInterface&, const char* args) -> const char* {
+       CDialogArgs in(args);
+       int32_t id = 0;
+       if (!in.Int(id)) return Refused("PlaySubjectId", args);
+       Dialog().PlaySubjectId(id);
+       return "1";
+     }},
+    {"EndCurrentRetort",
+     [](CMainInterface&, const char* args) -> const char* {
+       CDialogArgs in(args);
+       int32_t id = 0;
+       if (!in.Int(id)) return Refused("EndCurrentRetort", args);
+       return Flag(Dialog().EndCurrentRetort(id));
+     }},
+    {"EndSubject",
+     [](CMainInterface&, const char*) -> const char* {
+       Dialog().EndSubject();
+       return "1";
+     }},
+    {"CurrentSubject",
+     [](CMainInterface& hud, const char*) -> const char* {
+       return hud.Answer(Dialog().CurrentSubjectName());
+     }},
+    {"CurrentSpeaker",
+     [](CMainInterface& hud, const char*) -> const char* {
+       return hud.Answer(Dialog().CurrentSpeakerName());
+     }},
+    {"LastSpeaker",
+     [](CMainInterface& hud, const char*) -> const char* {
+       return hud.Answer(Dialog().LastSpeaker());
+     }},
+    {"SetDialogFlag",
+     [](CMainInterface&, const char* args) -> const char* {
+       CDialogArgs in(args);
+       std::string subject;
+       int32_t bits = 0, set = 0;
+       if (!in.Word(subject) || !in.Int(bits) || !in.Int(set))
+         return Refused("SetDialogFlag", args);
+       Dialog().SetDialogFlag(subject, bits, set != 0);
+       return "1";
+     }},
+    {"GetDialogFlag",
+     [](CMainInterface&, const char* args) -> const char* {
+       CDialogArgs in(args);
+       std::string subject;
+       int32_t bits = 0;
+       if (!in.Word(subject) || !in.Int(bits)) return Refused("GetDialogFlag", args);
+       return Flag(Dialog().GetDialogFlag(subject, bits) != 0);
+     }},
+    {"CurrentRetort",
+     [](CMainInterface& hud, const char*) -> const char* {
+       return hud.Answer(std::to_string(Dialog().CurrentRetortId()));
      }},
 };
+
 }  // namespace
 
 std::span<const HudCommandRow> HudDialogCommandRows() { return kRows; }

@@ -35,7 +35,6 @@ namespace Vorngen {
 
 namespace {
 
-constexpr int kSpaceKey = 57;
 constexpr int kHudCursor = 14;
 constexpr const char* kBackSound = "MI_SndBack";
 constexpr const char* kBackSoundFile = "wav\\I_Clic_Retour.wav";
@@ -276,10 +275,12 @@ bool CMainInterface::Create(const char* scriptFile) {
   m_txtDown->SetActive(false);
 
   InitInventory();
+  GetDialogManager().SetDisplay(this);
   return true;
 }
 
 void CMainInterface::Release() {
+  if (GetDialogManager().GetDisplay() == this) GetDialogManager().SetDisplay(nullptr);
   ReleaseInventoryDrag();
   m_textAreaKind = -1;
   SetInventoryCombiManager(nullptr);
@@ -307,7 +308,8 @@ void CMainInterface::Release() {
   m_altimetreLevel = m_altimetreMax = 100;
   m_money = m_moneyPending = m_qi = m_qiPending = 0;
   m_moneyStart = m_qiStart = -1;
-  m_qcm = m_choicesShown = m_interactionLocked = m_voiceStopping = m_skipPressed = false;
+  m_qcm = m_choicesShown = m_interactionLocked = m_voiceStopping = false;
+  m_skipEdge = CSkipVoiceEdge();
   m_cursorShown = true;
 }
 
@@ -333,9 +335,7 @@ bool CMainInterface::Update(int ms) {
   UpdateArgentCounter();
   UpdateQICounter();
   AgeInventoryObjects(static_cast<uint32_t>(ms), nullptr);
-  CheckSkipVoiceOff();
-  CCore* core = CCore::GetInstance();
-  m_skipPressed = core->ButtonDown[0] || IsKeyHeld(kSpaceKey);
+  CheckSkipVoiceOff();  // also keeps the skip-pressed flag
   OpenWorkshopOnRightClick();
   if (!Survived(self)) return result;
   if (m_scriptManager && m_scriptHandle != kNoScript)

@@ -10,6 +10,8 @@
 #include <span>
 #include <string>
 
+#include "game/DialogManager.h"
+#include "game/Voice.h"
 #include "image/Color.h"
 #include "ui/Interface.h"
 #include "world/Panorama.h"
@@ -50,7 +52,7 @@ struct HudCommandRow {
 std::span<const HudCommandRow> HudCommandRows();
 std::span<const HudCommandRow> HudDialogCommandRows();
 
-class CMainInterface : public CInterface {
+class CMainInterface : public CInterface, public CDialogDisplay {
  public:
   static constexpr int kDesignWidth = 1024;
   static constexpr int kDesignHeight = 768;
@@ -97,8 +99,6 @@ class CMainInterface : public CInterface {
   void ShowBackToGame(bool shown);
   void PlayBackSound();
   void UpdateForScreen(int /*ms*/) {}
-  // The voice-over's per-frame check: nothing to do until the voices are wired in.
-  void CheckSkipVoiceOff() {}
   int32_t GetQI() const { return m_qi; }
   bool AddItemToInventory(const char* name);
   bool LeaveDraggedItem();
@@ -186,6 +186,47 @@ class CMainInterface : public CInterface {
   void DisplayCapsuleSpeed(bool shown);
   void SetCapsuleSpeed(int frame);
 
+  // ---- dialogue display and voice-over (HudDialog.cpp) ----
+  // Keeps the sound manager for the reply, hides the cursor, locks the interaction and plays the
+  // reply: mode -1 shows its subtitle here, a mode below -1 none (and marks the reply playing).
+  bool PlayDialog(const char* speaker, int mode, int textId, const CColor* colour,
+                  CSoundManagerEx* sounds) override;
+  // The cursor back where the last PlayDialog found it, then ShowChoices.
+  bool ShowDialogChoices(const char* speaker, int mode, int id1, int id2, int id3, int id4,
+                         const CColor* colour1, const CColor* colour2) override;
+  // Hides the text area, unlocks the interaction, gives the cursor back; out of the QCM mode.
+  void EndDialog() override;
+  // The subject list as links in the multiple-choice area, the cursor shown at the centre.
+  void ShowSubjects() override;
+  // The dialogue manager's waiting or running retort: its voice through the core's sound
+  // manager, and its subtitle in the speaker's colour when one is needed.
+  void PlayCurrentRetort() override;
+  // The voice, then (for a mode of 0 or more) the subtitle when one is needed.
+  bool PlayReply(const char* speaker, int mode, int textId, const CColor* colour,
+                 CSoundManagerEx* sounds);
+  // The lines of the ids up to the first -1 as links; with a first id of -1 the area keeps its
+  // text.
+  bool ShowChoices(const char* speaker, int mode, int id1, int id2, int id3, int id4,
+                   const CColor* colour1, const CColor* colour2);
+  // Plays the voice of the text id as the sound named by the id in decimal (its own file, else
+  // the babble); false for an unknown id, no sound manager, or a sound that cannot be made or
+  // played (the same id while its sound still exists). Marks the reply playing.
+  bool PlayVoice(const char* speaker, int mode, int textId, const CColor* colour,
+                 CSoundManagerEx* sounds);
+  // Stops the playing voice once (nothing while the cursor is shown); true when it stopped.
+  bool StopVoice();
+  // False with no reply playing; true without stopping anything while choices are shown.
+  bool SkipVoiceOff();
+  // Every frame: the left button or Space, just pressed, skips the voice.
+  void CheckSkipVoiceOff();
+  bool IsSubtitleNeeded(const char* speaker, int textId) const;
+  std::string BuildReplyText(int textId, const char* speaker) const;
+  static void ScrambleText(std::string& text) { Vorngen::ScrambleText(text); }
+  bool IsReplyPlaying() const { return m_dialogPlaying; }
+  bool IsChoicesShown() const { return m_choicesShown; }
+  bool IsVoiceStopping() const { return m_voiceStopping; }
+  CSoundManagerEx* GetDialogueSounds() const { return m_dialogueSounds; }
+
   // ---- interface states of a save file ----
   bool SaveInterfaceStates(CSaveOutput& file);
   bool LoadInterfaceStates(CSaveInput& file);
@@ -211,9 +252,6 @@ class CMainInterface : public CInterface {
   int32_t GetTimedTextStart() const { return m_timedTextStart; }
   int32_t GetTimedInfoStart() const { return m_timedInfoStart; }
   std::map<int32_t, int32_t>& RetortPrices() { return m_retortPrices; }
-  // The sound manager of the playing reply.
-  CSoundManagerEx* GetDialogueSounds() const { return m_dialogueSounds; }
-  void SetDialogueSounds(CSoundManagerEx* sounds) { m_dialogueSounds = sounds; }
 
  private:
   // One cell of the layout: a cell of that class added to the parent with its sprite (when the
@@ -240,6 +278,10 @@ class CMainInterface : public CInterface {
   static void ClipLevelBar(CCompositeCell* gauge, CLayoutCell* bar, int level, int maximum,
                            int rows);
   void SetQIBlinking(bool on);
+  // Locks panorama panning and the mouse of zones and sprites, once.
+  void LockInteraction();
+  // The reply's text in the active area when a subtitle is needed (true), else the area hidden.
+  bool ShowReplyText(const char* speaker, int textId, const CColor& colour);
 
   CLayoutCell* m_activeTextArea = nullptr;
   CHudItem* m_dialogue[3] = {nullptr, nullptr, nullptr};
@@ -262,7 +304,7 @@ class CMainInterface : public CInterface {
   bool m_cursorShown = true;
   bool m_interactionLocked = false;
   bool m_voiceStopping = false;
-  bool m_skipPressed = false;
+  CSkipVoiceEdge m_skipEdge;
   CSoundManagerEx* m_dialogueSounds = nullptr;
   ViewRecord m_view;
   int32_t m_timedTextStart = -1, m_timedTextDuration = -1;

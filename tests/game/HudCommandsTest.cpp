@@ -6,8 +6,10 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "HudTestFixture.h"
+#include "authoring/OggWriter.h"
 #include "authoring/WavWriter.h"
 #include "game/HudCells.h"
 #include "game/IdeogramBook.h"
@@ -480,28 +482,27 @@ TEST_F(HudCommandsTest, LookAtTurnsToTheNamedItemOfTheScene) {
   EXPECT_FLOAT_EQ(hud->GetLookAtView().fov, 1.3264503f);
 }
 
-// "1" only while a reply plays whose sound, in the reply's sound manager, is in a silent run.
+// "1" only while a reply plays whose voice, in the reply's sound manager, is in a silent run: the
+// babble voice written silent here, a voice of its own that speaks.
 TEST_F(HudCommandsTest, IsVoiceSilentAsksThePlayingReplysSound) {
   authoring::WavFixture quiet;
   quiet.pcm.assign(2 * 4000, '\0');
-  Write("wav\\Muet.wav", authoring::BuildWav(quiet));
-  authoring::WavFixture loud;
-  for (int i = 0; i < 4000; ++i) loud.pcm += std::string("\x00\x40", 2);
-  Write("wav\\Voix.wav", authoring::BuildWav(loud));
+  Write("wav\\Blabla.wav", authoring::BuildWav(quiet));
+  std::vector<int16_t> loud(8000);
+  for (size_t i = 0; i < loud.size(); ++i)
+    loud[i] = static_cast<int16_t>(16000 * std::sin(static_cast<double>(i) * 0.125));
+  Write("OGG\\Voix.ogg", authoring::BuildOgg(loud, 1, 22050));
   Start();
-  AddStrings({{9101, "Chut", "wav\\Muet.wav"}, {9102, "Bonjour", "wav\\Voix.wav"}});
+  AddStrings({{9101, "Chut", "BLABLA.WAV"}, {9102, "Bonjour", "Voix"}});
   EXPECT_EQ(Run("IsVoiceSilent"), "0");  // no reply
   CSoundManagerEx* sounds = hud->GetOwnSoundManager();
   ASSERT_TRUE(hud->PlayDialog("Gardien", 0, 9101, nullptr, sounds));
-  EXPECT_EQ(Run("IsVoiceSilent"), "0");  // no reply sound manager
-  hud->SetDialogueSounds(sounds);
   EXPECT_EQ(Run("IsVoiceSilent"), "1");
   hud->EndDialog();
   ASSERT_TRUE(hud->PlayDialog("Gardien", 0, 9102, nullptr, sounds));
   EXPECT_EQ(Run("IsVoiceSilent"), "0");
   hud->EndDialog();
   EXPECT_EQ(Run("IsVoiceSilent"), "0");
-  hud->SetDialogueSounds(nullptr);
 }
 
 }  // namespace

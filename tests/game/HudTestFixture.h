@@ -110,7 +110,7 @@ class HudTest : public coretest::HeadlessEngineTest {
   // Starts and runs frames until the panorama scene is current, the menu put away.
   void StartInScene() {
     Start();
-    game->DisplayMenu(false);
+    LeaveTheMainMenu(clock);
     RunPasses(clock, 30);
     ASSERT_STREQ(game->GetCurSceneName(), "Lanterne");
   }

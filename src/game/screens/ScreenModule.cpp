@@ -220,8 +220,8 @@ void CScreenInterface::DrawHudInfo() {
   if (m_hud) m_hud->DrawInfoBackground();
 }
 
-bool CScreenInterface::IsHudSubtitleNeeded(const char* /*name*/, int /*replyId*/) {
-  return false;  // IsSubtitleNeeded (name, replyId).
+bool CScreenInterface::IsHudSubtitleNeeded(const char* name, int replyId) {
+  return m_hud && m_hud->IsSubtitleNeeded(name ? name : "", replyId);
 }
 
 void CScreenInterface::ShowHudTextCells(bool shown) {
