@@ -16,6 +16,8 @@ sources = {
   "snd/sounds.lua",   -- the ambiences, the clock and the music
   "mov/Demo.lua",     -- the movie played at start, with its subtitles
   "snd/radio.lua",    -- the voices of the radio room
+  "gfx/hud.lua",      -- the in-game interface's sprites
+  "snd/hud.lua",      -- the in-game interface's sounds
 }
 
 files = {
@@ -133,6 +135,36 @@ install = {
   "Ogg\\Radio_Station2.ogg",
   "Ogg\\Radio_Station3.ogg",
   "wav\\Blabla.wav",
+  "Spr\\I_saut_fond.SPR",
+  "Spr\\I_saut_barre.SPR",
+  "Spr\\I_Saut_slider.SPR",
+  "Spr\\I_atelier_bulles_fond.SPR",
+  "Spr\\I_atelier_bulles_barre.SPR",
+  "Spr\\I_Atelier_sablier_fond.SPR",
+  "Spr\\I_Atelier_sablier_barre.SPR",
+  "Spr\\I_Atelier_sablier.SPR",
+  "Spr\\I_Atelier_Altimetre_fond.SPR",
+  "Spr\\I_Atelier_Altimetre_slider.SPR",
+  "Spr\\I_Atelier_vitesse_fond.SPR",
+  "Spr\\I_Atelier_vitesse_aiguille.SPR",
+  "Spr\\I_Argent.spr",
+  "Spr\\I_Argent1.spr",
+  "Spr\\I_Argent2.spr",
+  "Spr\\I_Argent3.spr",
+  "Spr\\I_Argent4.spr",
+  "Spr\\I_Atelier_QI.SPR",
+  "Spr\\I_atelier_compteur_A_1.SPR",
+  "Spr\\I_atelier_compteur_A_2.SPR",
+  "Spr\\I_atelier_compteur_A_3.SPR",
+  "Spr\\I_zonetexte.SPR",
+  "Spr\\I_Quitter.SPR",
+  "Spr\\I_atelier_txt_haut.SPR",
+  "Spr\\I_atelier_txt_bas.SPR",
+  "Spr\\A_Cadre_objet_tenu.SPR",
+  "Spr\\A_prise_objet.SPR",
+  "Wav\\I_Clic_Retour.wav",
+  "Spr\\coquillage.spr",
+  "Spr\\coquillage_objet.spr",
 }
 
 movie = {

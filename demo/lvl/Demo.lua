@@ -22,6 +22,12 @@ files = {
               {kind = "zone", name = "Porte", rect = {400, 120, 520, 420}, scene = "Escalier"},
               {kind = "zone", name = "Fenetre", rect = {80, 100, 240, 220}, scene = "Quai"},
               {kind = "zone", name = "Radio", rect = {540, 330, 620, 400}, scene = "Radio"},
+              -- A shell on the floor, picked up by its zone.
+              {
+                kind = "sprite", name = "CoquillageSol", file = "Spr\\coquillage.spr",
+                default = "Pose", animations = {{name = "Pose", idle = true, loop = {0, 0}}},
+              },
+              {kind = "zone", name = "ZoneCoquillage", rect = {160, 380, 230, 415}, scene = "Salle"},
             },
             ambience = {
               {sound = "Snd\\horloge.wav", volume = 60, panning = -40, chance = 50, period = 4},
