@@ -195,7 +195,7 @@ const char* CBalanceInterface::Hud(const char* command, const char* arguments) {
   return m_hud ? m_hud->OnCommand(command, arguments) : nullptr;
 }
 
-void CBalanceInterface::ShowCursor(bool shown) {
+void CBalanceInterface::SetCursorShown(bool shown) {
   CCore::GetInstance()->ShowCursor(shown);
   m_cursorHidden = !shown;
 }
@@ -353,7 +353,7 @@ void CBalanceInterface::Weigh() {
     m_solved = 1;
   }
   if (m_weighings > 2) Hud("HighlightQI", "0");
-  if (m_returnFirst && m_returnSecond) ShowCursor(false);
+  if (m_returnFirst && m_returnSecond) SetCursorShown(false);
   m_resultShown = true;
   m_weighTime = m_now;
 }
@@ -383,7 +383,7 @@ void CBalanceInterface::ReturnPans() {
   ShowFrame(GetScreenSprite(), 0);
   m_resultShown = false;
   m_weighTime = 0;
-  if (m_voiceId == -1) ShowCursor(true);
+  if (m_voiceId == -1) SetCursorShown(true);
   m_cursor = kNormalCursor;
 }
 
@@ -403,7 +403,7 @@ void CBalanceInterface::HandleSolved() {
     m_endWaiting = true;
     m_endTime = m_now;
   }
-  ShowCursor(false);
+  SetCursorShown(false);
 }
 
 void CBalanceInterface::UpdateScreen(int ms) {
@@ -417,14 +417,14 @@ void CBalanceInterface::UpdateScreen(int ms) {
       HandleSolved();
     } else if (m_weighings == kGiveUpWeighings && m_voiceId == -1) {
       if (m_hud) m_hud->RaiseVoixOffEvent(kSpeaker, 3068);
-      ShowCursor(false);
+      SetCursorShown(false);
     }
   }
   if (m_endWaiting && ms - m_endTime > kEndWaitMs) {
     m_endWaiting = false;
     m_endTime = 0;
     ReportEnd();
-    ShowCursor(true);
+    SetCursorShown(true);
   }
 }
 
@@ -547,7 +547,7 @@ void CBalanceInterface::Release() {
     m_built = false;
     m_active = false;
     // A cursor this screen hid comes back even when the screen closes during its wait.
-    if (m_cursorHidden) ShowCursor(true);
+    if (m_cursorHidden) SetCursorShown(true);
     m_slotCells.fill(nullptr);
     m_counterCells.fill(nullptr);
     m_cancel = m_screen = m_button = m_leftCell = m_rightCell = nullptr;
@@ -570,14 +570,14 @@ void CBalanceInterface::EndDialog() {
   if (m_solved != 0) {
     ReportEnd();
     m_solved = 0;
-    ShowCursor(true);
+    SetCursorShown(true);
   }
   if (m_weighings == kGiveUpWeighings) {
     Reset();
-    ShowCursor(true);
+    SetCursorShown(true);
   }
   // With no result on show and no end to wait for, nothing keeps the cursor hidden.
-  if (m_cursorHidden && !m_resultShown && !m_endWaiting) ShowCursor(true);
+  if (m_cursorHidden && !m_resultShown && !m_endWaiting) SetCursorShown(true);
 }
 
 }  // namespace Vorngen

@@ -92,7 +92,7 @@ class CBalanceInterface : public CScreenInterface {
   void ReturnPans();
   void HandleSolved();
   void ReportEnd();
-  void ShowCursor(bool shown);
+  void SetCursorShown(bool shown);
   const char* Hud(const char* command, const char* arguments);
   void DeleteLooseSprites();
 
