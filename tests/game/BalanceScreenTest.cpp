@@ -23,8 +23,8 @@ class BalanceScreen : public screentest::PuzzleScreenTest {
  protected:
   void Start(float progress = 0.0f) {
     AddSprite("Spr\\SL_points_barre.SPR", 20);
-    for (const char* file : {"Spr\\SL_annuler.SPR", "Spr\\SL_bouton.SPR", "Spr\\SL_Cases_grisees.SPR",
-                             "Spr\\SL_Cases_illum.SPR"})
+    for (const char* file : {"Spr\\SL_annuler.SPR", "Spr\\SL_bouton.SPR",
+                             "Spr\\SL_Cases_grisees.SPR", "Spr\\SL_Cases_illum.SPR"})
       AddSprite(file, 2);
     AddSprite("Spr\\SL_ecran.SPR", 4);
     for (const char* kind : {"N", "V", "X"})

@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "PuzzleScreenFixture.h"
 #include "game/DistribCatalogue.h"
 #include "game/screens/DistributeurScreen.h"
 #include "game/screens/MsgBoxScreen.h"
-#include "PuzzleScreenFixture.h"
 #include "ui/LayoutCell.h"
 #include "ui/SprItem.h"
 
@@ -23,10 +23,11 @@ class DistributeurScreen : public screentest::PuzzleScreenTest {
     AddSprite("Spr\\SC_points_barre.SPR", 20);
     AddSprite("spr\\I_distributeur_Onglets.SPR", 24);
     AddFile("scp\\Puzzles\\Distributeur.scp", Script("DISTRIBUTEUR"));
-    AddFile("scp\\Puzzles\\DistributeurInterface.scp",
-            Script("DISTRIBUTEURINTERFACE",
-                   "function DISTRIBUTEURINTERFACE.ActionNotify(name, event, data, value)\n"
-                   "  if event == \"RemArgent\" then Log(\"Paye \" .. value .. \"\\n\") end\nend\n"));
+    AddFile(
+        "scp\\Puzzles\\DistributeurInterface.scp",
+        Script("DISTRIBUTEURINTERFACE",
+               "function DISTRIBUTEURINTERFACE.ActionNotify(name, event, data, value)\n"
+               "  if event == \"RemArgent\" then Log(\"Paye \" .. value .. \"\\n\") end\nend\n"));
     PuzzleScreenTest::Start();
   }
   CDistribCatalogue& Catalogue() { return game->GetDistribCatalogue(); }
@@ -212,9 +213,9 @@ TEST_F(DistributeurScreen, BuyObjectRefusesWhatCannotBeBought) {
   Catalogue().SetDistribObjectStock("Corde", 1);
   struct Case {
     const char* what;
-    const char* cell;  // clicked first, null for none
-    int stock;         // set after the click
-    const char* money; // told after the click
+    const char* cell;   // clicked first, null for none
+    int stock;          // set after the click
+    const char* money;  // told after the click
   };
   for (const Case& c : {Case{"nothing selected", nullptr, 1, "40"},
                         Case{"unknown object", "objdistrib(Fantome 0 0)", 1, "40"},

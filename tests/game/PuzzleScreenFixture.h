@@ -59,10 +59,11 @@ class PuzzleScreenTest : public coretest::HeadlessEngineTest {
   }
   // The game on its world, the scene's script logging "Fin <puzzle>" for each puzzle end.
   void Start() {
-    dir.Write("datas/CMN/CMN/Scp/Lanterne.scp",
-              Script("LANTERNE",
-                     "function LANTERNE.ActionNotify(name, event, data, value)\n"
-                     "  if event == \"EndPuzzle\" then Log(\"Fin \" .. name .. \"\\n\") end\nend\n"));
+    dir.Write(
+        "datas/CMN/CMN/Scp/Lanterne.scp",
+        Script("LANTERNE",
+               "function LANTERNE.ActionNotify(name, event, data, value)\n"
+               "  if event == \"EndPuzzle\" then Log(\"Fin \" .. name .. \"\\n\") end\nend\n"));
     ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
     ASSERT_TRUE(Vorngen::CreateEngine(exe));
     game = Vorngen::CGameCore::Get();

@@ -108,14 +108,13 @@ bool CBalanceInterface::BuildScreen() {
     return cell;
   };
   for (int i = 0; i < 2; ++i)
-    m_counterCells[i] =
-        addCell("COUNTER(" + std::to_string(i) + ")", 135.0f + 72 * i, 104, 56, 50,
-                LoadSprite("SPR_COUNTER(" + std::to_string(i) + ")", "Spr\\SL_points_barre.SPR"),
-                true);
-  m_cancel = addCell("CANCEL", 880, 25, 56, 56, LoadSprite("SPR_CANCEL(2)", "Spr\\SL_annuler.SPR"),
+    m_counterCells[i] = addCell(
+        "COUNTER(" + std::to_string(i) + ")", 135.0f + 72 * i, 104, 56, 50,
+        LoadSprite("SPR_COUNTER(" + std::to_string(i) + ")", "Spr\\SL_points_barre.SPR"), true);
+  m_cancel =
+      addCell("CANCEL", 880, 25, 56, 56, LoadSprite("SPR_CANCEL(2)", "Spr\\SL_annuler.SPR"), false);
+  m_screen = addCell("SCREEN", 426, 222, 140, 140, LoadSprite("SPR_SCREEN(2)", "Spr\\SL_ecran.SPR"),
                      false);
-  m_screen =
-      addCell("SCREEN", 426, 222, 140, 140, LoadSprite("SPR_SCREEN(2)", "Spr\\SL_ecran.SPR"), false);
   m_button =
       addCell("BUTTON", 466, 443, 96, 52, LoadSprite("SPR_BUTTON(2)", "Spr\\SL_bouton.SPR"), false);
   m_leftCell = addCell("LEFT", 170, 250, 210, 90, nullptr, false);
@@ -277,8 +276,8 @@ void CBalanceInterface::IsotopeLogic(CLayoutCell* cell, int code) {
     }
   } else if (code == kItemEventEnter && !m_carried && slot >= 0 && m_slots[slot]) {
     CBalanceIsotope* isotope = m_slots[slot];
-    Hud("DisplayText", isotope->state == CBalanceIsotope::kCleared ? "3066 255 255 255 0"
-                                                                   : "3067 255 255 255 0");
+    Hud("DisplayText",
+        isotope->state == CBalanceIsotope::kCleared ? "3066 255 255 255 0" : "3067 255 255 255 0");
     isotope->hovered = true;
     if (!isotope->dimmed) isotope->ShowFrame(2);
   } else if (code == kItemEventEnter && pan) {
@@ -437,7 +436,8 @@ void CBalanceInterface::DrawScreen() {
 // ---- events and commands ----
 
 const char* CBalanceInterface::OnScreenCommand(const char* command, const char* /*arguments*/) {
-  if (command && std::strcmp(command, "StopBalancePuzzle") == 0) CCore::GetInstance()->CloseModule();
+  if (command && std::strcmp(command, "StopBalancePuzzle") == 0)
+    CCore::GetInstance()->CloseModule();
   return nullptr;  // every command also goes to the HUD
 }
 

@@ -102,13 +102,12 @@ std::optional<CDistributeurInterface::Selection> CDistributeurInterface::ParseOb
     return std::nullopt;
   const size_t start = open + 1;
   const size_t space = cellName.find(' ', start);
-  if (space == std::string::npos || space == start || space - start > kMaxName)
-    return std::nullopt;
+  if (space == std::string::npos || space == start || space - start > kMaxName) return std::nullopt;
   Selection selection;
   selection.name = cellName.substr(start, space - start);
   char tail = 0;
-  if (std::sscanf(cellName.c_str() + space, " %d %d%c", &selection.column, &selection.row,
-                  &tail) != 3 ||
+  if (std::sscanf(cellName.c_str() + space, " %d %d%c", &selection.column, &selection.row, &tail) !=
+          3 ||
       tail != ')')
     return std::nullopt;
   return selection;
@@ -179,8 +178,7 @@ void CDistributeurInterface::BuildTabs() {
                                  55 / kW, 38 / kH, 0, -1, true, false);
     auto sprite = std::make_unique<CSprItem>();
     if (sprite->Create(("Spr_Onglet" + std::to_string(k)).c_str(),
-                       "spr\\I_distributeur_Onglets.SPR", -1, 0.0f, 0.0f, 1024, 768, false,
-                       true)) {
+                       "spr\\I_distributeur_Onglets.SPR", -1, 0.0f, 0.0f, 1024, 768, false, true)) {
       ShowFrame(sprite.get(), k == m_currentTab ? 2 * k : 2 * k + 1);
       cell->SetItem(sprite.release());
     }
@@ -234,12 +232,13 @@ void CDistributeurInterface::BuildGrid() {
         const std::string& name = slot->second.name;
         const std::string cellName =
             "objdistrib(" + name + " " + std::to_string(c) + " " + std::to_string(r) + ")";
-        cell = new CLayoutCell(cellName.c_str(), x, y, 0.099609375f, 0.1328125f, 0, -1, true,
-                               false);
+        cell =
+            new CLayoutCell(cellName.c_str(), x, y, 0.099609375f, 0.1328125f, 0, -1, true, false);
         CItem* global = core->FindItem(name.c_str());
         if (global && global->GetKind() == kItemSprite) {
           auto* original = static_cast<CSprItem*>(global);
-          if (CSprItem* copy = original->Duplicate(cellName.c_str(), original->GetX(), original->GetY())) {
+          if (CSprItem* copy =
+                  original->Duplicate(cellName.c_str(), original->GetX(), original->GetY())) {
             copy->SetScriptHandle(GetScriptHandle());
             copy->SetNotify(true, this);
             if (CountOwnedObjects(name) >= kMaxOwned || BuyPrice(name) > m_money)
@@ -259,8 +258,8 @@ void CDistributeurInterface::BuildGrid() {
       } else {
         const std::string cellName =
             "voiddistrib(" + std::to_string(c) + " " + std::to_string(r) + ")";
-        cell = new CLayoutCell(cellName.c_str(), x, y, 0.099609375f, 0.1328125f, 0, -1, true,
-                               false);
+        cell =
+            new CLayoutCell(cellName.c_str(), x, y, 0.099609375f, 0.1328125f, 0, -1, true, false);
       }
       cell->m_placement = 16;
       cell->m_autoPlace = true;
@@ -398,8 +397,8 @@ void CDistributeurInterface::ClearHudText() {
 }
 
 void CDistributeurInterface::OnScreenEvent(CLayoutCell* cell, int code, intptr_t argument) {
-  const bool isPrice = cell == m_priceCells[0] || cell == m_priceCells[1] ||
-                       cell == m_priceCells[2];
+  const bool isPrice =
+      cell == m_priceCells[0] || cell == m_priceCells[1] || cell == m_priceCells[2];
   const bool isObject = StartsWithNoCase(cell->m_name, kObjectPrefix);
   switch (code) {
     case kItemEventEnter:
@@ -470,8 +469,7 @@ void CDistributeurInterface::ClickObject(CLayoutCell* cell) {
     return;
   }
   m_selected = std::move(object);
-  if (CountOwnedObjects(m_selected->name) < kMaxOwned &&
-      m_money >= BuyPrice(m_selected->name)) {
+  if (CountOwnedObjects(m_selected->name) < kMaxOwned && m_money >= BuyPrice(m_selected->name)) {
     m_cursor = kNormalCursor;
     if (CGameCore* game = CGameCore::Get()) game->OpenMsgBox(2718, 675, -1, 676);
     ShowPrice(-1);
