@@ -2,6 +2,8 @@
 // screen interfaces share (panorama lock, the HUD's cells, world sounds, back-to-game button).
 #include "game/screens/ScreenModule.h"
 
+#include "game/MainInterface.h"
+
 #include "core/Core.h"
 #include "display/DirectDrawWindow.h"
 #include "game/MainInterface.h"

@@ -149,7 +149,7 @@ class CScreenInterface : public CInterface {
 
   ::CStringManager* m_strings = nullptr;
   CMainInterface* m_hud = nullptr;  // the core's main interface when it is the HUD
-  HudPageState m_hudState;          // the HUD's state while its cells are lent
+  HudPageState m_hudState;           // the HUD's state while its cells are lent
 
  private:
   // The HUD's parts the screens use; nothing without a HUD.
