@@ -7,6 +7,7 @@
 
 #include "PuzzleScreenFixture.h"
 #include "game/DistribCatalogue.h"
+#include "game/Inventory.h"
 #include "game/screens/DistributeurScreen.h"
 #include "game/screens/MsgBoxScreen.h"
 #include "ui/LayoutCell.h"
@@ -181,6 +182,13 @@ TEST_F(DistributeurScreen, HoverTellsWhetherTheObjectCanBeBought) {
     EXPECT_EQ(screen->GetCursor(), 8);
     EXPECT_FALSE(screen->GetPriceSprite(2)->IsVisible());
   }
+  // Three owned already: refused whatever the money, and a click asks nothing.
+  for (int i = 0; i < 3; ++i) AddObjectToCaph("Corde", -1);
+  screen->OnItemEvent(screen->GetGridCell(0, 0), kItemEventEnter, 0);
+  EXPECT_EQ(screen->GetCursor(), 11);
+  screen->OnItemEvent(screen->GetGridCell(0, 0), kItemEventClic, 1);
+  Pass();
+  EXPECT_EQ(Puzzle(), "Distributeur");
 }
 
 // A click on an affordable object asks through the message box; "BuyObject" then takes its
