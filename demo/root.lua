@@ -18,6 +18,7 @@ sources = {
   "snd/radio.lua",    -- the voices of the radio room
   "gfx/hud.lua",      -- the in-game interface's sprites
   "snd/hud.lua",      -- the in-game interface's sounds
+  "gfx/s3b.lua",      -- the vending machine and the isotope balance
 }
 
 files = {
@@ -58,6 +59,17 @@ files = {
   {file = "Wav\\Clic_Retour.wav", kind = "same", as = "Snd\\horloge.wav"},
   {file = "Wav\\ouverturemenu.wav", kind = "same", as = "Snd\\horloge.wav"},
   {file = "Ogg\\M_interface.ogg", kind = "same", as = "Music\\Theme.ogg"},
+  -- The vending machine and the isotope balance.
+  {file = "Scp\\Puzzles\\Distributeur.scp", kind = "copy", source = "scp/Puzzles/Distributeur.scp"},
+  {
+    file = "Scp\\Puzzles\\DistributeurInterface.scp", kind = "copy",
+    source = "scp/Puzzles/DistributeurInterface.scp",
+  },
+  {file = "Scp\\Puzzles\\Balance.scp", kind = "copy", source = "scp/Puzzles/Balance.scp"},
+  {
+    file = "Scp\\Puzzles\\BalanceInterface.scp", kind = "copy",
+    source = "scp/Puzzles/BalanceInterface.scp",
+  },
 }
 
 install = {
@@ -165,6 +177,31 @@ install = {
   "Wav\\I_Clic_Retour.wav",
   "Spr\\coquillage.spr",
   "Spr\\coquillage_objet.spr",
+  "Scp\\Puzzles\\Distributeur.scp",
+  "Scp\\Puzzles\\DistributeurInterface.scp",
+  "Scp\\Puzzles\\Balance.scp",
+  "Scp\\Puzzles\\BalanceInterface.scp",
+  "Jpg\\I_Distributeur.jpg",
+  "Jpg\\SL_balance.jpg",
+  "Spr\\SC_points_barre.SPR",
+  "Spr\\SL_points_barre.SPR",
+  "Spr\\I_distributeur_Onglets.SPR",
+  "Spr\\SL_annuler.SPR",
+  "Spr\\SL_bouton.SPR",
+  "Spr\\SL_ecran.SPR",
+  "Spr\\L_Isotopeleger_N.spr",
+  "Spr\\L_Isotopeleger_V.spr",
+  "Spr\\L_Isotopeleger_X.spr",
+  "Spr\\SL_Cases_grisees.SPR",
+  "Spr\\SL_Cases_illum.SPR",
+  "Spr\\SL_isotope_01_D_.SPR",
+  "Spr\\SL_isotope_01_G_.SPR",
+  "Spr\\SL_isotope_02_D_.SPR",
+  "Spr\\SL_isotope_02_G_.SPR",
+  "Spr\\SL_isotope_03_D_.SPR",
+  "Spr\\SL_isotope_03_G_.SPR",
+  "Spr\\SL_isotope_04_D_.SPR",
+  "Spr\\SL_isotope_04_G_.SPR",
 }
 
 movie = {

@@ -55,6 +55,7 @@ files = {
             items = {
               {kind = "fixed view", name = "Fond", picture = "Jpg\\cave.jpg"},
               {kind = "zone", name = "Retour", rect = {20, 120, 140, 430}, scene = "Entree"},
+              {kind = "zone", name = "Balance", rect = {380, 200, 560, 290}, scene = "Cave"},
             },
           },
           {
@@ -104,6 +105,7 @@ files = {
                 animations = {{name = "Explosion", start = {0, 3}, loop = false}},
               },
               {kind = "zone", name = "Retour", rect = {0, 440, 640, 480}, scene = "Salle"},
+              {kind = "zone", name = "Distributeur", rect = {500, 300, 580, 400}, scene = "Quai"},
             },
             ambience = {{sound = "Snd\\mer.ogg", volume = 70}},
           },
