@@ -16,6 +16,7 @@ sources = {
   "snd/sounds.lua",   -- the ambiences, the clock and the music
   "mov/Demo.lua",     -- the movie played at start, with its subtitles
   "snd/radio.lua",    -- the voices of the radio room
+  "gfx/s4a.lua",      -- the journal's and the ideogram book's pictures and sprites
 }
 
 files = {
@@ -56,6 +57,11 @@ files = {
   {file = "Wav\\Clic_Retour.wav", kind = "same", as = "Snd\\horloge.wav"},
   {file = "Wav\\ouverturemenu.wav", kind = "same", as = "Snd\\horloge.wav"},
   {file = "Ogg\\M_interface.ogg", kind = "same", as = "Music\\Theme.ogg"},
+  -- The journal and the ideogram book.
+  {file = "Scp\\Interface\\Journal.scp", kind = "copy", source = "scp/Interface/Journal.scp"},
+  {file = "Scp\\Interface\\JournalInterface.scp", kind = "copy", source = "scp/Interface/JournalInterface.scp"},
+  {file = "Scp\\Interface\\Ideogramme.scp", kind = "copy", source = "scp/Interface/Ideogramme.scp"},
+  {file = "Scp\\Interface\\IdeogrammeInterface.scp", kind = "copy", source = "scp/Interface/IdeogrammeInterface.scp"},
 }
 
 install = {
@@ -133,6 +139,32 @@ install = {
   "Ogg\\Radio_Station2.ogg",
   "Ogg\\Radio_Station3.ogg",
   "wav\\Blabla.wav",
+  "Scp\\Interface\\Journal.scp",
+  "Scp\\Interface\\JournalInterface.scp",
+  "Scp\\Interface\\Ideogramme.scp",
+  "Scp\\Interface\\IdeogrammeInterface.scp",
+  "Jpg\\I_JournalFond.jpg",
+  "Spr\\I_journal_cadre.SPR",
+  "Spr\\I_journal_debut.SPR",
+  "Spr\\I_journal_precedent.SPR",
+  "Spr\\I_journal_suivant.SPR",
+  "Spr\\I_journal_fin.SPR",
+  "Spr\\I_Journal_Phare.spr",
+  "Jpg\\I_Journal_Lampe.jpg",
+  "Jpg\\I_Journal_BD.jpg",
+  "Spr\\I_Journal_Film.spr",
+  "Jpg\\I_livre_fond.jpg",
+  "Spr\\I_livre_debut.SPR",
+  "Spr\\I_livre_precedent.SPR",
+  "Spr\\I_livre_suivant.SPR",
+  "Spr\\I_livre_fin.SPR",
+  "Spr\\I_alphabet_nourriture.SPR",
+  "Spr\\I_alphabet_vie.SPR",
+  "Spr\\I_alphabet_aller.SPR",
+  "Spr\\I_alphabet_eau.SPR",
+  "Spr\\I_alphabet_vaincre.SPR",
+  "Spr\\I_alphabet_mort.SPR",
+  "Spr\\I_alphabet_air.SPR",
 }
 
 movie = {
