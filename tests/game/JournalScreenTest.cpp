@@ -52,6 +52,11 @@ TEST_F(JournalScreen, AnEmptyJournalOpensOnItsOnlyPage) {
   ExpectButtons(1, 1);
   ASSERT_NE(Journal()->GetBackground(), nullptr);
   EXPECT_EQ(Journal()->GetBackground()->GetFileName(), "Jpg\\I_JournalFond.jpg");
+  // A display reset drops the background and makes it again.
+  Journal()->ReleaseResources();
+  EXPECT_EQ(Journal()->GetBackground(), nullptr);
+  Journal()->Refresh();
+  ASSERT_NE(Journal()->GetBackground(), nullptr);
   CLayoutCell* back = hud->GetHudCell("BackToGame");
   ASSERT_NE(back, nullptr);
   Journal()->OnItemEvent(back, kItemEventClic, 1);
