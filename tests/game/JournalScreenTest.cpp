@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "authoring/JpegWriter.h"
 #include "game/BookScreenFixture.h"
 #include "game/Journal.h"
 #include "game/screens/JournalScreen.h"
@@ -179,6 +180,26 @@ TEST_F(JournalScreen, AnEntryTallerThanAColumnTakesAColumnOfItsOwn) {
     game->CloseModule();
     RunPasses(clock, 1);
   }
+}
+
+// A picture taller than a column is cut at the column's bottom, not drawn down the screen.
+TEST_F(JournalScreen, APictureTallerThanAColumnIsCutAtItsBottom) {
+  AddFile("Jpg\\Grand.jpg",
+          authoring::BuildJpeg({100, 460, std::vector<uint32_t>(100 * 460, 0xFFFF0000u)}));
+  Start();
+  Add("AddNewsPicture", "10 Jpg\\Grand.jpg --");
+  Open("Journal");
+  CJournalInterface* screen = Journal();
+  ASSERT_NE(screen, nullptr) << Log();
+  ASSERT_EQ(CellNames(screen->GetColumn(0)), (Names{"JournalWPic( 0 Jpg\\Grand.jpg )"}));
+  EXPECT_EQ(Entries().PageCount(), 1);
+  auto* picture = static_cast<CJpegItem*>(screen->GetColumn(0)->GetChildren()[0]->GetItem());
+  EXPECT_EQ(picture->GetClipBottom(), 395);
+  RunPasses(clock, 1);
+  EXPECT_TRUE(PixelIs(120, 300, 0xFFFF0000u));  // inside the column
+  EXPECT_TRUE(PixelIs(120, 390, 0xFFFF0000u));
+  EXPECT_FALSE(PixelIs(120, 420, 0xFFFF0000u));  // below it: the journal's paper
+  EXPECT_TRUE(PixelIs(120, 420, 0xFF30302Cu));
 }
 
 // The clickable entries' cell names give their number and their word, whatever its length; a

@@ -73,14 +73,15 @@ void ClearColumn(CCompositeCell& column) {
 ColumnFit FitEntry(CCompositeCell& column, CLayoutCell& cell) {
   if (column.CanArrange(8)) return ColumnFit::kFits;
   if (column.GetChildren().size() > 1) return ColumnFit::kFull;
-  // Alone and still too tall: the cell takes the column's height and its sprite is cut at the
-  // column's bottom (the column lies in a parent that covers the screen).
+  // Alone and still too tall: the cell takes the column's height and its sprite or picture is
+  // cut at the column's bottom (the column lies in a parent that covers the screen).
   cell.SetSize(cell.m_width, 1.0f - column.m_spacing);
-  if (CItem* item = cell.GetItem(); item && item->GetKind() == kItemSprite) {
-    CCore* core = CCore::GetInstance();
-    static_cast<CSprItem*>(item)->SetClipBottom(
-        static_cast<int>(std::lround((column.m_y + column.m_height) * core->GetGameHeight())));
-  }
+  const int bottom = static_cast<int>(
+      std::lround((column.m_y + column.m_height) * CCore::GetInstance()->GetGameHeight()));
+  if (CItem* item = cell.GetItem(); item && item->GetKind() == kItemSprite)
+    static_cast<CSprItem*>(item)->SetClipBottom(bottom);
+  else if (item && item->GetKind() == kItemJpeg)
+    static_cast<CJpegItem*>(item)->SetClipBottom(bottom);
   return ColumnFit::kClipped;
 }
 
