@@ -19,6 +19,7 @@ sources = {
   "gfx/hud.lua",      -- the in-game interface's sprites
   "snd/hud.lua",      -- the in-game interface's sounds
   "gfx/s3b.lua",      -- the vending machine and the isotope balance
+  "gfx/s4a.lua",      -- the journal's and the ideogram book's pictures and sprites
 }
 
 files = {
@@ -70,6 +71,11 @@ files = {
     file = "Scp\\Puzzles\\BalanceInterface.scp", kind = "copy",
     source = "scp/Puzzles/BalanceInterface.scp",
   },
+  -- The journal and the ideogram book.
+  {file = "Scp\\Interface\\Journal.scp", kind = "copy", source = "scp/Interface/Journal.scp"},
+  {file = "Scp\\Interface\\JournalInterface.scp", kind = "copy", source = "scp/Interface/JournalInterface.scp"},
+  {file = "Scp\\Interface\\Ideogramme.scp", kind = "copy", source = "scp/Interface/Ideogramme.scp"},
+  {file = "Scp\\Interface\\IdeogrammeInterface.scp", kind = "copy", source = "scp/Interface/IdeogrammeInterface.scp"},
 }
 
 install = {
@@ -202,6 +208,32 @@ install = {
   "Spr\\SL_isotope_03_G_.SPR",
   "Spr\\SL_isotope_04_D_.SPR",
   "Spr\\SL_isotope_04_G_.SPR",
+  "Scp\\Interface\\Journal.scp",
+  "Scp\\Interface\\JournalInterface.scp",
+  "Scp\\Interface\\Ideogramme.scp",
+  "Scp\\Interface\\IdeogrammeInterface.scp",
+  "Jpg\\I_JournalFond.jpg",
+  "Spr\\I_journal_cadre.SPR",
+  "Spr\\I_journal_debut.SPR",
+  "Spr\\I_journal_precedent.SPR",
+  "Spr\\I_journal_suivant.SPR",
+  "Spr\\I_journal_fin.SPR",
+  "Spr\\I_Journal_Phare.spr",
+  "Jpg\\I_Journal_Lampe.jpg",
+  "Jpg\\I_Journal_BD.jpg",
+  "Spr\\I_Journal_Film.spr",
+  "Jpg\\I_livre_fond.jpg",
+  "Spr\\I_livre_debut.SPR",
+  "Spr\\I_livre_precedent.SPR",
+  "Spr\\I_livre_suivant.SPR",
+  "Spr\\I_livre_fin.SPR",
+  "Spr\\I_alphabet_nourriture.SPR",
+  "Spr\\I_alphabet_vie.SPR",
+  "Spr\\I_alphabet_aller.SPR",
+  "Spr\\I_alphabet_eau.SPR",
+  "Spr\\I_alphabet_vaincre.SPR",
+  "Spr\\I_alphabet_mort.SPR",
+  "Spr\\I_alphabet_air.SPR",
 }
 
 movie = {

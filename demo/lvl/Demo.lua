@@ -64,6 +64,8 @@ files = {
               {kind = "fixed view", name = "Fond", picture = "Jpg\\radio.jpg"},
               {kind = "zone", name = "Retour", rect = {0, 420, 640, 480}, scene = "Salle"},
               {kind = "zone", name = "Poste", rect = {220, 200, 420, 300}, scene = "Radio"},
+              {kind = "zone", name = "Carnet", rect = {20, 200, 100, 300}, scene = "Radio"},
+              {kind = "zone", name = "Livre", rect = {110, 200, 190, 300}, scene = "Radio"},
             },
           },
           {

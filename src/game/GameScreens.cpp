@@ -3,6 +3,8 @@
 #include "game/GameCore.h"
 #include "game/screens/BalanceScreen.h"
 #include "game/screens/DistributeurScreen.h"
+#include "game/screens/IdeogrammeScreen.h"
+#include "game/screens/JournalScreen.h"
 #include "game/screens/MenuScreen.h"
 #include "game/screens/MsgBoxScreen.h"
 
@@ -20,6 +22,9 @@ constexpr GameScreenRow kScreens[] = {
     {"MsgBox", &Make<CMsgBoxModule>},
     {"Distributeur", &Make<CDistributeurModule>},
     {"Balance", &Make<CBalanceModule>},
+    {"Journal", &Make<CJournalModule>},
+    {"Ideogramme", &Make<CIdeogrammeModule>},
+    {"IdeogrammeViaInventaire", &Make<CIdeogrammeModule>},
 };
 
 }  // namespace
