@@ -1,8 +1,10 @@
 // The game's screen factory: the screen names that scripts start, each with what makes its
 // module, in the family table's order. A name without its row opens nothing.
 #include "game/GameCore.h"
+#include "game/screens/EducateurHarmoniqueScreen.h"
 #include "game/screens/MenuScreen.h"
 #include "game/screens/MsgBoxScreen.h"
+#include "game/screens/PolygonesScreen.h"
 
 namespace Vorngen {
 
@@ -16,6 +18,8 @@ CScriptedObject* Make(const char* name) {
 constexpr GameScreenRow kScreens[] = {
     {"Menus", &Make<CMenusModule>},
     {"MsgBox", &Make<CMsgBoxModule>},
+    {"Polygones", &Make<CPolygonesModule>},
+    {"EducateurHarmonique", &Make<CEducateurHarmoniqueModule>},
 };
 
 }  // namespace

@@ -123,6 +123,10 @@ class CScreenInterface : public CInterface {
   // Reports the puzzle's end to the current scene's script ("EndPuzzle" with the type name),
   // then asks the core to close the screen.
   static void EndPuzzle(const char* typeName);
+  // Only the report: "EndPuzzle" with the type name to the current scene's script.
+  static void NotifyPuzzleEnd(const char* typeName);
+  // The cursor slot through the HUD's script, as the scripts' ChangeCursor asks for it.
+  static void ChangeCursor(int slot);
 
   const ScreenInterfaceSpec& GetInterfaceSpec() const { return m_spec; }
 
@@ -146,7 +150,7 @@ class CScreenInterface : public CInterface {
 
   ::CStringManager* m_strings = nullptr;
   CMainInterface* m_hud = nullptr;  // the core's main interface when it is the HUD
-  HudPageState m_hudState;           // the HUD's state while its cells are lent
+  HudPageState m_hudState;          // the HUD's state while its cells are lent
 
  private:
   // The HUD's parts the screens use; nothing without a HUD.
