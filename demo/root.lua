@@ -16,6 +16,8 @@ sources = {
   "snd/sounds.lua",   -- the ambiences, the clock and the music
   "mov/Demo.lua",     -- the movie played at start, with its subtitles
   "snd/radio.lua",    -- the voices of the radio room
+  "gfx/s3a.lua",      -- the shapes box's and the harmonic educator's pictures and sprites
+  "snd/s3a.lua",      -- the harmonic educator's tones
 }
 
 files = {
@@ -56,6 +58,23 @@ files = {
   {file = "Wav\\Clic_Retour.wav", kind = "same", as = "Snd\\horloge.wav"},
   {file = "Wav\\ouverturemenu.wav", kind = "same", as = "Snd\\horloge.wav"},
   {file = "Ogg\\M_interface.ogg", kind = "same", as = "Music\\Theme.ogg"},
+  -- The shapes box and the harmonic educator.
+  {
+    file = "Scp\\Puzzles\\Polygones.scp", kind = "copy",
+    source = "scp/Puzzles/Polygones.scp",
+  },
+  {
+    file = "Scp\\Puzzles\\PolygonesInterface.scp", kind = "copy",
+    source = "scp/Puzzles/PolygonesInterface.scp",
+  },
+  {
+    file = "Scp\\Puzzles\\EducateurHarmonique.scp", kind = "copy",
+    source = "scp/Puzzles/EducateurHarmonique.scp",
+  },
+  {
+    file = "Scp\\Puzzles\\EducateurHarmoniqueInterface.scp", kind = "copy",
+    source = "scp/Puzzles/EducateurHarmoniqueInterface.scp",
+  },
 }
 
 install = {
@@ -133,6 +152,41 @@ install = {
   "Ogg\\Radio_Station2.ogg",
   "Ogg\\Radio_Station3.ogg",
   "wav\\Blabla.wav",
+  "Scp\\Puzzles\\Polygones.scp",
+  "Scp\\Puzzles\\PolygonesInterface.scp",
+  "Scp\\Puzzles\\EducateurHarmonique.scp",
+  "Scp\\Puzzles\\EducateurHarmoniqueInterface.scp",
+  "Jpg\\PT_formes.jpg",
+  "Spr\\PT_Formes_w04.SPR",
+  "Spr\\PT_Formes2_w04.SPR",
+  "Spr\\PT_Diodes_rondes_w04.SPR",
+  "Spr\\PT_Volet_terre_w04.SPR",
+  "Spr\\PT_Diodes_bleues_w04.SPR",
+  "Jpg\\SV_educateur_fond.jpg",
+  "Spr\\SV_boutons_lunaires.SPR",
+  "Spr\\SV_boutons_ideogrammes.SPR",
+  "Spr\\SV_bouton_cancel.SPR",
+  "Spr\\SV_barre_etat.SPR",
+  "Spr\\SV_diode_blanche.SPR",
+  "Spr\\SV_diode_bleue.SPR",
+  "Spr\\SV_diode_rouge.SPR",
+  "Spr\\SV_diode_verte.SPR",
+  "Wav\\P_EH_1A.wav",
+  "Wav\\P_EH_1B.wav",
+  "Wav\\P_EH_1C.wav",
+  "Wav\\P_EH_1D.wav",
+  "Wav\\P_EH_2A.wav",
+  "Wav\\P_EH_2B.wav",
+  "Wav\\P_EH_2C.wav",
+  "Wav\\P_EH_2D.wav",
+  "Wav\\P_EH_3A.wav",
+  "Wav\\P_EH_3B.wav",
+  "Wav\\P_EH_3C.wav",
+  "Wav\\P_EH_3D.wav",
+  "Wav\\P_EH_4A.wav",
+  "Wav\\P_EH_4B.wav",
+  "Wav\\P_EH_4C.wav",
+  "Wav\\P_EH_4D.wav",
 }
 
 movie = {

@@ -22,6 +22,7 @@ files = {
               {kind = "zone", name = "Porte", rect = {400, 120, 520, 420}, scene = "Escalier"},
               {kind = "zone", name = "Fenetre", rect = {80, 100, 240, 220}, scene = "Quai"},
               {kind = "zone", name = "Radio", rect = {540, 330, 620, 400}, scene = "Radio"},
+              {kind = "zone", name = "Polygones", rect = {260, 340, 340, 410}, scene = "Salle"},
             },
             ambience = {
               {sound = "Snd\\horloge.wav", volume = 60, panning = -40, chance = 50, period = 4},
@@ -80,6 +81,7 @@ files = {
                 text = "Le gardien a laiss\233 une note : @3[le journal du phare].",
                 x = 0.15, y = 0.78, width = 0.7, height = 0.06,
               },
+              {kind = "zone", name = "Corne", rect = {290, 380, 350, 420}, scene = "Lanterne"},
             },
             ambience = {{sound = "Snd\\mer.ogg", volume = 70}}, -- looping without end
           },

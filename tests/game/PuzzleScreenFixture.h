@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,14 +26,19 @@ class PuzzleScreenTest : public coretest::HeadlessEngineTest {
     if (Vorngen::CCore::PeekInstance()) Vorngen::DestroyEngine();
     HeadlessEngineTest::TearDown();
   }
-  // A file added to the root before the engine reads its install list.
+  // A file added to the root (or put in place of the sample game's) before the engine reads its
+  // install list.
   void AddFile(const std::string& name, const std::string& bytes) {
     std::string path = name;
     for (char& c : path)
       if (c == '\\') c = '/';
     dir.Write("datas/CMN/CMN/" + path, bytes);
-    std::ofstream(root + "CMN/CMN/INS/Install.ins", std::ios::app)
-        << "AddFile(\"" << name << "\",255,0)\n";
+    const std::string list = root + "CMN/CMN/INS/Install.ins";
+    const std::string line = "AddFile(\"" + name + "\",255,0)";
+    std::stringstream listed;
+    listed << std::ifstream(list).rdbuf();
+    if (listed.str().find(line) == std::string::npos)
+      std::ofstream(list, std::ios::app) << line << "\n";
   }
   // An opaque sprite of that many frames, each 20 x 20.
   void AddSprite(const std::string& name, int frames) {
