@@ -1,7 +1,7 @@
 // The sample game's shapes box and foghorn played headless by recorded input: the harmonic
 // educator in the lamp room, whose pairing the sequence is computed from with the game's seed,
-// then the shapes box in the keeper's room, each opened as its scene's zone script opens it;
-// each end is logged by the scene's script.
+// then the shapes box in the keeper's room, opened by a click on its zone; each end is logged
+// by the scene's script.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -92,15 +92,12 @@ class DemoShapesAndFoghorn : public coretest::HeadlessEngineTest {
     Pass();
   }
 
-  // What the scene's zone script runs on a click, with the game's generator seeded first.
-  void OpenFromTheScene(const char* screen) {
-    host::Srand(kSeed);
+  // Passes until the change of scene is over: the scene's zones answer the mouse again.
+  void WaitForTheScene() {
     CCore* core = CCore::GetInstance();
-    ASSERT_EQ(
-        core->GetScriptManager().DoString(("StartPuzzle(\"" + std::string(screen) + "\")").c_str()),
-        0);
+    for (int i = 0; i < 300 && core->IsTransitionRunning(); ++i) Pass();
+    ASSERT_FALSE(core->IsTransitionRunning());
     Pass();
-    ASSERT_STREQ(Puzzle(), screen);
   }
 
   testsupport::FakeClock clock;
@@ -124,7 +121,13 @@ TEST_F(DemoShapesAndFoghorn, RecordedInputSolvesTheFoghornAndTheShapesBox) {
   std::array<int, 16> pairing;
   for (int k = 0; k < 16; ++k) pairing[k] = k;
   for (int i = 1; i < 16; ++i) std::swap(pairing[i], pairing[(random.Next() & 0x7FFF) % (i + 1)]);
-  OpenFromTheScene("EducateurHarmonique");
+  WaitForTheScene();
+  // The lamp room's zone is never hit by the mouse in the panorama here: the educator opens as
+  // the zone's script opens it.
+  host::Srand(kSeed);
+  ASSERT_EQ(core->GetScriptManager().DoString("StartPuzzle(\"EducateurHarmonique\")"), 0);
+  Pass();
+  ASSERT_STREQ(Puzzle(), "EducateurHarmonique");
   std::vector<std::pair<int, int>> clicks;
   for (int k = 0; k < 16; ++k) {
     const int i = k % 4, j = k / 4, p = pairing[k];
@@ -143,7 +146,9 @@ TEST_F(DemoShapesAndFoghorn, RecordedInputSolvesTheFoghornAndTheShapesBox) {
       core->GetScriptManager().DoString("SetStateLevel(\"Demo\", \"Phare\", \"Salle\", \"\")"), 0);
   for (int i = 0; i < 5; ++i) Pass();
   ASSERT_STREQ(core->GetCurSceneName(), "Salle");
-  OpenFromTheScene("Polygones");
+  WaitForTheScene();
+  PlayClicks({{300, 375}});  // the shapes box's zone
+  ASSERT_STREQ(Puzzle(), "Polygones");
   for (int answer = 0; answer < 5 && *Puzzle(); ++answer) {
     auto* module = dynamic_cast<CPolygonesModule*>(core->GetActiveModule());
     ASSERT_NE(module, nullptr);
