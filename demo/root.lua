@@ -20,6 +20,8 @@ sources = {
   "snd/hud.lua",      -- the in-game interface's sounds
   "gfx/s3b.lua",      -- the vending machine and the isotope balance
   "gfx/s4a.lua",      -- the journal's and the ideogram book's pictures and sprites
+  "gfx/s3a.lua",      -- the shapes box's and the harmonic educator's pictures and sprites
+  "snd/s3a.lua",      -- the harmonic educator's tones
 }
 
 files = {
@@ -76,6 +78,23 @@ files = {
   {file = "Scp\\Interface\\JournalInterface.scp", kind = "copy", source = "scp/Interface/JournalInterface.scp"},
   {file = "Scp\\Interface\\Ideogramme.scp", kind = "copy", source = "scp/Interface/Ideogramme.scp"},
   {file = "Scp\\Interface\\IdeogrammeInterface.scp", kind = "copy", source = "scp/Interface/IdeogrammeInterface.scp"},
+  -- The shapes box and the harmonic educator.
+  {
+    file = "Scp\\Puzzles\\Polygones.scp", kind = "copy",
+    source = "scp/Puzzles/Polygones.scp",
+  },
+  {
+    file = "Scp\\Puzzles\\PolygonesInterface.scp", kind = "copy",
+    source = "scp/Puzzles/PolygonesInterface.scp",
+  },
+  {
+    file = "Scp\\Puzzles\\EducateurHarmonique.scp", kind = "copy",
+    source = "scp/Puzzles/EducateurHarmonique.scp",
+  },
+  {
+    file = "Scp\\Puzzles\\EducateurHarmoniqueInterface.scp", kind = "copy",
+    source = "scp/Puzzles/EducateurHarmoniqueInterface.scp",
+  },
 }
 
 install = {
@@ -234,6 +253,41 @@ install = {
   "Spr\\I_alphabet_vaincre.SPR",
   "Spr\\I_alphabet_mort.SPR",
   "Spr\\I_alphabet_air.SPR",
+  "Scp\\Puzzles\\Polygones.scp",
+  "Scp\\Puzzles\\PolygonesInterface.scp",
+  "Scp\\Puzzles\\EducateurHarmonique.scp",
+  "Scp\\Puzzles\\EducateurHarmoniqueInterface.scp",
+  "Jpg\\PT_formes.jpg",
+  "Spr\\PT_Formes_w04.SPR",
+  "Spr\\PT_Formes2_w04.SPR",
+  "Spr\\PT_Diodes_rondes_w04.SPR",
+  "Spr\\PT_Volet_terre_w04.SPR",
+  "Spr\\PT_Diodes_bleues_w04.SPR",
+  "Jpg\\SV_educateur_fond.jpg",
+  "Spr\\SV_boutons_lunaires.SPR",
+  "Spr\\SV_boutons_ideogrammes.SPR",
+  "Spr\\SV_bouton_cancel.SPR",
+  "Spr\\SV_barre_etat.SPR",
+  "Spr\\SV_diode_blanche.SPR",
+  "Spr\\SV_diode_bleue.SPR",
+  "Spr\\SV_diode_rouge.SPR",
+  "Spr\\SV_diode_verte.SPR",
+  "Wav\\P_EH_1A.wav",
+  "Wav\\P_EH_1B.wav",
+  "Wav\\P_EH_1C.wav",
+  "Wav\\P_EH_1D.wav",
+  "Wav\\P_EH_2A.wav",
+  "Wav\\P_EH_2B.wav",
+  "Wav\\P_EH_2C.wav",
+  "Wav\\P_EH_2D.wav",
+  "Wav\\P_EH_3A.wav",
+  "Wav\\P_EH_3B.wav",
+  "Wav\\P_EH_3C.wav",
+  "Wav\\P_EH_3D.wav",
+  "Wav\\P_EH_4A.wav",
+  "Wav\\P_EH_4B.wav",
+  "Wav\\P_EH_4C.wav",
+  "Wav\\P_EH_4D.wav",
 }
 
 movie = {

@@ -28,6 +28,7 @@ files = {
                 default = "Pose", animations = {{name = "Pose", idle = true, loop = {0, 0}}},
               },
               {kind = "zone", name = "ZoneCoquillage", rect = {160, 380, 230, 415}, scene = "Salle"},
+              {kind = "zone", name = "Polygones", rect = {260, 340, 340, 410}, scene = "Salle"},
             },
             ambience = {
               {sound = "Snd\\horloge.wav", volume = 60, panning = -40, chance = 50, period = 4},
@@ -89,6 +90,7 @@ files = {
                 text = "Le gardien a laiss\233 une note : @3[le journal du phare].",
                 x = 0.15, y = 0.78, width = 0.7, height = 0.06,
               },
+              {kind = "zone", name = "Corne", rect = {290, 380, 350, 420}, scene = "Lanterne"},
             },
             ambience = {{sound = "Snd\\mer.ogg", volume = 70}}, -- looping without end
           },

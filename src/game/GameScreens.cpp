@@ -5,8 +5,10 @@
 #include "game/screens/DistributeurScreen.h"
 #include "game/screens/IdeogrammeScreen.h"
 #include "game/screens/JournalScreen.h"
+#include "game/screens/EducateurHarmoniqueScreen.h"
 #include "game/screens/MenuScreen.h"
 #include "game/screens/MsgBoxScreen.h"
+#include "game/screens/PolygonesScreen.h"
 
 namespace Vorngen {
 
@@ -25,6 +27,8 @@ constexpr GameScreenRow kScreens[] = {
     {"Journal", &Make<CJournalModule>},
     {"Ideogramme", &Make<CIdeogrammeModule>},
     {"IdeogrammeViaInventaire", &Make<CIdeogrammeModule>},
+    {"Polygones", &Make<CPolygonesModule>},
+    {"EducateurHarmonique", &Make<CEducateurHarmoniqueModule>},
 };
 
 }  // namespace
