@@ -16,6 +16,7 @@ sources = {
   "snd/sounds.lua",   -- the ambiences, the clock and the music
   "mov/Demo.lua",     -- the movie played at start, with its subtitles
   "snd/radio.lua",    -- the voices of the radio room
+  "gfx/s2b.lua",      -- the close-ups of the taps, symbols, control box and safe puzzles
 }
 
 files = {
@@ -56,6 +57,15 @@ files = {
   {file = "Wav\\Clic_Retour.wav", kind = "same", as = "Snd\\horloge.wav"},
   {file = "Wav\\ouverturemenu.wav", kind = "same", as = "Snd\\horloge.wav"},
   {file = "Ogg\\M_interface.ogg", kind = "same", as = "Music\\Theme.ogg"},
+  -- The puzzles of the taps, the carved symbols, the control box and the safe.
+  {file = "Scp\\Puzzles\\Robinet.scp", kind = "copy", source = "scp/Puzzles/Robinet.scp"},
+  {file = "Scp\\Puzzles\\RobinetInterface.scp", kind = "copy", source = "scp/Puzzles/RobinetInterface.scp"},
+  {file = "Scp\\Puzzles\\Ideogrammes.scp", kind = "copy", source = "scp/Puzzles/Ideogrammes.scp"},
+  {file = "Scp\\Puzzles\\IdeogrammesInterface.scp", kind = "copy", source = "scp/Puzzles/IdeogrammesInterface.scp"},
+  {file = "Scp\\Puzzles\\BoitierDeCommande.scp", kind = "copy", source = "scp/Puzzles/BoitierDeCommande.scp"},
+  {file = "Scp\\Puzzles\\BoitierDeCommandeInterface.scp", kind = "copy", source = "scp/Puzzles/BoitierDeCommandeInterface.scp"},
+  {file = "Scp\\Puzzles\\ClavierNumerique.scp", kind = "copy", source = "scp/Puzzles/ClavierNumerique.scp"},
+  {file = "Scp\\Puzzles\\ClavierNumeriqueInterface.scp", kind = "copy", source = "scp/Puzzles/ClavierNumeriqueInterface.scp"},
 }
 
 install = {
@@ -133,6 +143,39 @@ install = {
   "Ogg\\Radio_Station2.ogg",
   "Ogg\\Radio_Station3.ogg",
   "wav\\Blabla.wav",
+  "Scp\\Puzzles\\Robinet.scp",
+  "Scp\\Puzzles\\RobinetInterface.scp",
+  "Scp\\Puzzles\\Ideogrammes.scp",
+  "Scp\\Puzzles\\IdeogrammesInterface.scp",
+  "Scp\\Puzzles\\BoitierDeCommande.scp",
+  "Scp\\Puzzles\\BoitierDeCommandeInterface.scp",
+  "Scp\\Puzzles\\ClavierNumerique.scp",
+  "Scp\\Puzzles\\ClavierNumeriqueInterface.scp",
+  "Jpg\\E_Puzzle_robinet_w25.jpg",
+  "Jpg\\E_Puzzle_robinet_w26.jpg",
+  "Spr\\E_Boutons_w25.SPR",
+  "Spr\\E_Boutons_w26.SPR",
+  "Jpg\\PT_ideogrammes.jpg",
+  "Spr\\PT_Boutons_w03.SPR",
+  "Jpg\\SP_miroir.jpg",
+  "Spr\\SP_Ai_G.SPR",
+  "Spr\\SP_Ai_D.SPR",
+  "Spr\\SP_FG_01.SPR",
+  "Spr\\SP_FD_01.SPR",
+  "Spr\\SP_FG_02.SPR",
+  "Spr\\SP_FD_02.SPR",
+  "Spr\\SP_Lave.SPR",
+  "Spr\\SP_Lumen.SPR",
+  "Spr\\SP_LL.SPR",
+  "Jpg\\SC_puzzle_fond.jpg",
+  "Jpg\\SL_puzzle_fond.jpg",
+  "Spr\\SC_points_barre.SPR",
+  "Spr\\SC_focus.SPR",
+  "Spr\\SC_annuler.SPR",
+  "Spr\\SC_valider.SPR",
+  "Spr\\SC_bouton01.SPR",
+  "Spr\\SC_bouton05.SPR",
+  "Spr\\SC_diode.SPR",
 }
 
 movie = {

@@ -22,6 +22,8 @@ files = {
               {kind = "zone", name = "Porte", rect = {400, 120, 520, 420}, scene = "Escalier"},
               {kind = "zone", name = "Fenetre", rect = {80, 100, 240, 220}, scene = "Quai"},
               {kind = "zone", name = "Radio", rect = {540, 330, 620, 400}, scene = "Radio"},
+              -- The safe: its keypad's close-up, opened by the script.
+              {kind = "zone", name = "ClavierNumerique", rect = {260, 240, 340, 320}, scene = "Salle"},
             },
             ambience = {
               {sound = "Snd\\horloge.wav", volume = 60, panning = -40, chance = 50, period = 4},
@@ -42,6 +44,8 @@ files = {
               {kind = "fixed view", name = "Fond", picture = "Jpg\\entree.jpg"},
               {kind = "zone", name = "Cave", rect = {250, 120, 390, 420}, scene = "Cave"},
               {kind = "zone", name = "Retour", rect = {0, 420, 640, 480}, scene = "Escalier"},
+              -- The carved symbols: their close-up, opened by the script.
+              {kind = "zone", name = "Ideogrammes", rect = {60, 120, 200, 260}, scene = "Entree"},
             },
           },
           {
@@ -49,6 +53,8 @@ files = {
             items = {
               {kind = "fixed view", name = "Fond", picture = "Jpg\\cave.jpg"},
               {kind = "zone", name = "Retour", rect = {20, 120, 140, 430}, scene = "Entree"},
+              -- The fuel taps: their close-up, opened by the script.
+              {kind = "zone", name = "Robinet", rect = {200, 150, 300, 250}, scene = "Cave"},
             },
           },
           {
@@ -79,6 +85,11 @@ files = {
                 kind = "link text", name = "Journal",
                 text = "Le gardien a laiss\233 une note : @3[le journal du phare].",
                 x = 0.15, y = 0.78, width = 0.7, height = 0.06,
+              },
+              -- The lamp's control box: its close-up, opened by the script.
+              {
+                kind = "zone", name = "BoitierDeCommande", rect = {380, 300, 440, 360},
+                scene = "Lanterne",
               },
             },
             ambience = {{sound = "Snd\\mer.ogg", volume = 70}}, -- looping without end

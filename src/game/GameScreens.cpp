@@ -1,8 +1,12 @@
 // The game's screen factory: the screen names that scripts start, each with what makes its
 // module, in the family table's order. A name without its row opens nothing.
 #include "game/GameCore.h"
+#include "game/screens/BoitierScreen.h"
+#include "game/screens/ClavierScreen.h"
+#include "game/screens/IdeogrammesScreen.h"
 #include "game/screens/MenuScreen.h"
 #include "game/screens/MsgBoxScreen.h"
+#include "game/screens/RobinetScreen.h"
 
 namespace Vorngen {
 
@@ -16,6 +20,10 @@ CScriptedObject* Make(const char* name) {
 constexpr GameScreenRow kScreens[] = {
     {"Menus", &Make<CMenusModule>},
     {"MsgBox", &Make<CMsgBoxModule>},
+    {"ClavierNumerique", &Make<CClavierNumeriqueModule>},
+    {"Robinet", &Make<CRobinetModule>},
+    {"Ideogrammes", &Make<CIdeogrammesModule>},
+    {"BoitierDeCommande", &Make<CBoitierDeCommandeModule>},
 };
 
 }  // namespace
