@@ -35,6 +35,7 @@ class CClavierNumeriqueInterface : public CScreenInterface {
   bool IsEditingFirst() const { return m_edited == &m_firstAnswer; }
   bool IsValidating() const { return m_validating; }
   int GetCursorNumber() const { return m_cursor; }
+  CJpegItem* GetBackground() const { return m_background.get(); }
   // The cells by their names: "QUESTION(i)", "ANSWER(i)", "ENTER" (clear), "CANCEL" (validate),
   // "POINT", "BAR", "FOCUS", "DIODE".
   CLayoutCell* GetCell(const char* name) const;
