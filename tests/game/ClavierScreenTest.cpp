@@ -76,8 +76,7 @@ TEST_F(ClavierScreen, DotAndBarKeysStayWithinTheFigures) {
   };
   for (const Case& c : {Case{0, {"POINT", "POINT", "POINT", "POINT", "POINT"}, 4, 1},
                         Case{0, {"BAR", "BAR", "BAR", "BAR"}, 15, 1},
-                        Case{4, {"BAR", "BAR", "BAR"}, 19, 0},
-                        Case{19, {"BAR", "POINT"}, 19, 2}}) {
+                        Case{4, {"BAR", "BAR", "BAR"}, 19, 0}, Case{19, {"BAR", "POINT"}, 19, 2}}) {
     SCOPED_TRACE(std::to_string(c.start) + " " + c.keys[0]);
     Press("ENTER");
     Type(c.start);
@@ -149,7 +148,14 @@ TEST_F(ClavierScreen, RightAnswersEndThePuzzleWithTheRulesReward) {
   for (const Case& c :
        {Case{true, {32767, 0}, 13, 0, 19, 0, 2, "jpg\\SC_puzzle_fond.jpg", "HUD : QI + 18"},
         Case{true, {32767, 0}, 13, 0, 19, 0, 0, "jpg\\SC_puzzle_fond.jpg", "HUD : QI + 20"},
-        Case{false, {32767, 32767}, 19, 17, 1, 19, 1, "jpg\\SL_puzzle_fond.jpg",
+        Case{false,
+             {32767, 32767},
+             19,
+             17,
+             1,
+             19,
+             1,
+             "jpg\\SL_puzzle_fond.jpg",
              "HUD : QI change par PuzzleClavierNumerique"}}) {
     SCOPED_TRACE(c.reward);
     ASSERT_NE(OpenKeypad(c.sc, c.draws), nullptr);
@@ -214,8 +220,8 @@ TEST_F(ClavierScreen, TheDiodeBlinksForASecondAfterAValidation) {
     int t;
     bool active;
   };
-  for (const Step& step : {Step{50, false}, Step{150, true}, Step{250, false}, Step{950, true},
-                           Step{1000, false}}) {
+  for (const Step& step :
+       {Step{50, false}, Step{150, true}, Step{250, false}, Step{950, true}, Step{1000, false}}) {
     SCOPED_TRACE(step.t);
     keypad->Update(step.t);
     EXPECT_TRUE(keypad->IsValidating());

@@ -34,8 +34,8 @@ TEST_F(IdeogrammesScreen, ThreeRequiredIdeogramsSolveTheBoard) {
     ASSERT_EQ(board->GetRootCell()->FindCell("IDEOGRAM(0)"), board->GetButtonCell(0));
     board->OnItemEvent(board->GetButtonCell(0), kItemEventEnter, 0);
     ASSERT_FALSE(commands.empty());
-    EXPECT_EQ(commands.back(), (std::pair<std::string, std::string>{"DisplayIdeogram",
-                                                                    "17 255 255 255 0"}));
+    EXPECT_EQ(commands.back(),
+              (std::pair<std::string, std::string>{"DisplayIdeogram", "17 255 255 255 0"}));
     EXPECT_EQ(board->GetCursorNumber(), 12);
     board->OnItemEvent(board->GetButtonCell(0), kItemEventLeave, 0);
     EXPECT_EQ(board->GetCursorNumber(), 8);

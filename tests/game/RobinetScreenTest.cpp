@@ -43,12 +43,12 @@ TEST_F(RobinetScreen, TheGlobalPicksThePanelWhoseIdeogramsPointingShows) {
     const char* background;
     const char* ideogramOfTap9;
   };
-  for (const Case& c : {Case{"nPuzzleRobinetL = 25", true, "jpg\\E_Puzzle_robinet_w25.jpg", "11"},
-                        Case{"nPuzzleRobinetL = 26", false, "jpg\\E_Puzzle_robinet_w26.jpg", "7"},
-                        Case{"nPuzzleRobinetL = 0", false, "jpg\\E_Puzzle_robinet_w26.jpg", "7"},
-                        Case{"nPuzzleRobinetL = 25.5", false, "jpg\\E_Puzzle_robinet_w26.jpg", "7"},
-                        Case{"nPuzzleRobinetL = nil", false, "jpg\\E_Puzzle_robinet_w26.jpg",
-                             "7"}}) {
+  for (const Case& c :
+       {Case{"nPuzzleRobinetL = 25", true, "jpg\\E_Puzzle_robinet_w25.jpg", "11"},
+        Case{"nPuzzleRobinetL = 26", false, "jpg\\E_Puzzle_robinet_w26.jpg", "7"},
+        Case{"nPuzzleRobinetL = 0", false, "jpg\\E_Puzzle_robinet_w26.jpg", "7"},
+        Case{"nPuzzleRobinetL = 25.5", false, "jpg\\E_Puzzle_robinet_w26.jpg", "7"},
+        Case{"nPuzzleRobinetL = nil", false, "jpg\\E_Puzzle_robinet_w26.jpg", "7"}}) {
     SCOPED_TRACE(c.globals);
     CRobinetInterface* taps = OpenTaps(c.globals);
     ASSERT_NE(taps, nullptr);
@@ -63,8 +63,9 @@ TEST_F(RobinetScreen, TheGlobalPicksThePanelWhoseIdeogramsPointingShows) {
     taps->OnItemEvent(tap9, kItemEventLeave, 0);
     EXPECT_EQ(taps->GetCursorNumber(), 8);
     using Commands = std::vector<std::pair<std::string, std::string>>;
-    EXPECT_EQ(commands, (Commands{{"DisplayIdeogram", std::string(c.ideogramOfTap9) + " 255 255 255 0"},
-                                  {"DisplayIdeogram", "-1 255 255 255 0"}}));
+    EXPECT_EQ(commands,
+              (Commands{{"DisplayIdeogram", std::string(c.ideogramOfTap9) + " 255 255 255 0"},
+                        {"DisplayIdeogram", "-1 255 255 255 0"}}));
     game->CloseModule();
     Pass();
     EXPECT_EQ(Puzzle(), "");
