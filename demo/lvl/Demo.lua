@@ -86,7 +86,9 @@ files = {
                 text = "Le gardien a laiss\233 une note : @3[le journal du phare].",
                 x = 0.15, y = 0.78, width = 0.7, height = 0.06,
               },
-              -- The lamp's control box: its close-up, opened by the script.
+              -- The lamp's control box: its close-up, opened by the script. A panorama's zone
+              -- rectangle is written in the plane z = 0, which no view ray crosses: the zone is
+              -- not hit until the level recipe turns such rectangles into view directions.
               {
                 kind = "zone", name = "BoitierDeCommande", rect = {380, 300, 440, 360},
                 scene = "Lanterne",
