@@ -22,6 +22,7 @@ sources = {
   "gfx/s4a.lua",      -- the journal's and the ideogram book's pictures and sprites
   "gfx/s3a.lua",      -- the shapes box's and the harmonic educator's pictures and sprites
   "snd/s3a.lua",      -- the harmonic educator's tones
+  "gfx/s2b.lua",      -- the close-ups of the taps, symbols, control box and safe puzzles
 }
 
 files = {
@@ -95,6 +96,15 @@ files = {
     file = "Scp\\Puzzles\\EducateurHarmoniqueInterface.scp", kind = "copy",
     source = "scp/Puzzles/EducateurHarmoniqueInterface.scp",
   },
+  -- The puzzles of the taps, the carved symbols, the control box and the safe.
+  {file = "Scp\\Puzzles\\Robinet.scp", kind = "copy", source = "scp/Puzzles/Robinet.scp"},
+  {file = "Scp\\Puzzles\\RobinetInterface.scp", kind = "copy", source = "scp/Puzzles/RobinetInterface.scp"},
+  {file = "Scp\\Puzzles\\Ideogrammes.scp", kind = "copy", source = "scp/Puzzles/Ideogrammes.scp"},
+  {file = "Scp\\Puzzles\\IdeogrammesInterface.scp", kind = "copy", source = "scp/Puzzles/IdeogrammesInterface.scp"},
+  {file = "Scp\\Puzzles\\BoitierDeCommande.scp", kind = "copy", source = "scp/Puzzles/BoitierDeCommande.scp"},
+  {file = "Scp\\Puzzles\\BoitierDeCommandeInterface.scp", kind = "copy", source = "scp/Puzzles/BoitierDeCommandeInterface.scp"},
+  {file = "Scp\\Puzzles\\ClavierNumerique.scp", kind = "copy", source = "scp/Puzzles/ClavierNumerique.scp"},
+  {file = "Scp\\Puzzles\\ClavierNumeriqueInterface.scp", kind = "copy", source = "scp/Puzzles/ClavierNumeriqueInterface.scp"},
 }
 
 install = {
@@ -288,6 +298,38 @@ install = {
   "Wav\\P_EH_4B.wav",
   "Wav\\P_EH_4C.wav",
   "Wav\\P_EH_4D.wav",
+  "Scp\\Puzzles\\Robinet.scp",
+  "Scp\\Puzzles\\RobinetInterface.scp",
+  "Scp\\Puzzles\\Ideogrammes.scp",
+  "Scp\\Puzzles\\IdeogrammesInterface.scp",
+  "Scp\\Puzzles\\BoitierDeCommande.scp",
+  "Scp\\Puzzles\\BoitierDeCommandeInterface.scp",
+  "Scp\\Puzzles\\ClavierNumerique.scp",
+  "Scp\\Puzzles\\ClavierNumeriqueInterface.scp",
+  "Jpg\\E_Puzzle_robinet_w25.jpg",
+  "Jpg\\E_Puzzle_robinet_w26.jpg",
+  "Spr\\E_Boutons_w25.SPR",
+  "Spr\\E_Boutons_w26.SPR",
+  "Jpg\\PT_ideogrammes.jpg",
+  "Spr\\PT_Boutons_w03.SPR",
+  "Jpg\\SP_miroir.jpg",
+  "Spr\\SP_Ai_G.SPR",
+  "Spr\\SP_Ai_D.SPR",
+  "Spr\\SP_FG_01.SPR",
+  "Spr\\SP_FD_01.SPR",
+  "Spr\\SP_FG_02.SPR",
+  "Spr\\SP_FD_02.SPR",
+  "Spr\\SP_Lave.SPR",
+  "Spr\\SP_Lumen.SPR",
+  "Spr\\SP_LL.SPR",
+  "Jpg\\SC_puzzle_fond.jpg",
+  "Jpg\\SL_puzzle_fond.jpg",
+  "Spr\\SC_focus.SPR",
+  "Spr\\SC_annuler.SPR",
+  "Spr\\SC_valider.SPR",
+  "Spr\\SC_bouton01.SPR",
+  "Spr\\SC_bouton05.SPR",
+  "Spr\\SC_diode.SPR",
 }
 
 movie = {

@@ -29,6 +29,8 @@ files = {
               },
               {kind = "zone", name = "ZoneCoquillage", rect = {160, 380, 230, 415}, scene = "Salle"},
               {kind = "zone", name = "Polygones", rect = {260, 340, 340, 410}, scene = "Salle"},
+              -- The safe: its keypad's close-up, opened by the script.
+              {kind = "zone", name = "ClavierNumerique", rect = {260, 240, 340, 320}, scene = "Salle"},
             },
             ambience = {
               {sound = "Snd\\horloge.wav", volume = 60, panning = -40, chance = 50, period = 4},
@@ -49,6 +51,8 @@ files = {
               {kind = "fixed view", name = "Fond", picture = "Jpg\\entree.jpg"},
               {kind = "zone", name = "Cave", rect = {250, 120, 390, 420}, scene = "Cave"},
               {kind = "zone", name = "Retour", rect = {0, 420, 640, 480}, scene = "Escalier"},
+              -- The carved symbols: their close-up, opened by the script.
+              {kind = "zone", name = "Ideogrammes", rect = {60, 120, 200, 260}, scene = "Entree"},
             },
           },
           {
@@ -57,6 +61,8 @@ files = {
               {kind = "fixed view", name = "Fond", picture = "Jpg\\cave.jpg"},
               {kind = "zone", name = "Retour", rect = {20, 120, 140, 430}, scene = "Entree"},
               {kind = "zone", name = "Balance", rect = {380, 200, 560, 290}, scene = "Cave"},
+              -- The fuel taps: their close-up, opened by the script.
+              {kind = "zone", name = "Robinet", rect = {200, 150, 300, 250}, scene = "Cave"},
             },
           },
           {
@@ -91,6 +97,13 @@ files = {
                 x = 0.15, y = 0.78, width = 0.7, height = 0.06,
               },
               {kind = "zone", name = "Corne", rect = {290, 380, 350, 420}, scene = "Lanterne"},
+              -- The lamp's control box: its close-up, opened by the script. A panorama's zone
+              -- rectangle is written in the plane z = 0, which no view ray crosses: the zone is
+              -- not hit until the level recipe turns such rectangles into view directions.
+              {
+                kind = "zone", name = "BoitierDeCommande", rect = {380, 300, 440, 360},
+                scene = "Lanterne",
+              },
             },
             ambience = {{sound = "Snd\\mer.ogg", volume = 70}}, -- looping without end
           },

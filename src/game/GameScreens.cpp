@@ -9,6 +9,12 @@
 #include "game/screens/MenuScreen.h"
 #include "game/screens/MsgBoxScreen.h"
 #include "game/screens/PolygonesScreen.h"
+#include "game/screens/BoitierScreen.h"
+#include "game/screens/ClavierScreen.h"
+#include "game/screens/IdeogrammesScreen.h"
+#include "game/screens/MenuScreen.h"
+#include "game/screens/MsgBoxScreen.h"
+#include "game/screens/RobinetScreen.h"
 
 namespace Vorngen {
 
@@ -29,6 +35,10 @@ constexpr GameScreenRow kScreens[] = {
     {"IdeogrammeViaInventaire", &Make<CIdeogrammeModule>},
     {"Polygones", &Make<CPolygonesModule>},
     {"EducateurHarmonique", &Make<CEducateurHarmoniqueModule>},
+    {"ClavierNumerique", &Make<CClavierNumeriqueModule>},
+    {"Robinet", &Make<CRobinetModule>},
+    {"Ideogrammes", &Make<CIdeogrammesModule>},
+    {"BoitierDeCommande", &Make<CBoitierDeCommandeModule>},
 };
 
 }  // namespace

@@ -1,0 +1,217 @@
+// The sample game's four close-up puzzles played by one recorded input sequence, headless on the
+// generated data root: from the cellar (the taps) up through the entrance (the carved symbols),
+// the stairs and the keeper's room (the safe, its questions from a fixed random seed) to the lamp
+// room (the control box); each scene's script logs the puzzle's end.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Startup.h"
+#include "authoring/CoreRootWriter.h"
+#include "core/Core.h"
+#include "core/GameChild.h"
+#include "core/HeadlessEngineFixture.h"
+#include "core/save/InputRecorder.h"
+#include "display/InputState.h"
+#include "game/MainInterface.h"
+#include "game/screens/BoitierScreen.h"
+#include "game/screens/ClavierScreen.h"
+#include "host/Random.h"
+#include "script/ScriptManager.h"
+#include "support/FakeClock.h"
+#include "support/SteppedAudio.h"
+#include "ui/LayoutCell.h"
+
+namespace {
+
+using namespace Vorngen;
+
+constexpr uint32_t kSeed = 1234;
+host::CRandom g_random(kSeed);
+int SeededDraw() { return g_random.Next(); }
+
+// Clicks at points of the 640 x 480 screen, each a move, a press and a release, as the input
+// recorder stores them: movements from the last point, times from the sequence's start.
+class Recording {
+ public:
+  void Click(int x, int y, uint32_t after = 400) {
+    m_time += after;
+    m_records.push_back({kInputRecordMouse, 0, x - m_x, y - m_y, m_time});
+    m_records.push_back({kInputRecordMouse, 1, 0, 0, m_time + 100});
+    m_records.push_back({kInputRecordMouse, 0, 0, 0, m_time + 200});
+    m_x = x;
+    m_y = y;
+    m_time += 200;
+  }
+  // The centre of a cell of a 1024 x 768 design.
+  void ClickDesign(int x, int y, int w, int h, uint32_t after = 400) {
+    Click((x + w / 2) * 640 / 1024, (y + h / 2) * 480 / 768, after);
+  }
+  void Move(int x, int y, uint32_t after) {
+    m_time += after;
+    m_records.push_back({kInputRecordMouse, 0, x - m_x, y - m_y, m_time});
+    m_x = x;
+    m_y = y;
+  }
+  void Wait(uint32_t ms) { m_time += ms; }
+  std::string Bytes() {
+    std::vector<InputRecord> records = m_records;
+    records.push_back({kInputRecordEnd, 0, 0, 0, m_time + 100});
+    std::string bytes;
+    for (const InputRecord& record : records) {
+      uint8_t out[kInputRecordBytes];
+      CInputRecorder::EncodeRecord(record, out);
+      bytes.append(reinterpret_cast<const char*>(out), sizeof out);
+    }
+    return bytes;
+  }
+
+ private:
+  std::vector<InputRecord> m_records;
+  int m_x = 0, m_y = 0;
+  uint32_t m_time = 0;
+};
+
+class DemoPuzzles : public coretest::HeadlessEngineTest {
+ protected:
+  void TearDown() override {
+    CClavierNumeriqueInterface::SetRandomSource(nullptr);
+    if (CCore::PeekInstance()) DestroyEngine();
+    HeadlessEngineTest::TearDown();
+  }
+  void Pass() {
+    clock.Advance(40);
+    audio.Step(48000 / 25);
+    RunTaskPass();
+  }
+
+  testsupport::FakeClock clock;
+  testsupport::SteppedAudio audio{48000};
+};
+
+TEST_F(DemoPuzzles, ARecordedSequenceSolvesTheFourPuzzles) {
+  std::ofstream(root + "CMN/CMN/INS/Install.ins", std::ios::app)
+      << "AddFile(\"Scp\\Puzzles.rec\",255,0)\nAddFile(\"Scp\\Boitier.rec\",255,0)\n";
+  ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
+  ASSERT_TRUE(CreateEngine(exe));
+  CCore* core = CCore::GetInstance();
+  InputState.mouseX = 320;  // the panorama's middle, where the view stays still
+  InputState.mouseY = 240;
+  LeaveTheMainMenu(clock);
+  RunPasses(clock, 3);
+  ASSERT_EQ(core->GetScriptManager().DoString("SetStateLevel(\"Demo\", \"Phare\", \"Cave\", \"\")"),
+            0);
+  RunPasses(clock, 3);
+  ASSERT_STREQ(core->GetCurSceneName(), "Cave");
+
+  // The safe's questions (the rule of a missing "nPuzzle6SC") from the seed.
+  g_random.Seed(kSeed);
+  CClavierNumeriqueInterface::SetRandomSource(&SeededDraw);
+  host::CRandom draws(kSeed);
+  const float inverse = 1.0f / 32767.0f;
+  const int x = 18 + static_cast<int>(static_cast<float>(draws.Next()) * inverse + 0.5f);
+  const int y = static_cast<int>(17.0f * (static_cast<float>(draws.Next()) * inverse) + 0.5f);
+  const int first = (x + 2) % 20, second = y + 2;
+  CLayoutCell* back = CMainInterface::Get()->GetHudCell("BackToGame");
+  ASSERT_NE(back, nullptr);
+
+  Recording r;
+  // The cellar's taps (the w26 panel): 0, 6, 11, 13, checked a second later.
+  r.Click(250, 200);
+  for (int k : {0, 6, 11, 13}) r.ClickDesign(399 + 70 * (k % 4), 138 + 80 * (k / 4), 62, 56, 600);
+  r.Wait(1500);
+  // Up to the entrance; its carved symbols 8, 14, 7.
+  r.Click(80, 300);
+  r.Wait(2000);
+  r.Click(130, 190);
+  for (int k : {8, 14, 7}) r.ClickDesign(427 + 62 * (k % 4), 213 + 71 * (k / 4), 56, 50, 600);
+  r.Wait(1500);
+  // The stairs, the keeper's room and its safe.
+  r.Click(320, 450);
+  r.Wait(2000);
+  r.Click(320, 440);
+  r.Wait(2000);
+  r.Click(300, 280);
+  r.Wait(600);
+  auto type = [&r](int value) {
+    for (int i = 0; i < value / 5; ++i) r.ClickDesign(545, 378, 86, 33, 300);  // bar
+    for (int i = 0; i < value % 5; ++i) r.ClickDesign(436, 372, 41, 40, 300);  // dot
+  };
+  type(first);
+  r.ClickDesign(430, 305, 56, 50, 300);  // the second answer's field
+  type(second);
+  r.ClickDesign(547, 429, 83, 48, 300);  // validate
+  r.Wait(1600);
+  // Through the door and up the stairs to the lamp room.
+  r.Click(460, 270);
+  r.Wait(2000);
+  r.Click(320, 60);
+  r.Move(320, 240, 100);  // the panorama's middle, where the view stays still
+  r.Wait(1000);
+  dir.Write("datas/CMN/CMN/Scp/Puzzles.rec", r.Bytes());
+  // The control box, opened by its scene's script (a zone of the panorama cannot be hit: see
+  // the lamp room's zone in the level): left needle to 7, right needle to 4, the character's
+  // line heard out.
+  Recording box;
+  box.Move(320, 240, 0);
+  for (int i = 0; i < 7; ++i) box.ClickDesign(284, 484, 70, 34, 300);
+  for (int i = 0; i < 4; ++i) box.ClickDesign(758, 484, 70, 34, 300);
+  box.Wait(3000);
+  dir.Write("datas/CMN/CMN/Scp/Boitier.rec", box.Bytes());
+
+  InputState.mouseX = InputState.mouseY = 0;
+  ASSERT_EQ(core->GetScriptManager().DoString("PlaySequence(\"Scp\\\\Puzzles.rec\")"), 0);
+  std::vector<std::string> opened;
+  bool boxPlayed = false;
+  for (int pass = 0; pass < 2000; ++pass) {
+    if (!boxPlayed && !core->GetActiveModule() &&
+        Log().find("Salle : fin de") != std::string::npos &&
+        std::string(core->GetCurSceneName()) == "Lanterne" && !core->IsTransitionRunning()) {
+      for (int wait = 0; wait < 40; ++wait) Pass();
+      InputState.mouseX = InputState.mouseY = 0;
+      ASSERT_EQ(core->GetScriptManager().DoString(
+                    "StartPuzzle(\"BoitierDeCommande\") PlaySequence(\"Scp\\\\Boitier.rec\")"),
+                0);
+      boxPlayed = true;
+    }
+    Pass();
+    CScriptedObject* module = core->GetActiveModule();
+    const std::string name = module ? module->GetTypeName() : "";
+    if (!name.empty() && (opened.empty() || opened.back() != name)) opened.push_back(name);
+    if (Log().find("Lanterne : fin de BoitierDeCommande") != std::string::npos) break;
+  }
+  for (int pass = 0; pass < 10; ++pass) Pass();
+  // The box, its needles set by the clicks, is left through its back-to-game button.
+  auto* screen = dynamic_cast<CBoitierDeCommandeInterface*>(core->GetCurInterface());
+  ASSERT_NE(screen, nullptr) << Log();
+  EXPECT_EQ(screen->GetLeftNeedle(), 7);
+  EXPECT_EQ(screen->GetRightNeedle(), 4);
+  EXPECT_EQ(screen->GetCurrentReply(), -1);
+  screen->OnItemEvent(back, kItemEventClic, 1);
+  screen->OnItemEvent(back, kItemEventRelease, 1);
+  for (int pass = 0; pass < 10; ++pass) Pass();
+  EXPECT_EQ(opened, (std::vector<std::string>{"Robinet", "Ideogrammes", "ClavierNumerique",
+                                              "BoitierDeCommande"}))
+      << Log();
+  EXPECT_EQ(core->GetActiveModule(), nullptr);
+  EXPECT_STREQ(core->GetCurSceneName(), "Lanterne");
+  {
+    coretest::CExitRecorder exit;
+    ASSERT_EQ(core->GetScriptManager().DoString("ExitGame()"), 0);
+    for (int pass = 0; pass < 20 && exit.code() == -1; ++pass) Pass();
+    EXPECT_EQ(exit.code(), 0);
+  }
+  DestroyEngine();
+  const std::string log = Log();
+  EXPECT_TRUE(
+      InOrder(log, {"Cave : fin de Robinet", "Entree : fin de Ideogrammes",
+                    "Salle : fin de ClavierNumerique, le coffre s'ouvre", "Boitier : aiguilles 7 4",
+                    "Lanterne : fin de BoitierDeCommande", "Lanterne : la lampe est rallumee"}))
+      << log;
+  EXPECT_EQ(log.find("Erreur"), std::string::npos) << log;
+}
+
+}  // namespace
