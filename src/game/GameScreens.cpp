@@ -1,6 +1,9 @@
 // The game's screen factory: the screen names that scripts start, each with what makes its
 // module, in the family table's order. A name without its row opens nothing.
 #include "game/GameCore.h"
+#include "game/screens/CombiHistoryScreen.h"
+#include "game/screens/CreditsScreen.h"
+#include "game/screens/EnqueteScreen.h"
 #include "game/screens/MenuScreen.h"
 #include "game/screens/MsgBoxScreen.h"
 
@@ -14,8 +17,9 @@ CScriptedObject* Make(const char* name) {
 }
 
 constexpr GameScreenRow kScreens[] = {
-    {"Menus", &Make<CMenusModule>},
-    {"MsgBox", &Make<CMsgBoxModule>},
+    {"Menus", &Make<CMenusModule>},     {"MsgBox", &Make<CMsgBoxModule>},
+    {"Credits", &Make<CCreditsModule>}, {"CombiHistory", &Make<CCombiHistoryModule>},
+    {"Enquete", &Make<CEnqueteModule>}, {"EnqueteViaInventaire", &Make<CEnqueteModule>},
 };
 
 }  // namespace
