@@ -50,7 +50,8 @@ class CombiHistoryScreen : public screentest::PagedScreenTest {
   // The history holds that many records of "A + B = C".
   void Fill(int count) {
     History().ClearCombiHistory();
-    for (int i = 0; i < count; ++i) ASSERT_TRUE(History().AddCombiHistoryEntry(Combi({"A", "B"}, {"C"})));
+    for (int i = 0; i < count; ++i)
+      ASSERT_TRUE(History().AddCombiHistoryEntry(Combi({"A", "B"}, {"C"})));
   }
   CCombiHistoryInterface* OpenHistory() {
     screen = Open<CCombiHistoryInterface>("CombiHistory");

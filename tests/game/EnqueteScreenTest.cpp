@@ -46,8 +46,7 @@ class EnqueteScreen : public screentest::PagedScreenTest {
   // Moves the mouse to the cell's centre, then presses and releases that button over it.
   void Hover(CLayoutCell* cell) {
     InputState.mouseX = static_cast<int>((cell->m_x + cell->m_width / 2) * game->GetGameWidth());
-    InputState.mouseY =
-        static_cast<int>((cell->m_y + cell->m_height / 2) * game->GetGameHeight());
+    InputState.mouseY = static_cast<int>((cell->m_y + cell->m_height / 2) * game->GetGameHeight());
     Pass(2);
   }
   void Press(int button) {
@@ -119,8 +118,13 @@ TEST_F(EnqueteScreen, ANewClueFadesInOverItsTime) {
     std::vector<Step> steps;
   };
   for (const Case& c :
-       {Case{"from 1000", {{1000, 0, true}, {1050, 0, true}, {1100, 7, true}, {1150, 15, true},
-                           {1200, 23, true}, {1250, 31, false}}},
+       {Case{"from 1000",
+             {{1000, 0, true},
+              {1050, 0, true},
+              {1100, 7, true},
+              {1150, 15, true},
+              {1200, 23, true},
+              {1250, 31, false}}},
         Case{"from 0", {{0, 0, true}, {100, 0, true}, {200, 15, true}, {300, 31, false}}}}) {
     SCOPED_TRACE(c.name);
     Send("DisplayNewIndice", "3");
@@ -149,7 +153,9 @@ TEST_F(EnqueteScreen, OnlyRevealedVignettesAnswerTheMouse) {
   Start();
   ASSERT_NE(OpenBoard(), nullptr);
   Send("DisplayIndice", "6");
-  auto vignette = [&](int n) { return static_cast<CSprItem*>(board->GetVignetteCell(n)->GetItem()); };
+  auto vignette = [&](int n) {
+    return static_cast<CSprItem*>(board->GetVignetteCell(n)->GetItem());
+  };
   Hover(board->GetVignetteCell(2));
   EXPECT_EQ(Frame(vignette(2)), 0);
   Press(0);
