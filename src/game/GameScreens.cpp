@@ -17,9 +17,12 @@ CScriptedObject* Make(const char* name) {
 }
 
 constexpr GameScreenRow kScreens[] = {
-    {"Menus", &Make<CMenusModule>},     {"MsgBox", &Make<CMsgBoxModule>},
-    {"Credits", &Make<CCreditsModule>}, {"CombiHistory", &Make<CCombiHistoryModule>},
-    {"Enquete", &Make<CEnqueteModule>}, {"EnqueteViaInventaire", &Make<CEnqueteModule>},
+    {"Menus", &Make<CMenusModule>},
+    {"MsgBox", &Make<CMsgBoxModule>},
+    {"Credits", &Make<CCreditsModule>},
+    {"CombiHistory", &Make<CCombiHistoryModule>},
+    {"Enquete", &Make<CEnqueteModule>},
+    {"EnqueteViaInventaire", &Make<CEnqueteModule>},
 };
 
 }  // namespace

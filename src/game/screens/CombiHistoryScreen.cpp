@@ -9,6 +9,7 @@
 #include "game/CombiHistory.h"
 #include "game/GameCore.h"
 #include "game/Inventory.h"
+#include "game/screens/ScreenItems.h"
 #include "ui/JpegItem.h"
 #include "ui/LayoutCell.h"
 #include "ui/SprItem.h"
@@ -55,8 +56,7 @@ CSprItem* CellSprite(CLayoutCell* cell) {
 void ShowOperator(CLayoutCell* cell, int frame) {
   if (!cell) return;
   cell->SetActive(true);
-  if (CSprItem* sign = CellSprite(cell); sign && frame < sign->m_frameCount)
-    sign->m_curFrame = frame;
+  SetSpriteFrame(CellSprite(cell), frame);
 }
 
 }  // namespace
@@ -96,22 +96,13 @@ bool CCombiHistoryInterface::BuildScreen() {
       new CCompositeCell("", 205 / kW, 65 / kH, kListW / kW, kListH / kH, 0, -1, true, false);
   list->SetVisible(false);
   m_rootCell->AddCell(list);
-  m_frame = std::make_unique<CSprItem>();
-  if (m_frame->Create("CadreBricolage", "Spr\\I_bricolage_cadre.SPR", -1, 0, 0,
-                      core->GetGameWidth(), core->GetGameHeight(), true, false))
-    m_frame->SetVisible(true);
-  else
-    m_frame.reset();
+  m_frame = MakeScreenSprite("CadreBricolage", "Spr\\I_bricolage_cadre.SPR", 0, 0);
   for (int i = 0; i < 4; ++i) {
     const NavigationRow& row = kNavigation[i];
     auto* cell = new CLayoutCell(row.cell, row.x / kW, 682 / kH, row.width / kW, 27 / kH, 0,
                                  row.hint, true, false);
-    auto button = std::make_unique<CButtonItem2>();
-    if (button->Create(row.button, 0, 0, row.sprite, "", 0, -1.0f, 4, 0, 0, false, false, false)) {
-      button->SetScriptHandle(m_scriptHandle);
-      button->SetNotify(true, this);
+    if (auto button = MakeScreenButton(row.button, row.sprite, 0, 0, m_scriptHandle, this))
       cell->SetItem(button.release());
-    }
     cell->m_placement = 16;
     cell->m_autoPlace = false;
     m_rootCell->AddCell(cell);
@@ -132,12 +123,8 @@ bool CCombiHistoryInterface::BuildScreen() {
       std::snprintf(name, sizeof name, "ope_%d", i);
       auto* cell = new CLayoutCell(name, (127.0f * i + 88) / kRowW, 24.5f / kRowH, 29 / kRowW,
                                    29 / kRowH, 0, -1, true, false);
-      auto sign = std::make_unique<CSprItem>();
-      if (sign->Create(name, "Spr\\I_Formule.SPR", -1, 0, 0, core->GetGameWidth(),
-                       core->GetGameHeight(), true, false)) {
-        sign->SetVisible(true);
+      if (auto sign = MakeScreenSprite(name, "Spr\\I_Formule.SPR", 0, 0))
         cell->SetItem(sign.release());
-      }
       cell->m_placement = 16;
       cell->m_autoPlace = true;
       cell->SetActive(false);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "core/Core.h"
+#include "game/screens/ScreenItems.h"
 #include "image/Color.h"
 #include "ui/JpegItem.h"
 #include "ui/LayoutCell.h"
@@ -39,31 +40,6 @@ const ScreenInterfaceSpec kEnqueteInterfaceSpec = [] {
   spec.relaysDialogues = true;
   return spec;
 }();
-
-void SetFrame(CSprItem* sprite, int frame) {
-  if (sprite && frame >= 0 && frame < sprite->m_frameCount) sprite->m_curFrame = frame;
-}
-
-// A still sprite item at (x, y) drawn for the game's size; null when its file cannot be loaded.
-std::unique_ptr<CSprItem> MakeSprite(const char* name, const char* file, float x, float y) {
-  CCore* core = CCore::GetInstance();
-  auto sprite = std::make_unique<CSprItem>();
-  if (!sprite->Create(name, file, -1, x, y, core->GetGameWidth(), core->GetGameHeight(), true,
-                      false))
-    return nullptr;
-  sprite->SetVisible(true);
-  return sprite;
-}
-
-std::unique_ptr<CButtonItem2> MakeTextButton(const char* name, float x, float y, const char* file,
-                                             ScriptHandle script, void* owner) {
-  auto button = std::make_unique<CButtonItem2>();
-  if (!button->Create(name, x, y, file, "", 0, -1.0f, 4, 0, 0, false, false, false)) return nullptr;
-  button->SetScriptHandle(script);
-  button->SetNotify(true, owner);
-  button->SetEnabled(false);
-  return button;
-}
 
 // The clue number of a command's argument; 0 when it is not a number of 1..16.
 int ClueNumber(const char* arguments) {
@@ -98,18 +74,20 @@ bool CEnqueteInterface::BuildScreen() {
   m_background = std::make_unique<CJpegItem>();
   m_background->Create("JPGBackground", "jpg\\I_EnqueteFond.jpg", &core->GetWindow(), 0, 0);
   m_background->SetVisible(true);
-  m_mainCover = MakeSprite("CacheIndiceMain", "Spr\\I_EnqueteCacheG.SPR", 0, 0);
-  m_textCover = MakeSprite("CacheZoneTexte", "Spr\\I_zonetexte.SPR", 0, 0);
-  m_textUp = MakeTextButton("SPR_TxtUp", 0.904296875f, 0.8125f, "Spr\\I_atelier_txt_haut.SPR",
-                            m_scriptHandle, this);
-  m_textDown = MakeTextButton("SPR_TxtDown", 0.904296875f, 0.95703125f,
-                              "Spr\\I_atelier_txt_bas.SPR", m_scriptHandle, this);
+  m_mainCover = MakeScreenSprite("CacheIndiceMain", "Spr\\I_EnqueteCacheG.SPR", 0, 0);
+  m_textCover = MakeScreenSprite("CacheZoneTexte", "Spr\\I_zonetexte.SPR", 0, 0);
+  m_textUp = MakeScreenButton("SPR_TxtUp", "Spr\\I_atelier_txt_haut.SPR", 0.904296875f, 0.8125f,
+                              m_scriptHandle, this);
+  m_textDown = MakeScreenButton("SPR_TxtDown", "Spr\\I_atelier_txt_bas.SPR", 0.904296875f,
+                                0.95703125f, m_scriptHandle, this);
+  for (CButtonItem2* button : {m_textUp.get(), m_textDown.get()})
+    if (button) button->SetEnabled(false);
   for (int i = 1; i <= kClues; ++i) {
     const int c = (i - 1) % 4, r = (i - 1) / 4;
     char name[32], file[48];
     std::snprintf(name, sizeof name, "CacheVignette_%02d", i);
     std::snprintf(file, sizeof file, "Spr\\I_EnqueteCache%02d.SPR", i);
-    std::unique_ptr<CSprItem> vignette = MakeSprite(name, file, 0, 0);
+    std::unique_ptr<CSprItem> vignette = MakeScreenSprite(name, file, 0, 0);
     std::snprintf(name, sizeof name, "WCacheVignette_%02d", i);
     auto* cell = new CLayoutCell(name, kVignetteX[c] / kDesignWidth, kVignetteY[r] / kDesignHeight,
                                  -1, -1, 0, -1, true, false);
@@ -120,8 +98,8 @@ bool CEnqueteInterface::BuildScreen() {
     cell->SetVisible(false);
     m_vignetteCells[i - 1] = cell;
     std::snprintf(name, sizeof name, "PointInterrogation_%02d", i);
-    m_questionMarks[i - 1] = MakeSprite(name, "Spr\\I_enquete_interrogation.SPR", 0, 0);
-    SetFrame(m_questionMarks[i - 1].get(), i - 1);
+    m_questionMarks[i - 1] = MakeScreenSprite(name, "Spr\\I_enquete_interrogation.SPR", 0, 0);
+    SetSpriteFrame(m_questionMarks[i - 1].get(), i - 1);
   }
   return true;
 }
@@ -133,13 +111,13 @@ bool CEnqueteInterface::ShowClue(int n) {
   const int c = (n - 1) % 4, r = (n - 1) / 4;
   char name[24];
   std::snprintf(name, sizeof name, "Indice%d", n);
-  m_clues[n - 1] = MakeSprite(name, kSmallClues, (94.5f + 123.0f * c) / core->GetGameWidth(),
-                              (97.0f + 132.8f * r) / core->GetGameHeight());
-  SetFrame(m_clues[n - 1].get(), n - 1);
+  m_clues[n - 1] = MakeScreenSprite(name, kSmallClues, (94.5f + 123.0f * c) / core->GetGameWidth(),
+                                    (97.0f + 132.8f * r) / core->GetGameHeight());
+  SetSpriteFrame(m_clues[n - 1].get(), n - 1);
   m_vignetteCells[n - 1]->SetVisible(true);
   if (CSprItem* mark = m_questionMarks[n - 1].get()) {
     mark->SetVisible(false);
-    SetFrame(mark, n - 1);
+    SetSpriteFrame(mark, n - 1);
   }
   m_shown[n - 1] = true;  // also when its picture cannot be loaded: its vignette answers
   return true;
@@ -147,9 +125,9 @@ bool CEnqueteInterface::ShowClue(int n) {
 
 bool CEnqueteInterface::ShowMainClue(int n) {
   CCore* core = CCore::GetInstance();
-  m_mainClue = MakeSprite("IndiceMain", kLargeClues, 784.0f / core->GetGameWidth(),
-                          295.0f / core->GetGameHeight());
-  SetFrame(m_mainClue.get(), n - 1);
+  m_mainClue = MakeScreenSprite("IndiceMain", kLargeClues, 784.0f / core->GetGameWidth(),
+                                295.0f / core->GetGameHeight());
+  SetSpriteFrame(m_mainClue.get(), n - 1);
   return true;
 }
 
@@ -180,7 +158,7 @@ void CEnqueteInterface::OnScreenEvent(CLayoutCell* cell, int code, intptr_t argu
       if (m_hud) m_hud->DisplayTextId(kCaptionBase + i, CColor(kCaptionColour), 2);
       break;
     case kItemEventLeave:
-      SetFrame(sprite, 0);
+      SetSpriteFrame(sprite, 0);
       if (m_hud) m_hud->DisplayTextString("", CColor(kEmptyCaptionColour), 2);
       break;
     case kItemEventClic:
