@@ -16,6 +16,8 @@ sources = {
   "snd/sounds.lua",   -- the ambiences, the clock and the music
   "mov/Demo.lua",     -- the movie played at start, with its subtitles
   "snd/radio.lua",    -- the voices of the radio room
+  "gfx/s4b.lua",      -- the investigation board, the combination history and the credits
+  "snd/s4b.lua",      -- the credits' music
 }
 
 files = {
@@ -56,6 +58,31 @@ files = {
   {file = "Wav\\Clic_Retour.wav", kind = "same", as = "Snd\\horloge.wav"},
   {file = "Wav\\ouverturemenu.wav", kind = "same", as = "Snd\\horloge.wav"},
   {file = "Ogg\\M_interface.ogg", kind = "same", as = "Music\\Theme.ogg"},
+  -- The investigation board, the combination history and the credits.
+  {
+    file = "Scp\\Interface\\Enquete.scp", kind = "copy",
+    source = "scp/Interface/Enquete.scp",
+  },
+  {
+    file = "Scp\\Interface\\EnqueteInterface.scp", kind = "copy",
+    source = "scp/Interface/EnqueteInterface.scp",
+  },
+  {
+    file = "Scp\\Interface\\CombiHistory.scp", kind = "copy",
+    source = "scp/Interface/CombiHistory.scp",
+  },
+  {
+    file = "Scp\\Interface\\CombiHistoryInterface.scp", kind = "copy",
+    source = "scp/Interface/CombiHistoryInterface.scp",
+  },
+  {
+    file = "Scp\\Interface\\Credits.scp", kind = "copy",
+    source = "scp/Interface/Credits.scp",
+  },
+  {
+    file = "Scp\\Interface\\CreditsInterface.scp", kind = "copy",
+    source = "scp/Interface/CreditsInterface.scp",
+  },
 }
 
 install = {
@@ -133,6 +160,43 @@ install = {
   "Ogg\\Radio_Station2.ogg",
   "Ogg\\Radio_Station3.ogg",
   "wav\\Blabla.wav",
+  "Scp\\Interface\\Enquete.scp",
+  "Scp\\Interface\\EnqueteInterface.scp",
+  "Scp\\Interface\\CombiHistory.scp",
+  "Scp\\Interface\\CombiHistoryInterface.scp",
+  "Scp\\Interface\\Credits.scp",
+  "Scp\\Interface\\CreditsInterface.scp",
+  "Jpg\\I_EnqueteFond.jpg",
+  "Spr\\I_EnqueteCache01.SPR",
+  "Spr\\I_EnqueteCache02.SPR",
+  "Spr\\I_EnqueteCache03.SPR",
+  "Spr\\I_EnqueteCache04.SPR",
+  "Spr\\I_EnqueteCache05.SPR",
+  "Spr\\I_EnqueteCache06.SPR",
+  "Spr\\I_EnqueteCache07.SPR",
+  "Spr\\I_EnqueteCache08.SPR",
+  "Spr\\I_EnqueteCache09.SPR",
+  "Spr\\I_EnqueteCache10.SPR",
+  "Spr\\I_EnqueteCache11.SPR",
+  "Spr\\I_EnqueteCache12.SPR",
+  "Spr\\I_EnqueteCache13.SPR",
+  "Spr\\I_EnqueteCache14.SPR",
+  "Spr\\I_EnqueteCache15.SPR",
+  "Spr\\I_EnqueteCache16.SPR",
+  "Spr\\I_IndicesEnquetes_small.spr",
+  "Spr\\I_IndicesEnquetes.spr",
+  "Spr\\I_enquete_interrogation.SPR",
+  "Jpg\\I_BricolageFond.jpg",
+  "Spr\\I_bricolage_cadre.SPR",
+  "Spr\\I_Formule.SPR",
+  "Spr\\I_bricolage_debut.SPR",
+  "Spr\\I_bricolage_precedent.SPR",
+  "Spr\\I_bricolage_suivant.SPR",
+  "Spr\\I_bricolage_fin.SPR",
+  "Jpg\\Generique_Score.jpg",
+  "Jpg\\Generique_Phare.jpg",
+  "Jpg\\Generique_Quai.jpg",
+  "Ogg\\M_Credits.ogg",
 }
 
 movie = {

@@ -57,6 +57,8 @@ files = {
               {kind = "fixed view", name = "Fond", picture = "Jpg\\radio.jpg"},
               {kind = "zone", name = "Retour", rect = {0, 420, 640, 480}, scene = "Salle"},
               {kind = "zone", name = "Poste", rect = {220, 200, 420, 300}, scene = "Radio"},
+              {kind = "zone", name = "Tableau", rect = {440, 100, 620, 190}, scene = "Radio"},
+              {kind = "zone", name = "Historique", rect = {440, 200, 620, 290}, scene = "Radio"},
             },
           },
           {
