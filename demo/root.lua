@@ -23,6 +23,8 @@ sources = {
   "gfx/s3a.lua",      -- the shapes box's and the harmonic educator's pictures and sprites
   "snd/s3a.lua",      -- the harmonic educator's tones
   "gfx/s2b.lua",      -- the close-ups of the taps, symbols, control box and safe puzzles
+  "gfx/s4b.lua",      -- the investigation board, the combination history and the credits
+  "snd/s4b.lua",      -- the credits' music
 }
 
 files = {
@@ -105,6 +107,31 @@ files = {
   {file = "Scp\\Puzzles\\BoitierDeCommandeInterface.scp", kind = "copy", source = "scp/Puzzles/BoitierDeCommandeInterface.scp"},
   {file = "Scp\\Puzzles\\ClavierNumerique.scp", kind = "copy", source = "scp/Puzzles/ClavierNumerique.scp"},
   {file = "Scp\\Puzzles\\ClavierNumeriqueInterface.scp", kind = "copy", source = "scp/Puzzles/ClavierNumeriqueInterface.scp"},
+  -- The investigation board, the combination history and the credits.
+  {
+    file = "Scp\\Interface\\Enquete.scp", kind = "copy",
+    source = "scp/Interface/Enquete.scp",
+  },
+  {
+    file = "Scp\\Interface\\EnqueteInterface.scp", kind = "copy",
+    source = "scp/Interface/EnqueteInterface.scp",
+  },
+  {
+    file = "Scp\\Interface\\CombiHistory.scp", kind = "copy",
+    source = "scp/Interface/CombiHistory.scp",
+  },
+  {
+    file = "Scp\\Interface\\CombiHistoryInterface.scp", kind = "copy",
+    source = "scp/Interface/CombiHistoryInterface.scp",
+  },
+  {
+    file = "Scp\\Interface\\Credits.scp", kind = "copy",
+    source = "scp/Interface/Credits.scp",
+  },
+  {
+    file = "Scp\\Interface\\CreditsInterface.scp", kind = "copy",
+    source = "scp/Interface/CreditsInterface.scp",
+  },
 }
 
 install = {
@@ -330,6 +357,43 @@ install = {
   "Spr\\SC_bouton01.SPR",
   "Spr\\SC_bouton05.SPR",
   "Spr\\SC_diode.SPR",
+  "Scp\\Interface\\Enquete.scp",
+  "Scp\\Interface\\EnqueteInterface.scp",
+  "Scp\\Interface\\CombiHistory.scp",
+  "Scp\\Interface\\CombiHistoryInterface.scp",
+  "Scp\\Interface\\Credits.scp",
+  "Scp\\Interface\\CreditsInterface.scp",
+  "Jpg\\I_EnqueteFond.jpg",
+  "Spr\\I_EnqueteCache01.SPR",
+  "Spr\\I_EnqueteCache02.SPR",
+  "Spr\\I_EnqueteCache03.SPR",
+  "Spr\\I_EnqueteCache04.SPR",
+  "Spr\\I_EnqueteCache05.SPR",
+  "Spr\\I_EnqueteCache06.SPR",
+  "Spr\\I_EnqueteCache07.SPR",
+  "Spr\\I_EnqueteCache08.SPR",
+  "Spr\\I_EnqueteCache09.SPR",
+  "Spr\\I_EnqueteCache10.SPR",
+  "Spr\\I_EnqueteCache11.SPR",
+  "Spr\\I_EnqueteCache12.SPR",
+  "Spr\\I_EnqueteCache13.SPR",
+  "Spr\\I_EnqueteCache14.SPR",
+  "Spr\\I_EnqueteCache15.SPR",
+  "Spr\\I_EnqueteCache16.SPR",
+  "Spr\\I_IndicesEnquetes_small.spr",
+  "Spr\\I_IndicesEnquetes.spr",
+  "Spr\\I_enquete_interrogation.SPR",
+  "Jpg\\I_BricolageFond.jpg",
+  "Spr\\I_bricolage_cadre.SPR",
+  "Spr\\I_Formule.SPR",
+  "Spr\\I_bricolage_debut.SPR",
+  "Spr\\I_bricolage_precedent.SPR",
+  "Spr\\I_bricolage_suivant.SPR",
+  "Spr\\I_bricolage_fin.SPR",
+  "Jpg\\Generique_Score.jpg",
+  "Jpg\\Generique_Phare.jpg",
+  "Jpg\\Generique_Quai.jpg",
+  "Ogg\\M_Credits.ogg",
 }
 
 movie = {

@@ -73,6 +73,8 @@ files = {
       -- The keeper's notebook on the wall (zone "Carnet") and his book of signs (zone "Livre").
       {rect = {30, 210, 90, 290}, colour = 0xFF584030},
       {rect = {120, 210, 180, 290}, colour = 0xFF304858},
+      {rect = {440, 100, 620, 190}, colour = 0xFF9C7448},
+      {rect = {440, 200, 620, 290}, colour = 0xFF485868},
     },
   },
 }

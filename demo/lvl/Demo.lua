@@ -73,6 +73,8 @@ files = {
               {kind = "zone", name = "Poste", rect = {220, 200, 420, 300}, scene = "Radio"},
               {kind = "zone", name = "Carnet", rect = {20, 200, 100, 300}, scene = "Radio"},
               {kind = "zone", name = "Livre", rect = {110, 200, 190, 300}, scene = "Radio"},
+              {kind = "zone", name = "Tableau", rect = {440, 100, 620, 190}, scene = "Radio"},
+              {kind = "zone", name = "Historique", rect = {440, 200, 620, 290}, scene = "Radio"},
             },
           },
           {

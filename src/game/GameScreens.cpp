@@ -6,6 +6,9 @@
 #include "game/screens/IdeogrammeScreen.h"
 #include "game/screens/JournalScreen.h"
 #include "game/screens/EducateurHarmoniqueScreen.h"
+#include "game/screens/CombiHistoryScreen.h"
+#include "game/screens/CreditsScreen.h"
+#include "game/screens/EnqueteScreen.h"
 #include "game/screens/MenuScreen.h"
 #include "game/screens/MsgBoxScreen.h"
 #include "game/screens/PolygonesScreen.h"
@@ -39,6 +42,10 @@ constexpr GameScreenRow kScreens[] = {
     {"Robinet", &Make<CRobinetModule>},
     {"Ideogrammes", &Make<CIdeogrammesModule>},
     {"BoitierDeCommande", &Make<CBoitierDeCommandeModule>},
+    {"Credits", &Make<CCreditsModule>},
+    {"CombiHistory", &Make<CCombiHistoryModule>},
+    {"Enquete", &Make<CEnqueteModule>},
+    {"EnqueteViaInventaire", &Make<CEnqueteModule>},
 };
 
 }  // namespace

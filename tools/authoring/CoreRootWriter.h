@@ -42,7 +42,13 @@ constexpr const char* kDemoScripts[] = {kMainScriptFile,
                                         "Scp\\Interface\\Menus.scp",
                                         "Scp\\Interface\\MenusInterface2.scp",
                                         "Scp\\Interface\\MsgBox.scp",
-                                        "Scp\\Interface\\MsgboxInterface.scp"};
+                                        "Scp\\Interface\\MsgboxInterface.scp",
+                                        "Scp\\Interface\\Enquete.scp",
+                                        "Scp\\Interface\\EnqueteInterface.scp",
+                                        "Scp\\Interface\\CombiHistory.scp",
+                                        "Scp\\Interface\\CombiHistoryInterface.scp",
+                                        "Scp\\Interface\\Credits.scp",
+                                        "Scp\\Interface\\CreditsInterface.scp"};
 // The names below are those the descriptions of the demo folder give; the tests check what the
 // game shows against them.
 // The demo's level, which the main script loads and makes current: level "Demo", decor "Phare",
