@@ -16,6 +16,7 @@ sources = {
   "snd/sounds.lua",   -- the ambiences, the clock and the music
   "mov/Demo.lua",     -- the movie played at start, with its subtitles
   "snd/radio.lua",    -- the voices of the radio room
+  "gfx/s2a.lua",      -- the close-ups: zoom screens, telescope, lever door
 }
 
 files = {
@@ -56,6 +57,16 @@ files = {
   {file = "Wav\\Clic_Retour.wav", kind = "same", as = "Snd\\horloge.wav"},
   {file = "Wav\\ouverturemenu.wav", kind = "same", as = "Snd\\horloge.wav"},
   {file = "Ogg\\M_interface.ogg", kind = "same", as = "Music\\Theme.ogg"},
+  -- The close-ups' scripts: the zoom screens, the telescope and the lever door.
+  {file = "Scp\\Puzzles\\QZ8Zoomer.scp", kind = "copy", source = "scp/Puzzles/QZ8Zoomer.scp"},
+  {file = "Scp\\Puzzles\\QZ8ZoomerInterface.scp", kind = "copy", source = "scp/Puzzles/QZ8ZoomerInterface.scp"},
+  {file = "Scp\\Capsule\\ZoomPapierBrule.scp", kind = "copy", source = "scp/Capsule/ZoomPapierBrule.scp"},
+  {file = "Scp\\Capsule\\ZoomLettreDechiree.scp", kind = "copy", source = "scp/Capsule/ZoomLettreDechiree.scp"},
+  {file = "Scp\\SalleLabo\\ZoomLivresFormules.scp", kind = "copy", source = "scp/SalleLabo/ZoomLivresFormules.scp"},
+  {file = "Scp\\Puzzles\\LongueVue.scp", kind = "copy", source = "scp/Puzzles/LongueVue.scp"},
+  {file = "Scp\\Puzzles\\LongueVueInterface.scp", kind = "copy", source = "scp/Puzzles/LongueVueInterface.scp"},
+  {file = "Scp\\Puzzles\\PorteNez.scp", kind = "copy", source = "scp/Puzzles/PorteNez.scp"},
+  {file = "Scp\\Puzzles\\PorteNezInterface.scp", kind = "copy", source = "scp/Puzzles/PorteNezInterface.scp"},
 }
 
 install = {
@@ -133,6 +144,26 @@ install = {
   "Ogg\\Radio_Station2.ogg",
   "Ogg\\Radio_Station3.ogg",
   "wav\\Blabla.wav",
+  "Scp\\Puzzles\\QZ8Zoomer.scp",
+  "Scp\\Puzzles\\QZ8ZoomerInterface.scp",
+  "Scp\\Capsule\\ZoomPapierBrule.scp",
+  "Scp\\Capsule\\ZoomLettreDechiree.scp",
+  "Scp\\SalleLabo\\ZoomLivresFormules.scp",
+  "Scp\\Puzzles\\LongueVue.scp",
+  "Scp\\Puzzles\\LongueVueInterface.scp",
+  "Scp\\Puzzles\\PorteNez.scp",
+  "Scp\\Puzzles\\PorteNezInterface.scp",
+  "Jpg\\zoom_papier.jpg",
+  "Jpg\\zoom_lettre.jpg",
+  "Jpg\\zoom_livres.jpg",
+  "Spr\\CA_lettre_brulee.SPR",
+  "Jpg\\vue_temple01.jpg",
+  "Spr\\E_B1E1025040.SPR",
+  "Spr\\E_Porteouverte_w40.SPR",
+  "Jpg\\E_Puzzle_nez_w33.jpg",
+  "Spr\\E_manetteg01w33.SPR",
+  "Spr\\E_manetted01w33.SPR",
+  "Spr\\E_Barre_puzzlew33.SPR",
 }
 
 movie = {

@@ -1,8 +1,11 @@
 // The game's screen factory: the screen names that scripts start, each with what makes its
 // module, in the family table's order. A name without its row opens nothing.
 #include "game/GameCore.h"
+#include "game/screens/LongueVueScreen.h"
 #include "game/screens/MenuScreen.h"
 #include "game/screens/MsgBoxScreen.h"
+#include "game/screens/PorteNezScreen.h"
+#include "game/screens/ZoomScreens.h"
 
 namespace Vorngen {
 
@@ -13,9 +16,30 @@ CScriptedObject* Make(const char* name) {
   return new Module(name);
 }
 
+// A zoom screen: the default module script and the screen's own interface script.
+template <class Module, const char* Script>
+CScriptedObject* MakeZoom(const char* /*name*/) {
+  return new Module(nullptr, Script);
+}
+
+constexpr char kZoomPortefeuilleOrsolt[] = "scp\\Capsule\\ZoomPortefeuilleOrsolt.scp";
+constexpr char kZoomPortefeuilleWendle[] = "scp\\Capsule\\ZoomPortefeuilleWendle.scp";
+constexpr char kZoomLettreDechiree[] = "scp\\Capsule\\ZoomLettreDechiree.scp";
+constexpr char kZoomPapierBrule[] = "scp\\Capsule\\ZoomPapierBrule.scp";
+constexpr char kZoomLettreChapeau[] = "scp\\Capsule\\ZoomLettreChapeau.scp";
+constexpr char kZoomLivresFormules[] = "scp\\SalleLabo\\ZoomLivresFormules.scp";
+
 constexpr GameScreenRow kScreens[] = {
     {"Menus", &Make<CMenusModule>},
     {"MsgBox", &Make<CMsgBoxModule>},
+    {"LongueVue", &Make<CLongueVueModule>},
+    {"PorteNez", &Make<CPorteNezModule>},
+    {"ZoomPortefeuilleOrsolt", &MakeZoom<CQZ8ZoomerModule, kZoomPortefeuilleOrsolt>},
+    {"ZoomPortefeuilleWendle", &MakeZoom<CQZ8ZoomerModule, kZoomPortefeuilleWendle>},
+    {"ZoomLettreDechiree", &MakeZoom<CQZ8ZoomerModule, kZoomLettreDechiree>},
+    {"ZoomPapierBrule", &MakeZoom<CZoomPapierBruleModule, kZoomPapierBrule>},
+    {"ZoomLettreChapeau", &MakeZoom<CQZ8ZoomerModule, kZoomLettreChapeau>},
+    {"ZoomLivresFormules", &MakeZoom<CZoomLivresFormulesModule, kZoomLivresFormules>},
 };
 
 }  // namespace

@@ -42,7 +42,16 @@ constexpr const char* kDemoScripts[] = {kMainScriptFile,
                                         "Scp\\Interface\\Menus.scp",
                                         "Scp\\Interface\\MenusInterface2.scp",
                                         "Scp\\Interface\\MsgBox.scp",
-                                        "Scp\\Interface\\MsgboxInterface.scp"};
+                                        "Scp\\Interface\\MsgboxInterface.scp",
+                                        "Scp\\Puzzles\\QZ8Zoomer.scp",
+                                        "Scp\\Puzzles\\QZ8ZoomerInterface.scp",
+                                        "Scp\\Capsule\\ZoomPapierBrule.scp",
+                                        "Scp\\Capsule\\ZoomLettreDechiree.scp",
+                                        "Scp\\SalleLabo\\ZoomLivresFormules.scp",
+                                        "Scp\\Puzzles\\LongueVue.scp",
+                                        "Scp\\Puzzles\\LongueVueInterface.scp",
+                                        "Scp\\Puzzles\\PorteNez.scp",
+                                        "Scp\\Puzzles\\PorteNezInterface.scp"};
 // The names below are those the descriptions of the demo folder give; the tests check what the
 // game shows against them.
 // The demo's level, which the main script loads and makes current: level "Demo", decor "Phare",
