@@ -22,6 +22,9 @@ files = {
               {kind = "zone", name = "Porte", rect = {400, 120, 520, 420}, scene = "Escalier"},
               {kind = "zone", name = "Fenetre", rect = {80, 100, 240, 220}, scene = "Quai"},
               {kind = "zone", name = "Radio", rect = {540, 330, 620, 400}, scene = "Radio"},
+              -- The close-ups on the table: the burnt letter and the formula books.
+              {kind = "zone", name = "PapierBrule", rect = {20, 240, 70, 300}, scene = "Salle"},
+              {kind = "zone", name = "Livres", rect = {90, 240, 150, 300}, scene = "Salle"},
             },
             ambience = {
               {sound = "Snd\\horloge.wav", volume = 60, panning = -40, chance = 50, period = 4},
@@ -80,6 +83,8 @@ files = {
                 text = "Le gardien a laiss\233 une note : @3[le journal du phare].",
                 x = 0.15, y = 0.78, width = 0.7, height = 0.06,
               },
+              -- The telescope towards the bay.
+              {kind = "zone", name = "LongueVue", rect = {200, 300, 260, 360}, scene = "Lanterne"},
             },
             ambience = {{sound = "Snd\\mer.ogg", volume = 70}}, -- looping without end
           },
