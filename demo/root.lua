@@ -59,14 +59,32 @@ files = {
   {file = "Ogg\\M_interface.ogg", kind = "same", as = "Music\\Theme.ogg"},
   -- The close-ups' scripts: the zoom screens, the telescope and the lever door.
   {file = "Scp\\Puzzles\\QZ8Zoomer.scp", kind = "copy", source = "scp/Puzzles/QZ8Zoomer.scp"},
-  {file = "Scp\\Puzzles\\QZ8ZoomerInterface.scp", kind = "copy", source = "scp/Puzzles/QZ8ZoomerInterface.scp"},
-  {file = "Scp\\Capsule\\ZoomPapierBrule.scp", kind = "copy", source = "scp/Capsule/ZoomPapierBrule.scp"},
-  {file = "Scp\\Capsule\\ZoomLettreDechiree.scp", kind = "copy", source = "scp/Capsule/ZoomLettreDechiree.scp"},
-  {file = "Scp\\SalleLabo\\ZoomLivresFormules.scp", kind = "copy", source = "scp/SalleLabo/ZoomLivresFormules.scp"},
+  {
+    file = "Scp\\Puzzles\\QZ8ZoomerInterface.scp", kind = "copy",
+    source = "scp/Puzzles/QZ8ZoomerInterface.scp",
+  },
+  {
+    file = "Scp\\Capsule\\ZoomPapierBrule.scp", kind = "copy",
+    source = "scp/Capsule/ZoomPapierBrule.scp",
+  },
+  {
+    file = "Scp\\Capsule\\ZoomLettreDechiree.scp", kind = "copy",
+    source = "scp/Capsule/ZoomLettreDechiree.scp",
+  },
+  {
+    file = "Scp\\SalleLabo\\ZoomLivresFormules.scp", kind = "copy",
+    source = "scp/SalleLabo/ZoomLivresFormules.scp",
+  },
   {file = "Scp\\Puzzles\\LongueVue.scp", kind = "copy", source = "scp/Puzzles/LongueVue.scp"},
-  {file = "Scp\\Puzzles\\LongueVueInterface.scp", kind = "copy", source = "scp/Puzzles/LongueVueInterface.scp"},
+  {
+    file = "Scp\\Puzzles\\LongueVueInterface.scp", kind = "copy",
+    source = "scp/Puzzles/LongueVueInterface.scp",
+  },
   {file = "Scp\\Puzzles\\PorteNez.scp", kind = "copy", source = "scp/Puzzles/PorteNez.scp"},
-  {file = "Scp\\Puzzles\\PorteNezInterface.scp", kind = "copy", source = "scp/Puzzles/PorteNezInterface.scp"},
+  {
+    file = "Scp\\Puzzles\\PorteNezInterface.scp", kind = "copy",
+    source = "scp/Puzzles/PorteNezInterface.scp",
+  },
 }
 
 install = {
