@@ -25,6 +25,7 @@ sources = {
   "gfx/s2b.lua",      -- the close-ups of the taps, symbols, control box and safe puzzles
   "gfx/s4b.lua",      -- the investigation board, the combination history and the credits
   "snd/s4b.lua",      -- the credits' music
+  "gfx/s2a.lua",      -- the close-ups: zoom screens, telescope, lever door
 }
 
 files = {
@@ -131,6 +132,34 @@ files = {
   {
     file = "Scp\\Interface\\CreditsInterface.scp", kind = "copy",
     source = "scp/Interface/CreditsInterface.scp",
+  },
+  -- The close-ups' scripts: the zoom screens, the telescope and the lever door.
+  {file = "Scp\\Puzzles\\QZ8Zoomer.scp", kind = "copy", source = "scp/Puzzles/QZ8Zoomer.scp"},
+  {
+    file = "Scp\\Puzzles\\QZ8ZoomerInterface.scp", kind = "copy",
+    source = "scp/Puzzles/QZ8ZoomerInterface.scp",
+  },
+  {
+    file = "Scp\\Capsule\\ZoomPapierBrule.scp", kind = "copy",
+    source = "scp/Capsule/ZoomPapierBrule.scp",
+  },
+  {
+    file = "Scp\\Capsule\\ZoomLettreDechiree.scp", kind = "copy",
+    source = "scp/Capsule/ZoomLettreDechiree.scp",
+  },
+  {
+    file = "Scp\\SalleLabo\\ZoomLivresFormules.scp", kind = "copy",
+    source = "scp/SalleLabo/ZoomLivresFormules.scp",
+  },
+  {file = "Scp\\Puzzles\\LongueVue.scp", kind = "copy", source = "scp/Puzzles/LongueVue.scp"},
+  {
+    file = "Scp\\Puzzles\\LongueVueInterface.scp", kind = "copy",
+    source = "scp/Puzzles/LongueVueInterface.scp",
+  },
+  {file = "Scp\\Puzzles\\PorteNez.scp", kind = "copy", source = "scp/Puzzles/PorteNez.scp"},
+  {
+    file = "Scp\\Puzzles\\PorteNezInterface.scp", kind = "copy",
+    source = "scp/Puzzles/PorteNezInterface.scp",
   },
 }
 
@@ -394,6 +423,26 @@ install = {
   "Jpg\\Generique_Phare.jpg",
   "Jpg\\Generique_Quai.jpg",
   "Ogg\\M_Credits.ogg",
+  "Scp\\Puzzles\\QZ8Zoomer.scp",
+  "Scp\\Puzzles\\QZ8ZoomerInterface.scp",
+  "Scp\\Capsule\\ZoomPapierBrule.scp",
+  "Scp\\Capsule\\ZoomLettreDechiree.scp",
+  "Scp\\SalleLabo\\ZoomLivresFormules.scp",
+  "Scp\\Puzzles\\LongueVue.scp",
+  "Scp\\Puzzles\\LongueVueInterface.scp",
+  "Scp\\Puzzles\\PorteNez.scp",
+  "Scp\\Puzzles\\PorteNezInterface.scp",
+  "Jpg\\zoom_papier.jpg",
+  "Jpg\\zoom_lettre.jpg",
+  "Jpg\\zoom_livres.jpg",
+  "Spr\\CA_lettre_brulee.SPR",
+  "Jpg\\vue_temple01.jpg",
+  "Spr\\E_B1E1025040.SPR",
+  "Spr\\E_Porteouverte_w40.SPR",
+  "Jpg\\E_Puzzle_nez_w33.jpg",
+  "Spr\\E_manetteg01w33.SPR",
+  "Spr\\E_manetted01w33.SPR",
+  "Spr\\E_Barre_puzzlew33.SPR",
 }
 
 movie = {

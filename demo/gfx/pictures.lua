@@ -23,6 +23,12 @@ files = {
       {rect = {410, 130, 510, 420}, colour = 0xFF282018},
       {rect = {540, 380, 620, 400}, colour = 0xFF483020},
       {rect = {550, 330, 610, 380}, colour = 0xFF404848},
+      -- The burnt letter and the formula books on the table by the wall.
+      {rect = {20, 240, 70, 300}, colour = 0xFF302010},
+      {rect = {24, 244, 66, 296}, colour = 0xFFD8C890},
+      {rect = {90, 240, 150, 300}, colour = 0xFF6C2C1C},
+      {rect = {96, 240, 100, 300}, colour = 0xFFE0D8C0},
+      {rect = {120, 240, 124, 300}, colour = 0xFFE0D8C0},
     },
   },
   -- The stairs: a stone wall, eight steps from the way back up to the dark landing, each narrower

@@ -31,6 +31,9 @@ files = {
               {kind = "zone", name = "Polygones", rect = {260, 340, 340, 410}, scene = "Salle"},
               -- The safe: its keypad's close-up, opened by the script.
               {kind = "zone", name = "ClavierNumerique", rect = {260, 240, 340, 320}, scene = "Salle"},
+              -- The close-ups on the table: the burnt letter and the formula books.
+              {kind = "zone", name = "PapierBrule", rect = {20, 240, 70, 300}, scene = "Salle"},
+              {kind = "zone", name = "Livres", rect = {90, 240, 150, 300}, scene = "Salle"},
             },
             ambience = {
               {sound = "Snd\\horloge.wav", volume = 60, panning = -40, chance = 50, period = 4},
@@ -106,6 +109,8 @@ files = {
                 kind = "zone", name = "BoitierDeCommande", rect = {380, 300, 440, 360},
                 scene = "Lanterne",
               },
+              -- The telescope towards the bay.
+              {kind = "zone", name = "LongueVue", rect = {200, 300, 260, 360}, scene = "Lanterne"},
             },
             ambience = {{sound = "Snd\\mer.ogg", volume = 70}}, -- looping without end
           },

@@ -18,6 +18,11 @@
 #include "game/screens/MenuScreen.h"
 #include "game/screens/MsgBoxScreen.h"
 #include "game/screens/RobinetScreen.h"
+#include "game/screens/LongueVueScreen.h"
+#include "game/screens/MenuScreen.h"
+#include "game/screens/MsgBoxScreen.h"
+#include "game/screens/PorteNezScreen.h"
+#include "game/screens/ZoomScreens.h"
 
 namespace Vorngen {
 
@@ -27,6 +32,19 @@ template <class Module>
 CScriptedObject* Make(const char* name) {
   return new Module(name);
 }
+
+// A zoom screen: the default module script and the screen's own interface script.
+template <class Module, const char* Script>
+CScriptedObject* MakeZoom(const char* /*name*/) {
+  return new Module(nullptr, Script);
+}
+
+constexpr char kZoomPortefeuilleOrsolt[] = "scp\\Capsule\\ZoomPortefeuilleOrsolt.scp";
+constexpr char kZoomPortefeuilleWendle[] = "scp\\Capsule\\ZoomPortefeuilleWendle.scp";
+constexpr char kZoomLettreDechiree[] = "scp\\Capsule\\ZoomLettreDechiree.scp";
+constexpr char kZoomPapierBrule[] = "scp\\Capsule\\ZoomPapierBrule.scp";
+constexpr char kZoomLettreChapeau[] = "scp\\Capsule\\ZoomLettreChapeau.scp";
+constexpr char kZoomLivresFormules[] = "scp\\SalleLabo\\ZoomLivresFormules.scp";
 
 constexpr GameScreenRow kScreens[] = {
     {"Menus", &Make<CMenusModule>},
@@ -46,6 +64,14 @@ constexpr GameScreenRow kScreens[] = {
     {"CombiHistory", &Make<CCombiHistoryModule>},
     {"Enquete", &Make<CEnqueteModule>},
     {"EnqueteViaInventaire", &Make<CEnqueteModule>},
+    {"LongueVue", &Make<CLongueVueModule>},
+    {"PorteNez", &Make<CPorteNezModule>},
+    {"ZoomPortefeuilleOrsolt", &MakeZoom<CQZ8ZoomerModule, kZoomPortefeuilleOrsolt>},
+    {"ZoomPortefeuilleWendle", &MakeZoom<CQZ8ZoomerModule, kZoomPortefeuilleWendle>},
+    {"ZoomLettreDechiree", &MakeZoom<CQZ8ZoomerModule, kZoomLettreDechiree>},
+    {"ZoomPapierBrule", &MakeZoom<CZoomPapierBruleModule, kZoomPapierBrule>},
+    {"ZoomLettreChapeau", &MakeZoom<CQZ8ZoomerModule, kZoomLettreChapeau>},
+    {"ZoomLivresFormules", &MakeZoom<CZoomLivresFormulesModule, kZoomLivresFormules>},
 };
 
 }  // namespace

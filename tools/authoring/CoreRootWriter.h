@@ -48,7 +48,16 @@ constexpr const char* kDemoScripts[] = {kMainScriptFile,
                                         "Scp\\Interface\\CombiHistory.scp",
                                         "Scp\\Interface\\CombiHistoryInterface.scp",
                                         "Scp\\Interface\\Credits.scp",
-                                        "Scp\\Interface\\CreditsInterface.scp"};
+                                        "Scp\\Interface\\CreditsInterface.scp",
+                                        "Scp\\Puzzles\\QZ8Zoomer.scp",
+                                        "Scp\\Puzzles\\QZ8ZoomerInterface.scp",
+                                        "Scp\\Capsule\\ZoomPapierBrule.scp",
+                                        "Scp\\Capsule\\ZoomLettreDechiree.scp",
+                                        "Scp\\SalleLabo\\ZoomLivresFormules.scp",
+                                        "Scp\\Puzzles\\LongueVue.scp",
+                                        "Scp\\Puzzles\\LongueVueInterface.scp",
+                                        "Scp\\Puzzles\\PorteNez.scp",
+                                        "Scp\\Puzzles\\PorteNezInterface.scp"};
 // The names below are those the descriptions of the demo folder give; the tests check what the
 // game shows against them.
 // The demo's level, which the main script loads and makes current: level "Demo", decor "Phare",

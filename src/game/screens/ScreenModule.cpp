@@ -88,10 +88,7 @@ bool CScreenInterface::Create(const char* scriptFile) {
   CCore* core = CCore::GetInstance();
   m_strings = &core->GetStringManager();
   m_hud = CMainInterface::Get();
-  if (m_spec.lockAndHud) {
-    LendHud(m_rootCell);
-    m_lent = true;
-  }
+  if (m_spec.lockAndHud) LendHud(m_rootCell);
   if (m_spec.scriptBeforeCells) {
     InitializeOwnScript();  // its result is not looked at: the cells do not depend on it
   }
@@ -123,10 +120,7 @@ void CScreenInterface::Draw() {
 }
 
 void CScreenInterface::Release() {
-  if (m_lent) {
-    ReturnHud(m_rootCell);
-    m_lent = false;
-  }
+  ReturnHud(m_rootCell);
   CInterface::Release();
   m_created = false;
   if (m_locked) {
@@ -201,13 +195,16 @@ void CScreenInterface::UpdateWorldSounds() {
 // ---- the HUD's parts ----
 
 void CScreenInterface::LendHud(CCompositeCell* root) {
-  if (!m_hud || !root) return;
+  if (m_lent || !m_hud || !root) return;
+  m_lent = true;
   m_hud->AttachHudToPage(root, m_hudState);
   if (m_spec.hidesHudItems) m_hud->HideHudItems();
   m_hud->ShowBackToGame(m_spec.backToGame);
 }
 
 void CScreenInterface::ReturnHud(CCompositeCell* root) {
+  if (!m_lent) return;
+  m_lent = false;
   if (m_hud && root) m_hud->DetachHudFromPage(root, m_hudState, true);
 }
 

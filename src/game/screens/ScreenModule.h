@@ -148,6 +148,9 @@ class CScreenInterface : public CInterface {
   static void UpdateWorldSounds();
   bool IsCreated() const { return m_created; }
   bool InitializeOwnScript();
+  // Lends the HUD's cells to the root cell, or gives them back; each only once in turn.
+  void LendHud(CCompositeCell* root);
+  void ReturnHud(CCompositeCell* root);
 
   ::CStringManager* m_strings = nullptr;
   CMainInterface* m_hud = nullptr;  // the core's main interface when it is the HUD
@@ -155,8 +158,6 @@ class CScreenInterface : public CInterface {
 
  private:
   // The HUD's parts the screens use; nothing without a HUD.
-  void LendHud(CCompositeCell* root);
-  void ReturnHud(CCompositeCell* root);
   void UpdateHudText(int ms);
   void UpdateHudForScreen(int ms);
   void PlayHudBackSound();

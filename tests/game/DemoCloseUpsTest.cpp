@@ -1,0 +1,197 @@
+// The sample game's close-ups played headless by recorded input: the telescope from the lantern
+// room, the lever door from the entree (solved, then leading to the cellar), the burnt letter and
+// the formula books from the first room; the scenes log each "EndPuzzle" and the game quits with
+// status 0 and no error logged.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Startup.h"
+#include "authoring/CoreRootWriter.h"
+#include "core/Core.h"
+#include "core/GameChild.h"
+#include "core/HeadlessEngineFixture.h"
+#include "core/save/InputRecorder.h"
+#include "display/InputState.h"
+#include "game/GameCore.h"
+#include "game/MainInterface.h"
+#include "game/screens/LongueVueScreen.h"
+#include "game/screens/PorteNezScreen.h"
+#include "game/screens/ZoomScreens.h"
+#include "script/ScriptManager.h"
+#include "support/FakeClock.h"
+#include "support/SteppedAudio.h"
+#include "ui/LayoutCell.h"
+
+namespace {
+
+using namespace Vorngen;
+
+// A point of the recording: the mouse at (x, y) in game pixels, its left button down or up, at a
+// time in milliseconds since the start.
+struct Point {
+  int x, y;
+  bool down;
+  uint32_t time;
+};
+
+class DemoCloseUps : public coretest::HeadlessEngineTest {
+ protected:
+  void SetUp() override {
+    HeadlessEngineTest::SetUp();
+    ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
+    CPorteNezInterface::ResetSharedState();
+    // The sequences are listed now and written once the places of the HUD's cells are known.
+    std::ofstream list(root + "CMN/CMN/INS/Install.ins", std::ios::app);
+    for (const char* name : {"Lanterne", "Entree", "Salle"})
+      list << "AddFile(\"Scp\\" << name << ".rec\",255,0)\n";
+  }
+  void TearDown() override {
+    if (CCore::PeekInstance()) DestroyEngine();
+    HeadlessEngineTest::TearDown();
+  }
+  void Pass() {
+    clock.Advance(40);
+    audio.Step(48000 / 25);
+    RunTaskPass();
+  }
+  void Enter(const char* scene) {
+    CCore* core = CCore::GetInstance();
+    ASSERT_EQ(
+        core->GetScriptManager().DoString(
+            (std::string("SetStateLevel(\"Demo\", \"Phare\", \"") + scene + "\", \"\")").c_str()),
+        0);
+    for (int i = 0; i < 10; ++i) Pass();
+    ASSERT_STREQ(core->GetCurSceneName(), scene);
+  }
+  // The centre of a HUD cell in game pixels.
+  static Point HudCentre(const char* name, bool down, uint32_t time) {
+    CCore* core = CCore::GetInstance();
+    CLayoutCell* cell = CMainInterface::Get()->GetHudCell(name);
+    EXPECT_NE(cell, nullptr) << name;
+    if (!cell) return {0, 0, down, time};
+    return {static_cast<int>((cell->m_x + cell->m_width / 2) * core->GetGameWidth()),
+            static_cast<int>((cell->m_y + cell->m_height / 2) * core->GetGameHeight()), down, time};
+  }
+  // A click at (x, y): there at time, pressed 100 ms later, released 100 ms after that.
+  static void Click(std::vector<Point>& points, int x, int y, uint32_t time) {
+    points.push_back({x, y, false, time});
+    points.push_back({x, y, true, time + 100});
+    points.push_back({x, y, false, time + 200});
+  }
+  static void ClickHud(std::vector<Point>& points, const char* cell, uint32_t time) {
+    const Point at = HudCentre(cell, false, time);
+    Click(points, at.x, at.y, time);
+  }
+  // Writes the points as a recording, the mouse moved by differences from the first point (away
+  // from the edges, where the panorama turns), plays it from there and runs frames until it has
+  // ended and a second more.
+  void Play(const char* name, const std::vector<Point>& points, uint32_t end) {
+    std::string bytes;
+    int x = points.front().x, y = points.front().y;
+    auto add = [&bytes](const InputRecord& record) {
+      uint8_t out[kInputRecordBytes];
+      CInputRecorder::EncodeRecord(record, out);
+      bytes.append(reinterpret_cast<const char*>(out), sizeof out);
+    };
+    for (const Point& p : points) {
+      add({kInputRecordMouse, static_cast<uint8_t>(p.down ? 1 : 0), p.x - x, p.y - y, p.time});
+      x = p.x;
+      y = p.y;
+    }
+    add({kInputRecordEnd, 0, 0, 0, end});
+    dir.Write(std::string("datas/CMN/CMN/Scp/") + name + ".rec", bytes);
+    InputState.mouseX = points.front().x;
+    InputState.mouseY = points.front().y;
+    const std::string play = std::string("PlaySequence(\"Scp\\\\") + name + ".rec\")";
+    ASSERT_EQ(CCore::GetInstance()->GetScriptManager().DoString(play.c_str()), 0);
+    for (uint32_t t = 0; t < end + 1000; t += 40) {
+      Pass();
+      if (CScriptedObject* module = CCore::GetInstance()->GetActiveModule())
+        seen.push_back(module->GetTypeName());
+    }
+  }
+  static std::string Puzzle() {
+    CScriptedObject* module = CCore::GetInstance()->GetActiveModule();
+    return module ? module->GetTypeName() : "";
+  }
+  static size_t Count(const std::string& text, const std::string& piece) {
+    size_t n = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+    return n;
+  }
+  bool Seen(const std::string& puzzle) const {
+    for (const std::string& name : seen)
+      if (name == puzzle) return true;
+    return false;
+  }
+
+  testsupport::FakeClock clock;
+  testsupport::SteppedAudio audio{48000};
+  std::vector<std::string> seen;  // the active module's type name at each frame
+};
+
+TEST_F(DemoCloseUps, RecordedInputReachesAndSolvesEachCloseUp) {
+  ASSERT_TRUE(CreateEngine(exe));
+  CCore* core = CCore::GetInstance();
+  LeaveTheMainMenu(clock);
+  for (int i = 0; i < 30; ++i) Pass();
+  ASSERT_STREQ(core->GetCurSceneName(), "Lanterne");
+
+  // The telescope: its lines spoken, then left by the back-to-game button. The panorama's zone
+  // keeps its rectangle as 3D corners, which no ray from the view meets, so the telescope is
+  // opened as the zone's script opens it.
+  ASSERT_EQ(core->GetScriptManager().DoString("LANTERNE.ZoneClicNotify(\"LongueVue\", 1, 1)"), 0);
+  std::vector<Point> points;
+  points.push_back({320, 240, false, 100});
+  ClickHud(points, "BackToGame", 6000);
+  Play("Lanterne", points, 6500);
+  EXPECT_TRUE(Seen("LongueVue"));
+  EXPECT_EQ(Puzzle(), "");
+
+  // The lever door: left, left, right, right, left, right, right; then the door leads down.
+  ASSERT_NO_FATAL_FAILURE(Enter("Entree"));
+  points.clear();
+  Click(points, 320, 270, 100);
+  const int leverX[2] = {313, 373};
+  const char* sequence = CPorteNezInterface::kSequence;
+  for (int i = 0; i < CPorteNezInterface::kSteps; ++i)
+    Click(points, leverX[sequence[i] == 'G' ? 0 : 1], 199, 1000 + 700 * i);
+  Click(points, 320, 270, 7000);
+  Play("Entree", points, 8000);
+  EXPECT_TRUE(Seen("PorteNez"));
+  EXPECT_STREQ(core->GetCurSceneName(), "Cave");
+
+  // The burnt letter, paged to its second page; the formula books, a hot spot pointed at.
+  ASSERT_NO_FATAL_FAILURE(Enter("Salle"));
+  points.clear();
+  Click(points, 45, 270, 100);
+  ClickHud(points, "TxtDown", 1500);
+  ClickHud(points, "BackToGame", 2500);
+  Click(points, 120, 270, 3500);
+  points.push_back({87, 104, false, 4500});
+  ClickHud(points, "BackToGame", 5500);
+  Play("Salle", points, 6500);
+  EXPECT_TRUE(Seen("ZoomPapierBrule"));
+  EXPECT_TRUE(Seen("ZoomLivresFormules"));
+  EXPECT_EQ(Puzzle(), "");
+
+  {
+    coretest::CExitRecorder exit;  // the program's end, recorded in place of ending the process
+    ASSERT_EQ(core->GetScriptManager().DoString("ExitGame()"), 0);
+    for (int pass = 0; pass < 100 && exit.code() == -1; ++pass) Pass();
+    EXPECT_EQ(exit.code(), 0);
+  }
+  DestroyEngine();
+  const std::string log = Log();
+  EXPECT_TRUE(InOrder(log, {"Scene LongueVue EndPuzzle", "Scene PorteNez EndPuzzle",
+                            "Salle : ZoomPapierBrule", "Salle : ZoomLivresFormules"}))
+      << log;
+  EXPECT_EQ(Count(log, "EndPuzzle"), 2u) << log;
+  EXPECT_EQ(log.find("Erreur"), std::string::npos) << log;
+}
+
+}  // namespace
