@@ -1,6 +1,7 @@
 // The game's screen factory: the screen names that scripts start, each with what makes its
 // module, in the family table's order. A name without its row opens nothing.
 #include "game/GameCore.h"
+#include "game/Workshop.h"
 #include "game/screens/MenuScreen.h"
 #include "game/screens/MsgBoxScreen.h"
 
@@ -16,6 +17,7 @@ CScriptedObject* Make(const char* name) {
 constexpr GameScreenRow kScreens[] = {
     {"Menus", &Make<CMenusModule>},
     {"MsgBox", &Make<CMsgBoxModule>},
+    {"Atelier", &Make<CAtelierModule>},
 };
 
 }  // namespace
