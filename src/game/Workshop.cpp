@@ -142,6 +142,11 @@ std::string Indexed(const char* prefix, int i) {
 
 CInventoryState& State() { return CInventoryState::Instance(); }
 
+// A clicked object cell without its sprite (the object has no global item) gives nothing.
+void LogNoItem(const CLayoutCell* cell) {
+  LogMessage("Erreur( Atelier ) : la case %s n'a pas d'objet affiche !\n", cell->m_name.c_str());
+}
+
 bool HandEmpty() { return State().hand.name.empty(); }
 
 }  // namespace
@@ -392,7 +397,7 @@ void CAtelierInterface::UpdateScreen(int /*ms*/) {
   if (s.restoredDrag) {
     s.restoredDrag = false;
     if (s.dragged) {
-      if (m_hud) m_hud->SetDragged(nullptr);
+      HideHudHand();
       DropCarriedItem();
       AttachDraggedItemToCursor();
     }
@@ -402,7 +407,7 @@ void CAtelierInterface::UpdateScreen(int /*ms*/) {
       m_interactive = false;
     m_pendingScreen.clear();
     if (m_hud) {
-      m_hud->SetDragged(nullptr);
+      HideHudHand();
       m_hud->AttachHudToPage(m_rootCell, m_hudState);
       m_hud->ShowBackToGame(true);
     }
@@ -572,6 +577,12 @@ void CAtelierInterface::RefreshCaphCells() {
 
 // ---- the hand ----
 
+void CAtelierInterface::HideHudHand() {
+  if (!m_hud) return;
+  m_hud->SetDragged(nullptr);
+  if (CLayoutCell* frame = m_hud->GetInHand()) frame->SetActive(false);
+}
+
 void CAtelierInterface::AttachDraggedItemToCursor() {
   CCore* core = CCore::GetInstance();
   CSprItem* dragged = State().dragged.get();
@@ -594,7 +605,7 @@ void CAtelierInterface::PickUpDraggedItem() {
 void CAtelierInterface::TakeInHand(const CInventoryObject& object, CLayoutCell* /*from*/) {
   PutObjectInHand(object, NewDragged(object.name));
   // The workshop carries the hand itself, not the HUD's frame.
-  if (m_hud) m_hud->SetDragged(nullptr);
+  HideHudHand();
   m_textScroll = 0;
   PickUpDraggedItem();
 }
@@ -616,6 +627,7 @@ void CAtelierInterface::TakeFromGridCell(CLayoutCell* cell) {
   InventoryTab& tab = s.tabs[static_cast<size_t>(s.currentTab)];
   auto found = tab.find({c, r});
   if (found == tab.end() || found->second.name.empty()) return;
+  if (!cell->GetItem()) return LogNoItem(cell);
   if (!HandEmpty()) {
     CombineHandWith(found->second, cell, EmptyGridName(c, r), kHintEmptyGrid);
     return;
@@ -650,6 +662,7 @@ void CAtelierInterface::PutHandInGridCell(CLayoutCell* cell) {
 void CAtelierInterface::TakeFromCaph(CLayoutCell* cell) {
   CInventoryState& s = State();
   if (s.caph.empty()) return;
+  if (!cell->GetItem()) return LogNoItem(cell);
   if (!HandEmpty()) {
     const CInventoryObject front = s.caph.front();
     if (CombineHandWith(front, cell, Indexed("voidcaph", 0), kHintEmptyCaph)) TakeFirstCaphObject();
@@ -836,6 +849,7 @@ void CAtelierInterface::OnPaneCellClick(CLayoutCell* cell) {
   if (!combis) return;
   const int position = FindPanePosition(cell);
   if (Begins(cell->m_name, "objcmb") && HandEmpty()) {
+    if (!cell->GetItem()) return LogNoItem(cell);
     // The object is the placed element shown at that position, not a name read from the cell.
     CCombiInstance* pending = combis->GetCombiInstance(s.currentCombiSerial);
     const CCombiElement* shown = nullptr;
@@ -1212,28 +1226,36 @@ void CAtelierInterface::UpdateFlights() {
 void CAtelierInterface::LandAllFlights() {
   CInventoryState& s = State();
   CCombiManager* combis = Combis();
-  // Results shown but not yet sent leave the pane first.
-  if (combis && s.currentDecompositionSerial == -1 &&
-      (m_combiState == kShowing || m_combiState == kResultsLeave ||
-       ((m_combiState == kComic || m_combiState == kScreen || m_combiState == kArmTimer ||
-         m_combiState == kOutcomeVoice || m_combiState == kVoice) &&
-        combis->IsCombiComplete(s.currentCombiSerial) &&
-        combis->GetCombiInstance(s.currentCombiSerial))) &&
-      s.currentCombiSerial != -1) {
-    if (m_combiState != kShowing && m_combiState != kResultsLeave) m_combiTimer = 1;
+  auto landAll = [this] {
+    while (!m_flights.empty()) {
+      CFlyingObject done = std::move(m_flights.front());
+      m_flights.erase(m_flights.begin());
+      Land(done);
+    }
+  };
+  // Objects flying into the pane are placed already; a pair that completes the combination
+  // completes it now.
+  landAll();
+  if (combis && m_combiState == kFlyingIn) {
+    if (combis->IsCombiComplete(s.currentCombiSerial))
+      CompleteCurrentCombination();
+    else
+      m_combiState = kIdle;
+  }
+  // A completed combination whose results are still shown sends them to the pile at once.
+  const bool completed = combis && m_combiState != kIdle && m_combiState != kLanding &&
+                         combis->IsCombiComplete(s.currentCombiSerial);
+  if (completed) {
     m_combiState = kResultsLeave;
     RunCombiStateMachine();
+    landAll();
   }
-  while (!m_flights.empty()) {
-    CFlyingObject done = std::move(m_flights.front());
-    m_flights.erase(m_flights.begin());
-    Land(done);
-  }
-  if (m_combiState == kLanding && combis) {
+  if (combis && m_combiState == kLanding) {
     s.currentCombiSerial = combis->DeleteCombi(s.currentCombiSerial);
     m_combiState = kIdle;
   }
-  if (m_combiState == kFlyingIn) m_combiState = kIdle;  // the objects stay placed, pending
+  m_combiTimer = -1;
+  m_voiceTextId = -1;
   m_interactive = true;
 }
 

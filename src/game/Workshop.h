@@ -115,6 +115,8 @@ class CAtelierInterface : public CScreenInterface {
   int FindPanePosition(CLayoutCell* cell) const;
 
   // The hand.
+  // The HUD no longer shows the hand: the workshop carries it on the cursor.
+  void HideHudHand();
   void PickUpDraggedItem();
   void AttachDraggedItemToCursor();
   void TakeInHand(const CInventoryObject& object, CLayoutCell* from);
