@@ -356,24 +356,26 @@ TEST_F(MainInterfaceTest, RightClickOpensTheWorkshopOnlyWithTheLeftUpAndTheCurso
     SCOPED_TRACE(c.what);
     hud->SetQcm(c.qcm);
     hud->ShowCursor(c.cursorShown);
-    const size_t before = Count(Log(), "pas d'écran Atelier");
+    const size_t before = Count(Log(), "Atelier.scp' !");
     game->ButtonDown[0] = c.leftNow;
     game->ButtonDownBefore[0] = c.leftBefore;
     game->ButtonDown[1] = true;
     game->ButtonDownBefore[1] = c.rightBefore;
     hud->Update(ms += 17);
-    EXPECT_EQ(Count(Log(), "pas d'écran Atelier") - before, c.opens ? 1u : 0u);
+    RunPasses(clock, 1);  // the screen asked for is made (its script is missing here)
+    EXPECT_EQ(Count(Log(), "Atelier.scp' !") - before, c.opens ? 1u : 0u);
   }
   // Nor while a reply plays.
   AddStrings({{9003, "Bonsoir", "Snd\\horloge.wav"}});
   hud->SetQcm(false);
   ASSERT_TRUE(hud->PlayDialog("Gardien", 0, 9003, nullptr, hud->GetOwnSoundManager()));
   hud->ShowCursor(true);
-  const size_t before = Count(Log(), "pas d'écran Atelier");
+  const size_t before = Count(Log(), "Atelier.scp' !");
   game->ButtonDown[0] = game->ButtonDownBefore[0] = game->ButtonDownBefore[1] = false;
   game->ButtonDown[1] = true;
   hud->Update(ms += 17);
-  EXPECT_EQ(Count(Log(), "pas d'écran Atelier"), before);
+  RunPasses(clock, 1);
+  EXPECT_EQ(Count(Log(), "Atelier.scp' !"), before);
   hud->EndDialog();
   game->ButtonDown[1] = false;
 }
