@@ -22,6 +22,9 @@ files = {
               {kind = "zone", name = "Porte", rect = {400, 120, 520, 420}, scene = "Escalier"},
               {kind = "zone", name = "Fenetre", rect = {80, 100, 240, 220}, scene = "Quai"},
               {kind = "zone", name = "Radio", rect = {540, 330, 620, 400}, scene = "Radio"},
+              -- The workshop's objects, taken without leaving the room.
+              {kind = "zone", name = "Etagere", rect = {160, 380, 230, 415}, scene = "Salle"},
+              {kind = "zone", name = "Coffre", rect = {20, 320, 70, 400}, scene = "Salle"},
             },
             ambience = {
               {sound = "Snd\\horloge.wav", volume = 60, panning = -40, chance = 50, period = 4},

@@ -586,6 +586,7 @@ void CAtelierInterface::HideHudHand() {
 void CAtelierInterface::AttachDraggedItemToCursor() {
   CCore* core = CCore::GetInstance();
   CSprItem* dragged = State().dragged.get();
+  core->Cursor(kCarryCursor, "spr\\c_atelier.spr");
   m_cursorIndex = kCarryCursor;
   if (!dragged) return;
   DropCarriedItem();

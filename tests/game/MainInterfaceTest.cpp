@@ -143,6 +143,15 @@ class MainInterfaceTest : public coretest::HeadlessEngineTest {
     for (const char* name : cells) shown += std::to_string(FrameOf(hud->GetHudCell(name)));
     return shown;
   }
+  // Whether the next pass runs the workshop screen; it is closed again.
+  bool OpenedWorkshop() {
+    RunPasses(clock, 1);
+    CScriptedObject* module = game->GetActiveModule();
+    if (!module || module->GetTypeName() != "Atelier") return false;
+    game->CloseModule();
+    RunPasses(clock, 2);
+    return true;
+  }
   static size_t Count(const std::string& text, const std::string& piece) {
     size_t n = 0;
     for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
@@ -356,26 +365,22 @@ TEST_F(MainInterfaceTest, RightClickOpensTheWorkshopOnlyWithTheLeftUpAndTheCurso
     SCOPED_TRACE(c.what);
     hud->SetQcm(c.qcm);
     hud->ShowCursor(c.cursorShown);
-    const size_t before = Count(Log(), "Atelier.scp' !");
     game->ButtonDown[0] = c.leftNow;
     game->ButtonDownBefore[0] = c.leftBefore;
     game->ButtonDown[1] = true;
     game->ButtonDownBefore[1] = c.rightBefore;
     hud->Update(ms += 17);
-    RunPasses(clock, 1);  // the screen asked for is made (its script is missing here)
-    EXPECT_EQ(Count(Log(), "Atelier.scp' !") - before, c.opens ? 1u : 0u);
+    EXPECT_EQ(OpenedWorkshop(), c.opens);
   }
   // Nor while a reply plays.
   AddStrings({{9003, "Bonsoir", "Snd\\horloge.wav"}});
   hud->SetQcm(false);
   ASSERT_TRUE(hud->PlayDialog("Gardien", 0, 9003, nullptr, hud->GetOwnSoundManager()));
   hud->ShowCursor(true);
-  const size_t before = Count(Log(), "Atelier.scp' !");
   game->ButtonDown[0] = game->ButtonDownBefore[0] = game->ButtonDownBefore[1] = false;
   game->ButtonDown[1] = true;
   hud->Update(ms += 17);
-  RunPasses(clock, 1);
-  EXPECT_EQ(Count(Log(), "Atelier.scp' !"), before);
+  EXPECT_FALSE(OpenedWorkshop());
   hud->EndDialog();
   game->ButtonDown[1] = false;
 }
