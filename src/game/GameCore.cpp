@@ -44,6 +44,7 @@ constexpr int kDiscLabelTextId = 4987;
 constexpr int kFirstProbedDrive = 2;  // c:
 constexpr int kLastProbedDrive = 25;  // z:
 constexpr int kSpaceKey = 57;
+constexpr int kEscapeKey = 1;
 constexpr int kOverlayKey = 31;  // S
 // The size of the pictures that slot saves hold.
 constexpr int kThumbnailWidth = 280;
@@ -234,6 +235,7 @@ void CGameCore::OnFrame(bool complete) {
 void CGameCore::OnFrameBegin() {
   CCore::OnFrameBegin();
   if (IsTransitionRunning()) return;
+  OpenMenuOnEscape();
   // The core latched the buttons at the frame start; the right one's previous state is the
   // state this hold time follows.
   const uint32_t now = static_cast<uint32_t>(GetEngineTime() * 1000.0);
@@ -247,6 +249,17 @@ void CGameCore::OnFrameBegin() {
   } else {
     m_rightHoldMs = -1;
   }
+}
+
+void CGameCore::OpenMenuOnEscape() {
+  const bool pressed = IsKeyHeld(kEscapeKey);
+  const bool opened = pressed && !m_escapeHeld;
+  m_escapeHeld = pressed;
+  // Only over the game itself: the HUD current and no screen up.
+  if (!opened || m_activeModule || !m_mainInterface || m_curInterface != m_mainInterface) return;
+  // The picture a save made from the menu keeps is the game's, taken before the menu covers it.
+  if (m_saveManager) m_saveManager->CaptureThumbnail();
+  CreateModule(kStartScreen);
 }
 
 bool CGameCore::IsSkipPressed(const char* /*name*/, bool /*once*/) {

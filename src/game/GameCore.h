@@ -146,6 +146,8 @@ class CGameCore : public CCore {
   void DrawSceneOverlay();
   // Gives the game save manager the game's sections.
   void AttachSaveSections();
+  // Escape over the game opens the main menu, the game's picture kept for a save made there.
+  void OpenMenuOnEscape();
 
   int m_rightHoldMs = -1;
   int m_introVideosLeft = 2;
@@ -158,6 +160,7 @@ class CGameCore : public CCore {
   CColor m_filterColour{kDefaultFilterColour};
   uint32_t m_rightPressTime = 0;
   bool m_skipLatched = false;
+  bool m_escapeHeld = false;
   std::unique_ptr<CMusicManager> m_music;
   std::string m_profileVarAnswer;
   CShooter m_shooter;

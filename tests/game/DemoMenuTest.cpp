@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -16,12 +17,15 @@
 #include "core/HeadlessEngineFixture.h"
 #include "core/save/InputRecorder.h"
 #include "display/InputState.h"
+#include "display/KeyNames.h"
 #include "game/GameCore.h"
+#include "game/Journal.h"
 #include "game/screens/MenuScreen.h"
 #include "game/screens/MsgBoxScreen.h"
 #include "script/ScriptManager.h"
 #include "support/FakeClock.h"
 #include "support/SteppedAudio.h"
+#include "support/ToolRun.h"
 #include "ui/LayoutCell.h"
 #include "ui/items/TxtItem.h"
 #include "video/VideoItem.h"
@@ -29,6 +33,7 @@
 namespace {
 
 using namespace Vorngen;
+namespace fs = std::filesystem;
 
 class DemoMenu : public coretest::HeadlessEngineTest {
  protected:
@@ -184,3 +189,54 @@ TEST_F(DemoMenu, ARecordedSequenceQuitsThroughTheMessageBox) {
 }
 
 }  // namespace
+
+// During a game Escape opens the menu, whose "Sauvegarder" saves the game with the picture of
+// the game behind it, and whose load page brings that save back.
+TEST_F(DemoMenu, EscapeOpensTheMenuThatSavesAndLoadsTheGame) {
+  ASSERT_TRUE(CreateEngine(exe));
+  CCore* core = CCore::GetInstance();
+  CGameCore* game = CGameCore::Get();
+  PlayLogosToTheMenu();
+  ASSERT_NE(Menu(), nullptr) << Log();
+  Click(*Menu()->GetMenuCell()->FindCell("NouvellePartie"));
+  WaitForTheMenu();
+  Click(*Menu()->GetMenuCell()->FindCell("Jouer"));
+  for (int i = 0; i < 200 && core->GetVideoItem(); ++i) Pass();  // the opening movie
+  for (int i = 0; i < 10; ++i) Pass();
+  ASSERT_EQ(core->GetCurInterface(), core->GetMainInterface());
+  game->GetJournal().AddNewsEntry({kNewsText, 3001, "", ""});
+
+  auto escape = [&] {
+    InputState.keys[KeyCodeOf(1)] = 1;
+    Pass();
+    InputState.keys[KeyCodeOf(1)] = 0;
+    WaitForTheMenu();
+  };
+  escape();
+  ASSERT_STREQ(Puzzle(), "Menus");
+  ASSERT_NE(Menu()->GetMenuCell()->FindCell("Sauvegarder"), nullptr);
+  Click(*Menu()->GetMenuCell()->FindCell("Sauvegarder"));
+  for (int i = 0; i < 10; ++i) Pass();
+  EXPECT_STREQ(Puzzle(), "");
+  EXPECT_EQ(core->GetCurInterface(), core->GetMainInterface());
+  const std::string save = game->GetSaveManager()->ProfileFolder() + "/Save.001";
+  ASSERT_TRUE(fs::is_regular_file(save)) << Log();
+  const testsupport::ToolRun dump = testsupport::RunTool("savetool", "dump '" + save + "'");
+  EXPECT_EQ(dump.status, 0) << dump.output;
+  for (const char* line : {"thumbnail: 280 x 208\n", ": journal, 1 entries", "  text 3001 "})
+    EXPECT_NE(dump.output.find(line), std::string::npos) << line << dump.output;
+
+  game->GetJournal().ClearJournal();
+  escape();
+  Click(*Menu()->GetMenuCell()->FindCell("Charger"));
+  WaitForTheMenu();
+  ASSERT_EQ(Menu()->GetPage(), 4);
+  ASSERT_EQ(game->GetScriptManager().DoString("SetLstPos(\"LST_Liste\", 0)"), 0);
+  Click(*Menu()->GetMenuCell()->FindCell("ChargerPartie"));
+  for (int i = 0; i < 10; ++i) Pass();
+  EXPECT_STREQ(Puzzle(), "");
+  ASSERT_EQ(game->GetJournal().Entries().size(), 1u) << Log();
+  EXPECT_EQ(game->GetJournal().Entries()[0].id, 3001);
+  DestroyEngine();
+  EXPECT_EQ(Log().find("Erreur"), std::string::npos) << Log();
+}

@@ -2,12 +2,24 @@
 // them; a file the engine would refuse is refused with the reason.
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "authoring/PrintedText.h"
 #include "core/save/SaveFile.h"
 #include "core/save/SaveManager.h"
+#include "game/CombiHistory.h"
+#include "game/CombiManager.h"
+#include "game/DialogManager.h"
+#include "game/DistribCatalogue.h"
+#include "game/GameSaveManager.h"
+#include "game/IdeogramBook.h"
+#include "game/Inventory.h"
+#include "game/Journal.h"
+#include "host/Clock.h"
 
 using namespace Vorngen;
 using authoring::EscapedText;
@@ -23,9 +35,77 @@ int Usage() {
   return 2;
 }
 
-// The game's own record types: their layout is the game's.
-constexpr int kFirstGameRecordType = 6;
-constexpr int kLastGameRecordType = 8;
+using Print = std::function<void(const std::string&)>;
+
+std::string Object(const CInventoryObject& object, uint32_t now) {
+  return QuotedText(object.name) + " (age " + std::to_string(now - object.time) + " ms, serial " +
+         std::to_string(object.serial) + ")";
+}
+
+// Section 6, read as the game reads it.
+bool PrintJournal(CSaveInput& in, const std::string& at, const Print& print) {
+  CJournal journal;
+  if (!journal.LoadJournal(in)) return false;
+  print(at + "journal, " + std::to_string(journal.Entries().size()) + " entries, page " +
+        std::to_string(journal.CurrentPage()) + " of " + std::to_string(journal.PageCount()));
+  static const char* const kKinds[] = {"text", "video", "comics", "picture", "sprite"};
+  for (const CNewsEntry& entry : journal.Entries())
+    print("  " + std::string(kKinds[entry.kind]) + " " + std::to_string(entry.id) + " " +
+          QuotedText(entry.first) + " " + QuotedText(entry.second));
+  return true;
+}
+
+// Section 7: the inventory, then the combinations against the game's own rule table.
+bool PrintInventory(CSaveInput& in, const std::string& at, const Print& print) {
+  CCombiManager combis;
+  SetInventoryCombiManager(&combis);
+  std::unique_ptr<CStagedRecord> staged = ReadInventorySection(in);
+  const bool read = staged && staged->Apply();
+  SetInventoryCombiManager(nullptr);
+  if (!read) return false;
+  const CInventoryState& s = CInventoryState::Instance();
+  const uint32_t now = host::TimeGetTime();
+  print(at + "inventory, tab " + std::to_string(s.currentTab) + ", objective " +
+        std::to_string(s.objectiveId) + ", priority objective " +
+        std::to_string(s.priorityObjectiveId));
+  for (int t = 0; t < kInventoryTabs; ++t)
+    for (const auto& [cell, object] : s.tabs[t])
+      if (!object.name.empty())
+        print("  tab " + std::to_string(t) + " (" + std::to_string(cell.first) + ", " +
+              std::to_string(cell.second) + "): " + Object(object, now));
+  for (const CInventoryObject& object : s.caph) print("  obtained: " + Object(object, now));
+  if (!s.hand.name.empty()) print("  in hand: " + Object(s.hand, now));
+  for (const auto& [name, value] : s.flags)
+    print("  flag " + QuotedText(name) + " = " + std::to_string(value));
+  for (const std::string& rule : s.performedRules) print("  performed " + QuotedText(rule));
+  for (int32_t serial = combis.GetFirstCombiSerial(); serial != -1;
+       serial = combis.GetNextCombiSerial(serial))
+    print("  pending combination " + std::to_string(serial) + " " +
+          QuotedText(combis.GetCombiId(serial)));
+  return true;
+}
+
+// Section 8: the played subjects, the ideogram book, the vending catalogue, the history.
+bool PrintInterfaceStates(CSaveInput& in, const std::string& at, const Print& print) {
+  std::set<std::string> played;
+  CIdeogramBook book;
+  CDistribCatalogue catalogue;
+  CCombiHistory history;
+  if (!CScriptDialogManager::ReadPlayedSubjects(in, played) || !book.LoadIdeogramBook(in) ||
+      !catalogue.LoadDistribCatalogue(in) || !history.LoadCombiHistory(in, host::TimeGetTime()))
+    return false;
+  print(at + "interface states");
+  for (const std::string& subject : played) print("  played subject " + QuotedText(subject));
+  std::string known;
+  for (int i = 0; i < CIdeogramBook::kIdeogramCount; ++i)
+    if (book.IsIdeogramKnown(i)) known += (known.empty() ? "" : " ") + std::to_string(i);
+  print("  known ideograms: " + (known.empty() ? std::string("none") : known));
+  for (const auto& [name, entry] : catalogue.Entries())
+    print("  catalogue " + QuotedText(name) + ": stock " + std::to_string(entry.stock) +
+          ", price " + std::to_string(entry.buyPrice));
+  print("  combination history: " + std::to_string(history.Records().size()) + " records");
+  return true;
+}
 
 int Fail(const char* what) {
   std::fprintf(stderr, "savetool: %s\n", what);
@@ -38,8 +118,7 @@ bool EndsWith(const std::string& s, const char* suffix) {
 }
 
 // Reads a save's bytes as the engine does, with or without a thumbnail block, into the printed
-// lines; on a refusal `fault` says why. `whole` tells whether the records ended with the file
-// (or at a game record, which the tool cannot read past).
+// lines; on a refusal `fault` says why. `whole` tells whether the records ended with the file.
 bool Read(const std::vector<uint8_t>& bytes, bool thumbnail, std::string& out, std::string& fault,
           bool& whole) {
   auto print = [&out](const std::string& line) { out += line + "\n"; };
@@ -113,15 +192,19 @@ bool Read(const std::vector<uint8_t>& bytes, bool thumbnail, std::string& out, s
       case kSaveRecordScriptBlock:
         print(at + "script block, " + std::to_string(record.block.size()) + " bytes");
         break;
-      default:
-        if (record.type < kFirstGameRecordType || record.type > kLastGameRecordType) {
-          return refuse(at + "undefined record type " + std::to_string(record.type));
+      case CGameSaveManager::kJournalSection:
+        if (!PrintJournal(in, at, print)) return refuse(at + "damaged journal section");
+        break;
+      case CGameSaveManager::kInventorySection:
+        if (!PrintInventory(in, at, print)) return refuse(at + "damaged inventory section");
+        break;
+      case CGameSaveManager::kInterfaceSection:
+        if (!PrintInterfaceStates(in, at, print)) {
+          return refuse(at + "damaged interface states section");
         }
-        // The game's records have no length of their own: the rest cannot be checked.
-        print(at + "game record (type " + std::to_string(record.type) + "): not decoded; " +
-              std::to_string(in.Remaining()) + " bytes follow");
-        whole = true;
-        return true;
+        break;
+      default:
+        return refuse(at + "undefined record type " + std::to_string(record.type));
     }
   }
   if (in.Remaining() != 0) print("trailing bytes: " + std::to_string(in.Remaining()));

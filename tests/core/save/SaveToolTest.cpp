@@ -34,7 +34,9 @@ TEST(SaveTool, DumpPrintsHeaderThumbnailAndRecords) {
   content.records = {SaveRecordContent::Number("Argent", 12.5f),
                      SaveRecordContent::String("Nom", "Iris"),
                      SaveRecordContent::Boolean("Porte", true), SaveRecordContent::Inventory("Cle"),
-                     SaveRecordContent::Raw(6, {1, 2, 3})};
+                     // The game's journal: one text entry, page 1 of 2.
+                     SaveRecordContent::Raw(6, {1, 0, 0, 0, 0, 0, 0, 0, 0xB9, 0x0B, 0, 0, 0, 0,
+                                                0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0})};
   const std::string path = (dir.Path() / "Save.001").string();
   ASSERT_TRUE(authoring::WriteSaveFile(path, content));
   ASSERT_EQ(RunSaveTool("dump " + path, dir), 0);
@@ -49,12 +51,21 @@ TEST(SaveTool, DumpPrintsHeaderThumbnailAndRecords) {
             "record 2: string Nom = \"Iris\"\n"
             "record 3: boolean Porte = true\n"
             "record 4: inventory Cle\n"
-            "record 5: game record (type 6): not decoded; 3 bytes follow\n");
+            "record 5: journal, 1 entries, page 1 of 2\n"
+            "  text 3001 \"\" \"\"\n");
+
+  // A game section cut short is refused with the reason.
+  content.records.back() = SaveRecordContent::Raw(6, {1, 0, 0, 0, 7, 0});
+  ASSERT_TRUE(authoring::WriteSaveFile(path, content));
+  EXPECT_NE(RunSaveTool("dump " + path, dir), 0);
+  EXPECT_NE(dir.Read("out.txt").find("savetool: record 5: damaged journal section"),
+            std::string::npos)
+      << dir.Read("out.txt");
+  content.records.pop_back();
 
   // A temporary save has no thumbnail; the game's saves have a user value; a damaged save is
   // refused.
   content.thumbnail = false;
-  content.records.pop_back();
   content.userValue = 5;
   const std::string tmp = (dir.Path() / "Save002.tmp").string();
   ASSERT_TRUE(authoring::WriteSaveFile(tmp, content));
