@@ -15,14 +15,20 @@
 #include "authoring/CoreRootWriter.h"
 #include "authoring/SpriteWriter.h"
 #include "authoring/StringFileWriter.h"
+#include "core/GameChild.h"
 #include "core/HeadlessEngineFixture.h"
 #include "core/files/StringManager.h"
+#include "core/save/InputRecorder.h"
+#include "core/save/SaveManager.h"
+#include "display/InputState.h"
 #include "game/CombiManager.h"
 #include "game/GameCore.h"
 #include "game/Inventory.h"
 #include "game/MainInterface.h"
 #include "game/Workshop.h"
+#include "script/ScriptManager.h"
 #include "support/FakeClock.h"
+#include "support/ToolRun.h"
 #include "ui/LayoutCell.h"
 #include "ui/SprItem.h"
 #include "ui/items/TxtItem.h"
@@ -250,7 +256,9 @@ TEST_F(WorkshopTest, DragAndDropBetweenTheInventoryAndTheHand) {
     EXPECT_EQ(cell->m_name, step.cellName);
     EXPECT_EQ(S().dragged != nullptr, S().hand.name != "");
     EXPECT_EQ(game->GetCarriedItem() != nullptr, S().hand.name != "");
-    if (step.shown) EXPECT_EQ(Shown(), step.shown);
+    if (step.shown) {
+      EXPECT_EQ(Shown(), step.shown);
+    }
   }
   EXPECT_EQ(At(2, 1).name, "SangleCourte");
   EXPECT_EQ(At(4, 2).name, "Pile");
@@ -661,6 +669,97 @@ TEST_F(WorkshopTest, ClicksSwitchTabsAndLeaveUnlessADialoguePlays) {
   Release(hud->GetHudCell("BackToGame"));
   Pass(2);
   EXPECT_FALSE(IsOpen());
+}
+
+// ---- the sample game ----
+
+// The sample game's keeper's room: a recorded sequence takes the objects of its two places, opens
+// the workshop with a right click, stores the new objects, buckles the two straps together and
+// leaves; a save made after holds the combination among those performed and the long strap.
+class WorkshopDemo : public coretest::HeadlessEngineTest {
+ protected:
+  void TearDown() override {
+    if (CCore::PeekInstance()) DestroyEngine();
+    HeadlessEngineTest::TearDown();
+  }
+  testsupport::FakeClock clock;
+};
+
+TEST_F(WorkshopDemo, ARecordedSequencePicksUpAssemblesAndLeaves) {
+  std::ofstream(root + "CMN/CMN/INS/Install.ins", std::ios::app)
+      << "AddFile(\"Scp\\Atelier.rec\",255,0)\n";
+  ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
+  ASSERT_TRUE(CreateEngine(exe));
+  CGameCore* game = CGameCore::Get();
+  LeaveTheMainMenu(clock);
+  RunPasses(clock, 10);
+  ASSERT_EQ(
+      game->GetScriptManager().DoString("SetStateLevel(\"Demo\", \"Phare\", \"Salle\", \"\")"), 0);
+  auto inSalle = [&] {
+    const char* scene = game->GetCurSceneName();
+    return scene && std::string(scene) == "Salle";
+  };
+  for (int i = 0; i < 100 && !inSalle(); ++i) RunPasses(clock, 1);
+  ASSERT_STREQ(game->GetCurSceneName(), "Salle") << Log();
+  CMainInterface* hud = CMainInterface::Get();
+  // The room's objects come through the HUD's command.
+  bool adds = false;
+  for (const HudCommandRow& row : HudCommandRows())
+    adds = adds || std::string(row.name) == "AddItemToInventory";
+  if (!adds) GTEST_SKIP() << "the HUD has no AddItemToInventory command";
+
+  // Points of the 640 x 480 screen: the two places, then the workshop's cells (1024 x 768).
+  auto design = [](int x, int y) { return std::pair{x * 640 / 1024, y * 480 / 768}; };
+  auto grid = [&](int c, int r) { return design(170 + 117 * c + 51, 64 + 116 * r + 51); };
+  const std::pair<int, int> points[] = {{195, 397}, {45, 360},  {320, 240}, design(952, 251),
+                                        grid(4, 0), grid(2, 0), grid(2, 0)};
+  // To each point: move, press, release; the buttons: 1 left, 2 right.
+  const struct {
+    int point, buttons, at;
+  } steps[] = {{0, 1, 300},  {1, 1, 1300}, {2, 2, 2300}, {3, 1, 3800},
+               {4, 1, 4800}, {5, 1, 5800}, {6, 2, 13000}};
+  std::vector<InputRecord> records;
+  std::pair<int, int> mouse{0, 0};
+  for (const auto& step : steps) {
+    const auto [x, y] = points[step.point];
+    records.push_back({kInputRecordMouse, 0, x - mouse.first, y - mouse.second,
+                       static_cast<uint32_t>(step.at - 200)});
+    records.push_back({kInputRecordMouse, static_cast<uint8_t>(step.buttons), 0, 0,
+                       static_cast<uint32_t>(step.at)});
+    records.push_back({kInputRecordMouse, 0, 0, 0, static_cast<uint32_t>(step.at + 200)});
+    mouse = {x, y};
+  }
+  records.push_back({kInputRecordEnd, 0, 0, 0, 14000});
+  std::string bytes;
+  for (const InputRecord& record : records) {
+    uint8_t out[kInputRecordBytes];
+    CInputRecorder::EncodeRecord(record, out);
+    bytes.append(reinterpret_cast<const char*>(out), sizeof out);
+  }
+  dir.Write("datas/CMN/CMN/Scp/Atelier.rec", bytes);
+  InputState.mouseX = InputState.mouseY = 0;
+  ASSERT_EQ(game->GetScriptManager().DoString("PlaySequence(\"Scp\\\\Atelier.rec\")"), 0);
+  bool opened = false;
+  for (int i = 0; i < 1000; ++i) {
+    RunPasses(clock, 1);
+    opened = opened || dynamic_cast<CAtelierInterface*>(game->GetCurInterface());
+  }
+  EXPECT_TRUE(opened) << Log();
+  EXPECT_EQ(game->GetCurInterface(), hud);
+  CInventoryState& s = CInventoryState::Instance();
+  EXPECT_EQ(s.performedRules.count("Combi001"), 1u) << Log();
+  EXPECT_EQ(CountOwnedObjects("SangleLongue"), 1);
+  EXPECT_EQ(CountOwnedObjects("SangleCourte") + CountOwnedObjects("SangleMoyenne"), 0);
+
+  ASSERT_TRUE(game->GetSaveManager()->Save(1, "Atelier", 0)) << Log();
+  const std::string save = game->GetSaveManager()->ProfileFolder() + "/Save.001";
+  const testsupport::ToolRun dump = testsupport::RunTool("savetool", "dump '" + save + "'");
+  EXPECT_EQ(dump.status, 0) << dump.output;
+  for (const char* line : {"  performed \"Combi001\"", "\"SangleLongue\""})
+    EXPECT_NE(dump.output.find(line), std::string::npos) << line << dump.output;
+  DestroyEngine();
+  const std::string log = Log();
+  EXPECT_TRUE(InOrder(log, {"Salle : pris SangleCourte", "Salle : pris SangleMoyenne"})) << log;
 }
 
 }  // namespace
