@@ -377,6 +377,12 @@ void CAtelierInterface::DrawScreen() {
   if (m_background) m_background->Draw();
 }
 
+void CAtelierInterface::Draw() {
+  CScreenInterface::Draw();
+  for (CFlyingObject& flight : m_flights)
+    if (flight.item) flight.item->Draw();
+}
+
 bool CAtelierInterface::PlayDialog(const char* name, int mode, int replyId, const CColor* colour,
                                    CSoundManagerEx* soundManager) {
   m_interactive = false;
@@ -1057,7 +1063,8 @@ void CAtelierInterface::RunCombiStateMachine() {
   CInventoryState& s = State();
   CCombiManager* combis = Combis();
   if (!combis) return;
-  if (s.currentDecompositionSerial != -1) return;  // no action of the workshop opens one
+  // No action of the workshop opens a decomposition: a serial kept by a save does not hold up
+  // the combinations.
   UpdateCombiArrows();
   switch (m_combiState) {
     case kShowing: {

@@ -55,6 +55,8 @@ class CAtelierInterface : public CScreenInterface {
   void Release() override;
   void ReleaseResources() override;
   void Refresh() override;
+  // The screen, then the objects in flight over it.
+  void Draw() override;
   void OnItemEvent(CLayoutCell* cell, int code, intptr_t argument) override;
   const char* OnCommand(const char* command, const char* arguments) override;
   bool PlayDialog(const char* name, int mode, int replyId, const CColor* colour,

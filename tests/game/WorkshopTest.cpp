@@ -113,7 +113,8 @@ class WorkshopTest : public coretest::HeadlessEngineTest {
     int nameId = 5000;
     for (const char* object :
          {"SangleCourte", "SangleMoyenne", "SangleLongue", "PetitCouteau", "ChapeauOrsolt",
-          "BidonDeLumen", "Vis 5 2", "Pile", "PlantDeGladiata", "PlantDeVoracia"}) {
+          "BidonDeLumen", "Vis 5 2", "Pile", "PlantDeGladiata", "PlantDeVoracia", "PlantDeMephitia",
+          "PlantDeStrangulica"}) {
       writer.Add(nameId, std::string("nom de ") + object, "");
       auto* item = new CSprItem();
       item->Setup(object, 0.25f, 0.5f, 0.0f, 0.0f);
@@ -363,6 +364,39 @@ TEST_F(WorkshopTest, TakingThePlacedObjectsBackDeletesTheCombination) {
   EXPECT_EQ(S().hand.name, "PlantDeVoracia");
   EXPECT_EQ(S().currentCombiSerial, combis->GetFirstCombiSerial());
   EXPECT_EQ(combis->GetFirstCombiSerial(), -1);
+}
+
+// Two combinations under way: the pane shows the newest, "Up" and "Down" step between them.
+TEST_F(WorkshopTest, UpAndDownBrowseTheCombinationsUnderWay) {
+  Start();
+  Place({{0, 0, "PlantDeGladiata"},
+         {1, 0, "PlantDeVoracia"},
+         {2, 0, "PlantDeMephitia"},
+         {3, 0, "PlantDeStrangulica"}});
+  Open();
+  CCombiManager* combis = hud->GetCombiManager();
+  for (const int first : {0, 2}) {
+    Click(Grid(first, 0));
+    Click(Grid(first + 1, 0));
+    ASSERT_EQ(workshop->GetCombiState(), CAtelierInterface::kFlyingIn) << Shown() << S().hand.name;
+    ASSERT_TRUE(RunUntil([&] { return workshop->IsInteractive(); }));
+  }
+  const int32_t older = combis->GetFirstCombiSerial();
+  const int32_t newer = combis->GetNextCombiSerial(older);
+  ASSERT_NE(newer, -1);
+  Pass();
+  EXPECT_EQ(S().currentCombiSerial, newer);
+  EXPECT_EQ(Pane(0)->m_name, "objcmb(PlantDeMephitia 0)");
+  EXPECT_TRUE(Cell("Up")->m_visible);
+  EXPECT_FALSE(Cell("Down")->m_visible);
+  Release(Cell("Up"));
+  Pass();
+  EXPECT_EQ(S().currentCombiSerial, older);
+  EXPECT_EQ(Pane(0)->m_name, "objcmb(PlantDeGladiata 0)");
+  EXPECT_FALSE(Cell("Up")->m_visible);
+  EXPECT_TRUE(Cell("Down")->m_visible);
+  Release(Cell("Down"));
+  EXPECT_EQ(S().currentCombiSerial, newer);
 }
 
 // Completing a rule whose result the player holds three copies of is refused, two are fine.
