@@ -22,8 +22,13 @@ files = {
               {kind = "zone", name = "Porte", rect = {400, 120, 520, 420}, scene = "Escalier"},
               {kind = "zone", name = "Fenetre", rect = {80, 100, 240, 220}, scene = "Quai"},
               {kind = "zone", name = "Radio", rect = {540, 330, 620, 400}, scene = "Radio"},
-              -- The workshop's objects, taken without leaving the room.
-              {kind = "zone", name = "Etagere", rect = {160, 380, 230, 415}, scene = "Salle"},
+              -- A shell on the floor, picked up by its zone.
+              {
+                kind = "sprite", name = "CoquillageSol", file = "Spr\\coquillage.spr",
+                default = "Pose", animations = {{name = "Pose", idle = true, loop = {0, 0}}},
+              },
+              {kind = "zone", name = "ZoneCoquillage", rect = {160, 380, 230, 415}, scene = "Salle"},
+              -- The chest where more of the workshop's objects lie.
               {kind = "zone", name = "Coffre", rect = {20, 320, 70, 400}, scene = "Salle"},
             },
             ambience = {
@@ -52,6 +57,7 @@ files = {
             items = {
               {kind = "fixed view", name = "Fond", picture = "Jpg\\cave.jpg"},
               {kind = "zone", name = "Retour", rect = {20, 120, 140, 430}, scene = "Entree"},
+              {kind = "zone", name = "Balance", rect = {380, 200, 560, 290}, scene = "Cave"},
             },
           },
           {
@@ -101,6 +107,7 @@ files = {
                 animations = {{name = "Explosion", start = {0, 3}, loop = false}},
               },
               {kind = "zone", name = "Retour", rect = {0, 440, 640, 480}, scene = "Salle"},
+              {kind = "zone", name = "Distributeur", rect = {500, 300, 580, 400}, scene = "Quai"},
             },
             ambience = {{sound = "Snd\\mer.ogg", volume = 70}},
           },

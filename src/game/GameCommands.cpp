@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/files/FileManager.h"
+#include "game/CommandArgs.h"
 #include "game/GameCore.h"
 #include "host/Paths.h"
 #include "platform/DebugLog.h"
@@ -19,67 +20,6 @@ namespace Vorngen {
 namespace {
 constexpr const char* kYes = "1";
 constexpr const char* kNo = "0";
-
-// Reads an argument text as the C scanf conversions do: once one conversion fails, the later
-// ones fail too and their values keep their defaults.
-class CArgReader {
- public:
-  explicit CArgReader(const char* text) : m_p(text ? text : "") {}
-  // "%d": blanks, then a signed decimal number (kept within int).
-  bool Int(int& out) {
-    if (m_failed) return false;
-    SkipBlanks();
-    char* end = nullptr;
-    const long value = std::strtol(m_p, &end, 10);
-    if (end == m_p) return Fail();
-    out = value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
-    m_p = end;
-    return true;
-  }
-  // "%s": blanks, then a word up to the next blank.
-  bool Word(std::string& out) {
-    if (m_failed) return false;
-    SkipBlanks();
-    const char* start = m_p;
-    while (*m_p && !std::isspace(static_cast<unsigned char>(*m_p))) ++m_p;
-    if (m_p == start) return Fail();
-    out.assign(start, m_p);
-    return true;
-  }
-  // Literal text of a format: a blank matches any run of blanks, other characters themselves.
-  bool Literal(const char* text) {
-    if (m_failed) return false;
-    for (; *text; ++text) {
-      if (*text == ' ') {
-        SkipBlanks();
-      } else if (*m_p == *text) {
-        ++m_p;
-      } else {
-        return Fail();
-      }
-    }
-    return true;
-  }
-
- private:
-  void SkipBlanks() {
-    while (std::isspace(static_cast<unsigned char>(*m_p))) ++m_p;
-  }
-  bool Fail() {
-    m_failed = true;
-    return false;
-  }
-  const char* m_p;
-  bool m_failed = false;
-};
-
-bool FlagOn(const char* args) { return args[0] == '1'; }
-
-// Each component above 255, read unsigned (so a negative one too), becomes 255.
-uint32_t Component(int value) {
-  const auto u = static_cast<uint32_t>(value);
-  return u > 255 ? 255 : u;
-}
 
 // ---- scripts and profiles ----
 
@@ -168,7 +108,7 @@ const char* SetColorFilter(CGameCore& game, const char* args) {
   CArgReader in(args);
   in.Literal("R=") && in.Int(r) && in.Literal(" G=") && in.Int(g) && in.Literal(" B=") &&
       in.Int(b) && in.Literal(" A=") && in.Int(a);
-  game.SetColorFilter(Component(a) << 24 | Component(r) << 16 | Component(g) << 8 | Component(b));
+  game.SetColorFilter(PackColour(r, g, b, a));
   return nullptr;
 }
 

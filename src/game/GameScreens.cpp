@@ -2,6 +2,8 @@
 // module, in the family table's order. A name without its row opens nothing.
 #include "game/GameCore.h"
 #include "game/Workshop.h"
+#include "game/screens/BalanceScreen.h"
+#include "game/screens/DistributeurScreen.h"
 #include "game/screens/MenuScreen.h"
 #include "game/screens/MsgBoxScreen.h"
 
@@ -17,6 +19,8 @@ CScriptedObject* Make(const char* name) {
 constexpr GameScreenRow kScreens[] = {
     {"Menus", &Make<CMenusModule>},
     {"MsgBox", &Make<CMsgBoxModule>},
+    {"Distributeur", &Make<CDistributeurModule>},
+    {"Balance", &Make<CBalanceModule>},
     {"Atelier", &Make<CAtelierModule>},
 };
 

@@ -1,10 +1,8 @@
 // The HUD's dialogue commands: the subjects, retorts and speakers that scripts build and play.
-#include <algorithm>
-#include <cctype>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
+#include "game/CommandArgs.h"
 #include "game/DialogManager.h"
 #include "game/MainInterface.h"
 #include "platform/DebugLog.h"
@@ -12,49 +10,6 @@
 namespace Vorngen {
 
 namespace {
-
-// The argument text read part by part: words up to the next white space and decimal integers
-// with an optional sign, as scanf's "%s" and "%d" read them.
-class CDialogArgs {
- public:
-  explicit CDialogArgs(const char* text) : m_at(text ? text : "") {}
-
-  bool Word(std::string& word) {
-    SkipSpace();
-    const char* start = m_at;
-    while (*m_at && !std::isspace(static_cast<unsigned char>(*m_at))) ++m_at;
-    word.assign(start, m_at);
-    return !word.empty();
-  }
-  // Values beyond 32 bits are clamped.
-  bool Int(int32_t& value) {
-    SkipSpace();
-    const char* digits = m_at + (*m_at == '+' || *m_at == '-' ? 1 : 0);
-    if (!std::isdigit(static_cast<unsigned char>(*digits))) return false;
-    int64_t magnitude = 0;
-    while (std::isdigit(static_cast<unsigned char>(*digits))) {
-      if (magnitude <= INT32_MAX) magnitude = magnitude * 10 + (*digits - '0');
-      ++digits;
-    }
-    if (*m_at == '-') magnitude = -magnitude;
-    value = static_cast<int32_t>(std::clamp<int64_t>(magnitude, INT32_MIN, INT32_MAX));
-    m_at = digits;
-    return true;
-  }
-
- private:
-  void SkipSpace() {
-    while (std::isspace(static_cast<unsigned char>(*m_at))) ++m_at;
-  }
-
-  const char* m_at;
-};
-
-// A colour part above 255, taken as unsigned (so a negative one too), is 255.
-uint32_t ColourPart(int32_t part) {
-  const uint32_t value = static_cast<uint32_t>(part);
-  return value > 255u ? 255u : value;
-}
 
 const char* Refused(const char* command, const char* arguments) {
   LogMessage("Erreur ( CMainInterface \\ OnCommand ) : arguments de %s invalides : \"%s\" !\n",
@@ -74,7 +29,7 @@ const HudCommandRow kRows[] = {
      }},
     {"AddSubject",
      [](CMainInterface&, const char* args) -> const char* {
-       CDialogArgs in(args);
+       CArgReader in(args);
        std::string name;
        int32_t id = 0, flag = 0;
        if (!in.Word(name) || !in.Int(id) || !in.Int(flag)) return Refused("AddSubject", args);
@@ -83,18 +38,18 @@ const HudCommandRow kRows[] = {
      }},
     {"AddSpeaker",
      [](CMainInterface&, const char* args) -> const char* {
-       CDialogArgs in(args);
+       CArgReader in(args);
        std::string name;
        int32_t r = 0, g = 0, b = 0;
        if (!in.Word(name) || !in.Int(r) || !in.Int(g) || !in.Int(b))
          return Refused("AddSpeaker", args);
-       Dialog().AddSpeaker(
-           name, CColor(0xFF000000u | ColourPart(r) << 16 | ColourPart(g) << 8 | ColourPart(b)));
+       Dialog().AddSpeaker(name, CColor(0xFF000000u | ColourComponent(r) << 16 |
+                                        ColourComponent(g) << 8 | ColourComponent(b)));
        return "1";
      }},
     {"AddSubjectRetort",
      [](CMainInterface&, const char* args) -> const char* {
-       CDialogArgs in(args);
+       CArgReader in(args);
        std::string subject, speaker;
        int32_t id = 0;
        if (!in.Word(subject) || !in.Word(speaker) || !in.Int(id))
@@ -124,7 +79,7 @@ const HudCommandRow kRows[] = {
      }},
     {"PlaySubject",
      [](CMainInterface&, const char* args) -> const char* {
-       CDialogArgs in(args);
+       CArgReader in(args);
        std::string name;
        if (!in.Word(name)) return Refused("PlaySubject", args);
        Dialog().PlaySubject(name);
@@ -132,7 +87,7 @@ const HudCommandRow kRows[] = {
      }},
     {"PlaySubjectId",
      [](CMainInterface&, const char* args) -> const char* {
-       CDialogArgs in(args);
+       CArgReader in(args);
        int32_t id = 0;
        if (!in.Int(id)) return Refused("PlaySubjectId", args);
        Dialog().PlaySubjectId(id);
@@ -140,7 +95,7 @@ const HudCommandRow kRows[] = {
      }},
     {"EndCurrentRetort",
      [](CMainInterface&, const char* args) -> const char* {
-       CDialogArgs in(args);
+       CArgReader in(args);
        int32_t id = 0;
        if (!in.Int(id)) return Refused("EndCurrentRetort", args);
        return Flag(Dialog().EndCurrentRetort(id));
@@ -164,7 +119,7 @@ const HudCommandRow kRows[] = {
      }},
     {"SetDialogFlag",
      [](CMainInterface&, const char* args) -> const char* {
-       CDialogArgs in(args);
+       CArgReader in(args);
        std::string subject;
        int32_t bits = 0, set = 0;
        if (!in.Word(subject) || !in.Int(bits) || !in.Int(set))
@@ -174,7 +129,7 @@ const HudCommandRow kRows[] = {
      }},
     {"GetDialogFlag",
      [](CMainInterface&, const char* args) -> const char* {
-       CDialogArgs in(args);
+       CArgReader in(args);
        std::string subject;
        int32_t bits = 0;
        if (!in.Word(subject) || !in.Int(bits)) return Refused("GetDialogFlag", args);

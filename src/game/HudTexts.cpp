@@ -97,6 +97,11 @@ void CMainInterface::UpdateTimedText(int /*ms*/) {
   DisplayTextString("", CColor(kEmptyColour), 2);
 }
 
+void CMainInterface::DisplayDialog(bool active) {
+  SetActive(m_activeTextArea, active);
+  m_textAreaShown = true;
+}
+
 void CMainInterface::DrawTextAreaBackground() {
   CCore* core = CCore::PeekInstance();
   if (!core || !m_activeTextArea) return;

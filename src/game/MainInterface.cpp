@@ -348,6 +348,11 @@ void CMainInterface::OpenWorkshopOnRightClick() {
   const bool rightPressed = core->ButtonDown[1] && !core->ButtonDownBefore[1];
   const bool leftHeld = core->ButtonDown[0] || core->ButtonDownBefore[0];
   if (!rightPressed || leftHeld || m_dialogPlaying || m_qcm || !m_cursorShown) return;
+  OpenInventory();
+}
+
+void CMainInterface::OpenInventory() {
+  CCore* core = CCore::GetInstance();
   if (CSaveManager* saves = core->GetSaveManager()) saves->CaptureThumbnail();
   DisplayInfoText(nullptr, CColor(kWhite));
   SetDragged(nullptr);

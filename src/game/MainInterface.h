@@ -106,6 +106,9 @@ class CMainInterface : public CInterface, public CDialogDisplay {
   // such item or scene.
   void LookAt(const char* itemName, bool smooth);
   void ImmediateLookAt(const char* itemName) { LookAt(itemName, false); }
+  // Captures a save thumbnail, clears the info line, the hand and the "Taken" frame, puts the
+  // active text area away and opens the workshop screen.
+  void OpenInventory();
   void ForwardUndoDrag() { UndoDrag(); }
   void ForwardClearObjects() { CInterface::ClearObjects(); }
 
@@ -127,6 +130,9 @@ class CMainInterface : public CInterface, public CDialogDisplay {
   void DisplayTimedTextId(int textId, int durationMs, const CColor& colour);
   void UpdateTimedText(int ms = 0);
   void DrawTextAreaBackground();
+  // The active text area's active flag; any call makes a later selected area shown.
+  void DisplayDialog(bool active);
+  bool IsTextAreaShown() const { return m_textAreaShown; }
 
   // ---- info line ----
   void DisplayInfoText(const char* text, const CColor& colour);
@@ -134,6 +140,8 @@ class CMainInterface : public CInterface, public CDialogDisplay {
   void DisplayTimedInfoText(const char* text, int durationMs, const CColor& colour);
   void DisplayTakenInfoText(const char* text, const CColor& colour);
   void UpdateTimedInfo();
+  // The info line shows the taken object's text.
+  bool IsTakenInfoShown() const { return m_takenInfo; }
   // Shades the info line's band from its text's left edge to 5 pixels before the screen's right.
   void DrawInfoBackground();
 

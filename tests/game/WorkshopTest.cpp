@@ -583,7 +583,7 @@ TEST_F(WorkshopTest, EveryWorkshopCommand) {
        }},
       {"IsInQCM", "", "0", {}},  // a HUD command, answered by the HUD
       {"NoSuchCommand", "", "(none)", {}},
-      {"LeaveDraggedItem", "", "(none)",
+      {"LeaveDraggedItem", "", "1",  // the HUD's own answer, forwarded
        [&] {
          EXPECT_TRUE(S().hand.name.empty());
          EXPECT_EQ(S().dragged, nullptr);

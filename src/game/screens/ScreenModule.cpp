@@ -189,12 +189,19 @@ void CScreenInterface::UpdateWorldSounds() {
   if (CScene* scene = core->PeekCurScene()) scene->UpdateSounds();
 }
 
+void CScreenInterface::ChangeCursor(int slot) {
+  CCore* core = CCore::GetInstance();
+  CInterface* main = core->GetMainInterface();
+  core->GetScriptManager().QueueActionNotify(main ? main->GetScriptHandle() : kNoScript, "dummy",
+                                             "SetCursor", nullptr, slot);
+}
+
 // ---- the HUD's parts ----
 
 void CScreenInterface::LendHud(CCompositeCell* root) {
   if (!m_hud || !root) return;
   m_hud->AttachHudToPage(root, m_hudState);
-  m_hud->HideHudItems();
+  if (m_spec.hidesHudItems) m_hud->HideHudItems();
   m_hud->ShowBackToGame(m_spec.backToGame);
 }
 

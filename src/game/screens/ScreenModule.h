@@ -41,6 +41,7 @@ struct ScreenInterfaceSpec {
   bool commandsToHud = false;      // commands the screen does not answer go to the HUD
   bool relaysDialogues = false;    // dialogues play through the HUD and its text cells
   bool drawsHudInfo = false;       // the HUD's information background under the cells
+  bool hidesHudItems = true;       // the lent HUD cells start inactive
 };
 
 class CScreenInterface;
@@ -141,6 +142,8 @@ class CScreenInterface : public CInterface {
   virtual void OnScreenEvent(CLayoutCell* /*cell*/, int /*code*/, intptr_t /*argument*/) {}
   // The decor's and scene's sounds, when the core has them.
   static void UpdateWorldSounds();
+  // The cursor slot through the HUD's script, as the scripts' ChangeCursor asks for it.
+  static void ChangeCursor(int slot);
   bool IsCreated() const { return m_created; }
   bool InitializeOwnScript();
 

@@ -1,0 +1,80 @@
+-- The vending machine on the quay and the isotope balance in the cellar: their backgrounds and
+-- sprites. Digits are 20 frames (0 to 19) of a bar growing with the digit; the machine's tabs
+-- are two frames each, selected (bright) then not.
+files = {
+  {
+    file = "Jpg\\I_Distributeur.jpg", kind = "picture", size = {640, 480}, colour = 0xFF283038,
+    rectangles = {
+      {rect = {96, 32, 544, 280}, colour = 0xFF404C58},
+      {rect = {216, 272, 424, 320}, colour = 0xFF181C20},
+    },
+  },
+  {
+    file = "Jpg\\SL_balance.jpg", kind = "picture", size = {640, 480}, colour = 0xFF30302C,
+    rectangles = {
+      {rect = {100, 150, 520, 160}, colour = 0xFF807860},
+      {rect = {300, 160, 340, 300}, colour = 0xFF807860},
+      {rect = {78, 8, 600, 60}, colour = 0xFF202020},
+    },
+  },
+}
+
+local function add(entry) files[#files + 1] = entry end
+
+-- A digit sprite: frame d a bar of d + 1 steps.
+local function digits(file, colour)
+  local frames = {}
+  for d = 0, 19 do
+    frames[#frames + 1] = {kind = "solid", size = {2 + 2 * d, 20}, colour = colour, at = {4, 8}}
+  end
+  add({file = file, kind = "spr", frames = frames})
+end
+digits("Spr\\SC_points_barre.SPR", 0xFFF0D060)
+digits("Spr\\SL_points_barre.SPR", 0xFF60F0A0)
+
+-- The machine's twelve tabs along its top edge.
+local tabs = {}
+local tabX = {173, 230, 287, 344, 401, 458, 516, 573, 630, 687, 744, 801}
+for k = 1, 12 do
+  local x = tabX[k] * 5 / 8
+  tabs[#tabs + 1] = {kind = "panel", size = {34, 24}, colour = 0xFFE0E0E0, at = {x - x % 1, 6}}
+  tabs[#tabs + 1] = {kind = "panel", size = {34, 24}, colour = 0xFF707070, at = {x - x % 1, 6}}
+end
+add({file = "Spr\\I_distributeur_Onglets.SPR", kind = "spr", frames = tabs})
+
+-- The balance's controls: normal then pressed; the screen dark, right lighter, left lighter,
+-- balanced.
+local function sprite(file, at, colours, size)
+  local frames = {}
+  for i = 1, #colours do
+    frames[i] = {kind = "panel", size = size, colour = colours[i], at = at}
+  end
+  add({file = file, kind = "spr", frames = frames})
+end
+sprite("Spr\\SL_annuler.SPR", {550, 16}, {0xFFA04040, 0xFFF06060}, {34, 34})
+sprite("Spr\\SL_bouton.SPR", {292, 277}, {0xFF4060A0, 0xFF6090F0}, {60, 32})
+sprite("Spr\\SL_ecran.SPR", {266, 139},
+       {0xFF102010, 0xFF20A040, 0xFFA04020, 0xFFA0A020}, {88, 88})
+-- The isotopes: normal, dimmed, highlighted; undecided grey, found green, cleared red.
+local function isotope(file, colour, dim, bright)
+  add({
+    file = file, kind = "spr",
+    frames = {
+      {kind = "disc", size = 30, colour = colour, centred = true},
+      {kind = "disc", size = 30, colour = dim, centred = true},
+      {kind = "disc", size = 30, colour = bright, centred = true},
+    },
+  })
+end
+isotope("Spr\\L_Isotopeleger_N.spr", 0xFFB0B0B0, 0xFF505050, 0xFFFFFFFF)
+isotope("Spr\\L_Isotopeleger_V.spr", 0xFF40C040, 0xFF205020, 0xFF80FF80)
+isotope("Spr\\L_Isotopeleger_X.spr", 0xFFC04040, 0xFF502020, 0xFFFF8080)
+sprite("Spr\\SL_Cases_grisees.SPR", {0, 0}, {0xFF404040}, {40, 40})
+sprite("Spr\\SL_Cases_illum.SPR", {0, 0}, {0xFFE0E0A0}, {40, 40})
+-- The pans' loads: a stack of one to four canisters on each pan.
+for n = 1, 4 do
+  sprite("Spr\\SL_isotope_0" .. n .. "_D_.SPR", {110 + 24 * (n - 1), 140}, {0xFFB0B0B0},
+         {20, 20})
+  sprite("Spr\\SL_isotope_0" .. n .. "_G_.SPR", {400 + 24 * (n - 1), 140}, {0xFFB0B0B0},
+         {20, 20})
+end

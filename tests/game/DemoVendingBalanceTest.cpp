@@ -1,0 +1,188 @@
+// The sample game's vending machine on the quay and isotope balance in the cellar, played
+// headless by recorded input sequences: a rope bought through the message box, the balance
+// solved with a fixed random seed; each scene's script logs the puzzle's end, no error is
+// logged and the game ends with status 0.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Startup.h"
+#include "authoring/CoreRootWriter.h"
+#include "core/Core.h"
+#include "core/GameChild.h"
+#include "core/HeadlessEngineFixture.h"
+#include "core/save/InputRecorder.h"
+#include "display/InputState.h"
+#include "game/GameCore.h"
+#include "game/MainInterface.h"
+#include "game/screens/BalanceScreen.h"
+#include "game/screens/DistributeurScreen.h"
+#include "host/Random.h"
+#include "script/ScriptManager.h"
+#include "support/FakeClock.h"
+#include "ui/LayoutCell.h"
+
+namespace {
+
+using namespace Vorngen;
+
+// A point of the 640 x 480 game screen.
+struct Point {
+  int x, y;
+};
+
+// The centre of a rectangle of the 1024 x 768 design.
+Point Design(float x, float y, float width, float height) {
+  return {static_cast<int>((x + width / 2) * 640 / 1024),
+          static_cast<int>((y + height / 2) * 480 / 768)};
+}
+
+class DemoVendingBalance : public coretest::HeadlessEngineTest {
+ protected:
+  void SetUp() override {
+    HeadlessEngineTest::SetUp();
+    ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
+    // The sequences are listed now and written once the places they click are known.
+    std::ofstream list(root + "CMN/CMN/INS/Install.ins", std::ios::app);
+    for (const char* name : {"Distrib", "Balance1", "Balance2"})
+      list << "AddFile(\"Scp\\" << name << ".rec\",255,0)\n";
+  }
+  void TearDown() override {
+    if (CCore::PeekInstance()) DestroyEngine();
+    HeadlessEngineTest::TearDown();
+  }
+  void Pass(int passes = 1) {
+    for (int i = 0; i < passes; ++i) {
+      clock.Advance(40);
+      RunTaskPass();
+    }
+  }
+  const char* Puzzle() {
+    CScriptedObject* module = CCore::GetInstance()->GetActiveModule();
+    return module ? module->GetTypeName().c_str() : "";
+  }
+  // Clicks at each point in turn (a point with drag set is reached
+  // with the button held from the one before), 400 ms apart; played at once.
+  struct Step {
+    Point at;
+    bool drag = false;
+  };
+  // The mouse starts at the screen's middle, where the panorama's view stays still, and presses
+  // one frame after reaching a point, before the view follows it.
+  void Play(const char* name, const std::vector<Step>& steps) {
+    std::vector<InputRecord> records;
+    Point from{320, 240};
+    uint32_t t = 100;
+    for (size_t i = 0; i < steps.size(); ++i) {
+      const Step& step = steps[i];
+      const bool held = i + 1 < steps.size() && steps[i + 1].drag;
+      if (!step.drag)
+        records.push_back({kInputRecordMouse, 0, step.at.x - from.x, step.at.y - from.y, t});
+      else
+        records.push_back({kInputRecordMouse, 1, step.at.x - from.x, step.at.y - from.y, t});
+      t += 40;
+      if (!step.drag) {
+        records.push_back({kInputRecordMouse, 1, 0, 0, t});
+        t += 120;
+      }
+      if (!held) {
+        records.push_back({kInputRecordMouse, 0, 0, 0, t});
+        t += 400;
+      }
+      from = step.at;
+    }
+    records.push_back({kInputRecordEnd, 0, 0, 0, t + 100});
+    std::string bytes;
+    for (const InputRecord& record : records) {
+      uint8_t out[kInputRecordBytes];
+      CInputRecorder::EncodeRecord(record, out);
+      bytes.append(reinterpret_cast<const char*>(out), sizeof out);
+    }
+    dir.Write(std::string("datas/CMN/CMN/Scp/") + name + ".rec", bytes);
+    InputState.mouseX = 320;
+    InputState.mouseY = 240;
+    ASSERT_EQ(CCore::GetInstance()->GetScriptManager().DoString(
+                  (std::string("PlaySequence(\"Scp\\\\") + name + ".rec\")").c_str()),
+              0);
+    Pass(static_cast<int>(t / 40) + 10);
+  }
+  void GoTo(const char* scene) {
+    ASSERT_EQ(
+        CCore::GetInstance()->GetScriptManager().DoString(
+            (std::string("SetStateLevel(\"Demo\", \"Phare\", \"") + scene + "\", \"\")").c_str()),
+        0);
+    RunPasses(clock, 3);
+    ASSERT_STREQ(CCore::GetInstance()->GetCurSceneName(), scene);
+  }
+  Point BackToGame() {
+    CLayoutCell* back = CMainInterface::Get()->GetHudCell("BackToGame");
+    return {static_cast<int>((back->m_x + back->m_width / 2) * 640),
+            static_cast<int>((back->m_y + back->m_height / 2) * 480)};
+  }
+
+  testsupport::FakeClock clock;
+};
+
+TEST_F(DemoVendingBalance, RecordedInputBuysARopeAndSolvesTheBalance) {
+  ASSERT_TRUE(CreateEngine(exe));
+  CCore* core = CCore::GetInstance();
+  CGameCore* game = CGameCore::Get();
+  LeaveTheMainMenu(clock);
+
+  // The quay's machine: the rope (30 of the 50 the player has), yes in the box, back.
+  GoTo("Quai");
+  ASSERT_NE(CMainInterface::Get(), nullptr);
+  const Point back = BackToGame();
+  const Point rope{static_cast<int>((0.166015625f + 0.099609375f / 2) * 640),
+                   static_cast<int>((0.0833333358f + 0.1328125f / 2) * 480)};
+  const Point yes{static_cast<int>((0.279296875f + 0.2109375f / 2) * 640),
+                  static_cast<int>((0.5950521f + 0.07421875f / 2) * 480)};
+  EXPECT_EQ(game->GetDistribCatalogue().GetDistribObjectStock("Corde"), 1);
+  // The quay's zones are not hit on its panorama (its "Retour" neither): the machine is opened
+  // as its zone's click opens it, the rest is played.
+  ASSERT_EQ(core->GetScriptManager().DoString("StartPuzzle(\"Distributeur\")"), 0);
+  Pass(2);
+  Play("Distrib", {{rope}, {yes}});
+  EXPECT_STREQ(Puzzle(), "Distributeur") << Log();
+  EXPECT_EQ(game->GetDistribCatalogue().GetDistribObjectStock("Corde"), 0) << Log();
+  Play("Distrib", {{back}});
+  EXPECT_STREQ(Puzzle(), "") << Log();
+
+  // The cellar's balance: the light canister against another, one weighing.
+  GoTo("Cave");
+  host::Srand(1234);
+  Play("Balance1", {{{470, 245}}});
+  auto* balance = dynamic_cast<CBalanceInterface*>(core->GetCurInterface());
+  ASSERT_NE(balance, nullptr) << Log();
+  int light = 0;
+  for (int i = 0; i < CBalanceInterface::kIsotopes; ++i)
+    if (balance->GetIsotope(i).light) light = i;
+  const int other = light == 0 ? 1 : 0;
+  auto slot = [](int j) { return Design(125.0f + 83 * j, 20, 66, 66); };
+  const Point left = Design(170, 250, 210, 90), right = Design(632, 250, 191, 90);
+  const Point button = Design(466, 443, 96, 52);
+  Play("Balance2", {{slot(other)}, {left, true}, {slot(light)}, {right, true}, {button}});
+  EXPECT_EQ(balance->GetWeighings(), 1);
+  EXPECT_EQ(balance->GetIsotope(light).state, CBalanceIsotope::kFound);
+  for (int i = 0; i < 120 && *Puzzle(); ++i) Pass();
+  EXPECT_STREQ(Puzzle(), "");
+  EXPECT_TRUE(core->GetInputState().IsActive());
+
+  {
+    coretest::CExitRecorder exit;
+    core->Quit();
+    Pass();
+    EXPECT_EQ(exit.code(), 0);
+  }
+  DestroyEngine();
+  const std::string log = Log();
+  EXPECT_TRUE(InOrder(log, {"Distributeur : achat pour 30, reste 20", "Quai : fin Distributeur",
+                            "Cave : fin Balance"}))
+      << log;
+  EXPECT_EQ(log.find("Erreur"), std::string::npos) << log;
+}
+
+}  // namespace
