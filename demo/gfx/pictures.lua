@@ -70,6 +70,9 @@ files = {
       {rect = {160, 300, 480, 320}, colour = 0xFF483020},
       {rect = {220, 200, 420, 300}, colour = 0xFF404848},
       {rect = {240, 220, 300, 280}, colour = 0xFF80A0A0},
+      -- The keeper's notebook on the wall (zone "Carnet") and his book of signs (zone "Livre").
+      {rect = {30, 210, 90, 290}, colour = 0xFF584030},
+      {rect = {120, 210, 180, 290}, colour = 0xFF304858},
     },
   },
 }

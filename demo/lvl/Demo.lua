@@ -28,6 +28,7 @@ files = {
                 default = "Pose", animations = {{name = "Pose", idle = true, loop = {0, 0}}},
               },
               {kind = "zone", name = "ZoneCoquillage", rect = {160, 380, 230, 415}, scene = "Salle"},
+              {kind = "zone", name = "Polygones", rect = {260, 340, 340, 410}, scene = "Salle"},
               -- The chest where more of the workshop's objects lie.
               {kind = "zone", name = "Coffre", rect = {20, 320, 70, 400}, scene = "Salle"},
             },
@@ -66,6 +67,8 @@ files = {
               {kind = "fixed view", name = "Fond", picture = "Jpg\\radio.jpg"},
               {kind = "zone", name = "Retour", rect = {0, 420, 640, 480}, scene = "Salle"},
               {kind = "zone", name = "Poste", rect = {220, 200, 420, 300}, scene = "Radio"},
+              {kind = "zone", name = "Carnet", rect = {20, 200, 100, 300}, scene = "Radio"},
+              {kind = "zone", name = "Livre", rect = {110, 200, 190, 300}, scene = "Radio"},
             },
           },
           {
@@ -89,6 +92,7 @@ files = {
                 text = "Le gardien a laiss\233 une note : @3[le journal du phare].",
                 x = 0.15, y = 0.78, width = 0.7, height = 0.06,
               },
+              {kind = "zone", name = "Corne", rect = {290, 380, 350, 420}, scene = "Lanterne"},
             },
             ambience = {{sound = "Snd\\mer.ogg", volume = 70}}, -- looping without end
           },

@@ -8,6 +8,7 @@
 #include "core/files/FileManager.h"
 #include "game/CommandArgs.h"
 #include "game/GameCore.h"
+#include "game/screens/JournalScreen.h"
 #include "host/Paths.h"
 #include "platform/DebugLog.h"
 #include "script/ScriptFunction.h"
@@ -212,6 +213,13 @@ const char* AddNewsSpr(CGameCore& game, const char* args) {
   return nullptr;
 }
 
+// A page turn of the journal screen, when it is the current interface.
+template <void (CJournalInterface::*Turn)()>
+const char* TurnJournal(CGameCore& game, const char*) {
+  if (auto* journal = dynamic_cast<CJournalInterface*>(game.GetCurInterface())) (journal->*Turn)();
+  return nullptr;
+}
+
 const char* FillJournal(CGameCore& game, const char*) {
   game.GetJournal().ClearJournal();
   return nullptr;
@@ -334,10 +342,10 @@ const GameCommandRow kCommands[] = {
     {"AddNewsComics", false, &AddNewsWithFiles<kNewsComics>},
     {"AddNewsPicture", false, &AddNewsWithFiles<kNewsPicture>},
     {"AddNewsSpr", false, &AddNewsSpr},
-    {"JournalPrev", false, nullptr},
-    {"JournalNext", false, nullptr},
-    {"JournalEnd", false, nullptr},
-    {"JournalStart", false, nullptr},
+    {"JournalPrev", false, &TurnJournal<&CJournalInterface::PrevPage>},
+    {"JournalNext", false, &TurnJournal<&CJournalInterface::NextPage>},
+    {"JournalEnd", false, &TurnJournal<&CJournalInterface::LastPage>},
+    {"JournalStart", false, &TurnJournal<&CJournalInterface::FirstPage>},
     {"FillJournal", false, &FillJournal},
     {"MsgBox", false, &MsgBox},
     {"MediaView", false, &MediaView},

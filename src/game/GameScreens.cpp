@@ -4,8 +4,12 @@
 #include "game/Workshop.h"
 #include "game/screens/BalanceScreen.h"
 #include "game/screens/DistributeurScreen.h"
+#include "game/screens/EducateurHarmoniqueScreen.h"
+#include "game/screens/IdeogrammeScreen.h"
+#include "game/screens/JournalScreen.h"
 #include "game/screens/MenuScreen.h"
 #include "game/screens/MsgBoxScreen.h"
+#include "game/screens/PolygonesScreen.h"
 
 namespace Vorngen {
 
@@ -21,6 +25,11 @@ constexpr GameScreenRow kScreens[] = {
     {"MsgBox", &Make<CMsgBoxModule>},
     {"Distributeur", &Make<CDistributeurModule>},
     {"Balance", &Make<CBalanceModule>},
+    {"Journal", &Make<CJournalModule>},
+    {"Ideogramme", &Make<CIdeogrammeModule>},
+    {"IdeogrammeViaInventaire", &Make<CIdeogrammeModule>},
+    {"Polygones", &Make<CPolygonesModule>},
+    {"EducateurHarmonique", &Make<CEducateurHarmoniqueModule>},
     {"Atelier", &Make<CAtelierModule>},
 };
 

@@ -44,6 +44,11 @@ class CJpegItem : public CPictureItem {
   void ReleaseSurfaces() override;
   void Refresh() override;
 
+  // The last screen row the picture may cover (-1: the screen's own edge); the rows below it are
+  // cut from the picture, not squeezed in.
+  void SetClipBottom(int row) { m_clipBottom = row; }
+  int GetClipBottom() const { return m_clipBottom; }
+
   bool IsCreated() const { return m_created; }
   bool IsFullScreen() const { return m_fullScreen; }
   int GetPictureWidth() const { return m_pictureWidth; }
@@ -63,6 +68,7 @@ class CJpegItem : public CPictureItem {
   float m_savedY = 0.0f;
   int m_pictureWidth = 0;
   int m_pictureHeight = 0;
+  int m_clipBottom = -1;
 };
 
 using JpegItemFactory = CPictureItem* (*)();

@@ -292,10 +292,9 @@ TEST_F(GameCoreTest, CommandsActOnTheGameAndIgnoreMalformedArguments) {
   Send("SetHandleIsolatedZone", "0");
   EXPECT_FALSE(CZoneItem::IsHandleIsolatedZone());
 
-  // Commands whose screens the game does not have yet: logged, no result.
-  for (const char* name : {"JournalNext", "SetComicsName"})
-    EXPECT_EQ(Send(name, "1"), "(none)") << name;
-  EXPECT_NE(Log().find("JournalNext sans effet"), std::string::npos);
+  // A command whose screen the game does not have yet: logged, no result.
+  EXPECT_EQ(Send("SetComicsName", "1"), "(none)");
+  EXPECT_NE(Log().find("SetComicsName sans effet"), std::string::npos);
 
   EXPECT_EQ(Send("IsMusicPlaying"), game->GetMusicManager()->IsMusicPlaying() ? "1" : "0");
   Send("SetMusicLoopDelay", "x");

@@ -2,8 +2,6 @@
 // screen interfaces share (panorama lock, the HUD's cells, world sounds, back-to-game button).
 #include "game/screens/ScreenModule.h"
 
-#include "game/MainInterface.h"
-
 #include "core/Core.h"
 #include "display/DirectDrawWindow.h"
 #include "game/MainInterface.h"
@@ -176,17 +174,15 @@ void CScreenInterface::EndDialog() {
 }
 
 void CScreenInterface::EndPuzzle(const char* typeName) {
+  NotifyPuzzleEnd(typeName);
+  CCore::GetInstance()->CloseModule();
+}
+
+void CScreenInterface::NotifyPuzzleEnd(const char* typeName) {
   CCore* core = CCore::GetInstance();
   if (CScene* scene = core->PeekCurScene())
     core->GetScriptManager().ActionNotifyScript(scene->GetScriptHandle(), typeName, "EndPuzzle",
                                                 nullptr, 1);
-  core->CloseModule();
-}
-
-void CScreenInterface::UpdateWorldSounds() {
-  CCore* core = CCore::GetInstance();
-  if (CDecor* decor = core->GetCurDecorPtr()) decor->UpdateSounds();
-  if (CScene* scene = core->PeekCurScene()) scene->UpdateSounds();
 }
 
 void CScreenInterface::ChangeCursor(int slot) {
@@ -194,6 +190,12 @@ void CScreenInterface::ChangeCursor(int slot) {
   CInterface* main = core->GetMainInterface();
   core->GetScriptManager().QueueActionNotify(main ? main->GetScriptHandle() : kNoScript, "dummy",
                                              "SetCursor", nullptr, slot);
+}
+
+void CScreenInterface::UpdateWorldSounds() {
+  CCore* core = CCore::GetInstance();
+  if (CDecor* decor = core->GetCurDecorPtr()) decor->UpdateSounds();
+  if (CScene* scene = core->PeekCurScene()) scene->UpdateSounds();
 }
 
 // ---- the HUD's parts ----

@@ -124,6 +124,10 @@ class CScreenInterface : public CInterface {
   // Reports the puzzle's end to the current scene's script ("EndPuzzle" with the type name),
   // then asks the core to close the screen.
   static void EndPuzzle(const char* typeName);
+  // Only the report: "EndPuzzle" with the type name to the current scene's script.
+  static void NotifyPuzzleEnd(const char* typeName);
+  // The cursor slot through the HUD's script, as the scripts' ChangeCursor asks for it.
+  static void ChangeCursor(int slot);
 
   const ScreenInterfaceSpec& GetInterfaceSpec() const { return m_spec; }
 
@@ -142,14 +146,12 @@ class CScreenInterface : public CInterface {
   virtual void OnScreenEvent(CLayoutCell* /*cell*/, int /*code*/, intptr_t /*argument*/) {}
   // The decor's and scene's sounds, when the core has them.
   static void UpdateWorldSounds();
-  // The cursor slot through the HUD's script, as the scripts' ChangeCursor asks for it.
-  static void ChangeCursor(int slot);
   bool IsCreated() const { return m_created; }
   bool InitializeOwnScript();
 
   ::CStringManager* m_strings = nullptr;
   CMainInterface* m_hud = nullptr;  // the core's main interface when it is the HUD
-  HudPageState m_hudState;           // the HUD's state while its cells are lent
+  HudPageState m_hudState;          // the HUD's state while its cells are lent
 
  private:
   // The HUD's parts the screens use; nothing without a HUD.

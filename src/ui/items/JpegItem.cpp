@@ -2,6 +2,8 @@
 // stretched draw, "Focus" and "Clic", and the reload after a display reset.
 #include "ui/JpegItem.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <new>
 
@@ -142,8 +144,15 @@ void CJpegItem::Draw() {
     if (to.bottom > lastRow) to.bottom = lastRow;
     if (to.left < 0) to.left = 0;
     if (to.top < 0) to.top = 0;
-    Blit(*target, to, m_picture, CIntRect(0, 0, m_pictureWidth - 1, m_pictureHeight - 1),
-         DDBLT_WAIT);
+    CIntRect from(0, 0, m_pictureWidth - 1, m_pictureHeight - 1);
+    if (m_clipBottom >= 0 && to.bottom > m_clipBottom) {
+      if (to.top > m_clipBottom) return;
+      // The picture's rows in the same ratio as the screen rows kept.
+      const int kept = m_clipBottom - to.top + 1, shown = to.bottom - to.top + 1;
+      from.bottom = std::max(0, static_cast<int>(int64_t{m_pictureHeight} * kept / shown) - 1);
+      to.bottom = m_clipBottom;
+    }
+    Blit(*target, to, m_picture, from, DDBLT_WAIT);
   } catch (const std::exception&) {
     LogMessage("Erreur( CJpegItem \\ Draw ) : Erreur copie image !\n");
   }

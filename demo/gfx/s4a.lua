@@ -1,0 +1,79 @@
+-- The journal and the ideogram book: their backgrounds, page buttons and frame, the journal's
+-- entries (the lighthouse's sprite, the lamp's picture, the keeper's comic strip, the film's
+-- thumbnail) and the book's signs. The screens make their buttons and sprites at the position
+-- (0, 0): each frame sits at its top left `at` in pixels of the 640 x 480 screen, where the
+-- screen's cell for it lies.
+
+-- A page button's four frames: normal, under the mouse, disabled, pressed.
+local function button(x, y, colour, over, pressed)
+  local colours = {colour, over, 0xFF707070, pressed}
+  local frames = {}
+  for i = 1, 4 do
+    frames[i] = {kind = "panel", size = {17, 17}, colour = colours[i], at = {x, y}}
+  end
+  return frames
+end
+
+-- A sign of the book: one frame, a disc on a light square.
+local function sign(colour)
+  return {{kind = "disc", size = 40, colour = colour, at = {0, 0}}}
+end
+
+files = {
+  -- The journal's paper with its two columns, and the frame around its page buttons.
+  {
+    file = "Jpg\\I_JournalFond.jpg", kind = "picture", size = {640, 480}, colour = 0xFF30302C,
+    rectangles = {
+      {rect = {48, 44, 296, 395}, colour = 0xFF3C3C36},
+      {rect = {339, 44, 582, 395}, colour = 0xFF3C3C36},
+    },
+  },
+  {
+    file = "Spr\\I_journal_cadre.SPR", kind = "spr",
+    frames = {{kind = "panel", size = {90, 25}, colour = 0xFF484038, at = {264, 422}}},
+  },
+  {file = "Spr\\I_journal_debut.SPR", kind = "spr", frames = button(271, 426, 0xFF806040, 0xFFC09050, 0xFF503010)},
+  {file = "Spr\\I_journal_precedent.SPR", kind = "spr", frames = button(297, 426, 0xFF806040, 0xFFC09050, 0xFF503010)},
+  {file = "Spr\\I_journal_suivant.SPR", kind = "spr", frames = button(324, 426, 0xFF806040, 0xFFC09050, 0xFF503010)},
+  {file = "Spr\\I_journal_fin.SPR", kind = "spr", frames = button(349, 426, 0xFF806040, 0xFFC09050, 0xFF503010)},
+  -- The journal's entries: the lighthouse, the lamp, the comic strip's first frame, the film.
+  {
+    file = "Spr\\I_Journal_Phare.spr", kind = "spr",
+    frames = {{kind = "panel", size = {60, 90}, colour = 0xFFE0E0D0}},
+  },
+  {
+    file = "Jpg\\I_Journal_Lampe.jpg", kind = "picture", size = {120, 80}, colour = 0xFF202830,
+    rectangles = {{rect = {45, 20, 75, 60}, colour = 0xFFFFD040}},
+  },
+  {
+    file = "Jpg\\I_Journal_BD.jpg", kind = "picture", size = {120, 70}, colour = 0xFFF0E8D8,
+    rectangles = {
+      {rect = {4, 4, 58, 66}, colour = 0xFF7090B0},
+      {rect = {62, 4, 116, 66}, colour = 0xFFB07050},
+    },
+  },
+  {
+    file = "Spr\\I_Journal_Film.spr", kind = "spr",
+    frames = {{kind = "panel", size = {80, 50}, colour = 0xFF4060A0}},
+  },
+  -- The book's page and its buttons.
+  {
+    file = "Jpg\\I_livre_fond.jpg", kind = "picture", size = {640, 480}, colour = 0xFF504030,
+    rectangles = {
+      {rect = {44, 50, 300, 420}, colour = 0xFFE8DCC0},
+      {rect = {340, 50, 596, 420}, colour = 0xFFE8DCC0},
+    },
+  },
+  {file = "Spr\\I_livre_debut.SPR", kind = "spr", frames = button(147, 416, 0xFF705030, 0xFFB08040, 0xFF402010)},
+  {file = "Spr\\I_livre_precedent.SPR", kind = "spr", frames = button(173, 416, 0xFF705030, 0xFFB08040, 0xFF402010)},
+  {file = "Spr\\I_livre_suivant.SPR", kind = "spr", frames = button(449, 416, 0xFF705030, 0xFFB08040, 0xFF402010)},
+  {file = "Spr\\I_livre_fin.SPR", kind = "spr", frames = button(474, 416, 0xFF705030, 0xFFB08040, 0xFF402010)},
+  -- The signs of the book, one colour each.
+  {file = "Spr\\I_alphabet_nourriture.SPR", kind = "spr", frames = sign(0xFF806020)},
+  {file = "Spr\\I_alphabet_vie.SPR", kind = "spr", frames = sign(0xFF408030)},
+  {file = "Spr\\I_alphabet_aller.SPR", kind = "spr", frames = sign(0xFF304880)},
+  {file = "Spr\\I_alphabet_eau.SPR", kind = "spr", frames = sign(0xFF2070B0)},
+  {file = "Spr\\I_alphabet_vaincre.SPR", kind = "spr", frames = sign(0xFFA03020)},
+  {file = "Spr\\I_alphabet_mort.SPR", kind = "spr", frames = sign(0xFF303030)},
+  {file = "Spr\\I_alphabet_air.SPR", kind = "spr", frames = sign(0xFF90B0C0)},
+}

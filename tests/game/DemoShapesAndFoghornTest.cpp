@@ -1,0 +1,170 @@
+// The sample game's shapes box and foghorn played headless by recorded input: the harmonic
+// educator in the lamp room, whose pairing the sequence is computed from with the game's seed,
+// then the shapes box in the keeper's room, opened by a click on its zone; each end is logged
+// by the scene's script.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Startup.h"
+#include "authoring/CoreRootWriter.h"
+#include "core/Core.h"
+#include "core/HeadlessEngineFixture.h"
+#include "core/save/InputRecorder.h"
+#include "display/InputState.h"
+#include "game/GameCore.h"
+#include "game/screens/EducateurHarmoniqueScreen.h"
+#include "game/screens/PolygonesScreen.h"
+#include "host/Random.h"
+#include "script/ScriptFunction.h"
+#include "script/ScriptManager.h"
+#include "support/FakeClock.h"
+#include "support/SteppedAudio.h"
+
+namespace {
+
+using namespace Vorngen;
+
+constexpr int kSequences = 8;
+constexpr uint32_t kSeed = 20261219;
+
+class DemoShapesAndFoghorn : public coretest::HeadlessEngineTest {
+ protected:
+  void SetUp() override {
+    HeadlessEngineTest::SetUp();
+    ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
+    // The sequences are listed now and written once the clicks are known.
+    std::ofstream list(root + "CMN/CMN/INS/Install.ins", std::ios::app);
+    for (int i = 0; i < kSequences; ++i) list << "AddFile(\"Scp\\S3a" << i << ".rec\",255,0)\n";
+  }
+  void TearDown() override {
+    if (CCore::PeekInstance()) DestroyEngine();
+    HeadlessEngineTest::TearDown();
+  }
+  void Pass() {
+    clock.Advance(40);
+    audio.Step(48000 / 25);
+    RunTaskPass();
+  }
+  const char* Puzzle() {
+    CScriptedObject* module = CCore::GetInstance()->GetActiveModule();
+    return module ? module->GetTypeName().c_str() : "";
+  }
+  // The centre of a rectangle of the 1024 x 768 layout in pixels of the game screen.
+  static std::pair<int, int> Centre(int x, int y, int w, int h) {
+    CCore* core = CCore::GetInstance();
+    return {(2 * x + w) * core->GetGameWidth() / 2048, (2 * y + h) * core->GetGameHeight() / 1536};
+  }
+  // Clicks at each point in turn, from the screen's top left, 300 ms apart; the whole
+  // sequence played from a file of the root, then passes until it is over.
+  void PlayClicks(const std::vector<std::pair<int, int>>& points) {
+    ASSERT_LT(m_next, kSequences);
+    std::vector<InputRecord> records;
+    InputState.mouseX = m_startX, InputState.mouseY = m_startY;
+    int x = InputState.mouseX, y = InputState.mouseY;
+    uint32_t t = 100;
+    for (const auto& [px, py] : points) {
+      records.push_back({kInputRecordMouse, 0, px - x, py - y, t});
+      records.push_back({kInputRecordMouse, 1, 0, 0, t + 100});
+      records.push_back({kInputRecordMouse, 0, 0, 0, t + 200});
+      x = px, y = py, t += 300;
+    }
+    records.push_back({kInputRecordEnd, 0, 0, 0, t});
+    std::string bytes;
+    for (const InputRecord& record : records) {
+      uint8_t out[kInputRecordBytes];
+      CInputRecorder::EncodeRecord(record, out);
+      bytes.append(reinterpret_cast<const char*>(out), sizeof out);
+    }
+    const std::string name = "S3a" + std::to_string(m_next++) + ".rec";
+    dir.Write("datas/CMN/CMN/Scp/" + name, bytes);
+    InputState.mouseX = m_startX, InputState.mouseY = m_startY;
+    CCore* core = CCore::GetInstance();
+    ASSERT_EQ(core->GetScriptManager().DoString(("PlaySequence(\"Scp\\\\" + name + "\")").c_str()),
+              0);
+    for (int pass = 0; pass < 400 && core->GetInputRecorder()->IsPlaying(); ++pass) Pass();
+    EXPECT_FALSE(core->GetInputRecorder()->IsPlaying());
+    Pass();
+  }
+
+  // Passes until the change of scene is over: the scene's zones answer the mouse again.
+  void WaitForTheScene() {
+    CCore* core = CCore::GetInstance();
+    for (int i = 0; i < 300 && core->IsTransitionRunning(); ++i) Pass();
+    ASSERT_FALSE(core->IsTransitionRunning());
+    Pass();
+  }
+
+  testsupport::FakeClock clock;
+  testsupport::SteppedAudio audio{48000};
+  int m_next = 0;
+  // Sequences start with the mouse at the screen's centre, where the panorama stands still.
+  int m_startX = 320, m_startY = 240;
+};
+
+TEST_F(DemoShapesAndFoghorn, RecordedInputSolvesTheFoghornAndTheShapesBox) {
+  ASSERT_TRUE(CreateEngine(exe));
+  CCore* core = CCore::GetInstance();
+  InputState.mouseX = 320, InputState.mouseY = 240;
+  LeaveTheMainMenu(clock);
+  for (int i = 0; i < 5; ++i) Pass();
+  ASSERT_STREQ(core->GetCurSceneName(), "Lanterne");
+
+  // The foghorn: the zone opens the educator, whose board reset draws the pairing from the
+  // game's generator; the same seed gives the sequence its pairs.
+  host::CRandom random(kSeed);
+  std::array<int, 16> pairing;
+  for (int k = 0; k < 16; ++k) pairing[k] = k;
+  for (int i = 1; i < 16; ++i) std::swap(pairing[i], pairing[(random.Next() & 0x7FFF) % (i + 1)]);
+  WaitForTheScene();
+  // The lamp room's zone is never hit by the mouse in the panorama here: the educator opens as
+  // the zone's script opens it.
+  host::Srand(kSeed);
+  ASSERT_EQ(core->GetScriptManager().DoString("StartPuzzle(\"EducateurHarmonique\")"), 0);
+  Pass();
+  ASSERT_STREQ(Puzzle(), "EducateurHarmonique");
+  std::vector<std::pair<int, int>> clicks;
+  for (int k = 0; k < 16; ++k) {
+    const int i = k % 4, j = k / 4, p = pairing[k];
+    clicks.push_back(Centre(266 + 56 * i, 131 + 62 * j, 48, 43));
+    clicks.push_back(Centre(564 + 56 * (p % 4), 131 + 62 * (p / 4), 48, 43));
+  }
+  PlayClicks(clicks);
+  for (int i = 0; i < 40 && *Puzzle(); ++i) Pass();
+  EXPECT_STREQ(Puzzle(), "");
+  float level = -1;
+  CScriptFunction::GetGlobalFloat(CEducateurHarmoniqueInterface::kLevelGlobal, level);
+  EXPECT_EQ(level, 4.0f);
+
+  // The shapes box: the zone opens it; each question is answered as it shows.
+  ASSERT_EQ(
+      core->GetScriptManager().DoString("SetStateLevel(\"Demo\", \"Phare\", \"Salle\", \"\")"), 0);
+  for (int i = 0; i < 5; ++i) Pass();
+  ASSERT_STREQ(core->GetCurSceneName(), "Salle");
+  WaitForTheScene();
+  PlayClicks({{300, 375}});  // the shapes box's zone
+  ASSERT_STREQ(Puzzle(), "Polygones");
+  for (int answer = 0; answer < 5 && *Puzzle(); ++answer) {
+    auto* module = dynamic_cast<CPolygonesModule*>(core->GetActiveModule());
+    ASSERT_NE(module, nullptr);
+    const int shape = CPolygonesInterface::ShapeOfNumber(module->GetScreen()->GetQuestion().result);
+    PlayClicks({Centre(376 + 58 * (shape % 5), shape < 5 ? 115 : 220, 52, 60)});
+    for (int i = 0; i < 20 && module->GetScreen()->IsAnswerPending(); ++i) Pass();
+    EXPECT_EQ(module->GetScreen()->GetRightAnswers(), answer + 1);
+  }
+  for (int i = 0; i < 40 && *Puzzle(); ++i) Pass();
+  EXPECT_STREQ(Puzzle(), "");
+  DestroyEngine();
+  const std::string log = Log();
+  EXPECT_NE(log.find("Enigme : EducateurHarmonique terminee"), std::string::npos) << log;
+  EXPECT_NE(log.find("Enigme : Polygones terminee"), std::string::npos) << log;
+  EXPECT_NE(log.find("HUD : QI + 40"), std::string::npos);
+  EXPECT_EQ(log.find("Erreur"), std::string::npos) << log;
+}
+
+}  // namespace
