@@ -26,6 +26,8 @@ sources = {
   "gfx/s4b.lua",      -- the investigation board, the combination history and the credits
   "snd/s4b.lua",      -- the credits' music
   "gfx/s2a.lua",      -- the close-ups: zoom screens, telescope, lever door
+  "gfx/workshop.lua", -- the workshop's pictures, sprites and cursor, and the room's objects
+  "snd/workshop.lua", -- the workshop's sounds
 }
 
 files = {
@@ -160,6 +162,16 @@ files = {
   {
     file = "Scp\\Puzzles\\PorteNezInterface.scp", kind = "copy",
     source = "scp/Puzzles/PorteNezInterface.scp",
+  },
+  {
+    file = "Scp\\Capsule\\ZoomLettreChapeau.scp", kind = "copy",
+    source = "scp/Capsule/ZoomLettreChapeau.scp",
+  },
+  -- The workshop's scripts.
+  {file = "Scp\\Interface\\Atelier.scp", kind = "copy", source = "scp/Interface/Atelier.scp"},
+  {
+    file = "Scp\\Interface\\AtelierInterface.scp", kind = "copy",
+    source = "scp/Interface/AtelierInterface.scp",
   },
 }
 
@@ -443,6 +455,49 @@ install = {
   "Spr\\E_manetteg01w33.SPR",
   "Spr\\E_manetted01w33.SPR",
   "Spr\\E_Barre_puzzlew33.SPR",
+  "Scp\\Interface\\Atelier.scp",
+  "Scp\\Interface\\AtelierInterface.scp",
+  "Jpg\\I_Atelier.jpg",
+  "Spr\\O_SangleCourte.spr",
+  "Spr\\O_SangleMoyenne.spr",
+  "Spr\\O_SangleLongue.spr",
+  "Spr\\O_PetitCouteau.spr",
+  "Spr\\O_ChapeauOrsolt.spr",
+  "Spr\\O_Champignon.spr",
+  "Spr\\I_Interrogation.spr",
+  "Spr\\I_Formule.spr",
+  "Spr\\I_atelier_avatar.SPR",
+  "Spr\\I_atelier_crane.SPR",
+  "Spr\\I_atelier_conque.SPR",
+  "Spr\\I_atelier_flute.SPR",
+  "Spr\\I_atelier_ivresse.SPR",
+  "Spr\\I_atelier_legerete.SPR",
+  "Spr\\I_atelier_vitesse.SPR",
+  "Spr\\I_atelier_vision_violette.SPR",
+  "Spr\\I_atelier_vision_verte.SPR",
+  "Spr\\I_atelier_bouton1.SPR",
+  "Spr\\I_atelier_bouton2.SPR",
+  "Spr\\I_atelier_bouton3.SPR",
+  "Spr\\I_atelier_bouton4.SPR",
+  "Spr\\I_atelier_bouton5.SPR",
+  "Spr\\I_atelier_objectifs_cadre.SPR",
+  "Spr\\I_Atelier_objectif.SPR",
+  "Spr\\I_atelier_auto.spr",
+  "Spr\\I_atelier_clef.SPR",
+  "Spr\\I_atelier_const_haut.SPR",
+  "Spr\\I_atelier_const_bas.SPR",
+  "Spr\\I_atelier_onglets.spr",
+  "Spr\\I_atelier_volet.SPR",
+  "Spr\\c_atelier.spr",
+  "Wav\\MauvaiseCombi.wav",
+  "Wav\\AjoutEltCombi.wav",
+  "Wav\\BonneCombi.wav",
+  "Wav\\DemontageObjet.wav",
+  "Wav\\OuvreZoneAssemblage.wav",
+  "Wav\\FermeZoneAssemblage.wav",
+  "Wav\\PrendreItem.wav",
+  "Wav\\Clic_Menu.wav",
+  "Scp\\Capsule\\ZoomLettreChapeau.scp",
 }
 
 movie = {

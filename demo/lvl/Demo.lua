@@ -34,6 +34,8 @@ files = {
               -- The close-ups on the table: the burnt letter and the formula books.
               {kind = "zone", name = "PapierBrule", rect = {20, 240, 70, 300}, scene = "Salle"},
               {kind = "zone", name = "Livres", rect = {90, 240, 150, 300}, scene = "Salle"},
+              -- The chest where more of the workshop's objects lie.
+              {kind = "zone", name = "Coffre", rect = {20, 320, 70, 400}, scene = "Salle"},
             },
             ambience = {
               {sound = "Snd\\horloge.wav", volume = 60, panning = -40, chance = 50, period = 4},

@@ -1,8 +1,10 @@
 // The game's screen factory: the screen names that scripts start, each with what makes its
 // module, in the family table's order. A name without its row opens nothing.
 #include "game/GameCore.h"
+#include "game/Workshop.h"
 #include "game/screens/BalanceScreen.h"
 #include "game/screens/DistributeurScreen.h"
+#include "game/screens/EducateurHarmoniqueScreen.h"
 #include "game/screens/IdeogrammeScreen.h"
 #include "game/screens/JournalScreen.h"
 #include "game/screens/EducateurHarmoniqueScreen.h"
@@ -72,6 +74,7 @@ constexpr GameScreenRow kScreens[] = {
     {"ZoomPapierBrule", &MakeZoom<CZoomPapierBruleModule, kZoomPapierBrule>},
     {"ZoomLettreChapeau", &MakeZoom<CQZ8ZoomerModule, kZoomLettreChapeau>},
     {"ZoomLivresFormules", &MakeZoom<CZoomLivresFormulesModule, kZoomLivresFormules>},
+    {"Atelier", &Make<CAtelierModule>},
 };
 
 }  // namespace

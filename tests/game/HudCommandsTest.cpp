@@ -467,11 +467,11 @@ TEST_F(HudCommandsTest, OpenInventoryPutsTheHudAwayAndAsksForTheWorkshop) {
   Run("DisplayText2", "Bonjour");
   Run("DisplayInfo", "9001");
   EXPECT_EQ(Run("OpenInventory"), "(none)");
-  EXPECT_NE(Log().find("pas d'écran Atelier"), std::string::npos) << Log();
   EXPECT_EQ(Info(), std::nullopt);
   EXPECT_FALSE(hud->GetActiveTextArea()->m_active);
   EXPECT_EQ(hud->GetTaken()->GetItem(), nullptr);
   EXPECT_EQ(hud->GetInHand()->GetItem(), nullptr);
+  EXPECT_TRUE(OpenedWorkshop()) << Log();
 }
 
 TEST_F(HudCommandsTest, LookAtTurnsToTheNamedItemOfTheScene) {

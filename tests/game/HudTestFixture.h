@@ -130,6 +130,15 @@ class HudTest : public coretest::HeadlessEngineTest {
     for (const char* name : cells) shown += std::to_string(FrameOf(hud->GetHudCell(name)));
     return shown;
   }
+  // Whether the next pass runs the workshop screen; it is closed again.
+  bool OpenedWorkshop() {
+    RunPasses(clock, 1);
+    CScriptedObject* module = game->GetActiveModule();
+    if (!module || module->GetTypeName() != "Atelier") return false;
+    game->CloseModule();
+    RunPasses(clock, 2);
+    return true;
+  }
   static size_t Count(const std::string& text, const std::string& piece) {
     size_t n = 0;
     for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;

@@ -247,24 +247,22 @@ TEST_F(MainInterfaceTest, RightClickOpensTheWorkshopOnlyWithTheLeftUpAndTheCurso
     SCOPED_TRACE(c.what);
     hud->SetQcm(c.qcm);
     hud->ShowCursor(c.cursorShown);
-    const size_t before = Count(Log(), "pas d'écran Atelier");
     game->ButtonDown[0] = c.leftNow;
     game->ButtonDownBefore[0] = c.leftBefore;
     game->ButtonDown[1] = true;
     game->ButtonDownBefore[1] = c.rightBefore;
     hud->Update(ms += 17);
-    EXPECT_EQ(Count(Log(), "pas d'écran Atelier") - before, c.opens ? 1u : 0u);
+    EXPECT_EQ(OpenedWorkshop(), c.opens);
   }
   // Nor while a reply plays.
   AddStrings({{9003, "Bonsoir", "Snd\\horloge.wav"}});
   hud->SetQcm(false);
   ASSERT_TRUE(hud->PlayDialog("Gardien", 0, 9003, nullptr, hud->GetOwnSoundManager()));
   hud->ShowCursor(true);
-  const size_t before = Count(Log(), "pas d'écran Atelier");
   game->ButtonDown[0] = game->ButtonDownBefore[0] = game->ButtonDownBefore[1] = false;
   game->ButtonDown[1] = true;
   hud->Update(ms += 17);
-  EXPECT_EQ(Count(Log(), "pas d'écran Atelier"), before);
+  EXPECT_FALSE(OpenedWorkshop());
   hud->EndDialog();
   game->ButtonDown[1] = false;
 }

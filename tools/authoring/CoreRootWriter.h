@@ -57,7 +57,8 @@ constexpr const char* kDemoScripts[] = {kMainScriptFile,
                                         "Scp\\Puzzles\\LongueVue.scp",
                                         "Scp\\Puzzles\\LongueVueInterface.scp",
                                         "Scp\\Puzzles\\PorteNez.scp",
-                                        "Scp\\Puzzles\\PorteNezInterface.scp"};
+                                        "Scp\\Puzzles\\PorteNezInterface.scp",
+                                        "Scp\\Capsule\\ZoomLettreChapeau.scp"};
 // The names below are those the descriptions of the demo folder give; the tests check what the
 // game shows against them.
 // The demo's level, which the main script loads and makes current: level "Demo", decor "Phare",

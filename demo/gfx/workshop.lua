@@ -1,0 +1,258 @@
+-- The workshop ("Atelier"): its background, the objects of the keeper's room as the workshop and
+-- the HUD show them, the workshop's buttons, tabs, marks, shutter and pane signs, and the cursor
+-- that carries an object. The file names are those the workshop asks for.
+files = {
+  -- The bench: a dark wooden board under the rows of the inventory and the assembly pane.
+  {
+    file = "Jpg\\I_Atelier.jpg", kind = "picture", size = {640, 480}, colour = 0xFF3C2A1C,
+    rectangles = {
+      {rect = {100, 36, 540, 270}, colour = 0xFF54402C},
+      {rect = {150, 274, 566, 356}, colour = 0xFF2A1E14},
+      {rect = {560, 40, 632, 130}, colour = 0xFF54402C},
+    },
+  },
+  -- The objects: two straps that buckle into a long one, a knife and a hat whose lining hides a
+  -- letter, and a mushroom that crumbles in the hand.
+  {
+    file = "Spr\\O_SangleCourte.spr", kind = "spr",
+    frames = {
+      {kind = "solid", size = {40, 12}, colour = 0xFFB07040, at = {0, 14}},
+    },
+  },
+  {
+    file = "Spr\\O_SangleMoyenne.spr", kind = "spr",
+    frames = {
+      {kind = "solid", size = {48, 12}, colour = 0xFFA06030, at = {0, 14}},
+    },
+  },
+  {
+    file = "Spr\\O_SangleLongue.spr", kind = "spr",
+    frames = {
+      {kind = "solid", size = {60, 12}, colour = 0xFF905020, at = {0, 14}},
+    },
+  },
+  {
+    file = "Spr\\O_PetitCouteau.spr", kind = "spr",
+    frames = {
+      {kind = "solid", size = {10, 36}, colour = 0xFFC0C0C8, at = {15, 2}},
+    },
+  },
+  {
+    file = "Spr\\O_ChapeauOrsolt.spr", kind = "spr",
+    frames = {
+      {kind = "panel", size = {44, 30}, colour = 0xFF303040, at = {0, 5}},
+    },
+  },
+  {
+    file = "Spr\\O_Champignon.spr", kind = "spr",
+    frames = {
+      {kind = "disc", size = 30, colour = 0xFFE0D0B0, at = {5, 5}},
+    },
+  },
+  -- The pane's unknown element, and its signs: plus, then equals.
+  {
+    file = "Spr\\I_Interrogation.spr", kind = "spr",
+    frames = {
+      {kind = "panel", size = {56, 56}, colour = 0xFF707060, at = {0, 0}},
+    },
+  },
+  {
+    file = "Spr\\I_Formule.spr", kind = "spr",
+    frames = {
+      {kind = "solid", size = {16, 16}, colour = 0xFFE0E0E0, at = {0, 0}},
+      {kind = "solid", size = {16, 16}, colour = 0xFFF0D060, at = {0, 0}},
+    },
+  },
+  -- The avatar in its five states.
+  {
+    file = "Spr\\I_atelier_avatar.SPR", kind = "spr",
+    frames = {
+      {kind = "panel", size = {60, 120}, colour = 0xFF504030, at = {0, 0}},
+      {kind = "panel", size = {60, 120}, colour = 0xFF605038, at = {0, 0}},
+      {kind = "panel", size = {60, 120}, colour = 0xFF706040, at = {0, 0}},
+      {kind = "panel", size = {60, 120}, colour = 0xFF807048, at = {0, 0}},
+      {kind = "panel", size = {60, 120}, colour = 0xFF908050, at = {0, 0}},
+    },
+  },
+  -- Marks.
+  {
+    file = "Spr\\I_atelier_crane.SPR", kind = "spr",
+    frames = {
+      {kind = "disc", size = 16, colour = 0xFF80A0C0, at = {0, 0}},
+    },
+  },
+  {
+    file = "Spr\\I_atelier_conque.SPR", kind = "spr",
+    frames = {
+      {kind = "disc", size = 16, colour = 0xFF80A0C0, at = {0, 0}},
+    },
+  },
+  {
+    file = "Spr\\I_atelier_flute.SPR", kind = "spr",
+    frames = {
+      {kind = "disc", size = 16, colour = 0xFF80A0C0, at = {0, 0}},
+    },
+  },
+  {
+    file = "Spr\\I_atelier_ivresse.SPR", kind = "spr",
+    frames = {
+      {kind = "disc", size = 16, colour = 0xFF80A0C0, at = {0, 0}},
+    },
+  },
+  {
+    file = "Spr\\I_atelier_legerete.SPR", kind = "spr",
+    frames = {
+      {kind = "disc", size = 16, colour = 0xFF80A0C0, at = {0, 0}},
+    },
+  },
+  {
+    file = "Spr\\I_atelier_vitesse.SPR", kind = "spr",
+    frames = {
+      {kind = "disc", size = 16, colour = 0xFF80A0C0, at = {0, 0}},
+    },
+  },
+  {
+    file = "Spr\\I_atelier_vision_violette.SPR", kind = "spr",
+    frames = {
+      {kind = "disc", size = 16, colour = 0xFF80A0C0, at = {0, 0}},
+    },
+  },
+  {
+    file = "Spr\\I_atelier_vision_verte.SPR", kind = "spr",
+    frames = {
+      {kind = "disc", size = 16, colour = 0xFF80A0C0, at = {0, 0}},
+    },
+  },
+  -- The five menu buttons, normal, focused and pressed.
+  {
+    file = "Spr\\I_atelier_bouton1.SPR", kind = "spr",
+    frames = {
+      {kind = "panel", size = {64, 22}, colour = 0xFF806040, at = {0, 0}},
+      {kind = "panel", size = {64, 22}, colour = 0xFFA08050, at = {0, 0}},
+      {kind = "panel", size = {64, 22}, colour = 0xFFC0A060, at = {0, 0}},
+    },
+  },
+  {
+    file = "Spr\\I_atelier_bouton2.SPR", kind = "spr",
+    frames = {
+      {kind = "panel", size = {64, 22}, colour = 0xFF806040, at = {0, 0}},
+      {kind = "panel", size = {64, 22}, colour = 0xFFA08050, at = {0, 0}},
+      {kind = "panel", size = {64, 22}, colour = 0xFFC0A060, at = {0, 0}},
+    },
+  },
+  {
+    file = "Spr\\I_atelier_bouton3.SPR", kind = "spr",
+    frames = {
+      {kind = "panel", size = {64, 22}, colour = 0xFF806040, at = {0, 0}},
+      {kind = "panel", size = {64, 22}, colour = 0xFFA08050, at = {0, 0}},
+      {kind = "panel", size = {64, 22}, colour = 0xFFC0A060, at = {0, 0}},
+    },
+  },
+  {
+    file = "Spr\\I_atelier_bouton4.SPR", kind = "spr",
+    frames = {
+      {kind = "panel", size = {64, 22}, colour = 0xFF806040, at = {0, 0}},
+      {kind = "panel", size = {64, 22}, colour = 0xFFA08050, at = {0, 0}},
+      {kind = "panel", size = {64, 22}, colour = 0xFFC0A060, at = {0, 0}},
+    },
+  },
+  {
+    file = "Spr\\I_atelier_bouton5.SPR", kind = "spr",
+    frames = {
+      {kind = "panel", size = {64, 22}, colour = 0xFF806040, at = {0, 0}},
+      {kind = "panel", size = {64, 22}, colour = 0xFFA08050, at = {0, 0}},
+      {kind = "panel", size = {64, 22}, colour = 0xFFC0A060, at = {0, 0}},
+    },
+  },
+  -- The objectives' frame and button, the store-all button, the key that empties, the arrows.
+  {
+    file = "Spr\\I_atelier_objectifs_cadre.SPR", kind = "spr",
+    frames = {
+      {kind = "panel", size = {30, 30}, colour = 0xFF605040, at = {0, 0}},
+    },
+  },
+  {
+    file = "Spr\\I_Atelier_objectif.SPR", kind = "spr",
+    frames = {
+      {kind = "panel", size = {20, 20}, colour = 0xFF908050, at = {0, 0}},
+      {kind = "panel", size = {20, 20}, colour = 0xFFA09060, at = {0, 0}},
+      {kind = "panel", size = {20, 20}, colour = 0xFFB0A070, at = {0, 0}},
+    },
+  },
+  {
+    file = "Spr\\I_atelier_auto.spr", kind = "spr",
+    frames = {
+      {kind = "panel", size = {64, 22}, colour = 0xFF806040, at = {0, 0}},
+      {kind = "panel", size = {64, 22}, colour = 0xFFA08050, at = {0, 0}},
+      {kind = "panel", size = {64, 22}, colour = 0xFFC0A060, at = {0, 0}},
+    },
+  },
+  {
+    file = "Spr\\I_atelier_clef.SPR", kind = "spr",
+    frames = {
+      {kind = "solid", size = {40, 40}, colour = 0xFFA09060, at = {0, 0}},
+      {kind = "solid", size = {40, 40}, colour = 0xFFE0C080, at = {0, 0}},
+    },
+  },
+  {
+    file = "Spr\\I_atelier_const_haut.SPR", kind = "spr",
+    frames = {
+      {kind = "panel", size = {16, 16}, colour = 0xFF807060, at = {0, 0}},
+      {kind = "panel", size = {16, 16}, colour = 0xFF988878, at = {0, 0}},
+      {kind = "panel", size = {16, 16}, colour = 0xFFB0A090, at = {0, 0}},
+    },
+  },
+  {
+    file = "Spr\\I_atelier_const_bas.SPR", kind = "spr",
+    frames = {
+      {kind = "panel", size = {16, 16}, colour = 0xFF807060, at = {0, 0}},
+      {kind = "panel", size = {16, 16}, colour = 0xFF988878, at = {0, 0}},
+      {kind = "panel", size = {16, 16}, colour = 0xFFB0A090, at = {0, 0}},
+    },
+  },
+  -- Twelve tabs, each shown current (even frames) or not (odd).
+  {
+    file = "Spr\\I_atelier_onglets.spr", kind = "spr",
+    frames = {
+      {kind = "panel", size = {32, 22}, colour = 0xFF907050, at = {0, 0}},
+      {kind = "panel", size = {32, 22}, colour = 0xFF504030, at = {0, 0}},
+      {kind = "panel", size = {32, 22}, colour = 0xFF907050, at = {0, 0}},
+      {kind = "panel", size = {32, 22}, colour = 0xFF504030, at = {0, 0}},
+      {kind = "panel", size = {32, 22}, colour = 0xFF907050, at = {0, 0}},
+      {kind = "panel", size = {32, 22}, colour = 0xFF504030, at = {0, 0}},
+      {kind = "panel", size = {32, 22}, colour = 0xFF907050, at = {0, 0}},
+      {kind = "panel", size = {32, 22}, colour = 0xFF504030, at = {0, 0}},
+      {kind = "panel", size = {32, 22}, colour = 0xFF907050, at = {0, 0}},
+      {kind = "panel", size = {32, 22}, colour = 0xFF504030, at = {0, 0}},
+      {kind = "panel", size = {32, 22}, colour = 0xFF907050, at = {0, 0}},
+      {kind = "panel", size = {32, 22}, colour = 0xFF504030, at = {0, 0}},
+      {kind = "panel", size = {32, 22}, colour = 0xFF907050, at = {0, 0}},
+      {kind = "panel", size = {32, 22}, colour = 0xFF504030, at = {0, 0}},
+      {kind = "panel", size = {32, 22}, colour = 0xFF907050, at = {0, 0}},
+      {kind = "panel", size = {32, 22}, colour = 0xFF504030, at = {0, 0}},
+      {kind = "panel", size = {32, 22}, colour = 0xFF907050, at = {0, 0}},
+      {kind = "panel", size = {32, 22}, colour = 0xFF504030, at = {0, 0}},
+      {kind = "panel", size = {32, 22}, colour = 0xFF907050, at = {0, 0}},
+      {kind = "panel", size = {32, 22}, colour = 0xFF504030, at = {0, 0}},
+      {kind = "panel", size = {32, 22}, colour = 0xFF907050, at = {0, 0}},
+      {kind = "panel", size = {32, 22}, colour = 0xFF504030, at = {0, 0}},
+      {kind = "panel", size = {32, 22}, colour = 0xFF907050, at = {0, 0}},
+      {kind = "panel", size = {32, 22}, colour = 0xFF504030, at = {0, 0}},
+    },
+  },
+  -- The shutter over the pane, opening in four frames.
+  {
+    file = "Spr\\I_atelier_volet.SPR", kind = "spr",
+    frames = {
+      {kind = "panel", size = {410, 80}, colour = 0xFF302418, at = {0, 0}},
+      {kind = "panel", size = {410, 80}, colour = 0xFF3C2C1C, at = {0, 0}},
+      {kind = "panel", size = {410, 80}, colour = 0xFF483420, at = {0, 0}},
+      {kind = "panel", size = {410, 80}, colour = 0xFF543C24, at = {0, 0}},
+    },
+  },
+  -- The cursor that carries an object (slot 15): the hand, lighter.
+  {
+    file = "Spr\\c_atelier.spr", kind = "cursor",
+    glyph = "gfx/glyphs/hand.txt", hot = {5, 0}, fill = 0xFFFFF8E0,
+  },
+}
