@@ -796,6 +796,9 @@ void MoviePlayer::Close() {
       m_audio.join();
   }
   if (m_waveOut) {
+    // The audio thread may have queued a buffer again between the first reset and its end: once
+    // it is gone, nothing can, so the device lets go of every buffer before they are freed.
+    host::waveOutReset(m_waveOut);
     for (WaveBuffer& b : m_waveBuffers)
       host::waveOutUnprepareHeader(m_waveOut, &b.header, sizeof b.header);
     host::waveOutClose(m_waveOut);
