@@ -8,6 +8,7 @@
 #include "core/files/StringManager.h"
 #include "display/InputState.h"
 #include "game/MainInterface.h"
+#include "game/screens/ScreenModule.h"
 #include "panorama/WarpItem.h"
 #include "platform/DebugLog.h"
 #include "script/ScriptFunction.h"
@@ -31,13 +32,6 @@ constexpr int kCentred = 2;
 
 CCore& Core() { return *CCore::GetInstance(); }
 
-// The cursor slot through the HUD's script, as the scripts' ChangeCursor asks for it.
-void ChangeCursor(int slot) {
-  CCore& core = Core();
-  CInterface* main = core.GetMainInterface();
-  core.GetScriptManager().QueueActionNotify(main ? main->GetScriptHandle() : kNoScript, "dummy",
-                                            "SetCursor", nullptr, slot);
-}
 
 }  // namespace
 
@@ -119,7 +113,7 @@ void CMainInterface::ShowSubjects() {
   m_qcm = true;
   SelectTextArea(2);
   CWarpItem::StopMouseDelay();
-  ChangeCursor(kArrowCursor);
+  CScreenInterface::ChangeCursor(kArrowCursor);
   CCore& core = Core();
   core.CenterView(false);
   LockInteraction();
@@ -152,7 +146,7 @@ bool CMainInterface::ShowChoices(const char* speaker, int mode, int id1, int id2
   m_choicesShown = true;
   m_qcm = true;
   SelectTextArea(2);
-  ChangeCursor(kArrowCursor);
+  CScreenInterface::ChangeCursor(kArrowCursor);
   CCore& core = Core();
   core.CenterView(false);
   LockInteraction();

@@ -441,9 +441,7 @@ void CAtelierInterface::UpdateScreen(int /*ms*/) {
   core->GetInputState().SetActive(m_interactive);
   if (m_cursorIndex != kCarryCursor) DropCarriedItem();
   // The cursor slots belong to the HUD's script, as for every script's ChangeCursor.
-  if (CInterface* main = core->GetMainInterface())
-    core->GetScriptManager().QueueActionNotify(main->GetScriptHandle(), "dummy", "SetCursor",
-                                               nullptr, m_cursorIndex);
+  if (core->GetMainInterface()) ChangeCursor(m_cursorIndex);
 }
 
 // ---- helpers ----

@@ -90,11 +90,7 @@ int Frame(CSprItem* sprite) { return sprite ? sprite->m_curFrame : -1; }
 int Frame(CLayoutCell* cell) { return Frame(CellSprite(cell)); }
 
 void ChangeCursor(int slot) {
-  CCore* core = CCore::GetInstance();
-  if (!core->GetCurInterface()) return;
-  CInterface* main = core->GetMainInterface();
-  core->GetScriptManager().QueueActionNotify(main ? main->GetScriptHandle() : kNoScript, "dummy",
-                                             "SetCursor", nullptr, slot);
+  if (CCore::GetInstance()->GetCurInterface()) CScreenInterface::ChangeCursor(slot);
 }
 
 const char* HudCommand(CMainInterface* hud, const char* command, const char* arguments) {
