@@ -32,7 +32,6 @@ constexpr int kCentred = 2;
 
 CCore& Core() { return *CCore::GetInstance(); }
 
-
 }  // namespace
 
 void CMainInterface::LockInteraction() {
