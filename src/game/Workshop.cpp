@@ -17,6 +17,7 @@
 #include "game/HudCells.h"
 #include "game/Inventory.h"
 #include "game/MainInterface.h"
+#include "game/screens/ScreenSprites.h"
 #include "host/Clock.h"
 #include "platform/DebugLog.h"
 #include "script/LiveObjects.h"
@@ -84,11 +85,6 @@ bool Begins(const std::string& name, const char* prefix) {
 bool Is(const std::string& name, const char* other) { return strcasecmp(name.c_str(), other) == 0; }
 
 int32_t Now() { return static_cast<int32_t>(host::TimeGetTime()); }
-
-CSprItem* CellSprite(CLayoutCell* cell) {
-  CItem* item = cell ? cell->GetItem() : nullptr;
-  return item && item->GetKind() == kItemSprite ? static_cast<CSprItem*>(item) : nullptr;
-}
 
 int FrameCount(const CSprItem* sprite) {
   return sprite && sprite->GetSprite() ? sprite->GetSprite()->GetFrameCount() : 0;

@@ -10,6 +10,7 @@
 #include "game/GameCore.h"
 #include "game/Inventory.h"
 #include "game/screens/ScreenItems.h"
+#include "game/screens/ScreenSprites.h"
 #include "ui/JpegItem.h"
 #include "ui/LayoutCell.h"
 #include "ui/SprItem.h"
@@ -47,11 +48,6 @@ const ScreenInterfaceSpec kCombiHistoryInterfaceSpec = [] {
   spec.backSound = false;
   return spec;
 }();
-
-CSprItem* CellSprite(CLayoutCell* cell) {
-  CItem* item = cell ? cell->GetItem() : nullptr;
-  return item && item->GetKind() == kItemSprite ? static_cast<CSprItem*>(item) : nullptr;
-}
 
 void ShowOperator(CLayoutCell* cell, int frame) {
   if (!cell) return;

@@ -42,11 +42,6 @@ const ScreenInterfaceSpec kEducateurInterfaceSpec = [] {
 
 std::string ToneName(int tone) { return "eh" + std::to_string(tone); }
 
-CSprItem* CellSprite(CLayoutCell* cell) {
-  CItem* item = cell ? cell->GetItem() : nullptr;
-  return item && item->GetKind() == kItemSprite ? static_cast<CSprItem*>(item) : nullptr;
-}
-
 }  // namespace
 
 const ScreenModuleSpec CEducateurHarmoniqueModule::kSpec = [] {

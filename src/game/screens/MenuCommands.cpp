@@ -9,6 +9,7 @@
 #include "core/files/StringManager.h"
 #include "game/screens/MenuCell.h"
 #include "game/screens/MenuScreen.h"
+#include "game/screens/ScreenSprites.h"
 #include "ui/JpegItem.h"
 #include "ui/SprItem.h"
 #include "ui/items/ButtonItem.h"
@@ -44,11 +45,6 @@ void SetButtonColours(CButtonBase& button) {
 
 void SetFrame(CSprItem* sprite, int frame) {
   if (sprite && frame >= 0 && frame < sprite->m_frameCount) sprite->m_curFrame = frame;
-}
-
-CSprItem* CellSprite(CLayoutCell* cell) {
-  CItem* item = cell ? cell->GetItem() : nullptr;
-  return item && item->GetKind() == kItemSprite ? static_cast<CSprItem*>(item) : nullptr;
 }
 
 CButtonBase* CellButton(CLayoutCell* cell) {

@@ -37,11 +37,6 @@ const ScreenInterfaceSpec kPolygonesInterfaceSpec = [] {
 // The operator diode's frame offset of each operator code (none, plus, minus, times, divide).
 constexpr int kDiodeOffset[] = {0, 1, 0, 2, 3};
 
-CSprItem* CellSprite(CLayoutCell* cell) {
-  CItem* item = cell ? cell->GetItem() : nullptr;
-  return item && item->GetKind() == kItemSprite ? static_cast<CSprItem*>(item) : nullptr;
-}
-
 }  // namespace
 
 const ScreenModuleSpec CPolygonesModule::kSpec = [] {

@@ -16,6 +16,11 @@ std::unique_ptr<CSprItem> NewScreenSprite(const char* name, const char* file, in
   return sprite;
 }
 
+CSprItem* CellSprite(CLayoutCell* cell) {
+  CItem* item = cell ? cell->GetItem() : nullptr;
+  return item && item->GetKind() == kItemSprite ? static_cast<CSprItem*>(item) : nullptr;
+}
+
 void SetSpriteFrame(CSprItem* sprite, int frame) {
   if (sprite && frame >= 0 && frame < sprite->m_frameCount) sprite->m_curFrame = frame;
 }

@@ -13,6 +13,8 @@ class CSprItem;
 // (logged by the sprite) when its file cannot be loaded.
 std::unique_ptr<CSprItem> NewScreenSprite(const char* name, const char* file, int designWidth,
                                           int designHeight);
+// The sprite a cell holds, null when it holds another kind of item or none.
+CSprItem* CellSprite(CLayoutCell* cell);
 // Shows that frame when the sprite has it.
 void SetSpriteFrame(CSprItem* sprite, int frame);
 // Draws the sprite with that frame when it has it, leaving its frame as it was.
