@@ -45,6 +45,7 @@ files = {
   {file = "Scp\\Entree.scp", kind = "copy", source = "scp/Entree.scp"},
   {file = "Scp\\Cave.scp", kind = "copy", source = "scp/Cave.scp"},
   {file = "Scp\\Radio.scp", kind = "copy", source = "scp/Radio.scp"},
+  {file = "Scp\\Database.scp", kind = "copy", source = "scp/Database.scp"},
   -- The main menu and the message box.
   {file = "Scp\\Interface\\Menus.scp", kind = "copy", source = "scp/Interface/Menus.scp"},
   {
@@ -189,6 +190,7 @@ install = {
   "Scp\\Entree.scp",
   "Scp\\Cave.scp",
   "Scp\\Radio.scp",
+  "Scp\\Database.scp",
   "Lvl\\Demo.lvl",
   "Pan\\lanterne.jp6",
   "Db\\phare.db",
@@ -503,6 +505,8 @@ install = {
 movie = {
   "Hnm\\Demo.hnm",
   "Txt\\Demo.srt",
+  "Hnm\\Fin.hnm",
+  "Txt\\Fin.srt",
   "Vid\\edt.pqz",
   "Vid\\orvane.pqz",
 }

@@ -1,8 +1,8 @@
 -- The demo's level "Demo": the lighthouse's decor "Phare" and its scenes. "Salle" and "Escalier"
 -- are sprite scenes over fixed views, joined by zones; "Lanterne", current at start, is a
 -- panorama with a bird crossing every face, a flickering lamp at the screen's top left, the
--- game's title and a line linking to the documentary database; "Quai", reached by the window of
--- "Salle", is the shooter's panorama: a bullet flying along its track ("Db\b1bphare.db"), two
+-- game's title and a line linking to the documentary database's card; "Quai", where a new game
+-- lands, joined to the entrance and seen from the window of "Salle", is the shooter's panorama: a bullet flying along its track ("Db\b1bphare.db"), two
 -- buoys as targets at the decor's frames "t1b" and "t2b", and an explosion hidden until it plays.
 -- A zone leads to a scene of its own level and decor unless it names others; zone rectangles are
 -- screen pixels of the 640 x 480 game screen (left, top, right, bottom).
@@ -56,6 +56,7 @@ files = {
               {kind = "fixed view", name = "Fond", picture = "Jpg\\entree.jpg"},
               {kind = "zone", name = "Cave", rect = {250, 120, 390, 420}, scene = "Cave"},
               {kind = "zone", name = "Retour", rect = {0, 420, 640, 480}, scene = "Escalier"},
+              {kind = "zone", name = "Sortie", rect = {460, 120, 600, 400}, scene = "Quai"},
               -- The carved symbols: their close-up, opened by the script.
               {kind = "zone", name = "Ideogrammes", rect = {60, 120, 200, 260}, scene = "Entree"},
             },
@@ -100,7 +101,7 @@ files = {
               },
               {
                 kind = "link text", name = "Journal",
-                text = "Le gardien a laiss\233 une note : @3[le journal du phare].",
+                text = "Une fiche sur le phare : @3[la lire et l'imprimer].",
                 x = 0.15, y = 0.78, width = 0.7, height = 0.06,
               },
               {kind = "zone", name = "Corne", rect = {290, 380, 350, 420}, scene = "Lanterne"},
@@ -130,7 +131,7 @@ files = {
                 kind = "sprite", name = "Explosion", file = "Spr\\explosion.spr",
                 animations = {{name = "Explosion", start = {0, 3}, loop = false}},
               },
-              {kind = "zone", name = "Retour", rect = {0, 440, 640, 480}, scene = "Salle"},
+              {kind = "zone", name = "Retour", rect = {0, 440, 640, 480}, scene = "Entree"},
               {kind = "zone", name = "Distributeur", rect = {500, 300, 580, 400}, scene = "Quai"},
             },
             ambience = {{sound = "Snd\\mer.ogg", volume = 70}},

@@ -1,4 +1,4 @@
--- The movie played at start, with its subtitles (demoroot --movie).
+-- The movies played at start and at the end, with their subtitles (demoroot --movie).
 files = {
   -- A sunset over the sea, coded as "IX" pictures at 25 frames a second (a rate divisor of 8),
   -- with a steady tone coded as APC. Above the horizon each sky channel is start + row / divisor
@@ -14,6 +14,17 @@ files = {
     tone = {rate = 22050, seconds = 3, frequency = 330, amplitude = 5000},
   },
   {file = "Txt\\Demo.srt", kind = "copy", source = "txt/Demo.srt"},
+  -- The closing movie: the night sea under the moon, going down towards the horizon while the
+  -- lamp's beam brings the keeper's boat home.
+  {
+    file = "Hnm\\Fin.hnm", kind = "movie", size = {320, 240}, frames = 50, rateDivisor = 8,
+    quality = 70, horizon = 140,
+    sky = {red = {5, 40}, green = {10, 20}, blue = {40, 8}},
+    sun = {radius = 18, top = 30, colour = {235, 235, 210}},
+    sea = {colour = {10, 25, 60}, swell = {10, 20, 40}, speed = 2, along = 0.06, down = 0.25},
+    tone = {rate = 22050, seconds = 2, frequency = 220, amplitude = 4000},
+  },
+  {file = "Txt\\Fin.srt", kind = "copy", source = "txt/Fin.srt"},
   -- The main menu's two logo movies, the demo's movie under each name.
   {file = "Vid\\edt.pqz", kind = "same", as = "Hnm\\Demo.hnm"},
   {file = "Vid\\orvane.pqz", kind = "same", as = "Hnm\\Demo.hnm"},

@@ -242,9 +242,10 @@ void CoreStartup::ClickThePlayButtonOfTheMenu(bool instant) {
   };
   click("NouvellePartie");
   click("Jouer");
+  RunPasses(3);  // the new game's scene change
   EXPECT_EQ(core->GetActiveModule(), nullptr);
   EXPECT_EQ(core->GetCurInterface(), core->GetMainInterface());
-  EXPECT_STREQ(core->GetCurSceneName(), "Lanterne");
+  EXPECT_STREQ(core->GetCurSceneName(), "Quai");
   DestroyEngine();
   const std::string log = Log();
   EXPECT_NE(log.find(authoring::kDemoMenuPlayLog), std::string::npos) << log;

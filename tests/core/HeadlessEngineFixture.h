@@ -37,6 +37,8 @@ class HeadlessEngineTest : public ::testing::Test {
     display = memory.get();
     m_previous = host::SetDisplay(std::move(memory));
     root = (dir.Path() / "datas").string() + "/";
+    // documents printed without a printer land in the test's folder
+    setenv("XDG_DOCUMENTS_DIR", (dir.Path() / "prints").c_str(), 1);
     exe = (dir.Path() / "bin").string();
     ASSERT_TRUE(authoring::WriteCoreDataRoot(root));
   }

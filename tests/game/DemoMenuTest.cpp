@@ -89,6 +89,18 @@ class DemoMenu : public coretest::HeadlessEngineTest {
         return;
     }
   }
+  // Passes until the opening movie has played and the quay, where a new game starts, is shown.
+  void WaitForTheQuay() {
+    CCore* core = CCore::GetInstance();
+    for (int pass = 0; pass < 300; ++pass) {
+      Pass();
+      const char* scene = core->GetCurSceneName();
+      if (!core->GetVideoItem() && !core->IsTransitionRunning() && scene &&
+          std::string(scene) == "Quai")
+        break;
+    }
+    Pass();
+  }
   const char* Puzzle() {
     return CCore::GetInstance()->GetActiveModule()
                ? CCore::GetInstance()->GetActiveModule()->GetTypeName().c_str()
@@ -123,10 +135,10 @@ TEST_F(DemoMenu, LogosThenTheMenuWhoseNewGameLeadsToThePanorama) {
   Click(*Menu()->GetMenuCell()->FindCell("Avatar2"));
   EXPECT_EQ(Menu()->GetSelectedAvatar(), 2);
   Click(*Menu()->GetMenuCell()->FindCell("Jouer"));
-  for (int i = 0; i < 10; ++i) Pass();
+  WaitForTheQuay();
   EXPECT_EQ(core->GetActiveModule(), nullptr);
   EXPECT_EQ(core->GetCurInterface(), core->GetMainInterface());
-  EXPECT_STREQ(core->GetCurSceneName(), "Lanterne");
+  EXPECT_STREQ(core->GetCurSceneName(), "Quai");
   std::string avatar;
   EXPECT_TRUE(CGameCore::Get()->ReadProfileKey("Profile1", "nAvatar", avatar));
   EXPECT_EQ(avatar, "2");
@@ -201,8 +213,7 @@ TEST_F(DemoMenu, EscapeOpensTheMenuThatSavesAndLoadsTheGame) {
   Click(*Menu()->GetMenuCell()->FindCell("NouvellePartie"));
   WaitForTheMenu();
   Click(*Menu()->GetMenuCell()->FindCell("Jouer"));
-  for (int i = 0; i < 200 && core->GetVideoItem(); ++i) Pass();  // the opening movie
-  for (int i = 0; i < 10; ++i) Pass();
+  WaitForTheQuay();
   ASSERT_EQ(core->GetCurInterface(), core->GetMainInterface());
   game->GetJournal().AddNewsEntry({kNewsText, 3001, "", ""});
 

@@ -154,7 +154,7 @@ TEST_F(DemoMovie, PlaysOnANewGameWithItsSubtitlesThenEnds) {
   DestroyEngine();
 }
 
-// When the movie ends the panorama is current again; the engine's menu, shown by the main
+// When the movie ends the quay, where a new game starts, is current; the engine's menu, shown by the main
 // script's ShowMenu(), has its main page: its button drawn over the menu's picture, a key typed
 // into its list shown beside it, and a click on the button logged by the page's script, which
 // leaves the menu for the panorama; a message box then shows its picture and buttons.
@@ -166,7 +166,7 @@ TEST_F(DemoMovie, AfterTheMovieTheEnginesMenuPageListAndButtonAnswer) {
   InputState.mouseX = InputState.mouseY = 0;
   EXPECT_GT(PlayMovie(), 50);
   for (int pass = 0; pass < 3; ++pass) Pass();
-  EXPECT_STREQ(core->GetCurSceneName(), "Lanterne");
+  EXPECT_STREQ(core->GetCurSceneName(), "Quai");
   ASSERT_EQ(core->GetScriptManager().DoString("ShowMenu()"), 0);
   for (int pass = 0; pass < 3; ++pass) Pass();
   CPage* page = MainMenuPage();
@@ -199,7 +199,7 @@ TEST_F(DemoMovie, AfterTheMovieTheEnginesMenuPageListAndButtonAnswer) {
 
   Click(zone.x + zone.w / 2, middle);
   EXPECT_FALSE(core->IsMenuDisplayed());
-  EXPECT_STREQ(core->GetCurSceneName(), "Lanterne");
+  EXPECT_STREQ(core->GetCurSceneName(), "Quai");
 
   ASSERT_EQ(core->GetScriptManager().DoString("ShowMessageHBox(1, nil, 4, 1, 1)"), 0);
   Pass();
