@@ -154,10 +154,10 @@ TEST_F(DemoMovie, PlaysOnANewGameWithItsSubtitlesThenEnds) {
   DestroyEngine();
 }
 
-// When the movie ends the quay, where a new game starts, is current; the engine's menu, shown by the main
-// script's ShowMenu(), has its main page: its button drawn over the menu's picture, a key typed
-// into its list shown beside it, and a click on the button logged by the page's script, which
-// leaves the menu for the panorama; a message box then shows its picture and buttons.
+// When the movie ends the quay, where a new game starts, is current; the engine's menu, shown by
+// the main script's ShowMenu(), has its main page: its button drawn over the menu's picture, a key
+// typed into its list shown beside it, and a click on the button logged by the page's script,
+// which leaves the menu for the panorama; a message box then shows its picture and buttons.
 TEST_F(DemoMovie, AfterTheMovieTheEnginesMenuPageListAndButtonAnswer) {
   ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
   ASSERT_TRUE(CreateEngine(exe));
