@@ -19,6 +19,13 @@ files = {
       {kind = "solid", size = {40, 12}, colour = 0xFFB07040, at = {0, 14}},
     },
   },
+  -- The rope the quay's vending machine sells.
+  {
+    file = "Spr\\O_Corde.spr", kind = "spr",
+    frames = {
+      {kind = "disc", size = 34, colour = 0xFFC8A060, at = {3, 3}},
+    },
+  },
   {
     file = "Spr\\O_SangleMoyenne.spr", kind = "spr",
     frames = {

@@ -102,7 +102,7 @@ files = {
               {
                 kind = "link text", name = "Journal",
                 text = "Une fiche sur le phare : @3[la lire et l'imprimer].",
-                x = 0.15, y = 0.78, width = 0.7, height = 0.06,
+                x = 0.15, y = 0.12, width = 0.7, height = 0.06,
               },
               {kind = "zone", name = "Corne", rect = {290, 380, 350, 420}, scene = "Lanterne"},
               -- The lamp's control box: its close-up, opened by the script. A panorama's zone

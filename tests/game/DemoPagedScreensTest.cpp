@@ -178,7 +178,7 @@ TEST_F(DemoPagedScreens, RecordedInputOpensTheBoardTheHistoryAndTheCredits) {
   EXPECT_EQ(Puzzle(), "");
   EXPECT_EQ(game->GetCurInterface(), game->GetMainInterface());
 
-  // The end of the game as the radio room's script ends it: the credits with the score, left
+  // The end of the game as the lamp room's script ends it: the credits with the score, left
   // by a click once the score page is over.
   CMainInterface::Get()->SetQI(42);
   ASSERT_EQ(game->GetScriptManager().DoString("bDisplayScore = 1 StartPuzzle(\"Credits\")"), 0);

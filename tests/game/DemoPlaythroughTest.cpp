@@ -1,0 +1,525 @@
+// The whole sample game played headless by recorded input, as a player plays it: from the main
+// menu through a new game, the opening movie, the quay, the entrance, the cellar, the keeper's
+// room, the radio room and the lamp room to the closing movie and the credits, saving and loading
+// on the way. Each stage is one input recorder sequence, written once the places it clicks are
+// on the screen (a puzzle's drawn question is read off its screen as a player reads it); the
+// scripts log the story, which must be told in order without an error.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Startup.h"
+#include "authoring/CoreRootWriter.h"
+#include "authoring/DemoMovieWriter.h"
+#include "core/Core.h"
+#include "core/GameChild.h"
+#include "core/HeadlessEngineFixture.h"
+#include "core/save/InputRecorder.h"
+#include "display/InputState.h"
+#include "game/GameCore.h"
+#include "game/HudCells.h"
+#include "game/Inventory.h"
+#include "game/Journal.h"
+#include "game/MainInterface.h"
+#include "game/screens/BalanceScreen.h"
+#include "game/screens/ClavierScreen.h"
+#include "game/screens/EducateurHarmoniqueScreen.h"
+#include "game/screens/MenuScreen.h"
+#include "game/screens/PolygonesScreen.h"
+#include "game/screens/PorteNezScreen.h"
+#include "image/Image.h"
+#include "script/ScriptManager.h"
+#include "support/FakeClock.h"
+#include "support/SteppedAudio.h"
+#include "ui/LayoutCell.h"
+#include "ui/items/LinkTextItem.h"
+#include "world/Scene.h"
+
+namespace {
+
+using namespace Vorngen;
+namespace fs = std::filesystem;
+
+struct Point {
+  int x, y;
+};
+constexpr Point kMiddle{320, 240};  // where a panorama's view stays still
+constexpr uint8_t kEscape = 1;      // the engine's key number of Escape
+
+// A point of the 1024 x 768 design: the centre of its rectangle on the 640 x 480 screen.
+Point Design(int x, int y, int width, int height) {
+  return {(x + width / 2) * 640 / 1024, (y + height / 2) * 480 / 768};
+}
+
+// The centre of a cell on the game screen.
+Point Centre(const CLayoutCell& cell) {
+  return {static_cast<int>((cell.m_x + cell.m_width / 2) * 640),
+          static_cast<int>((cell.m_y + cell.m_height / 2) * 480)};
+}
+
+// One recorded input sequence: clicks, drags and keys, as the input recorder stores them
+// (movements from the last point, times from the start).
+class Sequence {
+ public:
+  explicit Sequence(Point from) : m_at(from) {}
+  // Moves there, presses two frames later (before a panorama's view follows the mouse), releases.
+  Sequence& Click(Point p, uint32_t after = 600, uint8_t buttons = 1) {
+    MoveTo(p, after);
+    m_time += 80;
+    Add(kInputRecordMouse, buttons, 0, 0);
+    m_time += 120;
+    Add(kInputRecordMouse, 0, 0, 0);
+    return *this;
+  }
+  Sequence& RightClick(Point p, uint32_t after = 600) { return Click(p, after, 2); }
+  // Presses at one point and releases at the other, the button held on the way.
+  Sequence& Drag(Point from, Point to, uint32_t after = 600) {
+    MoveTo(from, after);
+    m_time += 40;
+    Add(kInputRecordMouse, 1, 0, 0);
+    m_time += 200;
+    Add(kInputRecordMouse, 1, to.x - m_at.x, to.y - m_at.y);
+    m_at = to;
+    m_time += 200;
+    Add(kInputRecordMouse, 0, 0, 0);
+    return *this;
+  }
+  Sequence& Key(uint8_t key, uint32_t after = 600) {
+    m_time += after;
+    m_records.push_back({kInputRecordKey, key, 1, 0, m_time});
+    m_time += 80;
+    m_records.push_back({kInputRecordKey, key, 0, 0, m_time});
+    return *this;
+  }
+  Sequence& MoveTo(Point p, uint32_t after) {
+    m_time += after;
+    Add(kInputRecordMouse, 0, p.x - m_at.x, p.y - m_at.y);
+    m_at = p;
+    return *this;
+  }
+  Sequence& Wait(uint32_t ms) {
+    m_time += ms;
+    return *this;
+  }
+  std::string Bytes() const {
+    std::vector<InputRecord> records = m_records;
+    records.push_back({kInputRecordEnd, 0, 0, 0, m_time + 100});
+    std::string bytes;
+    for (const InputRecord& record : records) {
+      uint8_t out[kInputRecordBytes];
+      CInputRecorder::EncodeRecord(record, out);
+      bytes.append(reinterpret_cast<const char*>(out), sizeof out);
+    }
+    return bytes;
+  }
+
+ private:
+  void Add(uint8_t type, uint8_t buttons, int dx, int dy) {
+    m_records.push_back({type, buttons, dx, dy, m_time});
+  }
+  std::vector<InputRecord> m_records;
+  Point m_at;
+  uint32_t m_time = 0;
+};
+
+class DemoPlaythrough : public coretest::HeadlessEngineTest {
+ protected:
+  void SetUp() override {
+    HeadlessEngineTest::SetUp();
+    ASSERT_TRUE(authoring::WriteDemoMovie(root));
+    ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
+    // Every stage's sequence is written to this file, listed now.
+    std::ofstream(root + "CMN/CMN/INS/Install.ins", std::ios::app)
+        << "AddFile(\"Scp\\Partie.rec\",255,0)\n";
+  }
+  void TearDown() override {
+    if (CCore::PeekInstance()) DestroyEngine();
+    HeadlessEngineTest::TearDown();
+  }
+  // One frame period, its sound mixed; the active screen noted.
+  void Pass() {
+    clock.Advance(40);
+    audio.Step(48000 / 25);
+    RunTaskPass();
+    const std::string name = Puzzle();
+    if (!name.empty() && (seen.empty() || seen.back() != name)) seen.push_back(name);
+  }
+  bool PassUntil(const std::function<bool()>& done, int passes = 500) {
+    for (int i = 0; i < passes; ++i) {
+      if (done()) return true;
+      Pass();
+    }
+    return done();
+  }
+  // Plays the sequence to its end, then lets the game settle.
+  void Play(const Sequence& sequence, int settle = 25) {
+    dir.Write("datas/CMN/CMN/Scp/Partie.rec", sequence.Bytes());
+    CCore* core = CCore::GetInstance();
+    ASSERT_EQ(core->GetScriptManager().DoString("PlaySequence(\"Scp\\\\Partie.rec\")"), 0);
+    Pass();
+    ASSERT_TRUE(core->GetInputRecorder()->IsPlaying()) << Log();
+    PassUntil([&] { return !core->GetInputRecorder()->IsPlaying(); }, 5000);
+    for (int i = 0; i < settle; ++i) Pass();
+  }
+  // A sequence from where the mouse is (the game centres it when a screen closes).
+  static Sequence From() { return Sequence({InputState.mouseX, InputState.mouseY}); }
+  static std::string Puzzle() {
+    CScriptedObject* module = CCore::GetInstance()->GetActiveModule();
+    return module ? module->GetTypeName() : "";
+  }
+  static std::string Scene() {
+    const char* scene = CCore::GetInstance()->GetCurSceneName();
+    return scene ? scene : "";
+  }
+  // The scene is shown and answers the mouse: no movie, transition or screen over it.
+  bool InScene(const std::string& name) {
+    CCore* core = CCore::GetInstance();
+    return Scene() == name && !core->GetVideoItem() && !core->IsTransitionRunning() &&
+           Puzzle().empty() && core->GetCurInterface() == core->GetMainInterface();
+  }
+  void WaitForScene(const std::string& name) {
+    ASSERT_TRUE(PassUntil([&] { return InScene(name); }, 1500))
+        << "waiting for " << name << " in " << Scene() << " under " << Puzzle() << "\n"
+        << Log();
+    for (int i = 0; i < 5; ++i) Pass();
+  }
+  void WaitForPuzzle(const std::string& name) {
+    ASSERT_TRUE(PassUntil([&] { return Puzzle() == name; }, 200)) << name << "\n" << Log();
+    for (int i = 0; i < 5; ++i) Pass();
+  }
+  CMenuInterface* Menu() const {
+    auto* menu = dynamic_cast<CMenuInterface*>(CCore::GetInstance()->GetCurInterface());
+    return menu && menu->IsMenuShown() ? menu : nullptr;
+  }
+  Point MenuCell(const char* name) const {
+    const CLayoutCell* cell = Menu() ? Menu()->GetMenuCell()->FindCell(name) : nullptr;
+    EXPECT_NE(cell, nullptr) << name;
+    return cell ? Centre(*cell) : kMiddle;
+  }
+  Point Hud(const char* name) const {
+    const CLayoutCell* cell = CMainInterface::Get()->GetHudCell(name);
+    EXPECT_NE(cell, nullptr) << name;
+    return cell ? Centre(*cell) : kMiddle;
+  }
+  // Colours of a grid of the back buffer's pixels: a drawn place has many, a blank screen one.
+  static size_t Colours() {
+    BackBufferSurface.LockWithFlags(CImage::kLockRead, 0);
+    std::set<uint32_t> colours;
+    const int bytes = BackBufferSurface.BytesPerPixel();
+    for (int y = 8; y < 480; y += 16)
+      for (int x = 8; x < 640; x += 16) {
+        const uint8_t* p = BackBufferSurface.Row(y) + x * bytes;
+        colours.insert(bytes == 2 ? p[0] | p[1] << 8 : p[0] | p[1] << 8 | p[2] << 16);
+      }
+    BackBufferSurface.flags &= CImage::kUnlockMask;
+    BackBufferSurface.Unlock();
+    return colours.size();
+  }
+
+  testsupport::FakeClock clock;
+  testsupport::SteppedAudio audio{48000};
+  std::vector<std::string> seen;  // the screens opened, in order
+};
+
+TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
+  ASSERT_TRUE(CreateEngine(exe));
+  CCore* core = CCore::GetInstance();
+  CGameCore* game = CGameCore::Get();
+  InputState.mouseX = kMiddle.x;
+  InputState.mouseY = kMiddle.y;
+  game->SetIntroVideosLeft(-1);  // the logos are the menu test's
+  ASSERT_TRUE(PassUntil([&] { return Menu() != nullptr; }, 300)) << Log();
+  for (int i = 0; i < 10; ++i) Pass();
+  const size_t menuColours = Colours();
+  EXPECT_GT(menuColours, 8u);
+
+  // A new game: the avatar page, then the game; the opening movie plays and the boat lands.
+  Play(From().Click(MenuCell("NouvellePartie")));
+  ASSERT_TRUE(PassUntil([&] { return Menu() && Menu()->GetPage() == 2; })) << Log();
+  for (int i = 0; i < 10; ++i) Pass();
+  Play(From().Click(MenuCell("Avatar2")).Click(MenuCell("Jouer")).MoveTo(kMiddle, 100), 5);
+  bool movie = false;
+  PassUntil([&] {
+    movie = movie || core->GetVideoItem();
+    return InScene("Quai");
+  });
+  EXPECT_TRUE(movie);
+  WaitForScene("Quai");
+  EXPECT_GT(Colours(), 20u) << "the quay's panorama";
+
+  // The quay: a rope from the vending machine (30 of the 50 coins, yes in its box).
+  ASSERT_EQ(core->GetScriptManager().DoString("StartPuzzle(\"Distributeur\")"), 0);
+  WaitForPuzzle("Distributeur");
+  const Point rope{static_cast<int>((0.166015625f + 0.099609375f / 2) * 640),
+                   static_cast<int>((0.0833333358f + 0.1328125f / 2) * 480)};
+  const Point yes{static_cast<int>((0.279296875f + 0.2109375f / 2) * 640),
+                  static_cast<int>((0.5950521f + 0.07421875f / 2) * 480)};
+  Play(From().Click(rope).Click(yes).Click(Hud("BackToGame"), 800));
+  WaitForScene("Quai");
+  EXPECT_EQ(game->GetDistribCatalogue().GetDistribObjectStock("Corde"), 0) << Log();
+
+  // Into the lighthouse: the entrance. The carved symbols first (8, 14, 7), then the lever door
+  // (its sequence of levers), which leads down to the cellar.
+  ASSERT_EQ(
+      core->GetScriptManager().DoString("SetStateLevel(\"Demo\", \"Phare\", \"Entree\", \"\")"), 0);
+  WaitForScene("Entree");
+  Sequence symbols = From().Click({130, 190});
+  for (int k : {8, 14, 7}) symbols.Click(Design(427 + 62 * (k % 4), 213 + 71 * (k / 4), 56, 50));
+  Play(symbols.Wait(1500), 40);
+  WaitForScene("Entree");
+  Sequence door = From().Click({320, 270}, 300);
+  const int leverX[2] = {313, 373};
+  for (int i = 0; i < CPorteNezInterface::kSteps; ++i)
+    door.Click({leverX[CPorteNezInterface::kSequence[i] == 'G' ? 0 : 1], 199}, 700);
+  Play(door.Wait(1500), 40);
+  WaitForScene("Entree");
+  Play(From().Click({320, 270}));
+  WaitForScene("Cave");
+
+  // The cellar: the fuel taps (0, 6, 11, 13), then the balance, whose light canister the
+  // player finds by weighing it against another.
+  Sequence taps = From().Click({250, 200});
+  for (int k : {0, 6, 11, 13}) taps.Click(Design(399 + 70 * (k % 4), 138 + 80 * (k / 4), 62, 56));
+  Play(taps.Wait(1500), 40);
+  WaitForScene("Cave");
+  Play(From().Click({470, 245}));
+  WaitForPuzzle("Balance");
+  auto* balance = dynamic_cast<CBalanceInterface*>(core->GetCurInterface());
+  ASSERT_NE(balance, nullptr) << Log();
+  int light = 0;
+  for (int i = 0; i < CBalanceInterface::kIsotopes; ++i)
+    if (balance->GetIsotope(i).light) light = i;
+  const int other = light == 0 ? 1 : 0;
+  auto slot = [](int j) { return Design(125 + 83 * j, 20, 66, 66); };
+  Play(From()
+           .Drag(slot(other), Design(170, 250, 210, 90))
+           .Drag(slot(light), Design(632, 250, 191, 90))
+           .Click(Design(466, 443, 96, 52)),
+       10);
+  ASSERT_TRUE(PassUntil([&] { return Puzzle().empty(); }, 200)) << Log();
+
+  // Up through the entrance and the stairs to the keeper's room.
+  Play(From().Click({80, 300}));
+  WaitForScene("Entree");
+  Play(From().Click({320, 450}));
+  WaitForScene("Escalier");
+  Play(From().Click({320, 440}));
+  WaitForScene("Salle");
+
+  // The keeper's room: the shell and the chest's objects; the workshop buckles two straps.
+  Play(From().Click({195, 397}).Click({45, 360}, 1000));
+  const auto grid = [](int c, int r) { return Design(170 + 117 * c, 64 + 116 * r, 102, 102); };
+  Play(From()
+           .RightClick(kMiddle, 800)
+           .Click(Design(952 - 51, 251 - 51, 102, 102), 1500)
+           .Click(grid(4, 0))
+           .Click(grid(2, 0))
+           .RightClick(grid(2, 0), 7000),
+       40);
+  ASSERT_TRUE(PassUntil([&] { return core->GetCurInterface() == core->GetMainInterface(); }))
+      << Log();
+  EXPECT_EQ(CInventoryState::Instance().performedRules.count("Combi001"), 1u) << Log();
+
+  // The safe: the two questions read off its screen, answered in bars and dots.
+  WaitForScene("Salle");
+  Play(From().Click({300, 280}));
+  WaitForPuzzle("ClavierNumerique");
+  auto* keypad = dynamic_cast<CClavierNumeriqueInterface*>(core->GetCurInterface());
+  ASSERT_NE(keypad, nullptr);
+  Sequence safe = From();
+  auto type = [&safe](int value) {
+    for (int i = 0; i < value / 5; ++i) safe.Click(Design(545, 378, 86, 33), 300);  // bar
+    for (int i = 0; i < value % 5; ++i) safe.Click(Design(436, 372, 41, 40), 300);  // dot
+  };
+  type(keypad->GetFirstExpected());
+  safe.Click(Design(430, 305, 56, 50), 300);  // the second answer's field
+  type(keypad->GetSecondExpected());
+  safe.Click(Design(547, 429, 83, 48), 300);  // validate
+  Play(safe.Wait(1600), 40);
+  WaitForScene("Salle");
+
+  // The shapes box: each question answered as it shows.
+  Play(From().Click({300, 375}));
+  WaitForPuzzle("Polygones");
+  for (int answer = 0; answer < 5 && !Puzzle().empty(); ++answer) {
+    auto* module = dynamic_cast<CPolygonesModule*>(core->GetActiveModule());
+    ASSERT_NE(module, nullptr);
+    const int shape = CPolygonesInterface::ShapeOfNumber(module->GetScreen()->GetQuestion().result);
+    Play(From().Click(Design(376 + 58 * (shape % 5), shape < 5 ? 115 : 220, 52, 60)), 5);
+    PassUntil([&] { return !module->GetScreen()->IsAnswerPending(); }, 40);
+  }
+  WaitForScene("Salle");
+
+  // The burnt letter paged on, the formula books and a hot spot of them.
+  Play(From()
+           .Click({45, 270})
+           .Click(Hud("TxtDown"), 1500)
+           .Click(Hud("BackToGame"), 1000)
+           .Click({120, 270}, 1000)
+           .MoveTo({87, 104}, 1000)
+           .Click(Hud("BackToGame"), 1000));
+  WaitForScene("Salle");
+
+  // The radio room: the coast station's call, each line skipped by a click, the subjects and
+  // the answer chosen in the multiple-choice area.
+  Play(From().Click({580, 365}));
+  WaitForScene("Radio");
+  CMainInterface* hud = CMainInterface::Get();
+  const auto line = [&](size_t index) -> Point {
+    auto* links = dynamic_cast<CLinkTextItem*>(hud->GetDialogueArea(2)->GetItem());
+    if (!links || index >= links->GetLinks().size()) return {-1, -1};
+    const CLinkTextItem::Link& link = links->GetLinks()[index];
+    return {static_cast<int>(links->GetX() * 640) + (link.left + link.right) / 2,
+            static_cast<int>(links->GetY() * 480) + (link.top + link.bottom) / 2 -
+                links->GetScrollOffset()};
+  };
+  const Point aside{100, 120};
+  Play(From().Click({320, 250}), 10);
+  Play(From().Click(line(0)).Click(aside, 800).Click(aside, 800).Click(aside, 800), 10);
+  Play(From().Click(line(0)).Click(aside, 800).Click(aside, 800).Click(aside, 800), 10);
+  Play(From().Click(line(0)), 60);
+  EXPECT_NE(Log().find("Radio : fin de la conversation"), std::string::npos) << Log();
+
+  // The notebook (the journal, paged), the book of signs, the board and the history.
+  Play(From()
+           .Click({60, 250})
+           .Click(Design(433, 682, 28, 27), 1500)
+           .Click(Design(518, 682, 27, 27))
+           .Click(Hud("BackToGame"))
+           .Click({150, 250}, 1000)
+           .Click(Design(719, 666, 28, 27), 1500)
+           .Click(Hud("BackToGame"))
+           .Click({530, 145}, 1000)
+           .Click({616, 425}, 1500)
+           .Click({530, 245}, 1000)
+           .Click({616, 425}, 1500),
+       40);
+  WaitForScene("Radio");
+
+  // Saved from the menu Escape opens; the journal cleared, then the save loaded back.
+  Play(From().Key(kEscape));
+  ASSERT_TRUE(PassUntil([&] { return Menu() != nullptr; })) << Log();
+  for (int i = 0; i < 10; ++i) Pass();
+  Play(From().Click(MenuCell("Sauvegarder")));
+  WaitForScene("Radio");
+  const size_t entries = game->GetJournal().Entries().size();
+  ASSERT_GT(entries, 3u);
+  ASSERT_TRUE(fs::is_regular_file(game->GetSaveManager()->ProfileFolder() + "/Save.001")) << Log();
+  game->GetJournal().ClearJournal();
+  Play(From().Key(kEscape));
+  ASSERT_TRUE(PassUntil([&] { return Menu() != nullptr; })) << Log();
+  for (int i = 0; i < 10; ++i) Pass();
+  Play(From().Click(MenuCell("Charger")));
+  ASSERT_TRUE(PassUntil([&] { return Menu() && Menu()->GetPage() == 4; })) << Log();
+  for (int i = 0; i < 10; ++i) Pass();
+  const CLayoutCell* list = Menu()->GetMenuCell()->FindCell("Liste");
+  ASSERT_NE(list, nullptr);
+  Play(From()
+           .Click({static_cast<int>((list->m_x + list->m_width / 2) * 640),
+                   static_cast<int>(list->m_y * 480) + 8})
+           .Click(MenuCell("ChargerPartie")));
+  WaitForScene("Radio");
+  EXPECT_EQ(game->GetJournal().Entries().size(), entries) << Log();
+
+  // Up to the lamp room: the foghorn's educator (each moon to its sign), the card of the
+  // lighthouse printed, the control box's needles set, the lamp lit.
+  Play(From().Click({320, 450}));
+  WaitForScene("Salle");
+  Play(From().Click({460, 270}));
+  WaitForScene("Escalier");
+  Play(From().Click({320, 60}).MoveTo(kMiddle, 100));
+  WaitForScene("Lanterne");
+  CLinkTextItem* card = nullptr;
+  for (const auto& record : core->GetCurScenePtr()->GetRecords())
+    if (record->name == "Journal") card = dynamic_cast<CLinkTextItem*>(record->item);
+  ASSERT_TRUE(card && card->GetLinks().size() == 1u);
+  const CLinkTextItem::Link& link = card->GetLinks()[0];
+  Play(From()
+           .Click({static_cast<int>(card->GetX() * 640 + 0.5f) + (link.left + link.right) / 2,
+                   static_cast<int>(card->GetY() * 480 + 0.5f) + (link.top + link.bottom) / 2})
+           .MoveTo(kMiddle, 100));
+  fs::path printed;
+  if (fs::is_directory(dir.Path() / "prints"))
+    for (const auto& entry : fs::directory_iterator(dir.Path() / "prints")) printed = entry.path();
+  EXPECT_EQ(printed.extension(), ".pdf") << Log();
+  ASSERT_EQ(core->GetScriptManager().DoString("StartPuzzle(\"EducateurHarmonique\")"), 0);
+  WaitForPuzzle("EducateurHarmonique");
+  auto* educator = dynamic_cast<CEducateurHarmoniqueInterface*>(core->GetCurInterface());
+  ASSERT_NE(educator, nullptr);
+  Sequence moons = From();
+  for (int k = 0; k < 16; ++k)
+    moons.Click(Centre(*educator->GetLunarCell(k)), 300)
+        .Click(Centre(*educator->GetIdeogramCell(educator->GetPairing(k))), 300);
+  Play(moons, 40);
+  WaitForScene("Lanterne");
+
+  ASSERT_EQ(core->GetScriptManager().DoString("StartPuzzle(\"BoitierDeCommande\")"), 0);
+  WaitForPuzzle("BoitierDeCommande");
+  Sequence box = From();
+  for (int i = 0; i < 7; ++i) box.Click(Design(284, 484, 70, 34), 300);
+  for (int i = 0; i < 4; ++i) box.Click(Design(758, 484, 70, 34), 300);
+  Play(box.Wait(3000).Click(Hud("BackToGame"), 500), 20);
+  WaitForScene("Lanterne");
+  EXPECT_NE(Log().find("Lanterne : la lampe est rallumee"), std::string::npos) << Log();
+
+  // The telescope finds the keeper's boat: the closing movie, then the credits with the score.
+  ASSERT_EQ(core->GetScriptManager().DoString("StartPuzzle(\"LongueVue\")"), 0);
+  WaitForPuzzle("LongueVue");
+  Play(From().Wait(6000).Click(Hud("BackToGame")), 5);
+  ASSERT_TRUE(PassUntil([&] { return core->GetVideoItem() != nullptr; }, 100)) << Log();
+  ASSERT_TRUE(PassUntil([&] { return Puzzle() == "Credits"; }, 300)) << Log();
+  for (int i = 0; i < 20; ++i) Pass();
+  EXPECT_GT(Colours(), 2u) << "the credits' picture";
+  Play(From().Wait(11000).Click(kMiddle), 10);
+  ASSERT_TRUE(PassUntil([&] { return Puzzle().empty(); }, 2000)) << Log();
+  EXPECT_TRUE(fs::exists(fs::path(game->ProfileFolder("Profile1")) / "score.dat"));
+
+  // Quit from the menu, answering yes.
+  Play(From().Key(kEscape));
+  ASSERT_TRUE(PassUntil([&] { return Menu() != nullptr; })) << Log();
+  for (int i = 0; i < 10; ++i) Pass();
+  {
+    coretest::CExitRecorder exit;
+    Play(From().Click(MenuCell("Quitter")), 10);
+    ASSERT_EQ(Puzzle(), "MsgBox");
+    Play(From().Click(yes), 10);
+    EXPECT_EQ(exit.code(), 0);
+  }
+  DestroyEngine();
+  const std::string log = Log();
+  EXPECT_TRUE(InOrder(log, {"Menu : Jouer",
+                            "Distributeur : achat pour 30, reste 20",
+                            "Quai : fin Distributeur",
+                            "Entree : fin de Ideogrammes",
+                            "Scene PorteNez EndPuzzle",
+                            "Cave : fin de Robinet",
+                            "Cave : fin Balance",
+                            "Salle : pris SangleCourte",
+                            "Salle : pris SangleMoyenne",
+                            "Salle : fin de ClavierNumerique",
+                            "Enigme : Polygones terminee",
+                            "Salle : ZoomPapierBrule",
+                            "Salle : ZoomLivresFormules",
+                            "Radio : appel de la station",
+                            "Radio : fin de la conversation",
+                            "Radio : ouvre Journal",
+                            "Radio : ouvre Ideogramme",
+                            "Lanterne : fiche 3 imprimee",
+                            "Enigme : EducateurHarmonique terminee",
+                            "Lanterne : la lampe est rallumee",
+                            "Lanterne : le bateau du gardien est en vue",
+                            "Lanterne : fin du film",
+                            "Generique : score enregistre",
+                            "Generique : fin",
+                            "Menu : Oui"}))
+      << log;
+  EXPECT_EQ(log.find("Erreur"), std::string::npos) << log;
+}
+
+}  // namespace
