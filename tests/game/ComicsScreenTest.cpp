@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "authoring/SpriteWriter.h"
 #include "authoring/StringFileWriter.h"
 #include "authoring/WavWriter.h"
 #include "core/files/StringManager.h"
+#include "game/HudCells.h"
 #include "game/MainInterface.h"
 #include "game/PagedScreensFixture.h"
 #include "game/screens/ComicsScreen.h"
@@ -17,6 +19,7 @@
 #include "sound/SoundSystem.h"
 #include "ui/LayoutCell.h"
 #include "ui/SprItem.h"
+#include "ui/items/TxtItem.h"
 
 namespace {
 
@@ -43,7 +46,18 @@ class ComicsScreen : public screentest::PagedScreenTest {
     authoring::WavFixture babble;
     babble.pcm = authoring::SineS16(22050, 1, 22050, 200.0, 0.2);
     AddFile("wav\\Blabla.wav", authoring::BuildWav(babble));
+    // Three panels of their own colours around the screen's centre.
+    authoring::SprFixture panels;
+    for (const auto& [colour, dx, dy] : kPanels)
+      panels.frames.push_back({{20, 20, std::vector<uint32_t>(400, colour)}, dx, dy});
+    AddFile("Spr\\bd_cases.spr", authoring::BuildSpr(panels));
   }
+  struct Panel {
+    uint32_t colour;
+    int dx, dy;
+  };
+  static constexpr Panel kPanels[3] = {
+      {0xFFFF0000u, -100, -50}, {0xFF00FF00u, 20, -50}, {0xFF0000FFu, -100, 30}};
   // The strip's script: the sprite and the track, then the lines given.
   void AddStrip(const std::string& lines, const char* sprite = "Spr\\\\bd_essai.spr") {
     AddFile(kStrip, std::string("SendCommand(\"SetComicsName\", \"") + sprite +
@@ -232,6 +246,72 @@ TEST_F(ComicsScreen, TheFadeIsTheSameAtThirtyAndSixtyFramesASecond) {
   EXPECT_EQ(levels[0], levels[1]);
   // Half the fade after one second.
   EXPECT_NEAR(levels[0][30], 16, 1);
+}
+
+// Every panel up to the current one is drawn at its place, the earlier ones opaque, the current
+// one fading in; the later ones are not drawn.
+TEST_F(ComicsScreen, ThePanelsStayAtTheirPlacesAndTheCurrentOneFadesIn) {
+  AddStrip("SendCommand(\"SetComicsFrameTime\", \"0 2500\")\n", "Spr\\\\bd_cases.spr");
+  Start();
+  ASSERT_NE(OpenStrip(), nullptr) << Log();
+  const int cx = game->GetGameWidth() / 2, cy = game->GetGameHeight() / 2;
+  struct Case {
+    int runMs;         // more time since the last case
+    bool click;        // a click first
+    uint32_t seen[3];  // each panel's centre
+  };
+  for (const Case& c : {
+           Case{2100, false, {0xFFFF0000u, 0xFF000000u, 0xFF000000u}},
+           Case{0, true, {0xFFFF0000u, 0xFF000000u, 0xFF000000u}},  // panel 1 at level 0
+           Case{1000, false, {0xFFFF0000u, 0xFF008000u, 0xFF000000u}},
+           Case{1000, false, {0xFFFF0000u, 0xFF00FF00u, 0xFF000000u}},
+       }) {
+    SCOPED_TRACE(c.runMs);
+    if (c.click) Press();
+    Run(c.runMs);
+    screen->Draw();
+    for (int i = 0; i < 3; ++i) {
+      const uint32_t want = c.seen[i];
+      const int x = cx + kPanels[i].dx + 10, y = cy + kPanels[i].dy + 10;
+      // Half a fade is within a level of the half colour.
+      EXPECT_TRUE(PixelIs(x, y, want) || (want == 0xFF008000u && (PixelIs(x, y, 0xFF007800u) ||
+                                                                  PixelIs(x, y, 0xFF008800u))))
+          << "panel " << i;
+    }
+  }
+}
+
+// A text panel shows its text in the strip's colour while subtitles are on, and only until the
+// next panel; with subtitles off nothing is shown.
+TEST_F(ComicsScreen, ATextPanelShowsItsTextWithSubtitlesOn) {
+  AddStrip(
+      "SendCommand(\"SetComicsFrameTime\", \"0 1000\")\n"
+      "SendCommand(\"SetComicsFrameText\", \"0 23 text\")\n"
+      "SendCommand(\"SetComicsColorTxt\", \"255 200 100\")\n");
+  Start();
+  CMainInterface* hud = CMainInterface::Get();
+  for (bool subtitles : {true, false}) {
+    SCOPED_TRACE(subtitles);
+    hud->SetSubtitles(subtitles);
+    ASSERT_NE(OpenStrip(), nullptr) << Log();
+    Run(200);
+    EXPECT_EQ(screen->GetTextState(), CComicsInterface::kTextShown);
+    CLayoutCell* area = hud->GetActiveTextArea();
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area, hud->GetDialogueArea(1));
+    EXPECT_EQ(area->m_active, subtitles);
+    auto* text = dynamic_cast<CTxtItem*>(area->GetItem());
+    ASSERT_NE(text, nullptr);
+    if (subtitles) {
+      EXPECT_STREQ(text->GetText(), "Ombra, un jeu de demonstration");
+    }
+    Run(1000);  // the next panel: the text is put away
+    EXPECT_EQ(screen->GetTextState(), CComicsInterface::kNoText);
+    EXPECT_FALSE(area->m_active);
+    game->CloseModule();
+    Pass(3);
+    ASSERT_EQ(Puzzle(), "");
+  }
 }
 
 // A voice-over panel holds the end until "EndVoixOff" with its own id; a voice that cannot play
