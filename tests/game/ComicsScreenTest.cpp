@@ -388,3 +388,28 @@ TEST_F(ComicsScreen, ABdiSpriteKeepsTheHud) {
 }
 
 }  // namespace
+
+namespace {
+
+// A strip whose script or sprite is missing has no panel: the error is logged and the screen
+// closes at once with its "ComicsEnd", the game going on.
+TEST_F(ComicsScreen, AStripWithoutItsFilesEndsAtOnce) {
+  AddStrip("", "Spr\\\\absente.spr");
+  Start();
+  for (const char* script : {kStrip, "Scp\\Bd\\Absent.scp", ""}) {
+    SCOPED_TRACE(script);
+    game->OpenComics(script);
+    Pass();
+    EXPECT_EQ(Puzzle(), "Comics");
+    for (int i = 0; i < 60 && Puzzle() == "Comics"; ++i) Pass();  // after the last one's fade
+    EXPECT_EQ(Puzzle(), "");
+    EXPECT_TRUE(game->GetInputState().IsActive());
+    EXPECT_NE(Log().find(std::string("BD : ComicsEnd ") + script + "\n"), std::string::npos)
+        << Log();
+  }
+  EXPECT_NE(Log().find("planches Spr\\absente.spr introuvables"), std::string::npos);
+  EXPECT_NE(Log().find("script Scp\\Bd\\Absent.scp introuvable"), std::string::npos);
+  EXPECT_NE(Log().find("Erreur( CComicsModule \\ Create ) : pas de script"), std::string::npos);
+}
+
+}  // namespace

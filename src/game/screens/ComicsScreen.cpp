@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/Core.h"
+#include "core/files/FileManager.h"
 #include "display/DirectDrawWindow.h"
 #include "game/CommandArgs.h"
 #include "game/MainInterface.h"
@@ -71,10 +72,17 @@ bool CComicsModule::Create() {
   m_interface = MakeInterface(m_spec.designWidth, m_spec.designHeight);
   if (!m_interface) return false;
   PrepareInterface(*m_interface);
-  if (m_scriptName.empty())
+  // Without its script the strip has no panel and ends at its first update.
+  FileHandle script;
+  if (m_scriptName.empty()) {
     LogMessage("Erreur( CComicsModule \\ Create ) : pas de script de bande dessinee !\n");
-  else
+  } else if (!core->GetFileManager().Open(script, m_scriptName.c_str(), "rb")) {
+    LogMessage("Erreur( CComicsModule \\ Create ) : script %s introuvable !\n",
+               m_scriptName.c_str());
+  } else {
+    core->GetFileManager().Close(script);
     core->OnCommand("include", m_scriptName.c_str());
+  }
   if (!m_interface->Create(m_spec.interfaceScript)) {
     LogMessage("Erreur( Comics \\ Create ) : Erreur creation interface %s !\n",
                m_spec.interfaceScript);
@@ -156,6 +164,8 @@ bool CComicsInterface::BuildScreen() {
   if (!m_strip->Create("Comics", sprite.c_str(), -1, 0.5f, 0.5f, core->GetGameWidth(),
                        core->GetGameHeight(), true, false)) {
     // The strip then has no panel: it ends at its first update.
+    LogMessage("Erreur( CComicsInterface \\ Create ) : planches %s introuvables !\n",
+               sprite.c_str());
     m_strip.reset();
   } else {
     m_strip->SetAnimated(false);
