@@ -3,6 +3,7 @@
 // voice-over that holds the end, and the HUD kept or hidden by the sprite's name.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,8 @@ TEST_F(ComicsScreen, TheGameCommandsFillTheStripBeingCreated) {
            Case{"SetComicsFrameTime", "2 100", 2, -1, -1, 100, 750},
            Case{"SetComicsFrameTime", "7 300", 7, -1, -1, 300, 300},
            Case{"SetComicsFrameTime", "0 50", 0, -1, -1, 50, 50},
+           // an end beyond the largest time stays there
+           Case{"SetComicsFrameTime", "8 2147483647", 8, -1, -1, INT32_MAX, INT32_MAX},
        }) {
     SCOPED_TRACE(std::string(c.command) + " " + c.args);
     game->OnCommand(c.command, c.args);

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "core/Core.h"
 #include "core/files/FileManager.h"
@@ -106,7 +107,9 @@ void CComicsModule::PrepareInterface(CScreenInterface& screen) {
 
 void CComicsModule::SetFrameTime(int panel, int ms) {
   m_durations[panel] = ms;
-  m_endTimes[panel] = panel == 0 ? ms : ms + m_endTimes[panel - 1];
+  int64_t end = ms;
+  if (panel != 0 && panel != INT32_MIN) end += m_endTimes[panel - 1];
+  m_endTimes[panel] = static_cast<int32_t>(std::clamp<int64_t>(end, INT32_MIN, INT32_MAX));
 }
 
 void CComicsModule::SetFrameText(int panel, int textId, int mode) {
