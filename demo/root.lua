@@ -28,6 +28,8 @@ sources = {
   "gfx/s2a.lua",      -- the close-ups: zoom screens, telescope, lever door
   "gfx/workshop.lua", -- the workshop's pictures, sprites and cursor, and the room's objects
   "snd/workshop.lua", -- the workshop's sounds
+  "gfx/comics.lua",   -- the keeper's comic strip and its thumbnail
+  "snd/comics.lua",   -- the comic strip's track
 }
 
 files = {
@@ -174,6 +176,13 @@ files = {
     file = "Scp\\Interface\\AtelierInterface.scp", kind = "copy",
     source = "scp/Interface/AtelierInterface.scp",
   },
+  -- The comic-strip player and the keeper's strip.
+  {file = "Scp\\Interface\\Comics.scp", kind = "copy", source = "scp/Interface/Comics.scp"},
+  {
+    file = "Scp\\Interface\\ComicsInterface.scp", kind = "copy",
+    source = "scp/Interface/ComicsInterface.scp",
+  },
+  {file = "Scp\\Bd\\Gardien.scp", kind = "copy", source = "scp/Bd/Gardien.scp"},
 }
 
 install = {
@@ -515,6 +524,12 @@ install = {
   "Wav\\PrendreItem.wav",
   "Wav\\Clic_Menu.wav",
   "Scp\\Capsule\\ZoomLettreChapeau.scp",
+  "Scp\\Interface\\Comics.scp",
+  "Scp\\Interface\\ComicsInterface.scp",
+  "Scp\\Bd\\Gardien.scp",
+  "Spr\\Bd\\bd_Gardien.spr",
+  "Jpg\\bd_vignette.jpg",
+  "Ogg\\BD_Gardien.ogg",
 }
 
 movie = {

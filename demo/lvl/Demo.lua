@@ -36,6 +36,8 @@ files = {
               {kind = "zone", name = "Livres", rect = {90, 240, 150, 300}, scene = "Salle"},
               -- The chest where more of the workshop's objects lie.
               {kind = "zone", name = "Coffre", rect = {20, 320, 70, 400}, scene = "Salle"},
+              -- The keeper's comic strip, pinned on the wall.
+              {kind = "zone", name = "BD", rect = {540, 130, 620, 210}, scene = "Salle"},
             },
             ambience = {
               {sound = "Snd\\horloge.wav", volume = 60, panning = -40, chance = 50, period = 4},

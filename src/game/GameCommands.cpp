@@ -8,6 +8,7 @@
 #include "core/files/FileManager.h"
 #include "game/CommandArgs.h"
 #include "game/GameCore.h"
+#include "game/screens/ComicsScreen.h"
 #include "game/screens/JournalScreen.h"
 #include "host/Paths.h"
 #include "platform/DebugLog.h"
@@ -140,6 +141,66 @@ const char* MediaView(CGameCore& game, const char* args) {
 
 const char* PlayComics(CGameCore& game, const char* args) {
   game.OpenComics(args);
+  return nullptr;
+}
+
+// ---- the comic strip being created: its script fills the module ----
+
+// The active module as a comic strip; null, logged, when the active module is none.
+CComicsModule* ActiveComics(CGameCore& game, const char* command) {
+  auto* comics = dynamic_cast<CComicsModule*>(game.GetActiveModule());
+  if (!comics)
+    LogMessage("Erreur ( CGameCore \\ %s ) : pas de bande dessinee en cours, refuse !\n", command);
+  return comics;
+}
+
+const char* SetComicsName(CGameCore& game, const char* args) {
+  std::string name;
+  CArgReader(args).Word(name);
+  if (CComicsModule* comics = ActiveComics(game, "SetComicsName")) comics->SetSpriteName(name);
+  return nullptr;
+}
+
+const char* SetComicsSnd(CGameCore& game, const char* args) {
+  std::string name;
+  CArgReader(args).Word(name);
+  if (CComicsModule* comics = ActiveComics(game, "SetComicsSnd")) comics->SetSoundName(name);
+  return nullptr;
+}
+
+// "%d %d": a panel and its time in ms; missing numbers are 0.
+const char* SetComicsFrameTime(CGameCore& game, const char* args) {
+  int panel = 0, ms = 0;
+  CArgReader(args).Ints(panel, ms);
+  if (CComicsModule* comics = ActiveComics(game, "SetComicsFrameTime"))
+    comics->SetFrameTime(panel, ms);
+  return nullptr;
+}
+
+// "%d %d %s": a panel, a text id and the mode word.
+const char* SetComicsFrameText(CGameCore& game, const char* args) {
+  int panel = 0, id = 0;
+  std::string mode;
+  CArgReader in(args);
+  in.Int(panel) && in.Int(id) && in.Word(mode);
+  if (CComicsModule* comics = ActiveComics(game, "SetComicsFrameText"))
+    comics->SetFrameText(panel, id, ComicsTextModeOf(mode));
+  return nullptr;
+}
+
+const char* SetComicsClear(CGameCore& game, const char* args) {
+  int value = 0;
+  CArgReader(args).Int(value);
+  if (CComicsModule* comics = ActiveComics(game, "SetComicsClear")) comics->SetClear(value == 1);
+  return nullptr;
+}
+
+// "%d %d %d": red, green, blue, opaque.
+const char* SetComicsColorTxt(CGameCore& game, const char* args) {
+  int r = 0, g = 0, b = 0;
+  CArgReader(args).Ints(r, g, b);
+  if (CComicsModule* comics = ActiveComics(game, "SetComicsColorTxt"))
+    comics->SetTextColour(CColor(PackColour(r, g, b, 255)));
   return nullptr;
 }
 
@@ -330,13 +391,13 @@ const GameCommandRow kCommands[] = {
     {"ShooterRemoveTarget", false, &ShooterByName<&CShooter::RemoveTarget>},
     {"ShooterAddExplosion", false, &ShooterAddExplosion},
     {"ShooterReset", false, &ShooterReset},
-    {"SetComicsName", false, nullptr},
-    {"SetComicsFrameTime", false, nullptr},
-    {"SetComicsFrameText", false, nullptr},
-    {"SetComicsSnd", false, nullptr},
+    {"SetComicsName", false, &SetComicsName},
+    {"SetComicsFrameTime", false, &SetComicsFrameTime},
+    {"SetComicsFrameText", false, &SetComicsFrameText},
+    {"SetComicsSnd", false, &SetComicsSnd},
     {"PlayComics", false, &PlayComics},
-    {"SetComicsClear", false, nullptr},
-    {"SetComicsColorTxt", false, nullptr},
+    {"SetComicsClear", false, &SetComicsClear},
+    {"SetComicsColorTxt", false, &SetComicsColorTxt},
     {"AddNewsText", false, &AddNewsText},
     {"AddNewsVideo", false, &AddNewsWithFiles<kNewsVideo>},
     {"AddNewsComics", false, &AddNewsWithFiles<kNewsComics>},

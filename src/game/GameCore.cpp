@@ -15,6 +15,7 @@
 #include "game/GameSaveManager.h"
 #include "game/Inventory.h"
 #include "game/MainInterface.h"
+#include "game/screens/ComicsScreen.h"
 #include "game/screens/MsgBoxScreen.h"
 #include "host/CodePage.h"
 #include "image/Draw.h"
@@ -215,7 +216,10 @@ void CGameCore::OpenMsgBox(int textId, int button1, int button2, int button3) {
 }
 
 void CGameCore::OpenComics(const std::string& script) {
-  if (!CreateModule("Comics")) return;
+  // The script name reaches the module before its Create runs it at the next frame step.
+  auto* comics = dynamic_cast<CComicsModule*>(CreateModule("Comics"));
+  if (!comics) return;
+  comics->SetScriptName(script);
   LogMessage("Info( CGameCore \\ OpenComics ) : %s.\n", script.c_str());
 }
 

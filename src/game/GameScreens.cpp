@@ -9,6 +9,7 @@
 #include "game/screens/JournalScreen.h"
 #include "game/screens/EducateurHarmoniqueScreen.h"
 #include "game/screens/CombiHistoryScreen.h"
+#include "game/screens/ComicsScreen.h"
 #include "game/screens/CreditsScreen.h"
 #include "game/screens/EnqueteScreen.h"
 #include "game/screens/MenuScreen.h"
@@ -75,6 +76,7 @@ constexpr GameScreenRow kScreens[] = {
     {"ZoomLettreChapeau", &MakeZoom<CQZ8ZoomerModule, kZoomLettreChapeau>},
     {"ZoomLivresFormules", &MakeZoom<CZoomLivresFormulesModule, kZoomLivresFormules>},
     {"Atelier", &Make<CAtelierModule>},
+    {"Comics", &Make<CComicsModule>},
 };
 
 }  // namespace

@@ -292,9 +292,9 @@ TEST_F(GameCoreTest, CommandsActOnTheGameAndIgnoreMalformedArguments) {
   Send("SetHandleIsolatedZone", "0");
   EXPECT_FALSE(CZoneItem::IsHandleIsolatedZone());
 
-  // A command whose screen the game does not have yet: logged, no result.
+  // A comic-strip command with no strip being created: refused, logged, no result.
   EXPECT_EQ(Send("SetComicsName", "1"), "(none)");
-  EXPECT_NE(Log().find("SetComicsName sans effet"), std::string::npos);
+  EXPECT_NE(Log().find("SetComicsName ) : pas de bande dessinee en cours"), std::string::npos);
 
   EXPECT_EQ(Send("IsMusicPlaying"), game->GetMusicManager()->IsMusicPlaying() ? "1" : "0");
   Send("SetMusicLoopDelay", "x");

@@ -1,0 +1,111 @@
+// The sample game's comic strip played headless by recorded input: a click on the strip pinned
+// in the keeper's room opens it, its timed panels play, a click moves on from the panel that
+// waits, the spoken last panel ends it; the room logs "ComicsEnd" and nothing is logged as an
+// error.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Startup.h"
+#include "authoring/CoreRootWriter.h"
+#include "core/Core.h"
+#include "core/GameChild.h"
+#include "core/HeadlessEngineFixture.h"
+#include "core/save/InputRecorder.h"
+#include "display/InputState.h"
+#include "game/GameCore.h"
+#include "script/ScriptManager.h"
+#include "support/FakeClock.h"
+#include "support/SteppedAudio.h"
+
+namespace {
+
+using namespace Vorngen;
+
+class DemoComics : public coretest::HeadlessEngineTest {
+ protected:
+  void SetUp() override {
+    HeadlessEngineTest::SetUp();
+    ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
+    std::ofstream(root + "CMN/CMN/INS/Install.ins", std::ios::app)
+        << "AddFile(\"Scp\\BD.rec\",255,0)\n";
+  }
+  void TearDown() override {
+    if (CCore::PeekInstance()) DestroyEngine();
+    HeadlessEngineTest::TearDown();
+  }
+  void Pass() {
+    clock.Advance(40);
+    audio.Step(48000 / 25);
+    RunTaskPass();
+  }
+  // The recording of left clicks at (x, y) in game pixels, each pressed at its time and released
+  // 100 ms later, the mouse moved by differences from the first.
+  void WriteClicks(const std::vector<std::pair<int, int>>& at, const std::vector<uint32_t>& times,
+                   uint32_t end) {
+    std::string bytes;
+    auto add = [&bytes](const InputRecord& record) {
+      uint8_t out[kInputRecordBytes];
+      CInputRecorder::EncodeRecord(record, out);
+      bytes.append(reinterpret_cast<const char*>(out), sizeof out);
+    };
+    int x = at.front().first, y = at.front().second;
+    for (size_t i = 0; i < at.size(); ++i) {
+      const int dx = at[i].first - x, dy = at[i].second - y;
+      add({kInputRecordMouse, 0, dx, dy, times[i] - 100});
+      add({kInputRecordMouse, 1, 0, 0, times[i]});
+      add({kInputRecordMouse, 0, 0, 0, times[i] + 100});
+      x = at[i].first;
+      y = at[i].second;
+    }
+    add({kInputRecordEnd, 0, 0, 0, end});
+    dir.Write("datas/CMN/CMN/Scp/BD.rec", bytes);
+    InputState.mouseX = at.front().first;
+    InputState.mouseY = at.front().second;
+  }
+
+  testsupport::FakeClock clock;
+  testsupport::SteppedAudio audio{48000};
+};
+
+TEST_F(DemoComics, TheKeepersStripPlaysToItsEndFromTheRoom) {
+  ASSERT_TRUE(CreateEngine(exe));
+  CCore* core = CCore::GetInstance();
+  LeaveTheMainMenu(clock);
+  for (int i = 0; i < 30; ++i) Pass();
+  ASSERT_EQ(
+      core->GetScriptManager().DoString("SetStateLevel(\"Demo\", \"Phare\", \"Salle\", \"\")"), 0);
+  for (int i = 0; i < 10; ++i) Pass();
+  ASSERT_STREQ(core->GetCurSceneName(), "Salle");
+  // The strip on the wall; after the two timed panels, a click on the one that waits.
+  const uint32_t end = 18000;
+  WriteClicks({{580, 170}, {320, 240}}, {200, 10500}, end);
+  ASSERT_EQ(core->GetScriptManager().DoString("PlaySequence(\"Scp\\\\BD.rec\")"), 0);
+  bool opened = false;
+  for (uint32_t t = 0; t < end + 1000; t += 40) {
+    Pass();
+    CScriptedObject* module = core->GetActiveModule();
+    if (module && module->GetTypeName() == "Comics") opened = true;
+  }
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(core->GetActiveModule(), nullptr);
+  EXPECT_STREQ(core->GetCurSceneName(), "Salle");
+  {
+    coretest::CExitRecorder exit;
+    ASSERT_EQ(core->GetScriptManager().DoString("ExitGame()"), 0);
+    for (int pass = 0; pass < 100 && exit.code() == -1; ++pass) Pass();
+    EXPECT_EQ(exit.code(), 0);
+  }
+  DestroyEngine();
+  const std::string log = Log();
+  EXPECT_TRUE(
+      InOrder(log, {"Salle : la bande dessinee du gardien", "BD : fin de Scp\\Bd\\Gardien.scp",
+                    "Salle : bande dessinee lue (Scp\\Bd\\Gardien.scp)"}))
+      << log;
+  EXPECT_EQ(log.find("Erreur"), std::string::npos) << log;
+}
+
+}  // namespace
