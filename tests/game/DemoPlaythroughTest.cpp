@@ -366,6 +366,11 @@ TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
            .Click(Hud("BackToGame"), 1000));
   WaitForScene("Salle");
 
+  // The keeper's comic strip on the wall: two timed panels, a click on the one that waits, the
+  // voice-over of the last.
+  Play(From().Click({580, 170}).Wait(10300).Click(kMiddle).Wait(7000), 25);
+  WaitForScene("Salle");
+
   // The radio room: the coast station's call, each line skipped by a click, the subjects and
   // the answer chosen in the multiple-choice area.
   Play(From().Click({580, 365}));
@@ -506,6 +511,7 @@ TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
                             "Enigme : Polygones terminee",
                             "Salle : ZoomPapierBrule",
                             "Salle : ZoomLivresFormules",
+                            "Salle : bande dessinee lue (Scp\\Bd\\Gardien.scp)",
                             "Radio : appel de la station",
                             "Radio : fin de la conversation",
                             "Radio : ouvre Journal",
