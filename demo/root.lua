@@ -28,6 +28,7 @@ sources = {
   "gfx/s2a.lua",      -- the close-ups: zoom screens, telescope, lever door
   "gfx/workshop.lua", -- the workshop's pictures, sprites and cursor, and the room's objects
   "snd/workshop.lua", -- the workshop's sounds
+  "gfx/gallery.lua",  -- the media gallery's background, frames and thumbnails
 }
 
 files = {
@@ -172,6 +173,12 @@ files = {
   {
     file = "Scp\\Interface\\AtelierInterface.scp", kind = "copy",
     source = "scp/Interface/AtelierInterface.scp",
+  },
+  -- The media gallery's scripts.
+  {file = "Scp\\Interface\\MediaViewer.scp", kind = "copy", source = "scp/Interface/MediaViewer.scp"},
+  {
+    file = "Scp\\Interface\\MediaViewerInterface.scp", kind = "copy",
+    source = "scp/Interface/MediaViewerInterface.scp",
   },
 }
 
@@ -498,6 +505,23 @@ install = {
   "Wav\\PrendreItem.wav",
   "Wav\\Clic_Menu.wav",
   "Scp\\Capsule\\ZoomLettreChapeau.scp",
+  "Scp\\Interface\\MediaViewer.scp",
+  "Scp\\Interface\\MediaViewerInterface.scp",
+  "Jpg\\I_MediaFond.jpg",
+  "Spr\\I_BD_cadre1.SPR",
+  "Spr\\I_BD_cadre2.SPR",
+  "Spr\\I_BD_cadre3.SPR",
+  "Spr\\I_BD_cadre4.SPR",
+  "Spr\\I_BD_cadre5.SPR",
+  "Spr\\I_BD_cadre6.SPR",
+  "Spr\\I_BD_cadre7.SPR",
+  "Spr\\I_BD_cadre8.SPR",
+  "Spr\\I_BD_cadre9.SPR",
+  "Jpg\\MV_film.jpg",
+  "Jpg\\MV_lettre_v.jpg",
+  "Jpg\\MV_mer.jpg",
+  "Jpg\\bd_vignette.jpg",
+  "Jpg\\MV_lettre.jpg",
 }
 
 movie = {

@@ -21,6 +21,7 @@
 #include "game/screens/MsgBoxScreen.h"
 #include "game/screens/RobinetScreen.h"
 #include "game/screens/LongueVueScreen.h"
+#include "game/screens/MediaViewerScreen.h"
 #include "game/screens/MenuScreen.h"
 #include "game/screens/MsgBoxScreen.h"
 #include "game/screens/PorteNezScreen.h"
@@ -75,6 +76,7 @@ constexpr GameScreenRow kScreens[] = {
     {"ZoomLettreChapeau", &MakeZoom<CQZ8ZoomerModule, kZoomLettreChapeau>},
     {"ZoomLivresFormules", &MakeZoom<CZoomLivresFormulesModule, kZoomLivresFormules>},
     {"Atelier", &Make<CAtelierModule>},
+    {"Bonus", &Make<CMediaViewerModule>},
 };
 
 }  // namespace
