@@ -378,12 +378,12 @@ TEST_F(MediaViewerScreen, ClosingAComicStripReturnsToTheGridPage) {
   RunPasses(clock, 1);
   EXPECT_TRUE(screen->IsBackFromComics());
   EXPECT_FALSE(screen->IsGridMode());
-  for (int i = 0; i < 20 && Gallery() != screen; ++i) {
+  // The strip, when it comes up, is closed at once.
+  for (int i = 0; i < 20 && (Gallery() != screen || screen->IsBackFromComics()); ++i) {
     if (Puzzle() == "Comics") game->CloseActiveModule();
     RunPasses(clock, 1);
   }
   ASSERT_EQ(Gallery(), screen);
-  RunPasses(clock, 1);
   EXPECT_FALSE(screen->IsBackFromComics());
   EXPECT_TRUE(screen->IsGridMode());
   EXPECT_EQ(screen->GetPage(), 1u);
