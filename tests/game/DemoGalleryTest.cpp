@@ -1,6 +1,7 @@
-// The sample game played headless by a recorded input sequence: the main menu's "Bonus" opens the
-// media gallery on the media the profile has seen, a page is turned, a picture shown full size
-// and left, and the back button leads to the menu again; the game ends with status 0.
+// The sample game played headless: the quay and the burnt letter's close-up mark their media as
+// seen; then by a recorded input sequence the main menu's "Bonus" opens the media gallery on
+// them, a page is turned, the letter shown full size and left, and the back button leads to the
+// menu again; the game ends with status 0.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -56,6 +57,16 @@ class DemoGallery : public coretest::HeadlessEngineTest {
     auto* menu = dynamic_cast<CMenuInterface*>(CCore::GetInstance()->GetCurInterface());
     return menu && menu->IsMenuShown() ? menu : nullptr;
   }
+  std::string Scene() const {
+    const char* name = CCore::GetInstance()->GetCurSceneName();
+    return name ? name : "";
+  }
+  static std::vector<std::string> ListLines(CGameCore* game) {
+    std::ifstream in(game->SeenMediaFile(), std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
   static Point Centre(const CLayoutCell& cell) {
     CCore* core = CCore::GetInstance();
     return {static_cast<int>((cell.m_x + cell.m_width / 2) * core->GetGameWidth()),
@@ -98,22 +109,31 @@ TEST_F(DemoGallery, RecordedInputPagesTheGalleryAndShowsAPictureFullSize) {
   for (int i = 0; i < 200 && !Menu(); ++i) Pass();
   ASSERT_NE(Menu(), nullptr) << Log();
   for (int i = 0; i < 200 && game->IsTransitionRunning(); ++i) Pass();
-  // The media the scenes mark as seen, the sea twice in two letter cases (listed once), and
-  // more lines of the movie: the burnt letter is the tenth, alone on the second page.
-  const char* seen[] = {
-      "Video Hnm\\Demo.hnm Jpg\\MV_film.jpg 1",
-      "Sound Snd\\mer.ogg Jpg\\MV_mer.jpg 3",
-      "SOUND SND\\MER.OGG JPG\\MV_MER.JPG 3",
-      "Bd Scp\\Bd\\Gardien.scp Jpg\\bd_vignette.jpg -1",
-      "Video Hnm\\Demo.hnm Jpg\\MV_film.jpg 4",
-      "Video Hnm\\Demo.hnm Jpg\\MV_film.jpg 5",
-      "Video Hnm\\Demo.hnm Jpg\\MV_film.jpg 6",
-      "Video Hnm\\Demo.hnm Jpg\\MV_film.jpg 7",
-      "Video Hnm\\Demo.hnm Jpg\\MV_film.jpg 8",
-      "Video Hnm\\Demo.hnm Jpg\\MV_film.jpg 9",
-      "Picture Jpg\\MV_lettre.jpg Jpg\\MV_lettre_v.jpg 2",
-  };
-  for (const char* line : seen) game->OnCommand("MediaView", line);
+  // The opening movie's line as the new game writes it, seen eight times with as many numbers;
+  // then the quay marks its sea and the burnt letter's close-up its letter, the tenth media,
+  // alone on the second page.
+  for (int n = 1; n <= 8; ++n)
+    game->OnCommand("MediaView",
+                    ("Video Hnm\\Demo.hnm Jpg\\MV_film.jpg " + std::to_string(n)).c_str());
+  game->CloseActiveModule();
+  for (int i = 0; i < 5; ++i) Pass();
+  ASSERT_EQ(game->GetScriptManager().DoString("SetStateLevel(\"Demo\", \"Phare\", \"Quai\", \"\")"),
+            0);
+  for (int i = 0; i < 40 && Scene() != "Quai"; ++i) Pass();
+  ASSERT_EQ(Scene(), "Quai") << Log();
+  ASSERT_EQ(game->GetScriptManager().DoString("StartPuzzle(\"ZoomPapierBrule\")"), 0);
+  for (int i = 0; i < 5; ++i) Pass();
+  EXPECT_EQ(Puzzle(), "ZoomPapierBrule");
+  game->CloseActiveModule();
+  for (int i = 0; i < 5; ++i) Pass();
+  const std::vector<std::string> lines = ListLines(game);
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[8], "Sound Snd\\mer.ogg Jpg\\MV_mer.jpg 3");
+  EXPECT_EQ(lines[9], "Picture Jpg\\MV_lettre.jpg Jpg\\MV_lettre_v.jpg 2");
+  ASSERT_NE(game->CreateModule("Menus"), nullptr);
+  for (int i = 0; i < 200 && !Menu(); ++i) Pass();
+  ASSERT_NE(Menu(), nullptr) << Log();
+  for (int i = 0; i < 200 && game->IsTransitionRunning(); ++i) Pass();
 
   CLayoutCell* bonus = Menu()->GetMenuCell()->FindCell("Bonus");
   ASSERT_NE(bonus, nullptr);
