@@ -28,8 +28,9 @@ sources = {
   "gfx/s2a.lua",      -- the close-ups: zoom screens, telescope, lever door
   "gfx/workshop.lua", -- the workshop's pictures, sprites and cursor, and the room's objects
   "snd/workshop.lua", -- the workshop's sounds
-  "gfx/comics.lua",   -- the keeper's comic strip and its thumbnail
+  "gfx/comics.lua",   -- the keeper's comic strip (its thumbnail is the gallery's)
   "snd/comics.lua",   -- the comic strip's track
+  "gfx/gallery.lua",  -- the media gallery's background, frames and thumbnails
 }
 
 files = {
@@ -183,6 +184,12 @@ files = {
     source = "scp/Interface/ComicsInterface.scp",
   },
   {file = "Scp\\Bd\\Gardien.scp", kind = "copy", source = "scp/Bd/Gardien.scp"},
+  -- The media gallery's scripts.
+  {file = "Scp\\Interface\\MediaViewer.scp", kind = "copy", source = "scp/Interface/MediaViewer.scp"},
+  {
+    file = "Scp\\Interface\\MediaViewerInterface.scp", kind = "copy",
+    source = "scp/Interface/MediaViewerInterface.scp",
+  },
 }
 
 install = {
@@ -528,8 +535,24 @@ install = {
   "Scp\\Interface\\ComicsInterface.scp",
   "Scp\\Bd\\Gardien.scp",
   "Spr\\Bd\\bd_Gardien.spr",
-  "Jpg\\bd_vignette.jpg",
   "Ogg\\BD_Gardien.ogg",
+  "Scp\\Interface\\MediaViewer.scp",
+  "Scp\\Interface\\MediaViewerInterface.scp",
+  "Jpg\\I_MediaFond.jpg",
+  "Spr\\I_BD_cadre1.SPR",
+  "Spr\\I_BD_cadre2.SPR",
+  "Spr\\I_BD_cadre3.SPR",
+  "Spr\\I_BD_cadre4.SPR",
+  "Spr\\I_BD_cadre5.SPR",
+  "Spr\\I_BD_cadre6.SPR",
+  "Spr\\I_BD_cadre7.SPR",
+  "Spr\\I_BD_cadre8.SPR",
+  "Spr\\I_BD_cadre9.SPR",
+  "Jpg\\MV_film.jpg",
+  "Jpg\\MV_lettre_v.jpg",
+  "Jpg\\MV_mer.jpg",
+  "Jpg\\bd_vignette.jpg",
+  "Jpg\\MV_lettre.jpg",
 }
 
 movie = {

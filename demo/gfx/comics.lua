@@ -1,5 +1,5 @@
 -- The keeper's comic strip: four panels in a sprite whose frames are drawn around the screen's
--- centre (the player shows it there), two above and two below, and the gallery's thumbnail.
+-- centre (the player shows it there), two above and two below; its thumbnail is the gallery's.
 local at = {{-250, -200}, {10, -200}, {-250, 20}, {10, 20}}
 local panels = {
   {"gfx/glyphs/bd-gardien.txt", 0xFF2A1C10, 0xFFD8B888}, -- the keeper in his room at dusk
@@ -16,15 +16,4 @@ for i = 1, 4 do
 end
 files = {
   {file = "Spr\\Bd\\bd_Gardien.spr", kind = "spr", frames = frames},
-  {
-    file = "Jpg\\bd_vignette.jpg", kind = "picture", size = {120, 90}, colour = 0xFFD8B888,
-    rectangles = {
-      {rect = {0, 0, 120, 4}, colour = 0xFF2A1C10},
-      {rect = {0, 86, 120, 90}, colour = 0xFF2A1C10},
-      {rect = {0, 0, 4, 90}, colour = 0xFF2A1C10},
-      {rect = {116, 0, 120, 90}, colour = 0xFF2A1C10},
-      {rect = {58, 4, 62, 86}, colour = 0xFF2A1C10},
-      {rect = {4, 43, 116, 47}, colour = 0xFF2A1C10},
-    },
-  },
 }

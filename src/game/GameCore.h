@@ -132,8 +132,11 @@ class CGameCore : public CCore {
   // The profile folders of the Users folder, by whole name; false at the end.
   bool GetFirstProfile(std::string& name);
   bool GetNextProfile(std::string& name);
-  // Adds a media name to the current profile's seen list unless a line is that name exactly.
+  // Adds a line to the current profile's list of seen media unless a line is the same in any
+  // letter case; the file is made when missing.
   void AddSeenMedia(const std::string& media);
+  // The current profile's list of seen media.
+  std::string SeenMediaFile();
   // Applies the first character of a warp speed ('0' to '4') to the panorama speed and the
   // mouse velocity; false, changing nothing, for any other.
   static bool ApplyWarpSpeed(const char* value);

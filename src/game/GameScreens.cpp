@@ -3,28 +3,24 @@
 #include "game/GameCore.h"
 #include "game/Workshop.h"
 #include "game/screens/BalanceScreen.h"
-#include "game/screens/DistributeurScreen.h"
-#include "game/screens/EducateurHarmoniqueScreen.h"
-#include "game/screens/IdeogrammeScreen.h"
-#include "game/screens/JournalScreen.h"
-#include "game/screens/EducateurHarmoniqueScreen.h"
+#include "game/screens/BoitierScreen.h"
+#include "game/screens/ClavierScreen.h"
 #include "game/screens/CombiHistoryScreen.h"
 #include "game/screens/ComicsScreen.h"
 #include "game/screens/CreditsScreen.h"
+#include "game/screens/DistributeurScreen.h"
+#include "game/screens/EducateurHarmoniqueScreen.h"
 #include "game/screens/EnqueteScreen.h"
+#include "game/screens/IdeogrammeScreen.h"
+#include "game/screens/IdeogrammesScreen.h"
+#include "game/screens/JournalScreen.h"
+#include "game/screens/LongueVueScreen.h"
+#include "game/screens/MediaViewerScreen.h"
 #include "game/screens/MenuScreen.h"
 #include "game/screens/MsgBoxScreen.h"
 #include "game/screens/PolygonesScreen.h"
-#include "game/screens/BoitierScreen.h"
-#include "game/screens/ClavierScreen.h"
-#include "game/screens/IdeogrammesScreen.h"
-#include "game/screens/MenuScreen.h"
-#include "game/screens/MsgBoxScreen.h"
-#include "game/screens/RobinetScreen.h"
-#include "game/screens/LongueVueScreen.h"
-#include "game/screens/MenuScreen.h"
-#include "game/screens/MsgBoxScreen.h"
 #include "game/screens/PorteNezScreen.h"
+#include "game/screens/RobinetScreen.h"
 #include "game/screens/ZoomScreens.h"
 
 namespace Vorngen {
@@ -77,6 +73,7 @@ constexpr GameScreenRow kScreens[] = {
     {"ZoomLivresFormules", &MakeZoom<CZoomLivresFormulesModule, kZoomLivresFormules>},
     {"Atelier", &Make<CAtelierModule>},
     {"Comics", &Make<CComicsModule>},
+    {"Bonus", &Make<CMediaViewerModule>},
 };
 
 }  // namespace

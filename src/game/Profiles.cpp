@@ -10,6 +10,7 @@
 #include "core/files/StringManager.h"
 #include "core/save/SaveManager.h"
 #include "game/GameCore.h"
+#include "host/CodePage.h"
 #include "host/Profile.h"
 #include "panorama/WarpItem.h"
 #include "platform/DebugLog.h"
@@ -173,18 +174,28 @@ bool CGameCore::GetNextProfile(std::string& name) {
   return true;
 }
 
+std::string CGameCore::SeenMediaFile() {
+  return (fs::path(ProfileFolder(m_profileName)) / kMediaFile).string();
+}
+
 void CGameCore::AddSeenMedia(const std::string& media) {
   if (!IsSafeProfile(m_profileName) || media.empty() ||
       media.find_first_of("\r\n") != std::string::npos)
     return;
-  const std::string path = (fs::path(ProfileFolder(m_profileName)) / kMediaFile).string();
+  const std::string path = SeenMediaFile();
+  bool endsLine = true;
   {
     std::ifstream in(path, std::ios::binary);
     std::string line;
-    while (std::getline(in, line))
-      if (line == media) return;
+    while (std::getline(in, line)) {
+      endsLine = !in.eof();
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (host::EqualsNoCase(line, media)) return;
+    }
   }
   std::ofstream out(path, std::ios::binary | std::ios::app);
+  // A last line without its line feed gets one before the new line.
+  if (!endsLine) out << '\n';
   out << media << '\n';
 }
 

@@ -223,11 +223,11 @@ TEST_F(GameCoreTest, ApplyingAProfileSetsItsOptionsAndKeepsTheEngineValuesOfMiss
   EXPECT_TRUE(game->GetMainInterface()->IsSubtitlesOn());
 }
 
-TEST_F(GameCoreTest, SeenMediaAreListedOnceByExactName) {
+TEST_F(GameCoreTest, SeenMediaAreListedOnceInAnyLetterCase) {
   Start();
   for (const char* media : {"Video01", "Video01", "video01", "Video02", "bad\nline", ""})
     EXPECT_EQ(Send("MediaView", media), "1");
-  EXPECT_EQ(ProfileFile("Profile1", "Media.ini"), "Video01\nvideo01\nVideo02\n");
+  EXPECT_EQ(ProfileFile("Profile1", "Media.ini"), "Video01\nVideo02\n");
 }
 
 // ---- commands ----
