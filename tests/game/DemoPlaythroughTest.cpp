@@ -485,10 +485,27 @@ TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
   ASSERT_TRUE(PassUntil([&] { return Puzzle().empty(); }, 2000)) << Log();
   EXPECT_TRUE(fs::exists(fs::path(game->ProfileFolder("Profile1")) / "score.dat"));
 
-  // Quit from the menu, answering yes.
+  // The media gallery holds what was seen, in the order it was first seen: the burnt letter
+  // shown full size, then back to the grid and to the menu.
+  std::vector<std::string> media;
+  {
+    std::ifstream in(game->SeenMediaFile(), std::ios::binary);
+    for (std::string text; std::getline(in, text);) media.push_back(text.substr(0, text.find(' ')));
+  }
+  EXPECT_EQ(media, (std::vector<std::string>{"Video", "Sound", "Picture", "Bd", "Video"}));
   Play(From().Key(kEscape));
   ASSERT_TRUE(PassUntil([&] { return Menu() != nullptr; })) << Log();
   for (int i = 0; i < 10; ++i) Pass();
+  Play(From().Click(MenuCell("Bonus")));
+  WaitForPuzzle("MediaViewer");
+  Play(From()
+           .Click(Design(666, 19, 256, 192))
+           .Click(Design(0, 0, 1024, 560), 1000)
+           .Click(Hud("BackToGame"), 1000));
+  ASSERT_TRUE(PassUntil([&] { return Menu() != nullptr; })) << Log();
+  for (int i = 0; i < 10; ++i) Pass();
+
+  // Quit from the menu, answering yes.
   {
     coretest::CExitRecorder exit;
     Play(From().Click(MenuCell("Quitter")), 10);
@@ -523,6 +540,8 @@ TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
                             "Lanterne : fin du film",
                             "Generique : score enregistre",
                             "Generique : fin",
+                            "Galerie : ouverte",
+                            "Galerie : fermee",
                             "Menu : Oui"}))
       << log;
   EXPECT_EQ(log.find("Erreur"), std::string::npos) << log;
