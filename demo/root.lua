@@ -225,6 +225,7 @@ install = {
   "Jpg\\cave.jpg",
   "Jpg\\radio.jpg",
   "Spr\\bouton.spr",
+  "Spr\\M_Bouton.spr",
   "Spr\\liste.spr",
   "Spr\\Test_ButtonUp.spr",
   "Spr\\Test_ButtonDown.spr",

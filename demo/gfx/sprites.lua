@@ -66,6 +66,17 @@ files = {
       {kind = "panel", size = {32, 32}, colour = 0xFF503010},
     },
   },
+  -- The main menu's buttons, their label drawn across them: normal, under the mouse, disabled,
+  -- pressed.
+  {
+    file = "Spr\\M_Bouton.spr", kind = "spr",
+    frames = {
+      {kind = "panel", size = {200, 32}, colour = 0xFFD8C8A0, at = {-100, -16}},
+      {kind = "panel", size = {200, 32}, colour = 0xFFF0E4C0, at = {-100, -16}},
+      {kind = "panel", size = {200, 32}, colour = 0xFF909090, at = {-100, -16}},
+      {kind = "panel", size = {200, 32}, colour = 0xFFB09868, at = {-100, -16}},
+    },
+  },
   -- The list box of the menu, its scroll buttons and its slider.
   {
     file = "Spr\\liste.spr", kind = "spr",

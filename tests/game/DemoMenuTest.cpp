@@ -123,8 +123,19 @@ TEST_F(DemoMenu, LogosThenTheMenuWhoseNewGameLeadsToThePanorama) {
   EXPECT_STREQ(Puzzle(), "Menus");
   EXPECT_EQ(core->GetVideoItem(), nullptr);
   EXPECT_STREQ(Menu()->OnCommand("ismenuready", ""), "1");
-  for (const char* button : {"NouvellePartie", "Charger", "Options", "Generique", "Quitter"})
-    EXPECT_NE(Menu()->GetMenuCell()->FindCell(button), nullptr) << button;
+  // Each button is drawn over the cell that takes its clicks, the buttons lined up on the left.
+  for (const char* button : {"NouvellePartie", "Charger", "Options", "Generique", "Quitter"}) {
+    CLayoutCell* cell = Menu()->GetMenuCell()->FindCell(button);
+    ASSERT_NE(cell, nullptr) << button;
+    const int x = static_cast<int>(cell->m_x * 640 + 0.5f), y = static_cast<int>(cell->m_y * 480);
+    const int w = static_cast<int>(cell->m_width * 640 + 0.5f);
+    const int h = static_cast<int>(cell->m_height * 480 + 0.5f);
+    EXPECT_EQ(x, 76) << button;
+    EXPECT_EQ(w, 200) << button;
+    EXPECT_TRUE(PixelIs(x + 4, y + 4, 0xFFD8C8A0)) << button;
+    EXPECT_TRUE(PixelIs(x + w - 5, y + h - 5, 0xFFD8C8A0)) << button;
+    EXPECT_FALSE(PixelIs(x - 3, y + h / 2, 0xFFD8C8A0)) << button;
+  }
 
   Click(*Menu()->GetMenuCell()->FindCell("NouvellePartie"));
   WaitForTheMenu();
