@@ -615,6 +615,7 @@ void CWarpItem::SetUpCamera(CCamera& camera, float width, float height, float ce
   camera.SetNear(1.5f);
   camera.SetFar(100000.0f);
 }
+
 CFrame& CWarpItem::GetPanoramaViewFrame() { return S().viewFrame; }
 
 void CWarpItem::SetProjectionCenter(float fx, float fy) {
