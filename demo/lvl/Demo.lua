@@ -5,7 +5,8 @@
 -- lands, joined to the entrance and seen from the window of "Salle", is the shooter's panorama: a bullet flying along its track ("Db\b1bphare.db"), two
 -- buoys as targets at the decor's frames "t1b" and "t2b", and an explosion hidden until it plays.
 -- A zone leads to a scene of its own level and decor unless it names others; zone rectangles are
--- screen pixels of the 640 x 480 game screen (left, top, right, bottom).
+-- screen pixels of the 640 x 480 game screen (left, top, right, bottom), a panorama's where the
+-- zone shows in the panorama's starting look.
 files = {
   {
     file = "Lvl\\Demo.lvl", kind = "level", name = "Demo",
@@ -107,9 +108,7 @@ files = {
                 x = 0.15, y = 0.12, width = 0.7, height = 0.06,
               },
               {kind = "zone", name = "Corne", rect = {290, 380, 350, 420}, scene = "Lanterne"},
-              -- The lamp's control box: its close-up, opened by the script. A panorama's zone
-              -- rectangle is written in the plane z = 0, which no view ray crosses: the zone is
-              -- not hit until the level recipe turns such rectangles into view directions.
+              -- The lamp's control box: its close-up, opened by the script.
               {
                 kind = "zone", name = "BoitierDeCommande", rect = {380, 300, 440, 360},
                 scene = "Lanterne",

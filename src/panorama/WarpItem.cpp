@@ -77,7 +77,7 @@ struct Shared {
   WarpCube hardwareCube;                // written into the vertex batch
   std::unique_ptr<CVertexBatch> batch;  // made with the first hardware panorama
   int width = 0, height = 0;
-  float centerX = 0.5f, centerY = 0.5f;
+  float centerX = CWarpItem::kStartCentre, centerY = CWarpItem::kStartCentre;
   int32_t smoothStepTime = 1000;
   Shake shake;
   Roll roll;
@@ -319,11 +319,7 @@ bool CWarpItem::Create(const char* name, const char* file, float x, float y, flo
   }
   Shared& s = S();
   const int w = static_cast<int>(width), h = static_cast<int>(height);
-  s.camera.SetCenter(C2DVector(width * s.centerX, height * s.centerY));
-  s.camera.SetViewport(CIntRect(0, 0, static_cast<int>(width - 1), static_cast<int>(height - 1)));
-  s.camera.SetFov(m_fov * kDegreesToRadians, w, h, w, h);
-  s.camera.SetNear(1.5f);
-  s.camera.SetFar(100000.0f);
+  SetUpCamera(s.camera, width, height, s.centerX, s.centerY, m_fov);
   s.renderer = std::make_unique<WarpRenderer>();
   s.hardwareCube.SetGeometryInTexture(kInTextureSide, kInTextureFace);
   if (Hardware() && !s.batch) s.batch = std::make_unique<CVertexBatch>();
@@ -609,6 +605,17 @@ void CWarpItem::Refresh() {
 }
 
 CCamera& CWarpItem::GetPanoramaCamera() { return S().camera; }
+
+void CWarpItem::SetUpCamera(CCamera& camera, float width, float height, float centreX,
+                            float centreY, float fovDegrees) {
+  const int w = static_cast<int>(width), h = static_cast<int>(height);
+  camera.SetCenter(C2DVector(width * centreX, height * centreY));
+  camera.SetViewport(CIntRect(0, 0, static_cast<int>(width - 1), static_cast<int>(height - 1)));
+  camera.SetFov(fovDegrees * kDegreesToRadians, w, h, w, h);
+  camera.SetNear(1.5f);
+  camera.SetFar(100000.0f);
+}
+
 CFrame& CWarpItem::GetPanoramaViewFrame() { return S().viewFrame; }
 
 void CWarpItem::SetProjectionCenter(float fx, float fy) {
@@ -650,7 +657,7 @@ void CWarpItem::StopShake() {
   Shared& s = S();
   if (!s.shake.running) return;
   s.shake.running = false;
-  s.centerX = s.centerY = 0.5f;
+  s.centerX = s.centerY = kStartCentre;
 }
 
 bool CWarpItem::IsShaking() { return S().shake.running; }

@@ -32,6 +32,10 @@ class CWarpItem : public CSceneItem {
   static constexpr int kFaces = 6;
   static constexpr int32_t kPayloadSize = 32;
   static constexpr int kMaskSide = 1024;
+  // The field of view a panorama item starts with, in degrees, and the share of the screen's
+  // width and height where its projection centre stands until a script or a shake moves it.
+  static constexpr float kStartFov = 76.0f;
+  static constexpr float kStartCentre = 0.5f;
 
   CWarpItem();
   ~CWarpItem() override;
@@ -68,6 +72,11 @@ class CWarpItem : public CSceneItem {
   float GetPitchStep() const { return m_pitchStep; }
 
   static CCamera& GetPanoramaCamera();
+  // Sets a camera up as a panorama item of a width x height screen sets up the panorama camera:
+  // the projection centre at the share (centreX, centreY) of the screen, the field of view in
+  // degrees.
+  static void SetUpCamera(CCamera& camera, float width, float height, float centreX, float centreY,
+                          float fovDegrees);
   static CFrame& GetPanoramaViewFrame();
   // Factor of the edge-panning speed.
   static void SetSpeed(float speed) { s_edgeSpeed = speed; }
@@ -167,7 +176,7 @@ class CWarpItem : public CSceneItem {
   std::unique_ptr<DirtyRegionMask[]> m_masks;
   float m_excessX = 0, m_excessY = 0;
   float m_yawStep = 0, m_pitchStep = 0;
-  float m_fov = 76.0f;
+  float m_fov = kStartFov;
   ViewRecord m_targetView;
   float m_smoothProgress = 0;
   bool m_smoothRunning = false;

@@ -72,14 +72,17 @@ void CInterface::Release() {
   if (m_scriptManager && m_scriptHandle != kNoScript &&
       !m_scriptManager->FindScript(m_scriptHandle))
     m_scriptHandle = kNoScript;
-  CScriptedObject::Release();
   if (m_soundManager) {
-    m_soundManager->SetScriptHandle(kNoScript);
+    // The sounds cut short end while the script can still hear of it (a voice's end ends the
+    // dialogue); then the script goes.
+    if (m_scriptHandle == kNoScript) m_soundManager->SetScriptHandle(kNoScript);
     m_soundManager->StopAllSounds();
+    m_soundManager->SetScriptHandle(kNoScript);
     if (CCore* core = CCore::PeekInstance()) core->UnRegisterSoundManager(m_soundManager);
     delete m_soundManager;
     m_soundManager = nullptr;
   }
+  CScriptedObject::Release();
   m_objects.clear();
   if (m_rootCell) {
     if (CMsgBox::GetBoxCell()) m_rootCell->RemoveCell(CMsgBox::GetBoxCell());

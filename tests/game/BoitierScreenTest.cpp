@@ -8,10 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "core/Core.h"
+#include "display/InputState.h"
 #include "game/MainInterface.h"
 #include "game/PuzzlePanelFixture.h"
 #include "game/screens/BoitierScreen.h"
 #include "ui/SprItem.h"
+#include "world/ZoneItem.h"
 
 namespace {
 
@@ -189,6 +192,48 @@ TEST_F(BoitierScreen, LeavingAlwaysReportsTheEnd) {
   EXPECT_EQ(Count("Lanterne : fin de BoitierDeCommande"), 1);
   Pass();
   EXPECT_EQ(Puzzle(), "");
+}
+
+// Closed while the character speaks, the box stops the line while its own script still hears of
+// the end: the dialogue is over on the HUD (the zones answer the mouse again) and no script is
+// missing.
+TEST_F(BoitierScreen, ClosedDuringALineTheScriptHearsItsEnd) {
+  Start();
+  box = Open<CBoitierDeCommandeInterface>("BoitierDeCommande");
+  ASSERT_NE(box, nullptr);
+  Click(box, Cell("WFlecheD1"));
+  Pass();
+  ASSERT_NE(box->GetCurrentReply(), CBoitierDeCommandeInterface::kNoLine);
+  ASSERT_FALSE(CZoneItem::IsMouseEnabled());
+  Click(box, CMainInterface::Get()->GetHudCell("BackToGame"));
+  Pass(2);
+  EXPECT_EQ(Puzzle(), "");
+  EXPECT_TRUE(CZoneItem::IsMouseEnabled());
+  EXPECT_EQ(Count("Script introuvable"), 0) << Log();
+}
+
+// The mouse moved while the character speaks (the cursor hidden), here onto the back-to-game
+// button, stays where it went when the line ends: the next click lands there.
+TEST_F(BoitierScreen, TheMouseMovedDuringALineStaysWhereItWent) {
+  Start();
+  box = Open<CBoitierDeCommandeInterface>("BoitierDeCommande");
+  ASSERT_NE(box, nullptr);
+  CCore* core = CCore::GetInstance();
+  InputState.mouseX = 320;
+  InputState.mouseY = 240;
+  Click(box, Cell("WFlecheD1"));
+  Pass();
+  const int line = box->GetCurrentReply();
+  ASSERT_NE(line, CBoitierDeCommandeInterface::kNoLine);
+  CLayoutCell* back = CMainInterface::Get()->GetHudCell("BackToGame");
+  const int x = static_cast<int>((back->m_x + back->m_width / 2) * core->GetGameWidth());
+  const int y = static_cast<int>((back->m_y + back->m_height / 2) * core->GetGameHeight());
+  InputState.mouseX = x;
+  InputState.mouseY = y;
+  box->OnCommand("EndOfVoixOff", std::to_string(line).c_str());
+  EXPECT_EQ(box->GetCurrentReply(), CBoitierDeCommandeInterface::kNoLine);
+  EXPECT_EQ(InputState.mouseX, x);
+  EXPECT_EQ(InputState.mouseY, y);
 }
 
 }  // namespace

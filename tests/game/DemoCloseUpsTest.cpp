@@ -137,18 +137,19 @@ class DemoCloseUps : public coretest::HeadlessEngineTest {
 TEST_F(DemoCloseUps, RecordedInputReachesAndSolvesEachCloseUp) {
   ASSERT_TRUE(CreateEngine(exe));
   CCore* core = CCore::GetInstance();
+  InputState.mouseX = 320;  // the panorama's middle, where the view stays still
+  InputState.mouseY = 240;
   LeaveTheMainMenu(clock);
   for (int i = 0; i < 30; ++i) Pass();
   ASSERT_STREQ(core->GetCurSceneName(), "Lanterne");
 
-  // The telescope: its lines spoken, then left by the back-to-game button. The panorama's zone
-  // keeps its rectangle as 3D corners, which no ray from the view meets, so the telescope is
-  // opened as the zone's script opens it.
-  ASSERT_EQ(core->GetScriptManager().DoString("LANTERNE.ZoneClicNotify(\"LongueVue\", 1, 1)"), 0);
+  // The telescope, opened by its zone in the panorama: its lines spoken, then left by the
+  // back-to-game button.
   std::vector<Point> points;
   points.push_back({320, 240, false, 100});
-  ClickHud(points, "BackToGame", 6000);
-  Play("Lanterne", points, 6500);
+  Click(points, 230, 330, 500);
+  ClickHud(points, "BackToGame", 6500);
+  Play("Lanterne", points, 7000);
   EXPECT_TRUE(Seen("LongueVue"));
   EXPECT_EQ(Puzzle(), "");
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Startup.h"
@@ -37,6 +38,8 @@ int SeededDraw() { return g_random.Next(); }
 // recorder stores them: movements from the last point, times from the sequence's start.
 class Recording {
  public:
+  // The mouse starts at (x, y).
+  explicit Recording(int x = 0, int y = 0) : m_x(x), m_y(y) {}
   void Click(int x, int y, uint32_t after = 400) {
     m_time += after;
     m_records.push_back({kInputRecordMouse, 0, x - m_x, y - m_y, m_time});
@@ -71,7 +74,7 @@ class Recording {
 
  private:
   std::vector<InputRecord> m_records;
-  int m_x = 0, m_y = 0;
+  int m_x, m_y;
   uint32_t m_time = 0;
 };
 
@@ -152,47 +155,50 @@ TEST_F(DemoPuzzles, ARecordedSequenceSolvesTheFourPuzzles) {
   r.Move(320, 240, 100);  // the panorama's middle, where the view stays still
   r.Wait(1000);
   dir.Write("datas/CMN/CMN/Scp/Puzzles.rec", r.Bytes());
-  // The control box, opened by its scene's script (a zone of the panorama cannot be hit: see
-  // the lamp room's zone in the level): left needle to 7, right needle to 4, the character's
-  // line heard out.
-  Recording box;
-  box.Move(320, 240, 0);
+  // The control box, opened by its zone in the panorama: left needle to 7, right needle to 4;
+  // while the character's line plays the mouse goes to the back-to-game button, and once the
+  // line is over it clicks there.
+  const int backX = static_cast<int>((back->m_x + back->m_width / 2) * 640);
+  const int backY = static_cast<int>((back->m_y + back->m_height / 2) * 480);
+  Recording box(320, 240);  // the panorama's middle
+  box.Click(410, 330, 100);
   for (int i = 0; i < 7; ++i) box.ClickDesign(284, 484, 70, 34, 300);
   for (int i = 0; i < 4; ++i) box.ClickDesign(758, 484, 70, 34, 300);
-  box.Wait(3000);
+  box.Move(backX, backY, 300);
+  box.Click(backX, backY, 2700);
+  box.Wait(400);
   dir.Write("datas/CMN/CMN/Scp/Boitier.rec", box.Bytes());
 
   InputState.mouseX = InputState.mouseY = 0;
   ASSERT_EQ(core->GetScriptManager().DoString("PlaySequence(\"Scp\\\\Puzzles.rec\")"), 0);
   std::vector<std::string> opened;
+  std::pair<int, int> needles{-1, -1};
+  int reply = 0;
   bool boxPlayed = false;
   for (int pass = 0; pass < 2000; ++pass) {
     if (!boxPlayed && !core->GetActiveModule() &&
         Log().find("Salle : fin de") != std::string::npos &&
         std::string(core->GetCurSceneName()) == "Lanterne" && !core->IsTransitionRunning()) {
       for (int wait = 0; wait < 40; ++wait) Pass();
-      InputState.mouseX = InputState.mouseY = 0;
-      ASSERT_EQ(core->GetScriptManager().DoString(
-                    "StartPuzzle(\"BoitierDeCommande\") PlaySequence(\"Scp\\\\Boitier.rec\")"),
-                0);
+      InputState.mouseX = 320;
+      InputState.mouseY = 240;
+      ASSERT_EQ(core->GetScriptManager().DoString("PlaySequence(\"Scp\\\\Boitier.rec\")"), 0);
       boxPlayed = true;
     }
     Pass();
     CScriptedObject* module = core->GetActiveModule();
     const std::string name = module ? module->GetTypeName() : "";
     if (!name.empty() && (opened.empty() || opened.back() != name)) opened.push_back(name);
+    // The box's needles as the clicks set them, its line over before the box is left.
+    if (auto* screen = dynamic_cast<CBoitierDeCommandeInterface*>(core->GetCurInterface())) {
+      needles = {screen->GetLeftNeedle(), screen->GetRightNeedle()};
+      reply = screen->GetCurrentReply();
+    }
     if (Log().find("Lanterne : fin de BoitierDeCommande") != std::string::npos) break;
   }
   for (int pass = 0; pass < 10; ++pass) Pass();
-  // The box, its needles set by the clicks, is left through its back-to-game button.
-  auto* screen = dynamic_cast<CBoitierDeCommandeInterface*>(core->GetCurInterface());
-  ASSERT_NE(screen, nullptr) << Log();
-  EXPECT_EQ(screen->GetLeftNeedle(), 7);
-  EXPECT_EQ(screen->GetRightNeedle(), 4);
-  EXPECT_EQ(screen->GetCurrentReply(), -1);
-  screen->OnItemEvent(back, kItemEventClic, 1);
-  screen->OnItemEvent(back, kItemEventRelease, 1);
-  for (int pass = 0; pass < 10; ++pass) Pass();
+  EXPECT_EQ(needles, (std::pair<int, int>{7, 4}));
+  EXPECT_EQ(reply, -1);
   EXPECT_EQ(opened, (std::vector<std::string>{"Robinet", "Ideogrammes", "ClavierNumerique",
                                               "BoitierDeCommande"}))
       << Log();

@@ -115,20 +115,18 @@ TEST_F(DemoShapesAndFoghorn, RecordedInputSolvesTheFoghornAndTheShapesBox) {
   for (int i = 0; i < 5; ++i) Pass();
   ASSERT_STREQ(core->GetCurSceneName(), "Lanterne");
 
-  // The foghorn: the zone opens the educator, whose board reset draws the pairing from the
-  // game's generator; the same seed gives the sequence its pairs.
+  // The foghorn: the zone opens the educator; its board reset, pressed again once the screen is
+  // up (the lamp room's sprites draw from the game's generator at every frame until then),
+  // draws the pairing from the generator; the same seed gives the sequence its pairs.
   host::CRandom random(kSeed);
   std::array<int, 16> pairing;
   for (int k = 0; k < 16; ++k) pairing[k] = k;
   for (int i = 1; i < 16; ++i) std::swap(pairing[i], pairing[(random.Next() & 0x7FFF) % (i + 1)]);
   WaitForTheScene();
-  // The lamp room's zone is never hit by the mouse in the panorama here: the educator opens as
-  // the zone's script opens it.
-  host::Srand(kSeed);
-  ASSERT_EQ(core->GetScriptManager().DoString("StartPuzzle(\"EducateurHarmonique\")"), 0);
-  Pass();
+  PlayClicks({{320, 400}});  // the foghorn's zone
   ASSERT_STREQ(Puzzle(), "EducateurHarmonique");
-  std::vector<std::pair<int, int>> clicks;
+  host::Srand(kSeed);
+  std::vector<std::pair<int, int>> clicks = {Centre(186, 502, 58, 63)};  // the board reset
   for (int k = 0; k < 16; ++k) {
     const int i = k % 4, j = k / 4, p = pairing[k];
     clicks.push_back(Centre(266 + 56 * i, 131 + 62 * j, 48, 43));

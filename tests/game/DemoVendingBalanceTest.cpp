@@ -130,6 +130,8 @@ TEST_F(DemoVendingBalance, RecordedInputBuysARopeAndSolvesTheBalance) {
   ASSERT_TRUE(CreateEngine(exe));
   CCore* core = CCore::GetInstance();
   CGameCore* game = CGameCore::Get();
+  InputState.mouseX = 320;  // the panorama's middle, where the view stays still
+  InputState.mouseY = 240;
   LeaveTheMainMenu(clock);
 
   // The quay's machine: the rope (30 of the 50 the player has), yes in the box, back.
@@ -141,11 +143,7 @@ TEST_F(DemoVendingBalance, RecordedInputBuysARopeAndSolvesTheBalance) {
   const Point yes{static_cast<int>((0.279296875f + 0.2109375f / 2) * 640),
                   static_cast<int>((0.5950521f + 0.07421875f / 2) * 480)};
   EXPECT_EQ(game->GetDistribCatalogue().GetDistribObjectStock("Corde"), 1);
-  // The quay's zones are not hit on its panorama (its "Retour" neither): the machine is opened
-  // as its zone's click opens it, the rest is played.
-  ASSERT_EQ(core->GetScriptManager().DoString("StartPuzzle(\"Distributeur\")"), 0);
-  Pass(2);
-  Play("Distrib", {{rope}, {yes}});
+  Play("Distrib", {{{540, 350}}, {rope}, {yes}});  // the machine's zone first
   EXPECT_STREQ(Puzzle(), "Distributeur") << Log();
   EXPECT_EQ(game->GetDistribCatalogue().GetDistribObjectStock("Corde"), 0) << Log();
   Play("Distrib", {{back}});

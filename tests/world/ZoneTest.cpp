@@ -5,8 +5,12 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <utility>
 
 #include "WorldFixtures.h"
+#include "authoring/CoreRootWriter.h"
+#include "authoring/DemoRecipes.h"
 #include "display/InputState.h"
 #include "support/LogCapture.h"
 
@@ -91,6 +95,64 @@ TEST_F(PanoramaZone, RaysRunForwardFromTheCameraAndHitBothFaces) {
   panorama.camera.Frame().SetOrientation(CFrame::Root(), CQuaternion(0, 1, 0, 0));
   EXPECT_TRUE(Hit(behind, 320, 240));
   EXPECT_FALSE(Hit(front, 320, 240));
+}
+
+// A rectangle of the screen made a panorama's zone is hit, through the panorama camera at its
+// start, by the pixels inside it and by none outside; once the camera turns away it is not.
+TEST_F(PanoramaZone, ARectangleMadeAPanoramaZoneIsHitWhereItShowsOnTheScreen) {
+  const struct {
+    float left, top, right, bottom;
+  } rects[] = {{290, 380, 350, 420}, {380, 300, 440, 360}, {200, 300, 260, 360},
+               {500, 300, 580, 400}, {0, 440, 640, 480},   {10, 10, 40, 25}};
+  for (const auto& r : rects) {
+    const ZoneContent zone =
+        authoring::PanoramaRectangleZone("Z", r.left, r.top, r.right, r.bottom);
+    C3DVector corners[4];
+    for (int i = 0; i < 4; ++i)
+      corners[i] = C3DVector(zone.corners[i][0], zone.corners[i][1], zone.corners[i][2]);
+    const int l = static_cast<int>(r.left), t = static_cast<int>(r.top);
+    const int rt = static_cast<int>(r.right), b = static_cast<int>(r.bottom);
+    const int cx = (l + rt) / 2, cy = (t + b) / 2;
+    const std::string at = std::to_string(l) + "," + std::to_string(t);
+    EXPECT_TRUE(Hit(corners, cx, cy)) << at;
+    for (auto [x, y] : {std::pair{l + 1, t + 1}, {rt - 2, t + 1}, {rt - 2, b - 2}, {l + 1, b - 2}})
+      EXPECT_TRUE(Hit(corners, x, y)) << at << " inside at " << x << "," << y;
+    for (auto [x, y] : {std::pair{l - 2, cy}, {rt + 1, cy}, {cx, t - 2}, {cx, b + 1}})
+      EXPECT_FALSE(Hit(corners, x, y)) << at << " outside at " << x << "," << y;
+    panorama.camera.Frame().SetOrientation(CFrame::Root(),
+                                           CQuaternion(0, 0.7071068f, 0, 0.7071068f));
+    EXPECT_FALSE(Hit(corners, cx, cy)) << at << " with the camera turned";
+    panorama.camera.Frame().SetOrientation(CFrame::Root(), CQuaternion(0, 0, 0, 1));
+  }
+}
+
+// The demo level's recipe writes a fixed view's zone as its screen pixels and a panorama's as
+// the rectangle facing the panorama's starting look.
+TEST(DemoLevelZones, FixedViewZonesKeepTheirPixelsAndPanoramaZonesFaceTheCamera) {
+  authoring::DemoPlan plan;
+  std::string error, bytes;
+  ASSERT_TRUE(authoring::LoadDemoPlan(authoring::DemoSourceFolder(), plan, &error)) << error;
+  const authoring::DemoFile* file = authoring::FindDemoFile(plan, "Lvl\\Demo.lvl");
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(authoring::BuildDemoFile(plan, *file, bytes, &error)) << error;
+  const struct {
+    const char* name;
+    float left, top, right, bottom;
+    const char* scene;
+    bool panorama;
+  } zones[] = {{"Porte", 400, 120, 520, 420, "Escalier", false},
+               {"Palier", 220, 40, 420, 80, "Lanterne", false},
+               {"Corne", 290, 380, 350, 420, "Lanterne", true},
+               {"Retour", 0, 440, 640, 480, "Salle", true}};
+  for (const auto& z : zones) {
+    ZoneContent zone =
+        z.panorama ? authoring::PanoramaRectangleZone(z.name, z.left, z.top, z.right, z.bottom)
+                   : authoring::RectangleZone(z.name, z.left, z.top, z.right, z.bottom);
+    zone.level = "Demo";
+    zone.decor = "Phare";
+    zone.scene = z.scene;
+    EXPECT_NE(bytes.find(ItemContent::Zone(zone).payload), std::string::npos) << z.name;
+  }
 }
 
 // Zones of a sprite scene over a fixed view, with the mouse and buttons driven frame by frame.

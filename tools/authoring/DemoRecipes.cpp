@@ -151,7 +151,9 @@ SpwAnimationContent Animation(CDescRecord& r) {
   return a;
 }
 
-ItemContent Item(CDescRecord& r, const std::string& level, const std::string& decor) {
+// An item of a scene; a panorama scene's zone faces the panorama's starting look.
+ItemContent Item(CDescRecord& r, const std::string& level, const std::string& decor,
+                 bool panorama) {
   const std::string kind = r.Text("kind");
   const std::string name = r.Text("name");
   ItemContent item;
@@ -161,8 +163,10 @@ ItemContent Item(CDescRecord& r, const std::string& level, const std::string& de
     item = ItemContent::FixedView(name, r.Text("picture"));
   } else if (kind == "zone") {
     const std::vector<double> rect = r.Numbers("rect", 4);
-    ZoneContent zone = RectangleZone(name, static_cast<float>(rect[0]), static_cast<float>(rect[1]),
-                                     static_cast<float>(rect[2]), static_cast<float>(rect[3]));
+    const float left = static_cast<float>(rect[0]), top = static_cast<float>(rect[1]);
+    const float right = static_cast<float>(rect[2]), bottom = static_cast<float>(rect[3]);
+    ZoneContent zone = panorama ? PanoramaRectangleZone(name, left, top, right, bottom)
+                                : RectangleZone(name, left, top, right, bottom);
     zone.level = r.Text("level", level);
     zone.decor = r.Text("decor", decor);
     zone.scene = r.Text("scene");
@@ -226,7 +230,7 @@ bool Level(CDescRecord& r, const RecipeContext&, std::string& bytes) {
       scene.script = s.Text("script", "");
       scene.volume = static_cast<float>(s.Number("volume", scene.volume));
       for (CDescRecord& i : s.Records("items", false))
-        scene.items.push_back(Item(i, level.name, decor.name));
+        scene.items.push_back(Item(i, level.name, decor.name, scene.kind == 0));
       scene.ambience = Ambience(s);
       s.Finish();
       decor.scenes.push_back(std::move(scene));

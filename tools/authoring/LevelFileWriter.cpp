@@ -3,6 +3,9 @@
 
 #include <cstring>
 
+#include "panorama/WarpItem.h"
+#include "render3d/Camera.h"
+
 namespace authoring {
 
 namespace {
@@ -86,6 +89,27 @@ ZoneContent RectangleZone(const std::string& name, float left, float top, float 
   const float corners[4][3] = {
       {left, top, z}, {right, top, z}, {right, bottom, z}, {left, bottom, z}};
   std::memcpy(zone.corners, corners, sizeof zone.corners);
+  return zone;
+}
+
+ZoneContent PanoramaRectangleZone(const std::string& name, float left, float top, float right,
+                                  float bottom) {
+  // Well within the segment a panorama's zone test casts from the camera.
+  constexpr float kDepth = 100.0f;
+  Vorngen::CCamera camera;
+  Vorngen::CWarpItem::SetUpCamera(camera, kPanoramaScreenWidth, kPanoramaScreenHeight,
+                                  Vorngen::CWarpItem::kStartCentre,
+                                  Vorngen::CWarpItem::kStartCentre, Vorngen::CWarpItem::kStartFov);
+  ZoneContent zone;
+  zone.name = name;
+  const float pixels[4][2] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+  for (int i = 0; i < 4; ++i) {
+    const Vorngen::C3DVector corner =
+        camera.UnprojectPoint(Vorngen::C3DVector(pixels[i][0], pixels[i][1], 1.0f / kDepth));
+    zone.corners[i][0] = corner.x;
+    zone.corners[i][1] = corner.y;
+    zone.corners[i][2] = corner.z;
+  }
   return zone;
 }
 

@@ -35,6 +35,16 @@ struct ZoneContent {
 ZoneContent RectangleZone(const std::string& name, float left, float top, float right, float bottom,
                           float z = 0.0f);
 
+// The game screen a panorama zone's rectangle is given on.
+constexpr int kPanoramaScreenWidth = 640, kPanoramaScreenHeight = 480;
+
+// A panorama's zone seen at a rectangle of screen pixels (left, top, right, bottom) of the
+// 640 x 480 game screen while the panorama camera is as a panorama item starts it, unturned:
+// its corners lie on the view rays through the rectangle's corners, at one depth in front of the
+// camera, so that the ray of every pixel inside the rectangle meets it.
+ZoneContent PanoramaRectangleZone(const std::string& name, float left, float top, float right,
+                                  float bottom);
+
 struct SpwSoundSetContent {
   int32_t volume = 100;
   int32_t pitch = 0;

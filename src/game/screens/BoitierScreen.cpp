@@ -74,7 +74,10 @@ CBoitierDeCommandeInterface::CBoitierDeCommandeInterface(int width, int height)
         return spec;
       }()) {}
 
-CBoitierDeCommandeInterface::~CBoitierDeCommandeInterface() { ReleaseOwn(); }
+// Released here, so that a line cut short ends through this screen's own handlers.
+CBoitierDeCommandeInterface::~CBoitierDeCommandeInterface() {
+  CBoitierDeCommandeInterface::Release();
+}
 
 bool CBoitierDeCommandeInterface::BuildScreen() {
   m_background = puzzle::MakeBackground("jpg\\SP_miroir.jpg");

@@ -11,7 +11,6 @@
 #include "image/Color.h"
 #include "script/ScriptFunction.h"
 #include "script/ScriptManager.h"
-#include "sound/SoundManagerEx.h"
 #include "ui/JpegItem.h"
 #include "ui/SprItem.h"
 
@@ -114,10 +113,6 @@ void CLongueVueInterface::Refresh() {
 }
 
 void CLongueVueInterface::Release() {
-  // A line cut short ends while the screen's script can still hear of it.
-  if (m_playingLine != -1 && m_soundManager && m_scriptManager &&
-      m_scriptManager->FindScript(m_scriptHandle))
-    m_soundManager->StopAllSounds();
   TearDown();
   CScreenInterface::Release();
 }

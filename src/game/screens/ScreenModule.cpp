@@ -4,6 +4,7 @@
 
 #include "core/Core.h"
 #include "display/DirectDrawWindow.h"
+#include "display/InputState.h"
 #include "game/MainInterface.h"
 #include "image/Color.h"
 #include "panorama/WarpItem.h"
@@ -163,7 +164,12 @@ bool CScreenInterface::PlayDialog(const char* name, int mode, int replyId, const
 
 void CScreenInterface::EndDialog() {
   if (!m_spec.relaysDialogues) return CInterface::EndDialog();
+  // The HUD puts the mouse back where the line found it; over a screen the player may have moved
+  // it meanwhile, towards what the next click is for.
+  const int x = InputState.mouseX, y = InputState.mouseY;
   if (m_hud) m_hud->EndDialog();
+  InputState.mouseX = x;
+  InputState.mouseY = y;
   ShowHudTextCells(false);
 }
 

@@ -1,0 +1,128 @@
+// The sample game's panorama zones clicked by recorded input, headless on the generated data
+// root: each zone of the lamp room and of the quay, clicked where its rectangle shows in the
+// panorama's starting look, opens its screen or leads to its scene, as the scene's script logs.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Startup.h"
+#include "authoring/CoreRootWriter.h"
+#include "core/Core.h"
+#include "core/HeadlessEngineFixture.h"
+#include "core/save/InputRecorder.h"
+#include "display/InputState.h"
+#include "script/ScriptManager.h"
+#include "support/FakeClock.h"
+#include "support/SteppedAudio.h"
+
+namespace {
+
+using namespace Vorngen;
+
+class DemoPanoramaZones : public coretest::HeadlessEngineTest {
+ protected:
+  void SetUp() override {
+    HeadlessEngineTest::SetUp();
+    ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
+    std::ofstream(root + "CMN/CMN/INS/Install.ins", std::ios::app)
+        << "AddFile(\"Scp\\Zone.rec\",255,0)\n";
+  }
+  void TearDown() override {
+    if (CCore::PeekInstance()) DestroyEngine();
+    HeadlessEngineTest::TearDown();
+  }
+  void Pass() {
+    clock.Advance(40);
+    audio.Step(48000 / 25);
+    RunTaskPass();
+  }
+  void Enter(const char* scene) {
+    CCore* core = CCore::GetInstance();
+    auto entered = [core, scene] {
+      const char* current = core->GetCurSceneName();
+      return current && std::string(current) == scene && !core->IsTransitionRunning();
+    };
+    if (!entered()) {
+      const std::string go =
+          std::string("SetStateLevel(\"Demo\", \"Phare\", \"") + scene + "\", \"\")";
+      ASSERT_EQ(core->GetScriptManager().DoString(go.c_str()), 0);
+    }
+    for (int i = 0; i < 300 && !entered(); ++i) Pass();
+    ASSERT_TRUE(entered()) << scene;
+    Pass();
+  }
+  // A recorded click at (x, y): the mouse pressed as it reaches the point from the screen's
+  // middle, where the panorama's view stays still (near the screen's edges the view turns from
+  // the first frame there), and released; played to its end.
+  void Click(int x, int y) {
+    const InputRecord records[] = {{kInputRecordMouse, 1, x - 320, y - 240, 100},
+                                   {kInputRecordMouse, 0, 0, 0, 220},
+                                   {kInputRecordEnd, 0, 0, 0, 400}};
+    std::string bytes;
+    for (const InputRecord& record : records) {
+      uint8_t out[kInputRecordBytes];
+      CInputRecorder::EncodeRecord(record, out);
+      bytes.append(reinterpret_cast<const char*>(out), sizeof out);
+    }
+    dir.Write("datas/CMN/CMN/Scp/Zone.rec", bytes);
+    InputState.mouseX = 320;
+    InputState.mouseY = 240;
+    CCore* core = CCore::GetInstance();
+    ASSERT_EQ(core->GetScriptManager().DoString("PlaySequence(\"Scp\\\\Zone.rec\")"), 0);
+    for (int pass = 0; pass < 40 && core->GetInputRecorder()->IsPlaying(); ++pass) Pass();
+    EXPECT_FALSE(core->GetInputRecorder()->IsPlaying());
+    Pass();
+  }
+  static std::string Puzzle() {
+    CScriptedObject* module = CCore::GetInstance()->GetActiveModule();
+    return module ? module->GetTypeName() : "";
+  }
+
+  testsupport::FakeClock clock;
+  testsupport::SteppedAudio audio{48000};
+};
+
+TEST_F(DemoPanoramaZones, RecordedClicksOnThePanoramasZonesOpenTheirScreensAndLeadOn) {
+  ASSERT_TRUE(CreateEngine(exe));
+  CCore* core = CCore::GetInstance();
+  InputState.mouseX = 320;
+  InputState.mouseY = 240;
+  LeaveTheMainMenu(clock);
+  struct Case {
+    const char* scene;
+    int left, top, right, bottom;  // the zone's rectangle in the level
+    const char* logged;
+    const char* screen;   // the screen opened, or null
+    const char* leadsTo;  // the scene then current
+  };
+  const Case cases[] = {
+      {"Lanterne", 290, 380, 350, 420, "Lanterne : ouvre EducateurHarmonique",
+       "EducateurHarmonique", "Lanterne"},
+      {"Lanterne", 380, 300, 440, 360, "Lanterne : ouvre BoitierDeCommande", "BoitierDeCommande",
+       "Lanterne"},
+      {"Lanterne", 200, 300, 260, 360, "Lanterne : ouvre LongueVue", "LongueVue", "Lanterne"},
+      {"Quai", 500, 300, 580, 400, "Quai : ouvre Distributeur", "Distributeur", "Quai"},
+      {"Quai", 0, 440, 640, 480, "Quai : zone Retour", nullptr, "Salle"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.logged);
+    ASSERT_NO_FATAL_FAILURE(Enter(c.scene));
+    const size_t before = Log().size();
+    Click((c.left + c.right) / 2, (c.top + c.bottom) / 2);
+    for (int i = 0; i < 100 && core->IsTransitionRunning(); ++i) Pass();
+    EXPECT_NE(Log().find(c.logged, before), std::string::npos) << Log().substr(before);
+    EXPECT_EQ(Puzzle(), c.screen ? c.screen : "");
+    EXPECT_STREQ(core->GetCurSceneName(), c.leadsTo);
+    if (!c.screen) continue;
+    core->CloseModule();
+    for (int i = 0; i < 5; ++i) Pass();
+    ASSERT_EQ(Puzzle(), "");
+  }
+  DestroyEngine();
+  EXPECT_EQ(Log().find("Erreur"), std::string::npos) << Log();
+}
+
+}  // namespace
