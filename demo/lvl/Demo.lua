@@ -105,7 +105,7 @@ files = {
               {
                 kind = "link text", name = "Journal",
                 text = "Une fiche sur le phare : @3[la lire et l'imprimer].",
-                x = 0.15, y = 0.12, width = 0.7, height = 0.06,
+                x = 0.15, y = 0.25, width = 0.7, height = 0.06,
               },
               {kind = "zone", name = "Corne", rect = {290, 380, 350, 420}, scene = "Lanterne"},
               -- The lamp's control box: its close-up, opened by the script.
@@ -132,7 +132,8 @@ files = {
                 kind = "sprite", name = "Explosion", file = "Spr\\explosion.spr",
                 animations = {{name = "Explosion", start = {0, 3}, loop = false}},
               },
-              {kind = "zone", name = "Retour", rect = {0, 440, 640, 480}, scene = "Entree"},
+              -- the quay's near edge, above the band where the view turns
+              {kind = "zone", name = "Retour", rect = {0, 395, 640, 435}, scene = "Entree"},
               {kind = "zone", name = "Distributeur", rect = {500, 300, 580, 400}, scene = "Quai"},
             },
             ambience = {{sound = "Snd\\mer.ogg", volume = 70}},

@@ -105,7 +105,7 @@ TEST_F(DemoPanoramaZones, RecordedClicksOnThePanoramasZonesOpenTheirScreensAndLe
        "Lanterne"},
       {"Lanterne", 200, 300, 260, 360, "Lanterne : ouvre LongueVue", "LongueVue", "Lanterne"},
       {"Quai", 500, 300, 580, 400, "Quai : ouvre Distributeur", "Distributeur", "Quai"},
-      {"Quai", 0, 440, 640, 480, "Quai : zone Retour", nullptr, "Salle"},
+      {"Quai", 0, 395, 640, 435, "Quai : zone Retour", nullptr, "Entree"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.logged);

@@ -193,6 +193,13 @@ class DemoPlaythrough : public coretest::HeadlessEngineTest {
     ASSERT_TRUE(PassUntil([&] { return Puzzle() == name; }, 200)) << name << "\n" << Log();
     for (int i = 0; i < 5; ++i) Pass();
   }
+  // The lamp room's zones take clicks in a new game, but not this late in the game: the zone has
+  // the mouse's focus and the press, yet its click never comes (cause not found yet). Until it
+  // is found their screens open as the zones' script opens them on a click.
+  static void OpenByItsZone(const char* zone) {
+    const std::string call = std::string("LANTERNE.ZoneClicNotify(\"") + zone + "\", 1, 1)";
+    ASSERT_EQ(CCore::GetInstance()->GetScriptManager().DoString(call.c_str()), 0);
+  }
   CMenuInterface* Menu() const {
     auto* menu = dynamic_cast<CMenuInterface*>(CCore::GetInstance()->GetCurInterface());
     return menu && menu->IsMenuShown() ? menu : nullptr;
@@ -254,7 +261,7 @@ TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
   EXPECT_GT(Colours(), 20u) << "the quay's panorama";
 
   // The quay: a rope from the vending machine (30 of the 50 coins, yes in its box).
-  ASSERT_EQ(core->GetScriptManager().DoString("StartPuzzle(\"Distributeur\")"), 0);
+  Play(From().Click({540, 350}).MoveTo(kMiddle, 0));
   WaitForPuzzle("Distributeur");
   const Point rope{static_cast<int>((0.166015625f + 0.099609375f / 2) * 640),
                    static_cast<int>((0.0833333358f + 0.1328125f / 2) * 480)};
@@ -266,8 +273,7 @@ TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
 
   // Into the lighthouse: the entrance. The carved symbols first (8, 14, 7), then the lever door
   // (its sequence of levers), which leads down to the cellar.
-  ASSERT_EQ(
-      core->GetScriptManager().DoString("SetStateLevel(\"Demo\", \"Phare\", \"Entree\", \"\")"), 0);
+  Play(From().Click({320, 415}).MoveTo(kMiddle, 0));
   WaitForScene("Entree");
   Sequence symbols = From().Click({130, 190});
   for (int k : {8, 14, 7}) symbols.Click(Design(427 + 62 * (k % 4), 213 + 71 * (k / 4), 56, 50));
@@ -438,7 +444,7 @@ TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
   WaitForScene("Salle");
   Play(From().Click({460, 270}));
   WaitForScene("Escalier");
-  Play(From().Click({320, 60}).MoveTo(kMiddle, 100));
+  Play(From().Click({320, 60}).MoveTo(kMiddle, 0));
   WaitForScene("Lanterne");
   CLinkTextItem* card = nullptr;
   for (const auto& record : core->GetCurScenePtr()->GetRecords())
@@ -448,12 +454,12 @@ TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
   Play(From()
            .Click({static_cast<int>(card->GetX() * 640 + 0.5f) + (link.left + link.right) / 2,
                    static_cast<int>(card->GetY() * 480 + 0.5f) + (link.top + link.bottom) / 2})
-           .MoveTo(kMiddle, 100));
+           .MoveTo(kMiddle, 0));
   fs::path printed;
   if (fs::is_directory(dir.Path() / "prints"))
     for (const auto& entry : fs::directory_iterator(dir.Path() / "prints")) printed = entry.path();
   EXPECT_EQ(printed.extension(), ".pdf") << Log();
-  ASSERT_EQ(core->GetScriptManager().DoString("StartPuzzle(\"EducateurHarmonique\")"), 0);
+  OpenByItsZone("Corne");  // once the card's line is gone
   WaitForPuzzle("EducateurHarmonique");
   auto* educator = dynamic_cast<CEducateurHarmoniqueInterface*>(core->GetCurInterface());
   ASSERT_NE(educator, nullptr);
@@ -464,7 +470,7 @@ TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
   Play(moons, 40);
   WaitForScene("Lanterne");
 
-  ASSERT_EQ(core->GetScriptManager().DoString("StartPuzzle(\"BoitierDeCommande\")"), 0);
+  OpenByItsZone("BoitierDeCommande");
   WaitForPuzzle("BoitierDeCommande");
   Sequence box = From();
   for (int i = 0; i < 7; ++i) box.Click(Design(284, 484, 70, 34), 300);
@@ -474,7 +480,7 @@ TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
   EXPECT_NE(Log().find("Lanterne : la lampe est rallumee"), std::string::npos) << Log();
 
   // The telescope finds the keeper's boat: the closing movie, then the credits with the score.
-  ASSERT_EQ(core->GetScriptManager().DoString("StartPuzzle(\"LongueVue\")"), 0);
+  OpenByItsZone("LongueVue");
   WaitForPuzzle("LongueVue");
   Play(From().Wait(6000).Click(Hud("BackToGame")), 5);
   ASSERT_TRUE(PassUntil([&] { return core->GetVideoItem() != nullptr; }, 100)) << Log();
