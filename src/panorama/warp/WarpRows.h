@@ -7,19 +7,28 @@
 
 namespace Vorngen {
 
-struct WarpWordRun {
+// The texture of the runs: texel bytes, row pitch in texels, the last column and row, and the
+// shift from a word to its texel.
+struct WarpWordTexture {
   const uint8_t* texels;
-  int32_t pitch;  // in texels
+  int32_t pitch;
   int32_t maxU, maxV;
   int32_t shift;
-  uint16_t u, v, stepU, stepV;
 };
 
-using WarpCopyRunFn = void (*)(const WarpWordRun& run, int count, uint8_t* out);
+// Count pixels from the words u, v on, stepped by stepU, stepV.
+struct WarpWordRun {
+  uint16_t u, v, stepU, stepV;
+  int32_t count;
+};
+
+// Draws the runs one after the other from out on.
+using WarpCopyRunsFn = void (*)(const WarpWordTexture& texture, const WarpWordRun* runs,
+                                int runCount, uint8_t* out);
 
 struct WarpRowKernels {
-  WarpCopyRunFn copy16;
-  WarpCopyRunFn copy32;
+  WarpCopyRunsFn copy16;
+  WarpCopyRunsFn copy32;
 };
 
 const WarpRowKernels& PlainWarpRows();

@@ -342,14 +342,14 @@ void WordWalk(SpanContext& c) {
   if (reach > 0)
     points[n++] = point(w + reach * s.dwdx, uw + reach * s.duwdx, vw + reach * s.dvwdx);
 
-  // Pass 2: packed words stepped between the points.
-  const WarpRowKernels& rows = s.rows ? *s.rows : PlainWarpRows();
+  // Pass 2: packed words stepped between the points; copies are gathered into runs and drawn
+  // by the row kernels in one call.
+  [[maybe_unused]] WarpWordRun runs[kMaxPoints];
+  [[maybe_unused]] int runCount = 0;
   auto walk = [&](const Point& a, uint16_t su, uint16_t sv, int32_t dz, int pixels) {
     uint16_t u = Word(a.u), v = Word(a.v);
     if constexpr (HasRuns<Pixel>()) {
-      const WarpWordRun run{t.texels, t.pitch, t.width - 1, t.height - 1, shift, u, v, su, sv};
-      (Pixel::kTexelBytes == 2 ? rows.copy16 : rows.copy32)(run, pixels, row + x * t.bytes);
-      x += pixels;
+      runs[runCount++] = {u, v, su, sv, pixels};
     } else {
       int32_t z = a.z;
       for (int k = 0; k < pixels; ++k, ++x) {
@@ -358,18 +358,31 @@ void WordWalk(SpanContext& c) {
       }
     }
   };
+  auto draw = [&] {
+    if constexpr (HasRuns<Pixel>()) {
+      const WarpRowKernels& rows = s.rows ? *s.rows : PlainWarpRows();
+      const WarpWordTexture texture{t.texels, t.pitch, t.width - 1, t.height - 1, shift};
+      (Pixel::kTexelBytes == 2 ? rows.copy16 : rows.copy32)(texture, runs, runCount,
+                                                            row + x * t.bytes);
+    }
+  };
   for (int g = 0; g < groups; ++g) {
     const Point& a = points[g];
     const Point& b = points[g + 1];
     walk(a, GroupStep(a.u, b.u), GroupStep(a.v, b.v), (b.z - a.z) >> 5, 32);
   }
-  if (tail <= 0) return;
-  const Point& a = points[groups];
-  if (reach <= 0) return walk(a, 0, 0, 0, 1);
-  const Point& b = points[groups + 1];
-  const double inv = F == kWordK63D ? kSubSpanK63D.reciprocal[reach] : 1.0 / reach;
-  walk(a, TailStep(a.u, b.u, inv), TailStep(a.v, b.v, inv), TruncLow32(double(b.z - a.z) * inv),
-       tail);
+  if (tail > 0) {
+    const Point& a = points[groups];
+    if (reach <= 0) {
+      walk(a, 0, 0, 0, 1);
+    } else {
+      const Point& b = points[groups + 1];
+      const double inv = F == kWordK63D ? kSubSpanK63D.reciprocal[reach] : 1.0 / reach;
+      walk(a, TailStep(a.u, b.u, inv), TailStep(a.v, b.v, inv), TruncLow32(double(b.z - a.z) * inv),
+           tail);
+    }
+  }
+  draw();
 }
 
 }  // namespace
