@@ -87,14 +87,14 @@ void BM_Warp(benchmark::State& state) {
 BENCHMARK(BM_Warp)->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3, 4, 5, 6}})->Unit(benchmark::kMillisecond);
 
 // The family this processor picks, with each form of the word families' copy runs (0 plain,
-// 1 SSE2, 2 AVX2).
+// 1 SSE2).
 void BM_WarpDetectedFamilyRowForm(benchmark::State& state) {
   WarpRenderer renderer;
   renderer.SetRowForm(static_cast<int>(state.range(1)));
   DrawView(state, kScreens[state.range(0)], renderer);
 }
 BENCHMARK(BM_WarpDetectedFamilyRowForm)
-    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // The reference: one memcpy of the frame.

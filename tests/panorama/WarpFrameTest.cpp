@@ -87,7 +87,7 @@ TEST(WarpFrame, FixedViewsMatchStoredHashes) {
 }
 
 // Full-size frames of every family at 16 and 32 bits match stored hashes, whichever row form
-// (plain, SSE2, AVX2) steps the word families' copies.
+// (plain, SSE2) steps the word families' copies.
 TEST(WarpFrame, FullSizeFramesOfEveryFamilyMatchStoredHashes) {
   struct Case {
     int bits;
@@ -129,7 +129,7 @@ TEST(WarpFrame, FullSizeFramesOfEveryFamilyMatchStoredHashes) {
         CCamera camera;
         SetUpCamera(camera, 1024, 768, kViews[i].fov, kViews[i].yaw, kViews[i].pitch,
                     kViews[i].roll);
-        for (int form = 0; form < 3; ++form) {
+        for (int form = 0; form < 2; ++form) {
           Screen screen(1024, 768, c.bits);
           DrawFrame(kKinds[k], faces, camera, screen, form);
           const uint64_t hash = Fnv1a(screen.Bytes());

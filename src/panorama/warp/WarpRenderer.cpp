@@ -158,12 +158,7 @@ void WarpRenderer::SetProcessorFeatures(uint32_t features) {
   m_format = (m_format & ~0xFFu) | DetectProcessorKind(features);
 }
 
-void WarpRenderer::SetRowForm(int form) {
-  if (form >= 2 && (CpuFeatureFlags & kCpuAvx2))
-    m_rows = &Avx2WarpRows();
-  else
-    m_rows = form >= 1 ? &Sse2WarpRows() : &PlainWarpRows();
-}
+void WarpRenderer::SetRowForm(int form) { m_rows = form >= 1 ? &Sse2WarpRows() : &PlainWarpRows(); }
 
 void WarpRenderer::ApplyClip() {
   CIntRect r = m_requestedClip;

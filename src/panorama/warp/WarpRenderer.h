@@ -66,8 +66,8 @@ class WarpRenderer {
   static uint32_t DetectProcessorKind(uint32_t features);
   // Sets byte 0 of the format word from a feature word.
   void SetProcessorFeatures(uint32_t features);
-  // The form of the word families' copy runs: 0 plain, 1 SSE2, 2 AVX2 (SSE2 when the feature
-  // word has no kCpuAvx2); by default the one the feature word picks. Every form draws the same.
+  // The form of the word families' copy runs: 0 plain, 1 SSE2; by default the one the feature
+  // word picks. Every form draws the same.
   void SetRowForm(int form);
 
   // The clip is intersected with the bound target (or with the target bound later); turns

@@ -47,7 +47,6 @@ void Sse2Runs(const WarpWordTexture& t, const WarpWordRun* runs, int runCount, u
   const __m128i maxV = _mm_set1_epi16(static_cast<int16_t>(std::clamp(t.maxV, -32768, 32767)));
   const __m128i shift = _mm_cvtsi32_si128(t.shift);
   const __m128i pitch = _mm_set1_epi32(1 | t.pitch << 16);
-  alignas(16) int32_t index[8];
   for (int i = 0; i < runCount; ++i) {
     const WarpWordRun& r = runs[i];
     const __m128i su = _mm_set1_epi16(static_cast<int16_t>(r.stepU));
@@ -59,12 +58,19 @@ void Sse2Runs(const WarpWordTexture& t, const WarpWordRun* runs, int runCount, u
     for (; k + 8 <= r.count; k += 8, out += 8 * Bytes) {
       const __m128i tx = _mm_min_epi16(_mm_srl_epi16(u, shift), maxU);
       const __m128i ty = _mm_min_epi16(_mm_srl_epi16(v, shift), maxV);
-      _mm_store_si128(reinterpret_cast<__m128i*>(index),
-                      _mm_madd_epi16(_mm_unpacklo_epi16(tx, ty), pitch));
-      _mm_store_si128(reinterpret_cast<__m128i*>(index + 4),
-                      _mm_madd_epi16(_mm_unpackhi_epi16(tx, ty), pitch));
-      for (int j = 0; j < 8; ++j)
-        Store<Bytes>(out + j * Bytes, t.texels + static_cast<intptr_t>(index[j]) * Bytes);
+      const __m128i low = _mm_madd_epi16(_mm_unpacklo_epi16(tx, ty), pitch);
+      const __m128i high = _mm_madd_epi16(_mm_unpackhi_epi16(tx, ty), pitch);
+      // Index pairs out of the lanes through 64-bit moves.
+      const uint64_t pairs[4] = {
+          static_cast<uint64_t>(_mm_cvtsi128_si64(low)),
+          static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(low, low))),
+          static_cast<uint64_t>(_mm_cvtsi128_si64(high)),
+          static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(high, high)))};
+      for (int j = 0; j < 4; ++j) {
+        const intptr_t a = static_cast<int32_t>(pairs[j]), b = static_cast<int32_t>(pairs[j] >> 32);
+        Store<Bytes>(out + 2 * j * Bytes, t.texels + a * Bytes);
+        Store<Bytes>(out + (2 * j + 1) * Bytes, t.texels + b * Bytes);
+      }
       u = _mm_add_epi16(u, su8);
       v = _mm_add_epi16(v, sv8);
     }
@@ -84,7 +90,6 @@ const WarpRowKernels& PlainWarpRows() { return kPlain; }
 const WarpRowKernels& Sse2WarpRows() { return kSse2; }
 
 const WarpRowKernels& WarpRowsFor(uint32_t features) {
-  if (features & kCpuAvx2) return Avx2WarpRows();
   return (features & kCpuMmx) ? Sse2WarpRows() : PlainWarpRows();
 }
 

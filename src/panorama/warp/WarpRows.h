@@ -1,6 +1,7 @@
 // Copy runs of the word walk: pixels from packed 10.6 texture words stepped by fixed words
-// (wrapping at 16 bits), each texel at min(u >> shift, maxU), min(v >> shift, maxV), in three
-// forms with one result: plain, SSE2 (eight indices a step), AVX2 (eight gathered texels a step).
+// (wrapping at 16 bits), each texel at min(u >> shift, maxU), min(v >> shift, maxV), in two
+// forms with one result: plain, and SSE2 (eight indices a step). An AVX2 form with gathers gains
+// nothing on SSE2: the texel loads bound both.
 #pragma once
 
 #include <cstdint>
@@ -33,9 +34,7 @@ struct WarpRowKernels {
 
 const WarpRowKernels& PlainWarpRows();
 const WarpRowKernels& Sse2WarpRows();
-// Only for a processor with kCpuAvx2.
-const WarpRowKernels& Avx2WarpRows();
-// The form of a feature word: AVX2 with kCpuAvx2, else SSE2 with kCpuMmx, else plain.
+// The form of a feature word: SSE2 with kCpuMmx, else plain.
 const WarpRowKernels& WarpRowsFor(uint32_t features);
 
 }  // namespace Vorngen
