@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "core/Core.h"
 #include "platform/DebugLog.h"
@@ -25,19 +26,24 @@ LevelFileImage::LevelFileImage(FileHandle file) : m_file(file) {
   CFileManager& files = LevelFile::Files();
   const int at = files.Tell(file);
   const int size = files.GetSize(file);
-  if (at < 0 || size < at || (at > 0 && !files.Seek(file, 0, 0))) return;
-  m_bytes.resize(static_cast<size_t>(size));
+  if (at < 0 || size < at) return;
+  m_bytes.reset(new (std::nothrow) char[size > 0 ? size : 1]);
+  if (!m_bytes || (at > 0 && !files.Seek(file, 0, 0))) {
+    m_bytes.reset();
+    return;
+  }
   int read = 0;
   while (read < size) {
-    const int n = files.Read(file, m_bytes.data() + read, size - read);
+    const int n = files.Read(file, m_bytes.get() + read, size - read);
     if (n <= 0) break;
     read += n;
   }
   if (read != size) {
     files.Seek(file, at, 0);
-    m_bytes = {};
+    m_bytes.reset();
     return;
   }
+  m_size = size;
   m_at = at;
   m_active = true;
   m_outer = t_image;
@@ -53,12 +59,12 @@ LevelFileImage::~LevelFileImage() {
 int LevelFileImage::Read(void* out, int count) {
   if (count <= 0) return 0;
   if (count <= Left()) {
-    std::memcpy(out, m_bytes.data() + m_at, static_cast<size_t>(count));
+    std::memcpy(out, m_bytes.get() + m_at, static_cast<size_t>(count));
     m_at += count;
     return count;
   }
   const int n = Left();
-  if (n > 0) std::memcpy(out, m_bytes.data() + m_at, static_cast<size_t>(n));
+  if (n > 0) std::memcpy(out, m_bytes.get() + m_at, static_cast<size_t>(n));
   m_at += n;
   return n;
 }
@@ -109,7 +115,7 @@ bool LevelFile::String(FileHandle file, std::string& value) {
     image->m_at += left;  // a cut string is consumed, as a short file read consumes it
     return false;
   }
-  value.assign(image->m_bytes.data() + image->m_at, static_cast<size_t>(length));
+  value.assign(image->m_bytes.get() + image->m_at, static_cast<size_t>(length));
   image->m_at += length;
   return true;
 }
@@ -120,8 +126,7 @@ int LevelFile::Tell(FileHandle file) {
 }
 
 int LevelFile::Size(FileHandle file) {
-  if (LevelFileImage* image = LevelFileImage::Of(file))
-    return static_cast<int>(image->m_bytes.size());
+  if (LevelFileImage* image = LevelFileImage::Of(file)) return image->m_size;
   return Files().GetSize(file);
 }
 
@@ -130,9 +135,7 @@ bool LevelFile::Seek(FileHandle file, int offset) {
   if (!image) return Files().Seek(file, offset, 0);
   // Beyond the image, the file says whether the position exists (a loose file goes past its
   // end, an archive entry does not).
-  if ((offset < 0 || offset > static_cast<int>(image->m_bytes.size())) &&
-      !Files().Seek(file, offset, 0))
-    return false;
+  if ((offset < 0 || offset > image->m_size) && !Files().Seek(file, offset, 0)) return false;
   image->m_at = offset;
   return true;
 }

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "core/files/FileManager.h"
 #include "render3d/3DVector.h"
@@ -55,10 +55,11 @@ class LevelFileImage {
   static LevelFileImage* Of(FileHandle file);
   // Copies up to count bytes and moves past them, as a file read does; the count copied.
   int Read(void* out, int count);
-  int Left() const { return std::max(0, static_cast<int>(m_bytes.size()) - m_at); }
+  int Left() const { return std::max(0, m_size - m_at); }
 
   FileHandle m_file;
-  std::vector<char> m_bytes;
+  std::unique_ptr<char[]> m_bytes;  // not zeroed first: the read fills it
+  int m_size = 0;
   int m_at = 0;
   bool m_active = false;
   LevelFileImage* m_outer = nullptr;
