@@ -1,6 +1,9 @@
-// Presentation of a 1280 x 1024 back buffer through the window, from 16 and 32 bits: the upload
-// to the host's streaming texture and its drawing, beside a bare SDL present of the same size
-// (lock the streaming texture, copy the rows in, unlock, copy it to the window, present).
+// Presentation of a 1280 x 1024 back buffer through a full-screen window (exclusive mode, so
+// that the back buffer keeps 16 or 32 bits: a window takes the desktop's), beside a bare SDL
+// present of the same frame on a window and renderer made as the host display makes them (lock
+// the streaming texture, copy the rows in, unlock, copy it to the window, present). At 16 bits
+// both sides upload what the host display uploads for the renderer SDL gives: the rows as they
+// are to an accelerated renderer, rows widened to 32 bits to a software one.
 // bench-libs: display SDL2::SDL2
 #include "host/Display.h"
 
@@ -13,6 +16,7 @@
 
 #include "display/DirectDrawWindow.h"
 #include "display/DirectX.h"
+#include "host/PresentRows.h"
 
 namespace {
 
@@ -35,9 +39,10 @@ void BM_Present(benchmark::State& state) {
     if (it->name == "display") CDirectDraw::Driver(*it);
   {
     CDirectDrawWindow window;
-    // Windowed: the window is the frame's size, as the bare SDL row's.
-    window.Open(kWidth, kHeight, CPixelFormat(bits == 16 ? kFormatR5G6B5 : kFormatX8R8G8B8), 0,
-                CPixelFormat(), "Ombra");
+    window.Open(kWidth, kHeight, CPixelFormat(bits == 16 ? kFormatR5G6B5 : kFormatX8R8G8B8),
+                kWindowFullScreen, CPixelFormat(), "Ombra");
+    if (static_cast<int>(BackBufferSurface.format.bitsPerPixel) != bits)
+      state.SkipWithError("the back buffer did not take the mode's bits");
     Clear(BackBufferSurface, CColor(0xFF336699));
     for (auto _ : state) window.Flip();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight * bits / 8);
@@ -55,16 +60,26 @@ void BM_PresentBareSdl(benchmark::State& state) {
     state.SkipWithError(SDL_GetError());
     return;
   }
-  SDL_Window* window =
-      SDL_CreateWindow("Ombra", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight, 0);
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  SDL_Window* window = SDL_CreateWindow("Ombra", 0, 0, kWidth, kHeight, SDL_WINDOW_HIDDEN);
   SDL_Renderer* renderer =
       window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC) : nullptr;
   if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  SDL_Texture* texture =
-      renderer ? SDL_CreateTexture(renderer,
-                                   bits == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888,
-                                   SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight)
-               : nullptr;
+  if (renderer) {
+    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_RenderSetLogicalSize(renderer, kWidth, kHeight);
+    SDL_ShowWindow(window);
+  }
+  // A software renderer gets 16-bit rows widened, as the host display widens them.
+  SDL_RendererInfo info;
+  const bool widen =
+      bits == 16 && renderer &&
+      (SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_ACCELERATED));
+  SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer,
+                                                      bits == 16 && !widen ? SDL_PIXELFORMAT_RGB565
+                                                                           : SDL_PIXELFORMAT_RGB888,
+                                                      SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight)
+                                  : nullptr;
   if (texture) {
     const size_t rowBytes = static_cast<size_t>(kWidth) * bits / 8;
     std::vector<uint8_t> frame(rowBytes * kHeight, 0x5A);
@@ -72,14 +87,21 @@ void BM_PresentBareSdl(benchmark::State& state) {
       void* pixels = nullptr;
       int pitch = 0;
       SDL_LockTexture(texture, nullptr, &pixels, &pitch);
-      for (int y = 0; y < kHeight; ++y)
-        std::memcpy(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch,
-                    frame.data() + y * rowBytes, rowBytes);
+      for (int y = 0; y < kHeight; ++y) {
+        uint8_t* to = static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch;
+        const uint8_t* from = frame.data() + y * rowBytes;
+        if (widen)
+          host::Widen565Row(reinterpret_cast<const uint16_t*>(from),
+                            reinterpret_cast<uint32_t*>(to), kWidth);
+        else
+          std::memcpy(to, from, rowBytes);
+      }
       SDL_UnlockTexture(texture);
       SDL_RenderCopy(renderer, texture, nullptr, nullptr);
       SDL_RenderPresent(renderer);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight * bits / 8);
+    state.SetLabel(bits == 32 ? "rgb888" : widen ? "565 widened to rgb888" : "rgb565");
     SDL_DestroyTexture(texture);
   } else {
     state.SkipWithError(SDL_GetError());

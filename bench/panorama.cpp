@@ -1,5 +1,6 @@
 // Panorama benchmarks: a full-screen warp of the generated cube at 640x480x16, 1024x768x32 and
-// 1280x1024x32 for each processor family beside a memcpy of the frame; the load of a JP6
+// 1280x1024x32 for each processor family, and for the detected family in each form of its
+// copy runs, beside a memcpy of the frame; the load of a JP6
 // file's six faces beside host::DecodeJpegBgr24 of the same six JPEG streams.
 // bench-libs: panorama authoring core image host
 #include <benchmark/benchmark.h>
@@ -60,9 +61,7 @@ Faces& FacesOf(int bits) {
 }
 
 // A view across a cube edge and corner, so that three faces share the screen.
-void BM_Warp(benchmark::State& state) {
-  const Screen& s = kScreens[state.range(0)];
-  const uint32_t kind = kKinds[state.range(1)];
+void DrawView(benchmark::State& state, const Screen& s, WarpRenderer& renderer) {
   Faces& faces = FacesOf(s.bits);
   CMipImage target(s.width, s.height, CPixelFormat(s.bits == 16 ? kFormatR5G6B5 : kFormatX8R8G8B8));
   CCamera camera;
@@ -72,7 +71,6 @@ void BM_Warp(benchmark::State& state) {
   camera.Frame().SetOrientation(CFrame::Root(), CQuaternion(C3DVector(0, 1, 0), 0.7f) *
                                                     CQuaternion(C3DVector(1, 0, 0), 0.3f));
   WarpCube cube;
-  WarpRenderer renderer(kind);
   const CIntRect clip(0, 0, s.width - 1, s.height - 1);
   for (auto _ : state) {
     DrawCubeFrame(cube, renderer, camera, faces.table, target, clip);
@@ -81,7 +79,23 @@ void BM_Warp(benchmark::State& state) {
   state.SetLabel(std::to_string(s.width) + "x" + std::to_string(s.height) + "x" +
                  std::to_string(s.bits) + " " + TheSpanContext().pszVariantName);
 }
+
+void BM_Warp(benchmark::State& state) {
+  WarpRenderer renderer(kKinds[state.range(1)]);
+  DrawView(state, kScreens[state.range(0)], renderer);
+}
 BENCHMARK(BM_Warp)->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3, 4, 5, 6}})->Unit(benchmark::kMillisecond);
+
+// The family this processor picks, with each form of the word families' copy runs (0 plain,
+// 1 SSE2).
+void BM_WarpDetectedFamilyRowForm(benchmark::State& state) {
+  WarpRenderer renderer;
+  renderer.SetRowForm(static_cast<int>(state.range(1)));
+  DrawView(state, kScreens[state.range(0)], renderer);
+}
+BENCHMARK(BM_WarpDetectedFamilyRowForm)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 // The reference: one memcpy of the frame.
 void BM_WarpFrameMemcpy(benchmark::State& state) {

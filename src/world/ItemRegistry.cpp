@@ -1,6 +1,7 @@
 // Item loader registry: item records of level files dispatched to the loader of their class, and
 // the items' script events.
-#include <map>
+#include <string>
+#include <unordered_map>
 
 #include "core/Core.h"
 #include "platform/DebugLog.h"
@@ -11,8 +12,8 @@
 namespace Vorngen {
 
 namespace {
-std::map<std::string, ItemLoader>& Registry() {
-  static std::map<std::string, ItemLoader> registry;
+std::unordered_map<std::string, ItemLoader>& Registry() {
+  static std::unordered_map<std::string, ItemLoader> registry;
   return registry;
 }
 }  // namespace
@@ -52,8 +53,8 @@ bool CItem::Create(FileHandle file, ItemRecord* record, bool* resumable) {
   }
   record->payloadSize = size;
   // The payload must lie inside the file: its end is where the next record starts.
-  const int start = LevelFile::Files().Tell(file);
-  const int fileSize = LevelFile::Files().GetSize(file);
+  const int start = LevelFile::Tell(file);
+  const int fileSize = LevelFile::Size(file);
   if (size < 0 || start < 0 || fileSize < start || size > fileSize - start) {
     LogMessage("Erreur( CItem \\ Create ) : Erreur taille item %s invalide (%d) !\n",
                record->name.c_str(), size);
@@ -68,7 +69,7 @@ bool CItem::Create(FileHandle file, ItemRecord* record, bool* resumable) {
   } else {
     record->creator = entry->creator;
     const bool read = entry->loader && entry->loader(file, &record->payload);
-    at = LevelFile::Files().Tell(file);
+    at = LevelFile::Tell(file);
     if (read && at >= start && at <= end) {
       skipped = false;
     } else {
@@ -79,7 +80,7 @@ bool CItem::Create(FileHandle file, ItemRecord* record, bool* resumable) {
       skipped = true;
     }
   }
-  if (at != end && !LevelFile::Files().Seek(file, end, 0)) return false;
+  if (at != end && !LevelFile::Seek(file, end)) return false;
   if (resumable) *resumable = true;
   return entry && !skipped;
 }

@@ -26,17 +26,21 @@ bool CLevel::Load(const char* file, std::string& name, CLevel*& level) {
   CFileManager& files = LevelFile::Files();
   FileHandle handle = 0;
   if (!files.Open(handle, file, "rb")) return false;
-  bool ok = LevelFile::String(handle, name);
-  if (ok) read->Create(name.c_str(), file);
-  int32_t count = 0;
-  ok = ok && LevelFile::Count(handle, count, kDecorRecordMinBytes, "decors");
-  for (int32_t i = 0; ok && i < count; ++i) {
-    std::string decorName;
-    CDecor* decor = nullptr;
-    ok = CDecor::Create(handle, decorName, decor, read.get());
-    if (ok && !read->AddDecor(decorName.c_str(), decor)) {
-      delete decor;
-      ok = false;
+  bool ok = false;
+  {
+    const LevelFileImage image(handle);
+    ok = LevelFile::String(handle, name);
+    if (ok) read->Create(name.c_str(), file);
+    int32_t count = 0;
+    ok = ok && LevelFile::Count(handle, count, kDecorRecordMinBytes, "decors");
+    for (int32_t i = 0; ok && i < count; ++i) {
+      std::string decorName;
+      CDecor* decor = nullptr;
+      ok = CDecor::Create(handle, decorName, decor, read.get());
+      if (ok && !read->AddDecor(decorName.c_str(), decor)) {
+        delete decor;
+        ok = false;
+      }
     }
   }
   files.Close(handle);

@@ -1,32 +1,148 @@
 // Checked reads of level-file fields.
 #include "world/LevelFile.h"
 
+#include <algorithm>
+#include <cstring>
+#include <new>
+
 #include "core/Core.h"
 #include "platform/DebugLog.h"
 
 namespace Vorngen {
 
+namespace {
+
+// Strings up to this length are read without measuring the bytes left first, as the file
+// manager reads them.
+constexpr int32_t kShortString = 4096;
+
+thread_local LevelFileImage* t_image = nullptr;
+
+}  // namespace
+
 CFileManager& LevelFile::Files() { return CCore::GetInstance()->GetFileManager(); }
 
-bool LevelFile::Int32(FileHandle file, int32_t& value) {
-  return Files().Read(file, &value, 4) == 4;
+LevelFileImage::LevelFileImage(FileHandle file) : m_file(file) {
+  CFileManager& files = LevelFile::Files();
+  const int at = files.Tell(file);
+  const int size = files.GetSize(file);
+  if (at < 0 || size < at) return;
+  m_bytes.reset(new (std::nothrow) char[size > 0 ? size : 1]);
+  if (!m_bytes || (at > 0 && !files.Seek(file, 0, 0))) {
+    m_bytes.reset();
+    return;
+  }
+  int read = 0;
+  while (read < size) {
+    const int n = files.Read(file, m_bytes.get() + read, size - read);
+    if (n <= 0) break;
+    read += n;
+  }
+  if (read != size) {
+    files.Seek(file, at, 0);
+    m_bytes.reset();
+    return;
+  }
+  m_size = size;
+  m_at = at;
+  m_active = true;
+  m_outer = t_image;
+  t_image = this;
 }
 
-bool LevelFile::Float(FileHandle file, float& value) { return Files().Read(file, &value, 4) == 4; }
+LevelFileImage::~LevelFileImage() {
+  if (!m_active) return;
+  t_image = m_outer;
+  LevelFile::Files().Seek(m_file, m_at, 0);
+}
 
-bool LevelFile::Byte(FileHandle file, uint8_t& value) { return Files().Read(file, &value, 1) == 1; }
+int LevelFileImage::Read(void* out, int count) {
+  if (count <= 0) return 0;
+  if (count <= Left()) {
+    std::memcpy(out, m_bytes.get() + m_at, static_cast<size_t>(count));
+    m_at += count;
+    return count;
+  }
+  const int n = Left();
+  if (n > 0) std::memcpy(out, m_bytes.get() + m_at, static_cast<size_t>(n));
+  m_at += n;
+  return n;
+}
+
+LevelFileImage* LevelFileImage::Of(FileHandle file) {
+  for (LevelFileImage* image = t_image; image; image = image->m_outer)
+    if (image->m_file == file) return image;
+  return nullptr;
+}
+
+// A number: from the image when one serves the handle, else from the file.
+template <typename T>
+bool LevelFile::Fixed(FileHandle file, T& value) {
+  LevelFileImage* image = LevelFileImage::Of(file);
+  if (!image) return Files().Read(file, &value, sizeof(T)) == sizeof(T);
+  return image->Read(&value, sizeof(T)) == sizeof(T);
+}
+
+bool LevelFile::Int32(FileHandle file, int32_t& value) { return Fixed(file, value); }
+
+bool LevelFile::Float(FileHandle file, float& value) { return Fixed(file, value); }
+
+bool LevelFile::Byte(FileHandle file, uint8_t& value) { return Fixed(file, value); }
 
 bool LevelFile::Vector(FileHandle file, C3DVector& value) {
+  LevelFileImage* image = LevelFileImage::Of(file);
+  if (image && image->Left() >= 12) {
+    float xyz[3];
+    image->Read(xyz, 12);
+    value = C3DVector(xyz[0], xyz[1], xyz[2]);
+    return true;
+  }
   return Float(file, value.x) && Float(file, value.y) && Float(file, value.z);
 }
 
 bool LevelFile::String(FileHandle file, std::string& value) {
-  return Files().ReadString(file, value);
+  LevelFileImage* image = LevelFileImage::Of(file);
+  if (!image) return Files().ReadString(file, value);
+  int32_t length = 0;
+  if (image->Read(&length, 4) != 4) return false;
+  if (length < 1) {
+    value.clear();
+    return true;
+  }
+  const int left = image->Left();
+  if (length > kShortString && length > left) return false;
+  if (length > left) {
+    image->m_at += left;  // a cut string is consumed, as a short file read consumes it
+    return false;
+  }
+  value.assign(image->m_bytes.get() + image->m_at, static_cast<size_t>(length));
+  image->m_at += length;
+  return true;
+}
+
+int LevelFile::Tell(FileHandle file) {
+  if (LevelFileImage* image = LevelFileImage::Of(file)) return image->m_at;
+  return Files().Tell(file);
+}
+
+int LevelFile::Size(FileHandle file) {
+  if (LevelFileImage* image = LevelFileImage::Of(file)) return image->m_size;
+  return Files().GetSize(file);
+}
+
+bool LevelFile::Seek(FileHandle file, int offset) {
+  LevelFileImage* image = LevelFileImage::Of(file);
+  if (!image) return Files().Seek(file, offset, 0);
+  // Beyond the image, the file says whether the position exists (a loose file goes past its
+  // end, an archive entry does not).
+  if ((offset < 0 || offset > image->m_size) && !Files().Seek(file, offset, 0)) return false;
+  image->m_at = offset;
+  return true;
 }
 
 int LevelFile::BytesLeft(FileHandle file) {
-  const int at = Files().Tell(file);
-  const int size = Files().GetSize(file);
+  const int at = Tell(file);
+  const int size = Size(file);
   return at < 0 || size < at ? -1 : size - at;
 }
 

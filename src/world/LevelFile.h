@@ -1,9 +1,12 @@
 // Checked reads of level-file fields through the engine core's file manager: little-endian
 // numbers and length-prefixed strings, each failing on a cut file, and record counts bounded by
-// the bytes that remain.
+// the bytes that remain. While a LevelFileImage of a handle lives on the thread, the reads of
+// that handle come from the image, with the file manager's results and positions.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/files/FileManager.h"
@@ -18,11 +21,48 @@ struct LevelFile {
   static bool Byte(FileHandle file, uint8_t& value);
   static bool Vector(FileHandle file, C3DVector& value);
   static bool String(FileHandle file, std::string& value);
+  // Position, size and absolute seek; -1 or false when the file cannot tell or move.
+  static int Tell(FileHandle file);
+  static int Size(FileHandle file);
+  static bool Seek(FileHandle file, int offset);
   // Bytes between the position and the end; -1 when the file cannot tell.
   static int BytesLeft(FileHandle file);
   // A count of records of at least minBytes bytes each; false, logged with what names the
   // records, for a negative count or one that the bytes left cannot hold.
   static bool Count(FileHandle file, int32_t& count, int minBytes, const char* what);
+
+ private:
+  template <typename T>
+  static bool Fixed(FileHandle file, T& value);
+};
+
+// An open file read whole with one call: the field reads of the handle on this thread are served
+// from memory until the image is destroyed, which moves the file to the position reached. When
+// the file cannot be measured or read whole, nothing changes and the reads go to the file
+// manager.
+class LevelFileImage {
+ public:
+  explicit LevelFileImage(FileHandle file);
+  ~LevelFileImage();
+  LevelFileImage(const LevelFileImage&) = delete;
+  LevelFileImage& operator=(const LevelFileImage&) = delete;
+
+  bool IsActive() const { return m_active; }
+
+ private:
+  friend struct LevelFile;
+  // The image serving the handle on this thread, if any.
+  static LevelFileImage* Of(FileHandle file);
+  // Copies up to count bytes and moves past them, as a file read does; the count copied.
+  int Read(void* out, int count);
+  int Left() const { return std::max(0, m_size - m_at); }
+
+  FileHandle m_file;
+  std::unique_ptr<char[]> m_bytes;  // not zeroed first: the read fills it
+  int m_size = 0;
+  int m_at = 0;
+  bool m_active = false;
+  LevelFileImage* m_outer = nullptr;
 };
 
 }  // namespace Vorngen

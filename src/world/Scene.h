@@ -4,7 +4,6 @@
 // panorama to its views.
 #pragma once
 
-#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -88,7 +87,7 @@ class CScene : public CScriptedObject {
   CSoundManagerEx* GetSoundManager() const { return m_soundManager; }
   CSceneAmbience& GetAmbience() { return m_ambience; }
   std::map<std::string, std::string>& SceneSoundNames() { return m_sceneSoundNames; }
-  const std::list<std::unique_ptr<ItemRecord>>& GetRecords() const { return m_records; }
+  const std::vector<std::unique_ptr<ItemRecord>>& GetRecords() const { return m_records; }
   const std::vector<CSpwItem*>& GetSprites() const { return m_sprites; }
   const std::vector<CItem*>& GetItems() const { return m_items; }
   const std::map<std::string, CViewItem*>& GetViews() const { return m_views; }
@@ -106,7 +105,7 @@ class CScene : public CScriptedObject {
   void FollowFocusReset();
   bool HasPanoramaBackground() const;
 
-  std::list<std::unique_ptr<ItemRecord>> m_records;
+  std::vector<std::unique_ptr<ItemRecord>> m_records;
   std::vector<CSpwItem*> m_sprites;
   std::vector<CItem*> m_items;
   std::map<std::string, CViewItem*> m_views;

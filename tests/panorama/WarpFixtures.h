@@ -88,10 +88,13 @@ struct Screen {
   }
 };
 
-// One frame of the cube seen by the camera, drawn by a renderer of the given processor kind.
-inline void DrawFrame(uint32_t kind, CubeFaces& faces, CCamera& camera, Screen& screen) {
+// One frame of the cube seen by the camera, drawn by a renderer of the given processor kind, and
+// the form of copy runs given (-1: the feature word's).
+inline void DrawFrame(uint32_t kind, CubeFaces& faces, CCamera& camera, Screen& screen,
+                      int rowForm = -1) {
   WarpCube cube;
   WarpRenderer renderer(kind);
+  if (rowForm >= 0) renderer.SetRowForm(rowForm);
   const CIntRect clip(0, 0, int(screen.target.width) - 1, int(screen.target.height) - 1);
   DrawCubeFrame(cube, renderer, camera, faces.table, screen.target, clip);
 }

@@ -86,6 +86,60 @@ TEST(WarpFrame, FixedViewsMatchStoredHashes) {
   }
 }
 
+// Full-size frames of every family at 16 and 32 bits match stored hashes, whichever row form
+// (plain, SSE2) steps the word families' copies.
+TEST(WarpFrame, FullSizeFramesOfEveryFamilyMatchStoredHashes) {
+  struct Case {
+    int bits;
+    uint64_t hashes[7][4];  // per kind of kKinds, per view
+  } cases[] = {
+      {16,
+       {{0x4eab9dd16759656full, 0x9c5ab1f82a9af573ull, 0x168c1abe567e8800ull,
+         0x9454b7cb0c2068d4ull},
+        {0xadfe768f89820cc6ull, 0x96783e6f0e45fc22ull, 0x26b201842dbe8bccull,
+         0x2781ee3b64cce462ull},
+        {0xb46fd396d0f91f3dull, 0xa606394996d74bd7ull, 0x9b238f0530a41acull, 0x5c2b14c98d7010e4ull},
+        {0xb46fd396d0f91f3dull, 0xa606394996d74bd7ull, 0x9b238f0530a41acull, 0x5c2b14c98d7010e4ull},
+        {0x8bdc7ab21aa59a97ull, 0x85ff5ba1d24eae43ull, 0xfae5ea0987343e36ull,
+         0x1fd3a76409239c7aull},
+        {0x8bdc7ab21aa59a97ull, 0x85ff5ba1d24eae43ull, 0xfae5ea0987343e36ull,
+         0x1fd3a76409239c7aull},
+        {0xb46fd396d0f91f3dull, 0xa606394996d74bd7ull, 0x9b238f0530a41acull,
+         0x5c2b14c98d7010e4ull}}},
+      {32,
+       {{0xf0841728098ef930ull, 0x492be052652fb79bull, 0xe73026c339a90614ull,
+         0x909dfa5da82bae15ull},
+        {0xf0841728098ef930ull, 0x492be052652fb79bull, 0xe73026c339a90614ull,
+         0x909dfa5da82bae15ull},
+        {0x45411d1908e7efd4ull, 0xa532f10d2dd58e51ull, 0x872fdd943dff9bb0ull,
+         0xe9c58d37dd4a69a3ull},
+        {0x45411d1908e7efd4ull, 0xa532f10d2dd58e51ull, 0x872fdd943dff9bb0ull,
+         0xe9c58d37dd4a69a3ull},
+        {0xcdec61ea9b2df369ull, 0xf1c7609ec0797224ull, 0x79719892b3827853ull, 0xc409a1b73166294ull},
+        {0xcdec61ea9b2df369ull, 0xf1c7609ec0797224ull, 0x79719892b3827853ull, 0xc409a1b73166294ull},
+        {0x45411d1908e7efd4ull, 0xa532f10d2dd58e51ull, 0x872fdd943dff9bb0ull,
+         0xe9c58d37dd4a69a3ull}}},
+  };
+  constexpr uint32_t kKinds[] = {kWarpPlain, kWarpPentium, kWarpPentiumMmx, kWarpPentiumII,
+                                 kWarpK63D,  kWarpAthlon,  kWarpPentium4};
+  for (const Case& c : cases) {
+    CubeFaces faces(768, c.bits);
+    for (int k = 0; k < 7; ++k)
+      for (int i = 0; i < 4; ++i) {
+        CCamera camera;
+        SetUpCamera(camera, 1024, 768, kViews[i].fov, kViews[i].yaw, kViews[i].pitch,
+                    kViews[i].roll);
+        for (int form = 0; form < 2; ++form) {
+          Screen screen(1024, 768, c.bits);
+          DrawFrame(kKinds[k], faces, camera, screen, form);
+          const uint64_t hash = Fnv1a(screen.Bytes());
+          EXPECT_EQ(hash, c.hashes[k][i]) << c.bits << " bits, kind " << kKinds[k] << ", view " << i
+                                          << ", form " << form << std::hex << " 0x" << hash;
+        }
+      }
+  }
+}
+
 constexpr uint32_t kFamilies[] = {kWarpPentium, kWarpPentiumMmx, kWarpPentiumII,
                                   kWarpK63D,    kWarpAthlon,     kWarpPentium4};
 

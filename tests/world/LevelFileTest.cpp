@@ -131,6 +131,89 @@ TEST_F(LevelFile, EveryCutOfAFileFailsAndKeepsNothing) {
   for (size_t n = 0; n < bytes.size(); ++n) EXPECT_FALSE(Load(bytes.substr(0, n))) << n;
 }
 
+// Field reads served from a file image give the file manager's results, values and positions on
+// every cut of a file holding each kind of field (one cut inside the long string stands for all),
+// from the start or from within the file; the image leaves the file where its reads ended.
+TEST_F(LevelFile, ImageReadsMatchTheFileManagerOnEveryCut) {
+  using Fields = Vorngen::LevelFile;
+  auto field = [](std::string& out, const void* p, size_t n) {
+    out.append(static_cast<const char*>(p), n);
+  };
+  auto string = [&](std::string& out, int32_t length, const std::string& text) {
+    field(out, &length, 4);
+    out += text;
+  };
+  std::string bytes;
+  string(bytes, 3, "abc");
+  const int32_t number = -7, count = 2;
+  const float real = 1.5f, xyz[3] = {1, -2, 3};
+  field(bytes, &number, 4);
+  field(bytes, &real, 4);
+  bytes += '\x5a';
+  field(bytes, xyz, 12);
+  string(bytes, 0, "");
+  const size_t longText = bytes.size() + 4;
+  string(bytes, 5000, std::string(5000, 'L'));
+  field(bytes, &count, 4);
+  string(bytes, 9000, "cut");  // a long string past the end: refused before it is read
+  string(bytes, 20, "short");  // a short one: read to the end
+
+  // The result, the value and the position after each read.
+  auto trace = [](FileHandle h) {
+    std::string out;
+    auto note = [&](bool ok, const std::string& value) {
+      out += (ok ? "+" : "-") + value + "@" + std::to_string(Fields::Tell(h)) + " ";
+    };
+    std::string text = "unset";
+    int32_t i = 0;
+    float f = 0;
+    uint8_t b = 0;
+    C3DVector v;
+    note(Fields::String(h, text), text);
+    note(Fields::Int32(h, i), std::to_string(i));
+    note(Fields::Float(h, f), std::to_string(f));
+    note(Fields::Byte(h, b), std::to_string(b));
+    note(Fields::Vector(h, v),
+         std::to_string(v.x) + "," + std::to_string(v.y) + "," + std::to_string(v.z));
+    for (int k = 0; k < 2; ++k)
+      note(Fields::String(h, text), text.substr(0, 8) + std::to_string(text.size()));
+    note(Fields::Count(h, i, 4, "tests"),
+         std::to_string(i) + "/" + std::to_string(Fields::BytesLeft(h)));
+    for (int k = 0; k < 2; ++k) note(Fields::String(h, text), text);
+    note(Fields::Seek(h, 3), "seek");
+    note(Fields::Int32(h, i), std::to_string(i));
+    return out;
+  };
+  CFileManager& manager = core->GetFileManager();
+  for (int skip : {0, 5}) {
+    for (size_t n = 0; n <= bytes.size(); ++n) {
+      if (n == longText + 1) n = longText + 2500;
+      if (n == longText + 2501) n = longText + 4999;
+      ASSERT_TRUE(files.Add("lvl\\cut.lvl", bytes.substr(0, n)));
+      FileHandle plain = 0, imaged = 0;
+      ASSERT_TRUE(manager.Open(plain, "lvl\\cut.lvl", "rb"));
+      ASSERT_TRUE(manager.Open(imaged, "lvl\\cut.lvl", "rb"));
+      char head[5];
+      manager.Read(plain, head, skip);
+      manager.Read(imaged, head, skip);
+      const std::string expected = trace(plain);
+      std::string got;
+      int end = 0;
+      {
+        const LevelFileImage image(imaged);
+        EXPECT_TRUE(image.IsActive());
+        got = trace(imaged);
+        end = Fields::Tell(imaged);
+      }
+      EXPECT_EQ(got, expected) << "skip " << skip << ", cut at " << n;
+      EXPECT_EQ(manager.Tell(imaged), end);
+      EXPECT_EQ(manager.Tell(imaged), manager.Tell(plain));
+      manager.Close(plain);
+      manager.Close(imaged);
+    }
+  }
+}
+
 TEST_F(LevelFile, CountsBeyondTheBytesLeftFailAtOnce) {
   LevelContent decors = LevelOf({SceneWith({})});
   decors.decorCount = 100000000;

@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "image/Image.h"
+#include "panorama/warp/WarpRows.h"
 #include "platform/CpuInfo.h"
 #include "raster/SpanContext.h"
 
@@ -150,11 +151,14 @@ WarpRenderer::WarpRenderer(uint32_t processorKind) {
   c.mState = 0xFFFFFFFF;
   c.nFormat = 0xFFFFFFFF;
   m_format = processorKind & 0xFF;
+  m_rows = &WarpRowsFor(CpuFeatureFlags);
 }
 
 void WarpRenderer::SetProcessorFeatures(uint32_t features) {
   m_format = (m_format & ~0xFFu) | DetectProcessorKind(features);
 }
+
+void WarpRenderer::SetRowForm(int form) { m_rows = form >= 1 ? &Sse2WarpRows() : &PlainWarpRows(); }
 
 void WarpRenderer::ApplyClip() {
   CIntRect r = m_requestedClip;
@@ -324,6 +328,7 @@ void WarpRenderer::PublishImages() {
   c.nTargetPitch = m_target ? static_cast<int32_t>(m_target->RowStride()) : 0;
   c.pZBuffer = m_zBuffer ? m_zBuffer->pixels : nullptr;
   c.nZPitch = m_zBuffer ? static_cast<int32_t>(m_zBuffer->RowStride()) : 0;
+  TheWarpState().rows = m_rows;
 }
 
 void WarpRenderer::BeginFrame(int) {

@@ -66,6 +66,9 @@ class WarpRenderer {
   static uint32_t DetectProcessorKind(uint32_t features);
   // Sets byte 0 of the format word from a feature word.
   void SetProcessorFeatures(uint32_t features);
+  // The form of the word families' copy runs: 0 plain, 1 SSE2; by default the one the feature
+  // word picks. Every form draws the same.
+  void SetRowForm(int form);
 
   // The clip is intersected with the bound target (or with the target bound later); turns
   // region drawing off.
@@ -120,6 +123,7 @@ class WarpRenderer {
   bool m_regionActive = false;
   uint32_t m_mode = 0;
   uint32_t m_format = 0;
+  const WarpRowKernels* m_rows = nullptr;
 };
 
 }  // namespace Vorngen

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "panorama/warp/WarpRows.h"
 #include "panorama/warp/WarpState.h"
 #include "raster/Truncate.h"
 #include "raster/k63d/Arithmetic.h"
@@ -66,6 +67,7 @@ template <int Bytes>
 struct CopyPixel {
   static constexpr bool kDepth = false;
   static constexpr int kTexelBytes = Bytes == 2 ? 2 : 4;
+  static constexpr bool kRuns = Bytes == 2 || Bytes == 4;  // the word walk steps them in runs
   static void Put(const Texture& t, uint8_t* row, int x, const Sample& s, int32_t) {
     const uint8_t* texel = TexelAt(t, s.tx, s.ty);
     if constexpr (Bytes == 2) {
@@ -179,6 +181,14 @@ struct DepthPixel {
     }
   }
 };
+
+template <class Pixel>
+constexpr bool HasRuns() {
+  if constexpr (requires { Pixel::kRuns; })
+    return Pixel::kRuns;
+  else
+    return false;
+}
 
 template <class Pixel>
 Texture SpanTexture(const SpanContext& c) {
@@ -332,13 +342,28 @@ void WordWalk(SpanContext& c) {
   if (reach > 0)
     points[n++] = point(w + reach * s.dwdx, uw + reach * s.duwdx, vw + reach * s.dvwdx);
 
-  // Pass 2: packed words stepped between the points.
+  // Pass 2: packed words stepped between the points; copies are gathered into runs and drawn
+  // by the row kernels in one call.
+  [[maybe_unused]] WarpWordRun runs[kMaxPoints];
+  [[maybe_unused]] int runCount = 0;
   auto walk = [&](const Point& a, uint16_t su, uint16_t sv, int32_t dz, int pixels) {
     uint16_t u = Word(a.u), v = Word(a.v);
-    int32_t z = a.z;
-    for (int k = 0; k < pixels; ++k, ++x) {
-      Pixel::Put(t, row, x, WordSample(t, u, v, shift), z);
-      u = static_cast<uint16_t>(u + su), v = static_cast<uint16_t>(v + sv), z += dz;
+    if constexpr (HasRuns<Pixel>()) {
+      runs[runCount++] = {u, v, su, sv, pixels};
+    } else {
+      int32_t z = a.z;
+      for (int k = 0; k < pixels; ++k, ++x) {
+        Pixel::Put(t, row, x, WordSample(t, u, v, shift), z);
+        u = static_cast<uint16_t>(u + su), v = static_cast<uint16_t>(v + sv), z += dz;
+      }
+    }
+  };
+  auto draw = [&] {
+    if constexpr (HasRuns<Pixel>()) {
+      const WarpRowKernels& rows = s.rows ? *s.rows : PlainWarpRows();
+      const WarpWordTexture texture{t.texels, t.pitch, t.width - 1, t.height - 1, shift};
+      (Pixel::kTexelBytes == 2 ? rows.copy16 : rows.copy32)(texture, runs, runCount,
+                                                            row + x * t.bytes);
     }
   };
   for (int g = 0; g < groups; ++g) {
@@ -346,13 +371,18 @@ void WordWalk(SpanContext& c) {
     const Point& b = points[g + 1];
     walk(a, GroupStep(a.u, b.u), GroupStep(a.v, b.v), (b.z - a.z) >> 5, 32);
   }
-  if (tail <= 0) return;
-  const Point& a = points[groups];
-  if (reach <= 0) return walk(a, 0, 0, 0, 1);
-  const Point& b = points[groups + 1];
-  const double inv = F == kWordK63D ? kSubSpanK63D.reciprocal[reach] : 1.0 / reach;
-  walk(a, TailStep(a.u, b.u, inv), TailStep(a.v, b.v, inv), TruncLow32(double(b.z - a.z) * inv),
-       tail);
+  if (tail > 0) {
+    const Point& a = points[groups];
+    if (reach <= 0) {
+      walk(a, 0, 0, 0, 1);
+    } else {
+      const Point& b = points[groups + 1];
+      const double inv = F == kWordK63D ? kSubSpanK63D.reciprocal[reach] : 1.0 / reach;
+      walk(a, TailStep(a.u, b.u, inv), TailStep(a.v, b.v, inv), TruncLow32(double(b.z - a.z) * inv),
+           tail);
+    }
+  }
+  draw();
 }
 
 }  // namespace

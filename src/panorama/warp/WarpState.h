@@ -9,6 +9,8 @@
 
 namespace Vorngen {
 
+struct WarpRowKernels;
+
 // One triangle edge between two rows; the values are those at the centre of the current row.
 struct WarpEdge {
   int32_t firstRow = 0;
@@ -50,6 +52,8 @@ struct WarpSpanState {
   WarpDepthPlane depthPlane32;
   WarpDepthPlane depthPlane16;
   int32_t depthBias = 0;
+  // The form of the word walk's copy runs (null: plain); published by the renderer.
+  const WarpRowKernels* rows = nullptr;
 
   // Handed from the polygon routine to the triangle scan and the spans.
   WarpEdge edges[3];
