@@ -4,14 +4,20 @@
 // "IX", "JP" and "XV" clips at 640x480; beside each, the bare decoder of the same frames
 // (IxDecodeFrame, DecodeJpegBgr24Into, xvid_decore). Goal: the whole path at most 1.25 times the
 // bare decoder's time.
-// bench-libs: video core world authoring image host xvidcore
+// Key frames: a clip of noisy pictures, every one a key frame, decoded by IxDecodeFrame at 32 bits
+// beside a bare tjDecompress2 of the same pictures (4:4:4 JPEG at the same quality, to 32-bit
+// B,G,R,X at the same size). Goal: at least 500 key frames a second.
+// bench-libs: video core world authoring image host xvidcore turbojpeg
 #include <benchmark/benchmark.h>
+#include <turbojpeg.h>
 #include <xvid.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -78,6 +84,71 @@ const Clip& ClipOf(const char* tag) {
              static_cast<std::streamsize>(bytes.size()));
   clips.emplace_back(tag, std::move(clip));
   return clips.back().second;
+}
+
+// Noisy key frames: the test picture of each frame with independent noise of +-24 per channel.
+constexpr int kKeyFrames = 8, kKeyQuality = 75;
+struct KeyClip {
+  std::vector<std::vector<uint8_t>> ix, jpeg;
+};
+const KeyClip& NoisyKeyClip() {
+  static const KeyClip clip = [] {
+    KeyClip c;
+    std::mt19937 rng(51);
+    std::uniform_int_distribution<int> noise(-24, 24);
+    for (int f = 0; f < kKeyFrames; ++f) {
+      std::vector<uint32_t> picture = videotest::TestPicture(kWidth, kHeight, 5 * f);
+      std::vector<uint8_t> bgr(picture.size() * 3), jpeg;
+      for (size_t i = 0; i < picture.size(); ++i) {
+        uint32_t p = 0;
+        for (int k = 0; k < 3; ++k) {
+          const int v = std::clamp(int((picture[i] >> (8 * k)) & 255) + noise(rng), 0, 255);
+          p |= uint32_t(v) << (8 * k);
+          bgr[3 * i + k] = static_cast<uint8_t>(v);
+        }
+        picture[i] = p;
+      }
+      c.ix.push_back(authoring::EncodeIxFrame(picture.data(), kWidth, kHeight, nullptr,
+                                              kKeyQuality));
+      host::EncodeJpegBgr24(bgr.data(), kWidth, kHeight, 0, kKeyQuality, jpeg, true);
+      c.jpeg.push_back(std::move(jpeg));
+    }
+    return c;
+  }();
+  return clip;
+}
+
+void KeyIx(benchmark::State& state) {
+  const KeyClip& clip = NoisyKeyClip();
+  MovieFrameDecoder decoder;
+  decoder.IxInit32(kHeight, kWidth);
+  std::vector<uint8_t> out(decoder.FrameBytes());
+  int64_t frames = 0;
+  for (auto _ : state) {
+    for (const auto& p : clip.ix) {
+      if (!decoder.IxDecodeFrame(p.data(), p.size(), nullptr, out.data()))
+        state.SkipWithError("IX key frame refused");
+      ++frames;
+    }
+  }
+  state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+}
+
+void KeyTurbo(benchmark::State& state) {
+  const KeyClip& clip = NoisyKeyClip();
+  tjhandle handle = tjInitDecompress();
+  std::vector<uint8_t> out(size_t(kWidth) * kHeight * 4);
+  int64_t frames = 0;
+  for (auto _ : state) {
+    for (const auto& p : clip.jpeg) {
+      if (tjDecompress2(handle, p.data(), static_cast<unsigned long>(p.size()), out.data(),
+                        kWidth, kWidth * 4, kHeight, TJPF_BGRX, 0) != 0)
+        state.SkipWithError("JPEG refused");
+      ++frames;
+    }
+  }
+  tjDestroy(handle);
+  state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
 }
 
 // The whole path: open, then every frame stepped, taken by Update and drawn.
@@ -167,6 +238,8 @@ void BareXvid(benchmark::State& state) {
   state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
 }
 
+BENCHMARK(KeyIx)->Name("movie/IX key/IxDecodeFrame 32")->Unit(benchmark::kMillisecond);
+BENCHMARK(KeyTurbo)->Name("movie/IX key/ref tjDecompress2 4:4:4")->Unit(benchmark::kMillisecond);
 BENCHMARK(BareIx)->Name("movie/IX/bare IxDecodeFrame")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FullPath, ix16, "IX", kFormatR5G6B5)
     ->Name("movie/IX/full path 16")
