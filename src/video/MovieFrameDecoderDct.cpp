@@ -6,7 +6,9 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/CpuInfo.h"
 #include "video/MovieFrameDecoder.h"
+#include "video/MovieFrameDecoderSimd.h"
 
 namespace Vorngen {
 namespace {
@@ -141,6 +143,21 @@ inline void ColumnPass(Block& m, int last = 7) {
   }
 }
 
+}  // namespace
+
+void ixdct::TransformSse2(int32_t* block, bool rowsFirst, int last) {
+  Block m;
+  m.Load(block);
+  if (rowsFirst) Transpose(m);
+  ColumnPass(m, last);
+  Transpose(m);
+  ColumnPass(m);
+  if (!rowsFirst) Transpose(m);
+  m.Store(block);
+}
+
+namespace {
+
 // Converts the three transformed blocks to pixels at the depth, a row of eight at a time. The
 // colour differences RT(v) = (16v + 8) / 10 and GT(v) = v / 3 of the indexes v clamped to
 // -256..511 are truncating divisions taken as high products (exact over that range); the luminance
@@ -232,14 +249,10 @@ void MovieFrameDecoder::IxInverseDct(int32_t block[64], uint16_t mask) {
   }
   // Lines of the first direction past its highest bit are left as they are, as the second pass
   // finds them.
-  Block m;
-  m.Load(block);
-  if (rowsFirst) Transpose(m);
-  ColumnPass(m, HighestBit(first));
-  Transpose(m);
-  ColumnPass(m);
-  if (!rowsFirst) Transpose(m);
-  m.Store(block);
+  if (CpuFeatureFlags & kCpuAvx2)
+    ixdct::TransformAvx2(block, rowsFirst, HighestBit(first));
+  else
+    ixdct::TransformSse2(block, rowsFirst, HighestBit(first));
 }
 
 // One component block: an explicit value at position 0, then codes until a code 0 or a value
@@ -334,10 +347,14 @@ bool MovieFrameDecoder::ReadComponent(int32_t* block, const int32_t* quant, uint
         put(small(b & 3));
         break;
       }
-      case 11:
-      case 12:
       case 13:
-        for (int k = 10; k < code; ++k) put(value(nibble()));
+        put(value(nibble()));
+        [[fallthrough]];
+      case 12:
+        put(value(nibble()));
+        [[fallthrough]];
+      case 11:
+        put(value(nibble()));
         break;
       default:
         explicitValue();

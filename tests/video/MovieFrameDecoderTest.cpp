@@ -8,6 +8,7 @@
 #include "VideoFixtures.h"
 #include "authoring/IxEncoder.h"
 #include "authoring/IxWriter.h"
+#include "platform/CpuInfo.h"
 #include "support/LogCapture.h"
 #include "video/MovieFrameDecoder.h"
 
@@ -248,6 +249,13 @@ TEST(MovieFrameDecoderDct, InverseTransformDirection) {
   for (int32_t v : dc) EXPECT_EQ(v, 123);
 }
 
+// Feature words that reach each form of the inverse transform this processor can run.
+std::vector<uint32_t> TransformForms() {
+  std::vector<uint32_t> forms = {CpuFeatureFlags & ~kCpuAvx2};
+  if (CpuFeatureFlags & kCpuAvx2) forms.push_back(CpuFeatureFlags);
+  return forms;
+}
+
 uint64_t Fnv(const std::vector<uint8_t>& bytes) {
   uint64_t h = 14695981039346656037ull;
   for (uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
@@ -295,31 +303,41 @@ TEST(MovieFrameDecoderDct, KeyFramesDecodeToKnownPictures) {
        0xF2B9EC2A8E229314},
       {"noisy picture", noisy(), 0xD09B30552FD5DA06, 0xA8128BD45326BDC1, 0x3783E44E0AE98331},
   };
-  for (const Case& c : cases)
-    for (int depth : {32, 16, 15}) {
-      const auto out = Decode(depth, kW, kH, c.payload, nullptr);
-      ASSERT_TRUE(out.ok) << c.name;
-      EXPECT_EQ(Fnv(out.bytes), depth == 32   ? c.at32
-                                : depth == 16 ? c.at16
-                                              : c.at15)
-          << c.name << " depth " << depth;
-    }
+  const uint32_t detected = CpuFeatureFlags;
+  for (const uint32_t features : TransformForms())
+    for (const Case& c : cases)
+      for (int depth : {32, 16, 15}) {
+        CpuFeatureFlags = features;
+        const auto out = Decode(depth, kW, kH, c.payload, nullptr);
+        CpuFeatureFlags = detected;
+        ASSERT_TRUE(out.ok) << c.name;
+        const uint64_t want = depth == 32 ? c.at32 : depth == 16 ? c.at16 : c.at15;
+        EXPECT_EQ(Fnv(out.bytes), want)
+            << c.name << " depth " << depth << " features " << std::hex << features;
+      }
 }
 
 // The transform of random blocks under random masks (masks that leave out written lines too)
 // gives known values.
 TEST(MovieFrameDecoderDct, InverseTransformOfRandomBlocks) {
-  std::mt19937 rng(51);
-  std::vector<uint8_t> bytes;
-  for (int n = 0; n < 2000; ++n) {
-    int32_t block[64];
-    for (int32_t& v : block) v = static_cast<int32_t>(rng() % 400001) - 200000;
-    const uint16_t mask = static_cast<uint16_t>(rng());
-    MovieFrameDecoder::IxInverseDct(block, n % 5 == 0 ? 0x0101 : n % 7 == 0 ? mask & 0x01FF : mask);
-    for (int32_t v : block)
-      for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<uint8_t>(v >> (8 * k)));
+  const uint32_t detected = CpuFeatureFlags;
+  for (const uint32_t features : TransformForms()) {
+    std::mt19937 rng(51);
+    std::vector<uint8_t> bytes;
+    CpuFeatureFlags = features;
+    for (int n = 0; n < 2000; ++n) {
+      int32_t block[64];
+      for (int32_t& v : block) v = static_cast<int32_t>(rng() % 400001) - 200000;
+      const uint16_t mask = static_cast<uint16_t>(rng());
+      MovieFrameDecoder::IxInverseDct(block, n % 5 == 0   ? 0x0101
+                                             : n % 7 == 0 ? mask & 0x01FF
+                                                          : mask);
+      for (int32_t v : block)
+        for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<uint8_t>(v >> (8 * k)));
+    }
+    CpuFeatureFlags = detected;
+    EXPECT_EQ(Fnv(bytes), 0xEA4456E3DFB9EFC6u) << "features " << std::hex << features;
   }
-  EXPECT_EQ(Fnv(bytes), 0xEA4456E3DFB9EFC6u);
 }
 
 // Codes written in two ways that mean the same coefficients decode to the same picture.
