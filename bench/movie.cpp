@@ -95,40 +95,41 @@ const Clip& ClipOf(const char* tag) {
   return clips.back().second;
 }
 
-// Noisy key frames: the test picture of each frame with independent noise of +-24 per channel.
+// Noisy key frames: the test picture of each frame with independent noise of +-amplitude per
+// channel (24: heavy grain, 6: light sensor noise).
 constexpr int kKeyFrames = 8, kKeyQuality = 75;
 struct KeyClip {
   std::vector<std::vector<uint8_t>> ix, jpeg;
 };
-const KeyClip& NoisyKeyClip() {
-  static const KeyClip clip = [] {
-    KeyClip c;
-    std::mt19937 rng(51);
-    std::uniform_int_distribution<int> noise(-24, 24);
-    for (int f = 0; f < kKeyFrames; ++f) {
-      std::vector<uint32_t> picture = videotest::TestPicture(kWidth, kHeight, 5 * f);
-      std::vector<uint8_t> bgr(picture.size() * 3), jpeg;
-      for (size_t i = 0; i < picture.size(); ++i) {
-        uint32_t p = 0;
-        for (int k = 0; k < 3; ++k) {
-          const int v = std::clamp(int((picture[i] >> (8 * k)) & 255) + noise(rng), 0, 255);
-          p |= uint32_t(v) << (8 * k);
-          bgr[3 * i + k] = static_cast<uint8_t>(v);
-        }
-        picture[i] = p;
+KeyClip MakeNoisyKeyClip(int amplitude) {
+  KeyClip c;
+  std::mt19937 rng(51);
+  std::uniform_int_distribution<int> noise(-amplitude, amplitude);
+  for (int f = 0; f < kKeyFrames; ++f) {
+    std::vector<uint32_t> picture = videotest::TestPicture(kWidth, kHeight, 5 * f);
+    std::vector<uint8_t> bgr(picture.size() * 3), jpeg;
+    for (size_t i = 0; i < picture.size(); ++i) {
+      uint32_t p = 0;
+      for (int k = 0; k < 3; ++k) {
+        const int v = std::clamp(int((picture[i] >> (8 * k)) & 255) + noise(rng), 0, 255);
+        p |= uint32_t(v) << (8 * k);
+        bgr[3 * i + k] = static_cast<uint8_t>(v);
       }
-      c.ix.push_back(
-          authoring::EncodeIxFrame(picture.data(), kWidth, kHeight, nullptr, kKeyQuality));
-      host::EncodeJpegBgr24(bgr.data(), kWidth, kHeight, 0, kKeyQuality, jpeg, true);
-      c.jpeg.push_back(std::move(jpeg));
+      picture[i] = p;
     }
-    return c;
-  }();
-  return clip;
+    c.ix.push_back(authoring::EncodeIxFrame(picture.data(), kWidth, kHeight, nullptr, kKeyQuality));
+    host::EncodeJpegBgr24(bgr.data(), kWidth, kHeight, 0, kKeyQuality, jpeg, true);
+    c.jpeg.push_back(std::move(jpeg));
+  }
+  return c;
+}
+const KeyClip& NoisyKeyClip(int amplitude) {
+  static const KeyClip heavy = MakeNoisyKeyClip(24), light = MakeNoisyKeyClip(6);
+  return amplitude == 24 ? heavy : light;
 }
 
 void KeyIx(benchmark::State& state) {
-  const KeyClip& clip = NoisyKeyClip();
+  const KeyClip& clip = NoisyKeyClip(static_cast<int>(state.range(0)));
   MovieFrameDecoder decoder;
   decoder.IxInit32(kHeight, kWidth);
   std::vector<uint8_t> out(decoder.FrameBytes());
@@ -144,7 +145,7 @@ void KeyIx(benchmark::State& state) {
 }
 
 void KeyTurbo(benchmark::State& state) {
-  const KeyClip& clip = NoisyKeyClip();
+  const KeyClip& clip = NoisyKeyClip(static_cast<int>(state.range(0)));
   tjhandle handle = tjInitDecompress();
   std::vector<uint8_t> out(size_t(kWidth) * kHeight * 4);
   int64_t frames = 0;
@@ -304,8 +305,16 @@ void BareXvid(benchmark::State& state) {
   state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(KeyIx)->Name("movie/IX key/IxDecodeFrame 32")->Unit(benchmark::kMillisecond);
-BENCHMARK(KeyTurbo)->Name("movie/IX key/ref tjDecompress2 4:4:4")->Unit(benchmark::kMillisecond);
+BENCHMARK(KeyIx)
+    ->Name("movie/IX key/IxDecodeFrame 32/noise")
+    ->Arg(24)
+    ->Arg(6)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(KeyTurbo)
+    ->Name("movie/IX key/ref tjDecompress2 4:4:4/noise")
+    ->Arg(24)
+    ->Arg(6)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BareIx)->Name("movie/IX/bare IxDecodeFrame")->Unit(benchmark::kMillisecond);
 BENCHMARK(ThreadedPlayer)
     ->Name("movie/IX/threaded player 32")
