@@ -120,11 +120,68 @@ void TransformFrameListSSE(CMeshRenderer& r, CCamera& camera, const std::vector<
   WalkFrameList(r, camera, frames, mesh, TransformClipVerticesSSE);
 }
 
+namespace {
+
+// The camera-space face pass four faces a step where no terminator falls inside the four (the
+// faces are then completed in order, as one at a time would), one face a step elsewhere.
+template <bool Clipped>
+void ClassifyViewFacesSSE(CMeshRenderer& r, const CRenderMesh& mesh) {
+  const uint16_t* idx = mesh.faceIndices.data();
+  const C3DVector4* view = r.m_ViewVertices.data();
+  size_t f = 0;
+  while (f < mesh.faceCount) {
+    if (f + 4 <= mesh.faceCount && idx[3 * f + 3] != 0xFFFF && idx[3 * f + 6] != 0xFFFF &&
+        idx[3 * f + 9] != 0xFFFF) {
+      // Corner k of the four faces, as x, y and z rows.
+      __m128 x[3], y[3], z[3];
+      for (int k = 0; k < 3; ++k) {
+        __m128 v0 = _mm_loadu_ps(&view[idx[3 * f + k]].x);
+        __m128 v1 = _mm_loadu_ps(&view[idx[3 * f + 3 + k]].x);
+        __m128 v2 = _mm_loadu_ps(&view[idx[3 * f + 6 + k]].x);
+        __m128 v3 = _mm_loadu_ps(&view[idx[3 * f + 9 + k]].x);
+        _MM_TRANSPOSE4_PS(v0, v1, v2, v3);
+        x[k] = v0;
+        y[k] = v1;
+        z[k] = v2;
+      }
+      const __m128 e1x = _mm_sub_ps(x[1], x[0]), e1y = _mm_sub_ps(y[1], y[0]);
+      const __m128 e1z = _mm_sub_ps(z[1], z[0]);
+      const __m128 e2x = _mm_sub_ps(x[2], x[0]), e2y = _mm_sub_ps(y[2], y[0]);
+      const __m128 e2z = _mm_sub_ps(z[2], z[0]);
+      __m128 nx = _mm_sub_ps(_mm_mul_ps(e1y, e2z), _mm_mul_ps(e1z, e2y));
+      __m128 ny = _mm_sub_ps(_mm_mul_ps(e1z, e2x), _mm_mul_ps(e1x, e2z));
+      __m128 nz = _mm_sub_ps(_mm_mul_ps(e1x, e2y), _mm_mul_ps(e1y, e2x));
+      const __m128 side =
+          _mm_add_ps(_mm_add_ps(_mm_mul_ps(z[0], nz), _mm_mul_ps(x[0], nx)), _mm_mul_ps(y[0], ny));
+      const int front = _mm_movemask_ps(side);  // sign bits, -0 included
+      __m128 nw = _mm_setzero_ps();
+      _MM_TRANSPOSE4_PS(nx, ny, nz, nw);
+      const __m128 normals[4] = {nx, ny, nz, nw};
+      for (int j = 0; j < 4; ++j) {
+        StoreXyz(r.m_FaceNormals[f + j], normals[j]);
+        CompleteKernelFace<Clipped>(r.m_VertexCodes.data(), r.m_FaceFlags[f + j],
+                                    !((front >> j) & 1), idx + 3 * (f + j));
+      }
+      f += 4;
+      if (idx[3 * f] == 0xFFFF) break;
+      continue;
+    }
+    const uint16_t* corners = idx + 3 * f;
+    const bool back =
+        BackFacingSSE(view[corners[0]], view[corners[1]], view[corners[2]], r.m_FaceNormals[f]);
+    CompleteKernelFace<Clipped>(r.m_VertexCodes.data(), r.m_FaceFlags[f], back, corners);
+    if (idx[3 * f + 3] == 0xFFFF) break;
+    ++f;
+  }
+}
+
+}  // namespace
+
 void ClassifyFacesViewSSE(CMeshRenderer& r, CCamera&, const CRenderMesh& mesh) {
-  ClassifyViewFaces<true, false>(r, mesh, BackFacingSSE);
+  ClassifyViewFacesSSE<true>(r, mesh);
 }
 void ClassifyFacesViewUnclippedSSE(CMeshRenderer& r, CCamera&, const CRenderMesh& mesh) {
-  ClassifyViewFaces<false, false>(r, mesh, BackFacingSSE);
+  ClassifyViewFacesSSE<false>(r, mesh);
 }
 
 void ProjectPerspectiveViewSSE(CMeshRenderer& r, CCamera& camera, const CRenderMesh& mesh) {

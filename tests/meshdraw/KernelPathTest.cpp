@@ -80,7 +80,7 @@ const Scene kScenes[] = {
 };
 
 struct Result {
-  std::vector<C3DVector4> view;
+  std::vector<C3DVector4> view, normals;  // normals: the face normals of the camera-space sets
   std::vector<CScreenVertex> screen;
   std::vector<uint8_t> codes, faces;
   uint32_t codeOr = 0, codeAnd = 0;
@@ -127,6 +127,7 @@ Result DrawWith(uint32_t features, CRenderMesh& mesh, COcclusionMap* map, Begin 
   CMeshRenderer r(2048, 2048, 4);
   r.m_OcclusionMap = map;
   for (auto& v : r.m_ViewVertices) v = C3DVector4{-7.0f, -7.0f, -7.0f, 0.0f};
+  for (auto& n : r.m_FaceNormals) n = C3DVector4{-5.0f, -5.0f, -5.0f, 3.0f};
   Result out;
   begin(r);
   out.codeOr = r.m_CodeOr;
@@ -136,6 +137,7 @@ Result DrawWith(uint32_t features, CRenderMesh& mesh, COcclusionMap* map, Begin 
   out.screen.assign(r.m_ScreenVertices.begin(), r.m_ScreenVertices.begin() + mesh.vertexCount);
   out.codes.assign(r.m_VertexCodes.begin(), r.m_VertexCodes.begin() + mesh.vertexCount);
   out.faces.assign(r.m_FaceFlags.begin(), r.m_FaceFlags.begin() + mesh.faceCount);
+  out.normals.assign(r.m_FaceNormals.begin(), r.m_FaceNormals.begin() + mesh.faceCount);
   return out;
 }
 
@@ -281,8 +283,8 @@ TEST(K3DPathTest, SeededMeshesAgreeWithThePlainStages) {
   for (const Scene& s : kScenes) ExpectAgrees(kCpu3DNow, 1.0f / (1 << 13), s);
 }
 
-// The SSE sets' results bit for bit (view and screen vertices, codes, face bytes), for every
-// scene and variant: the vector forms of the stages compute what the lane-by-lane ones did.
+// The SSE sets' results bit for bit (view and screen vertices, codes, face bytes and normals), for
+// every scene and variant: the vector forms of the stages compute what the lane-by-lane ones did.
 TEST(SsePathTest, ResultsAreKnownBitForBit) {
   const Variant variants[] = {
       {"blocks", 0, Variant::OneFrame, false},
@@ -304,10 +306,11 @@ TEST(SsePathTest, ResultsAreKnownBitForBit) {
       add(r.screen.data(), r.screen.size() * sizeof(CScreenVertex));
       add(r.codes.data(), r.codes.size());
       add(r.faces.data(), r.faces.size());
+      add(r.normals.data(), r.normals.size() * sizeof(C3DVector4));
       add(&r.codeOr, sizeof r.codeOr);
       add(&r.codeAnd, sizeof r.codeAnd);
     }
-  EXPECT_EQ(h, 0x29FAB68C129C0FC5u);
+  EXPECT_EQ(h, 0x74C7599FC2EA5581u);
 }
 
 // Camera-space, two-frame and frame-list meshes, and the occlusion map on and off, on every
@@ -473,6 +476,7 @@ TEST(SsePathTest, CameraSpaceBoundsStageTestsTheBoxWithoutTheCameraSpaceBit) {
     TransformClipVerticesSSE(coded, camera, frame, mesh, 0, mesh.vertexCount);
     r.m_OcclusionMap = &half.map;
     for (auto& v : r.m_ViewVertices) v = C3DVector4{-7.0f, -7.0f, -7.0f, 0.0f};
+    for (auto& n : r.m_FaceNormals) n = C3DVector4{-5.0f, -5.0f, -5.0f, 3.0f};
     for (size_t i = 0; i < mesh.vertexCount; ++i) r.m_VertexCodes[i] = 0xFF;
     ResetKernelStateSSE();
     DrawFlags flags = c.flags;
