@@ -1,8 +1,8 @@
 // Camera-space SSE set of the mesh pipeline: vertices one at a time from the ordinary positions
 // into 16-byte camera-space vertices with codes, face normals from those vertices, projection
-// of vertex pairs, the per-face occlusion pass and the camera-space normal rebuild. The transform
-// and the projection in SSE intrinsics, the rest in C++, under the SSE control word 0x7F80
-// (rounding toward zero) with the 12-bit estimates of MeshKernels.h.
+// of vertex pairs, the per-face occlusion pass and the camera-space normal rebuild. The transform,
+// the face pass and the projection in SSE intrinsics, the rest in C++, under the SSE control word
+// 0x7F80 (rounding toward zero) with the 12-bit estimates of MeshKernels.h.
 #include <xmmintrin.h>
 
 #include <algorithm>
