@@ -1,9 +1,12 @@
 // Game-file paths: LZSS decoding through the compressed file against stored reads, character
 // reads of an archive stream, opening an archive of 50,000 entries, archive entry lookups, and
-// the file manager's Open.
-// bench-libs: core authoring
+// the file manager's Open. References: zlib's inflate of the same payload (deflated at the
+// default level), in memory beside LzssDecompress and from a file in 64 KB reads beside the
+// compressed file.
+// bench-libs: core authoring z
 #include <benchmark/benchmark.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -87,6 +90,96 @@ void BM_LzssDecodeThroughCompressedFile(benchmark::State& state) {
   state.counters["ratio"] = static_cast<double>(stream.size()) / payload.size();
 }
 BENCHMARK(BM_LzssDecodeThroughCompressedFile)->Unit(benchmark::kMillisecond);
+
+// The payload LZSS-compressed and deflated.
+struct Packed {
+  std::string payload, lzss, deflated;
+};
+const Packed& PackedPayload() {
+  static const Packed packed = [] {
+    Packed p;
+    p.payload = Payload();
+    CLzssStream codec;
+    codec.Init(kLzssCheckValue);
+    p.lzss.resize(LzssCompressBound(p.payload.size()));
+    p.lzss.resize(
+        static_cast<size_t>(LzssCompress(codec, p.payload.data(), p.lzss.data(),
+                                         static_cast<int>(p.payload.size()), p.lzss.size())));
+    uLongf size = compressBound(p.payload.size());
+    p.deflated.resize(size);
+    compress2(reinterpret_cast<Bytef*>(p.deflated.data()), &size,
+              reinterpret_cast<const Bytef*>(p.payload.data()), p.payload.size(),
+              Z_DEFAULT_COMPRESSION);
+    p.deflated.resize(size);
+    return p;
+  }();
+  return packed;
+}
+
+void BM_LzssDecompressInMemory(benchmark::State& state) {
+  const Packed& p = PackedPayload();
+  std::string out(p.payload.size(), '\0');
+  for (auto _ : state) {
+    CLzssStream codec;
+    codec.Init(kLzssCheckValue);
+    benchmark::DoNotOptimize(
+        LzssDecompress(codec, p.lzss.data(), p.lzss.size(), out.data(), out.size()));
+  }
+  if (out != p.payload) state.SkipWithError("LZSS output differs");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * p.payload.size()));
+  state.counters["ratio"] = static_cast<double>(p.lzss.size()) / p.payload.size();
+}
+BENCHMARK(BM_LzssDecompressInMemory)->Unit(benchmark::kMillisecond);
+
+void BM_RefZlibInflateInMemory(benchmark::State& state) {
+  const Packed& p = PackedPayload();
+  std::string out(p.payload.size(), '\0');
+  for (auto _ : state) {
+    uLongf size = out.size();
+    uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
+               reinterpret_cast<const Bytef*>(p.deflated.data()), p.deflated.size());
+    benchmark::DoNotOptimize(out.data());
+  }
+  if (out != p.payload) state.SkipWithError("zlib output differs");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * p.payload.size()));
+  state.counters["ratio"] = static_cast<double>(p.deflated.size()) / p.payload.size();
+}
+BENCHMARK(BM_RefZlibInflateInMemory)->Unit(benchmark::kMillisecond);
+
+// Reference for BM_LzssDecodeThroughCompressedFile: the deflated payload read from a file and
+// inflated into the same 64 KB buffer.
+void BM_RefZlibInflateFromFile(benchmark::State& state) {
+  const Packed& p = PackedPayload();
+  const std::string path = WriteFile("stream.z", p.deflated);
+  std::vector<char> buffer(65536), input(65536);
+  for (auto _ : state) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    z_stream z{};
+    inflateInit(&z);
+    int status = Z_OK;
+    while (status != Z_STREAM_END) {
+      z.next_out = reinterpret_cast<Bytef*>(buffer.data());
+      z.avail_out = static_cast<uInt>(buffer.size());
+      while (z.avail_out > 0 && status != Z_STREAM_END) {
+        if (z.avail_in == 0) {
+          z.avail_in = static_cast<uInt>(std::fread(input.data(), 1, input.size(), f));
+          z.next_in = reinterpret_cast<Bytef*>(input.data());
+          if (z.avail_in == 0) break;
+        }
+        status = inflate(&z, Z_NO_FLUSH);
+        if (status != Z_OK && status != Z_STREAM_END) break;
+      }
+      benchmark::DoNotOptimize(buffer.data());
+      if (status != Z_OK && status != Z_STREAM_END) break;
+      if (z.avail_out > 0 && status != Z_STREAM_END) break;
+    }
+    inflateEnd(&z);
+    std::fclose(f);
+    if (status != Z_STREAM_END) state.SkipWithError("inflate failed");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * p.payload.size()));
+}
+BENCHMARK(BM_RefZlibInflateFromFile)->Unit(benchmark::kMillisecond);
 
 // The same payload read as an archive entry: stored (arg 0) or LZSS-compressed (arg 1).
 void BM_ArchiveEntryRead(benchmark::State& state) {

@@ -3,7 +3,9 @@
 // Mesa llvmpipe vertex shader (transform feedback, rasteriser discarded); the bounds, face and
 // projection stages on each processor path beside the plain ones; occlusion tests and
 // the mesh builder; faces/s through the Direct3D-style and software emitters, whole and cut,
-// beside the same triangles put straight into the batch or the rasteriser.
+// beside the same triangles put straight into the batch or the rasteriser. The pipeline rows,
+// their memcpy and the llvmpipe rows are wall time; neither side clears a buffer (the pipeline
+// writes its arrays, the shader its transform-feedback buffer).
 // bench-libs: meshdraw authoring render3d platform host EGL
 #include <benchmark/benchmark.h>
 
@@ -170,7 +172,7 @@ void BM_MeshPipeline(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * s.mesh.vertexCount);
 }
-BENCHMARK(BM_MeshPipeline)->ArgsProduct({{kSmall, kLarge}, {0, 1, 4, 8}});
+BENCHMARK(BM_MeshPipeline)->ArgsProduct({{kSmall, kLarge}, {0, 1, 4, 8}})->UseRealTime();
 
 // The bounds stage alone: camera-space positions with their clip codes.
 void BM_TransformCoded(benchmark::State& state) {
@@ -218,7 +220,7 @@ void BM_MemcpyPositions(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * int64_t(n));
   state.SetBytesProcessed(state.iterations() * int64_t(n * sizeof(C3DVector)));
 }
-BENCHMARK(BM_MemcpyPositions)->Arg(kSmall)->Arg(kLarge);
+BENCHMARK(BM_MemcpyPositions)->Arg(kSmall)->Arg(kLarge)->UseRealTime();
 
 // --- the same work as a vertex shader on Mesa's llvmpipe ---
 

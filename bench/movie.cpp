@@ -4,14 +4,26 @@
 // "IX", "JP" and "XV" clips at 640x480; beside each, the bare decoder of the same frames
 // (IxDecodeFrame, DecodeJpegBgr24Into, xvid_decore). Goal: the whole path at most 1.25 times the
 // bare decoder's time.
-// bench-libs: video core world authoring image host xvidcore
+// Key frames: a clip of noisy pictures, every one a key frame, decoded by IxDecodeFrame at 32 bits
+// beside a bare tjDecompress2 of the same pictures (4:4:4 JPEG at the same quality, to 32-bit
+// B,G,R,X at the same size). Goal: at least 500 key frames a second.
+// The threaded player as the game runs it: MoviePlayer over the same "IX" frames (a silent HNM
+// in memory, so the frames are paced by its clock thread's timer), its reader thread reading
+// ahead, each picture delivered into the target and its spare; the clock is stepped by one
+// frame period as soon as the previous frame is presented, beside the bare decoder of the same
+// bits (movie/IX/bare IxDecodeFrame at 32 bits).
+// bench-libs: video core world authoring image host xvidcore turbojpeg
 #include <benchmark/benchmark.h>
+#include <turbojpeg.h>
 #include <xvid.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -19,7 +31,10 @@
 #include "authoring/HnmWriter.h"
 #include "authoring/IxEncoder.h"
 #include "authoring/XvidWriter.h"
+#include "host/Clock.h"
 #include "host/Jpeg.h"
+#include "host/Sync.h"
+#include "host/Winmm.h"
 #include "image/MipImage.h"
 #include "video/HnmMovie.h"
 #include "video/MovieFrameDecoder.h"
@@ -78,6 +93,129 @@ const Clip& ClipOf(const char* tag) {
              static_cast<std::streamsize>(bytes.size()));
   clips.emplace_back(tag, std::move(clip));
   return clips.back().second;
+}
+
+// Noisy key frames: the test picture of each frame with independent noise of +-amplitude per
+// channel (24: heavy grain, 6: light sensor noise).
+constexpr int kKeyFrames = 8, kKeyQuality = 75;
+struct KeyClip {
+  std::vector<std::vector<uint8_t>> ix, jpeg;
+};
+KeyClip MakeNoisyKeyClip(int amplitude) {
+  KeyClip c;
+  std::mt19937 rng(51);
+  std::uniform_int_distribution<int> noise(-amplitude, amplitude);
+  for (int f = 0; f < kKeyFrames; ++f) {
+    std::vector<uint32_t> picture = videotest::TestPicture(kWidth, kHeight, 5 * f);
+    std::vector<uint8_t> bgr(picture.size() * 3), jpeg;
+    for (size_t i = 0; i < picture.size(); ++i) {
+      uint32_t p = 0;
+      for (int k = 0; k < 3; ++k) {
+        const int v = std::clamp(int((picture[i] >> (8 * k)) & 255) + noise(rng), 0, 255);
+        p |= uint32_t(v) << (8 * k);
+        bgr[3 * i + k] = static_cast<uint8_t>(v);
+      }
+      picture[i] = p;
+    }
+    c.ix.push_back(authoring::EncodeIxFrame(picture.data(), kWidth, kHeight, nullptr, kKeyQuality));
+    host::EncodeJpegBgr24(bgr.data(), kWidth, kHeight, 0, kKeyQuality, jpeg, true);
+    c.jpeg.push_back(std::move(jpeg));
+  }
+  return c;
+}
+const KeyClip& NoisyKeyClip(int amplitude) {
+  static const KeyClip heavy = MakeNoisyKeyClip(24), light = MakeNoisyKeyClip(6);
+  return amplitude == 24 ? heavy : light;
+}
+
+void KeyIx(benchmark::State& state) {
+  const KeyClip& clip = NoisyKeyClip(static_cast<int>(state.range(0)));
+  MovieFrameDecoder decoder;
+  decoder.IxInit32(kHeight, kWidth);
+  std::vector<uint8_t> out(decoder.FrameBytes());
+  int64_t frames = 0;
+  for (auto _ : state) {
+    for (const auto& p : clip.ix) {
+      if (!decoder.IxDecodeFrame(p.data(), p.size(), nullptr, out.data()))
+        state.SkipWithError("IX key frame refused");
+      ++frames;
+    }
+  }
+  state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+}
+
+void KeyTurbo(benchmark::State& state) {
+  const KeyClip& clip = NoisyKeyClip(static_cast<int>(state.range(0)));
+  tjhandle handle = tjInitDecompress();
+  std::vector<uint8_t> out(size_t(kWidth) * kHeight * 4);
+  int64_t frames = 0;
+  for (auto _ : state) {
+    for (const auto& p : clip.jpeg) {
+      if (tjDecompress2(handle, p.data(), static_cast<unsigned long>(p.size()), out.data(), kWidth,
+                        kWidth * 4, kHeight, TJPF_BGRX, 0) != 0)
+        state.SkipWithError("JPEG refused");
+      ++frames;
+    }
+  }
+  tjDestroy(handle);
+  state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+}
+
+// A host clock that moves only when stepped.
+class SteppedClock : public host::IClockSource {
+ public:
+  SteppedClock() : m_previous(host::SetClockSource(this)) {}
+  ~SteppedClock() override { host::SetClockSource(m_previous); }
+  SteppedClock(const SteppedClock&) = delete;
+  SteppedClock& operator=(const SteppedClock&) = delete;
+  uint64_t Nanoseconds() override { return m_now.load(); }
+  void Step(uint32_t ms) {
+    m_now += uint64_t{ms} * 1'000'000u;
+    host::SyncTimers();
+  }
+
+ private:
+  std::atomic<uint64_t> m_now{1'000'000'000ull};
+  host::IClockSource* m_previous;
+};
+
+void ThreadedPlayer(benchmark::State& state) {
+  const Clip& clip = ClipOf("IX");
+  authoring::HnmMovieSpec movie;
+  movie.width = kWidth;
+  movie.height = kHeight;
+  movie.rateDivisor = 0;
+  for (const auto& p : clip.payloads)
+    movie.frames.push_back({{authoring::HnmChunkSpec{"IX", 0, p}}});
+  const std::vector<uint8_t> bytes = authoring::BuildHnm(movie);
+  std::vector<uint8_t> target(size_t(kWidth) * kHeight * 4), spare(target.size());
+  SteppedClock clock;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    MoviePlayer player;
+    player.SetSource(MoviePlayer::kSourceMemory);
+    if (player.OpenMemory(bytes.data(), bytes.size(), 32) != kMovieOk) {
+      state.SkipWithError("the movie does not open");
+      return;
+    }
+    host::CEvent* presented = player.CreateFrameEvent();
+    player.SetSpareTarget(spare.data());
+    if (player.Start(target.data(), MoviePlayer::kModeBuffer, nullptr, 16) != kMovieOk) {
+      state.SkipWithError("the player does not start");
+      return;
+    }
+    clock.Step(player.TimerPeriod());  // the first tick presents nothing
+    for (int f = 0; f < kFrames; ++f) {
+      clock.Step(player.TimerPeriod());
+      if (!presented->Wait(5000)) {
+        state.SkipWithError("a frame was not presented");
+        return;
+      }
+      ++frames;
+    }
+    player.Close();
+  }
+  state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
 }
 
 // The whole path: open, then every frame stepped, taken by Update and drawn.
@@ -167,7 +305,21 @@ void BareXvid(benchmark::State& state) {
   state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
 }
 
+BENCHMARK(KeyIx)
+    ->Name("movie/IX key/IxDecodeFrame 32/noise")
+    ->Arg(24)
+    ->Arg(6)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(KeyTurbo)
+    ->Name("movie/IX key/ref tjDecompress2 4:4:4/noise")
+    ->Arg(24)
+    ->Arg(6)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BareIx)->Name("movie/IX/bare IxDecodeFrame")->Unit(benchmark::kMillisecond);
+BENCHMARK(ThreadedPlayer)
+    ->Name("movie/IX/threaded player 32")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(FullPath, ix16, "IX", kFormatR5G6B5)
     ->Name("movie/IX/full path 16")
     ->Unit(benchmark::kMillisecond);

@@ -1,7 +1,9 @@
 // Software rasteriser benchmarks: nanoseconds per pixel of single spans next to a memcpy of the
 // same target bytes, and textured depth-tested triangles next to the same triangles drawn by
 // Mesa's llvmpipe (one thread and default threads) and softpipe in an offscreen EGL context.
-// Without an EGL context the Mesa rows are skipped.
+// Without an EGL context the Mesa rows are skipped. Triangle rows on both sides are wall time and
+// clear the depth buffer (to 0, the far value of the GEQUAL test) before each batch; neither
+// clears the colour.
 // bench-libs: raster host EGL OpenGL
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
@@ -271,6 +273,7 @@ void Triangles(benchmark::State& state, uint32_t kind) {
   state.SetLabel(scene.ctx.pszVariantName);
   SpanContext& c = scene.ctx;
   for (auto _ : state) {
+    std::memset(scene.depth.pixels, 0, size_t{kWidth} * kHeight * 4);  // as glClear(DEPTH)
     for (const Triangle& t : batch) {
       c.pVertexEnd = c.aVertex;
       for (int k = 0; k < 3; ++k) {
@@ -292,10 +295,10 @@ void BM_TrianglesRasterizerMMX(benchmark::State& s) { Triangles(s, kProcessorMmx
 void BM_TrianglesRasterizerPentiumII(benchmark::State& s) { Triangles(s, kProcessorPentiumII); }
 // The K6-3D family, emulated: small triangles go to its Linear twin through the adaptive entry.
 void BM_TrianglesRasterizerK63D(benchmark::State& s) { Triangles(s, kProcessorK63D); }
-BENCHMARK(BM_TrianglesRasterizer)->Arg(16)->Arg(256)->Arg(4096);
-BENCHMARK(BM_TrianglesRasterizerMMX)->Arg(16)->Arg(256)->Arg(4096);
-BENCHMARK(BM_TrianglesRasterizerPentiumII)->Arg(16)->Arg(256)->Arg(4096);
-BENCHMARK(BM_TrianglesRasterizerK63D)->Arg(16)->Arg(256)->Arg(4096);
+BENCHMARK(BM_TrianglesRasterizer)->Arg(16)->Arg(256)->Arg(4096)->UseRealTime();
+BENCHMARK(BM_TrianglesRasterizerMMX)->Arg(16)->Arg(256)->Arg(4096)->UseRealTime();
+BENCHMARK(BM_TrianglesRasterizerPentiumII)->Arg(16)->Arg(256)->Arg(4096)->UseRealTime();
+BENCHMARK(BM_TrianglesRasterizerK63D)->Arg(16)->Arg(256)->Arg(4096)->UseRealTime();
 
 // Mesa in an offscreen EGL context: GL 3.3 core, a 640 x 480 RGB565 framebuffer object with a
 // 24-bit depth buffer (test GEQUAL, as ours), a nearest-filtered 64 x 64 RGB565 texture.

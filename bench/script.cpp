@@ -1,4 +1,6 @@
-// Script dispatch: one Update handler call, and a flush of 100 queued action notifications.
+// Script dispatch: one Update handler call, and a flush of 100 queued action notifications,
+// each beside a bare lua_pcall of the same handler body on plain Lua 5.1 (the field looked up
+// from its table and called, as the manager does, without the manager's queue and checks).
 // "^" in a loop under the 4.0 dialect (through its rewrite), beside plain Lua 5.1 running the
 // same source.
 // bench-libs: script
@@ -21,10 +23,7 @@ namespace {
 using Vorngen::CScriptManager;
 using Vorngen::ScriptHandle;
 
-class CSource : public Vorngen::IScriptSource {
- public:
-  bool ReadFile(const char*, std::string& bytes) override {
-    bytes = R"LUA(
+const char kHandlers[] = R"LUA(
       BENCH = { frames = 0, events = 0 }
       function BENCH.Update(ms)
         BENCH.frames = BENCH.frames + 1
@@ -35,6 +34,11 @@ class CSource : public Vorngen::IScriptSource {
         return 1
       end
     )LUA";
+
+class CSource : public Vorngen::IScriptSource {
+ public:
+  bool ReadFile(const char*, std::string& bytes) override {
+    bytes = kHandlers;
     return true;
   }
   bool ReadDiskFile(const char*, std::string&) override { return false; }
@@ -69,6 +73,67 @@ void BM_FlushHundredNotifications(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 100);
 }
 BENCHMARK(BM_FlushHundredNotifications);
+
+// The handlers loaded on a plain Lua 5.1 state.
+struct BareHandlers {
+  BareHandlers() : L(luaL_newstate()) {
+    luaL_openlibs(L);
+    loaded = luaL_loadstring(L, kHandlers) == 0 && lua_pcall(L, 0, 0, 0) == 0;
+  }
+  ~BareHandlers() { lua_close(L); }
+  BareHandlers(const BareHandlers&) = delete;
+  BareHandlers& operator=(const BareHandlers&) = delete;
+  // BENCH[name] pushed, or false.
+  bool Push(const char* name) {
+    lua_getglobal(L, "BENCH");
+    lua_getfield(L, -1, name);
+    lua_remove(L, -2);
+    return lua_isfunction(L, -1);
+  }
+  lua_State* L;
+  bool loaded;
+};
+
+void BM_RefUpdateBarePcall(benchmark::State& state) {
+  BareHandlers b;
+  for (auto _ : state) {
+    if (!b.loaded || !b.Push("Update")) {
+      state.SkipWithError("no Update handler");
+      return;
+    }
+    lua_pushnumber(b.L, 16);
+    if (lua_pcall(b.L, 1, 1, 0) != 0) {
+      state.SkipWithError(lua_tostring(b.L, -1));
+      return;
+    }
+    benchmark::DoNotOptimize(lua_toboolean(b.L, -1));
+    lua_pop(b.L, 1);
+  }
+}
+BENCHMARK(BM_RefUpdateBarePcall);
+
+void BM_RefHundredNotificationsBarePcall(benchmark::State& state) {
+  BareHandlers b;
+  for (auto _ : state) {
+    for (int i = 0; i < 100; ++i) {
+      if (!b.loaded || !b.Push("ActionNotify")) {
+        state.SkipWithError("no ActionNotify handler");
+        return;
+      }
+      lua_pushstring(b.L, "button");
+      lua_pushstring(b.L, "Clic");
+      lua_pushnil(b.L);
+      lua_pushnumber(b.L, i);
+      if (lua_pcall(b.L, 4, 1, 0) != 0) {
+        state.SkipWithError(lua_tostring(b.L, -1));
+        return;
+      }
+      lua_pop(b.L, 1);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(BM_RefHundredNotificationsBarePcall);
 
 constexpr int kPowSteps = 10000;
 const char kPowLiteral[] = "local x, y = 1.5, 0\nfor i = 1, 10000 do y = x^2 end\nreturn y";

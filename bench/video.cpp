@@ -1,7 +1,9 @@
 // Movie benchmarks: IX decoding of a 640x480 clip at 16 and 32 bits in frames/s, beside the bare
 // TurboJPEG decoder on the same pictures coded as JPEG and the bare xvidcore decoder on the same
 // clip coded by xvidcore, each at the IX clip's PSNR or just above; the frame row converters in
-// pixels/s, plain, SSE2 and AVX2, beside a memcpy of the same bytes.
+// pixels/s, plain, SSE2 and AVX2, beside a memcpy of the same bytes. The JPEG wrapper
+// (host::DecodeJpegBgr24Into, header read included) beside a bare tjDecompress2 of the same
+// pictures into the same packed B,G,R rows.
 // bench-libs: video authoring image host turbojpeg xvidcore
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
@@ -274,6 +276,33 @@ void BM_TurboJpegDecode640x480x32(benchmark::State& state) {
   state.SetLabel(Label(what.c_str(), clip.jpegPsnr));
 }
 BENCHMARK(BM_TurboJpegDecode640x480x32);
+
+// The wrapper (arg 0) and a bare tjDecompress2 (arg 1) into packed 24-bit B,G,R rows.
+void BM_JpegDecode640x480x24(benchmark::State& state) {
+  const Clip& clip = TheClip();
+  const bool bare = state.range(0) == 1;
+  tjhandle handle = tjInitDecompress();
+  std::vector<uint8_t> out(kPixels * 3);
+  size_t f = 0;
+  for (auto _ : state) {
+    const auto& jpeg = clip.jpeg[f];
+    const bool ok =
+        bare ? tjDecompress2(handle, jpeg.data(), static_cast<unsigned long>(jpeg.size()),
+                             out.data(), kWidth, kWidth * 3, kHeight, TJPF_BGR, 0) == 0
+             : host::DecodeJpegBgr24Into(jpeg.data(), jpeg.size(), out.data(), kWidth * 3, kWidth,
+                                         kHeight);
+    if (!ok) {
+      state.SkipWithError("JPEG decoding failed");
+      break;
+    }
+    benchmark::DoNotOptimize(out.data());
+    f = (f + 1) % clip.jpeg.size();
+  }
+  tjDestroy(handle);
+  Frames(state);
+  state.SetLabel(bare ? "ref: bare tjDecompress2" : "DecodeJpegBgr24Into");
+}
+BENCHMARK(BM_JpegDecode640x480x24)->Arg(0)->Arg(1);
 
 // xvid_decore of the clip in a loop into 32-bit B,G,R,A pixels.
 void BM_XvidDecode640x480x32(benchmark::State& state) {

@@ -5,6 +5,7 @@
 
 #include <xmmintrin.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -40,6 +41,12 @@ inline float EstimateRsqrt(float x, int bits) {
 // SSE rcpss/rsqrtss stand-ins (12 bits, within 1.5 x 2^-12).
 inline float SseRecip(float x) { return EstimateRecip(x, 12); }
 inline float SseRsqrt(float x) { return EstimateRsqrt(x, 12); }
+// SseRecip in four lanes.
+inline __m128 SseRecipLanes(__m128 x) {
+  const __m128 cut = _mm_set1_ps(std::bit_cast<float>(~((1u << (23 - 12)) - 1u)));
+  const __m128 q = _mm_and_ps(_mm_div_ps(_mm_set1_ps(1.0f), x), cut);
+  return _mm_andnot_ps(_mm_cmpeq_ps(x, _mm_setzero_ps()), q);
+}
 // 3DNow! PFRCP (14 bits) and PFRSQRT (15 bits) stand-ins.
 inline float K3DRecip(float x) { return EstimateRecip(x, 14); }
 inline float K3DRsqrt(float x) { return EstimateRsqrt(x, 15); }

@@ -1,8 +1,10 @@
 // SSE path of the mesh pipeline: eight vertices per step from the mesh's position blocks, clip
 // codes through BitExpandTable, face planes four at a time, projection of whole blocks, then
-// the blocks holding used vertices widened in place to the ordinary vertex layout. Written
-// lane by lane in C++; run under the SSE control word 0x7F80 (rounding toward zero) with the
-// 12-bit reciprocal estimate of MeshKernels.h.
+// the blocks holding used vertices widened in place to the ordinary vertex layout. Four lanes a
+// step in SSE intrinsics; run under the SSE control word 0x7F80 (rounding toward zero) with the
+// 12-bit reciprocal estimate of MeshKernels.h (computed the same way in every lane).
+#include <xmmintrin.h>
+
 #include <cassert>
 #include <cstring>
 
@@ -29,6 +31,13 @@ bool BlockMarked(const uint8_t* codes, size_t block) {
 }
 
 float* Floats(void* p) { return static_cast<float*>(p); }
+
+// Row r of the transform over four lanes: ((m0 x + m1 y) + m2 z) + t.
+inline __m128 RowLanes(const KernelTransform& t, int r, __m128 x, __m128 y, __m128 z) {
+  const __m128 xy =
+      _mm_add_ps(_mm_mul_ps(_mm_set1_ps(t.m[r][0]), x), _mm_mul_ps(_mm_set1_ps(t.m[r][1]), y));
+  return _mm_add_ps(_mm_add_ps(xy, _mm_mul_ps(_mm_set1_ps(t.m[r][2]), z)), _mm_set1_ps(t.t[r]));
+}
 
 }  // namespace
 
@@ -108,22 +117,23 @@ void CMeshRenderer::TransformClipBlocksSSE(CCamera& camera, CFrame& frame,
       const size_t block = 2 * s + half;
       const float* p = mesh.vertexBlocks[block].v;
       float* out = view + 12 * block;
-      for (int lane = 0; lane < 4; ++lane) {
-        const float x = p[lane], y = p[4 + lane], z = p[8 + lane];
-        float o[3];
-        for (int r = 0; r < 3; ++r)
-          o[r] = ((t.m[r][0] * x + t.m[r][1] * y) + t.m[r][2] * z) + t.t[r];
-        out[lane] = o[0];
-        out[4 + lane] = o[1];
-        out[8 + lane] = o[2];
-        const unsigned bit = 1u << (4 * half + lane);
-        if (!(nearZ <= o[2])) masks[4] |= bit;
-        if (farZ < o[2]) masks[5] |= bit;
-        if (!(left * o[2] <= o[0])) masks[0] |= bit;
-        if (!(top * o[2] <= o[1])) masks[1] |= bit;
-        if (right * o[2] < o[0]) masks[2] |= bit;
-        if (bottom * o[2] < o[1]) masks[3] |= bit;
-      }
+      const __m128 x = _mm_loadu_ps(p), y = _mm_loadu_ps(p + 4), z = _mm_loadu_ps(p + 8);
+      const __m128 o0 = RowLanes(t, 0, x, y, z), o1 = RowLanes(t, 1, x, y, z);
+      const __m128 o2 = RowLanes(t, 2, x, y, z);
+      _mm_storeu_ps(out, o0);
+      _mm_storeu_ps(out + 4, o1);
+      _mm_storeu_ps(out + 8, o2);
+      const int shift = 4 * int(half);
+      masks[4] |= unsigned(_mm_movemask_ps(_mm_cmpnle_ps(_mm_set1_ps(nearZ), o2))) << shift;
+      masks[5] |= unsigned(_mm_movemask_ps(_mm_cmplt_ps(_mm_set1_ps(farZ), o2))) << shift;
+      masks[0] |= unsigned(_mm_movemask_ps(_mm_cmpnle_ps(_mm_mul_ps(_mm_set1_ps(left), o2), o0)))
+                  << shift;
+      masks[1] |= unsigned(_mm_movemask_ps(_mm_cmpnle_ps(_mm_mul_ps(_mm_set1_ps(top), o2), o1)))
+                  << shift;
+      masks[2] |= unsigned(_mm_movemask_ps(_mm_cmplt_ps(_mm_mul_ps(_mm_set1_ps(right), o2), o0)))
+                  << shift;
+      masks[3] |= unsigned(_mm_movemask_ps(_mm_cmplt_ps(_mm_mul_ps(_mm_set1_ps(bottom), o2), o1)))
+                  << shift;
     }
     uint64_t eight = 0;
     for (int plane = 0; plane < 6; ++plane) eight |= ExpandMask(masks[plane], plane);
@@ -151,15 +161,12 @@ void CMeshRenderer::TransformProjectBlocksSSE(CCamera& camera, CFrame& frame,
   for (size_t k = 0; k < blocks; ++k) {
     const float* p = mesh.vertexBlocks[k].v;
     float* out = screen + 16 * k;
-    for (int lane = 0; lane < 4; ++lane) {
-      const float x = p[lane], y = p[4 + lane], z = p[8 + lane];
-      const float zc = ((t.m[2][0] * x + t.m[2][1] * y) + t.m[2][2] * z) + t.t[2];
-      const float w = SseRecip(zc);
-      out[lane] = ((((t.m[0][0] * x + t.m[0][1] * y) + t.m[0][2] * z) + t.t[0]) * w) + cx;
-      out[4 + lane] = ((((t.m[1][0] * x + t.m[1][1] * y) + t.m[1][2] * z) + t.t[1]) * w) + cy;
-      out[8 + lane] = a - b * w;
-      out[12 + lane] = w;
-    }
+    const __m128 x = _mm_loadu_ps(p), y = _mm_loadu_ps(p + 4), z = _mm_loadu_ps(p + 8);
+    const __m128 w = SseRecipLanes(RowLanes(t, 2, x, y, z));
+    _mm_storeu_ps(out, _mm_add_ps(_mm_mul_ps(RowLanes(t, 0, x, y, z), w), _mm_set1_ps(cx)));
+    _mm_storeu_ps(out + 4, _mm_add_ps(_mm_mul_ps(RowLanes(t, 1, x, y, z), w), _mm_set1_ps(cy)));
+    _mm_storeu_ps(out + 8, _mm_sub_ps(_mm_set1_ps(a), _mm_mul_ps(_mm_set1_ps(b), w)));
+    _mm_storeu_ps(out + 12, w);
   }
 }
 
@@ -184,12 +191,17 @@ void CMeshRenderer::ClassifyFaceBlocksSSE(CCamera& camera, CFrame& frame, const 
   const size_t blocks = (size_t(mesh.faceCount) + 3) / 4;
   assert(m_FaceCapacity % 2048 == 0 && 4 * blocks <= m_FaceCapacity);
   uint8_t* codes = m_VertexCodes.data();
+  const __m128 ex = _mm_set1_ps(e.x), ey = _mm_set1_ps(e.y), ez = _mm_set1_ps(e.z);
   for (size_t k = 0; k < blocks; ++k) {
     const float* p = mesh.faceBlocks[k].v;
+    const __m128 dot =
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_loadu_ps(p), ex), _mm_mul_ps(_mm_loadu_ps(p + 4), ey)),
+                   _mm_mul_ps(_mm_loadu_ps(p + 8), ez));
+    // filler lanes carry the largest d
+    const int fronts = _mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(p + 12), dot));
     for (int lane = 0; lane < 4; ++lane) {
       const size_t f = 4 * k + lane;
-      const float dot = (p[lane] * e.x + p[4 + lane] * e.y) + p[8 + lane] * e.z;
-      const bool front = p[12 + lane] < dot;  // filler lanes carry the largest d
+      const bool front = (fronts >> lane) & 1;
       uint8_t& flag = m_FaceFlags[f];
       if (!front || f >= mesh.faceCount) {
         flag = kFaceCulled;
@@ -219,13 +231,14 @@ void CMeshRenderer::ProjectPerspectiveSSE(CCamera& camera, const CRenderMesh& me
     if (!BlockMarked(codes, k)) continue;
     const float* v = view + 12 * k;
     float* out = screen + 16 * k;
-    for (int lane = 0; lane < 4; ++lane) {
-      const float w = SseRecip(v[8 + lane]);
-      out[lane] = ((v[lane] * sx) * w) + cx;
-      out[4 + lane] = ((v[4 + lane] * sy) * w) + cy;
-      out[8 + lane] = a - b * w;
-      out[12 + lane] = w;
-    }
+    const __m128 w = SseRecipLanes(_mm_loadu_ps(v + 8));
+    _mm_storeu_ps(out, _mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(v), _mm_set1_ps(sx)), w),
+                                  _mm_set1_ps(cx)));
+    _mm_storeu_ps(out + 4,
+                  _mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(v + 4), _mm_set1_ps(sy)), w),
+                             _mm_set1_ps(cy)));
+    _mm_storeu_ps(out + 8, _mm_sub_ps(_mm_set1_ps(a), _mm_mul_ps(_mm_set1_ps(b), w)));
+    _mm_storeu_ps(out + 12, w);
   }
   ViewBlocksToVerticesSSE(mesh);
   ScreenBlocksToVerticesSSE(mesh);
@@ -252,15 +265,14 @@ void CMeshRenderer::ScreenBlocksToVerticesSSE(const CRenderMesh& mesh) {
   float* screen = Floats(m_ScreenVertices.data());
   for (size_t k = blocks; k-- > 0;) {
     if (!BlockMarked(m_VertexCodes.data(), k)) continue;
-    float in[16];
-    std::memcpy(in, screen + 16 * k, sizeof in);
-    for (int lane = 0; lane < 4; ++lane) {
-      CScreenVertex& out = m_ScreenVertices[4 * k + lane];
-      out.x = in[lane];
-      out.y = in[4 + lane];
-      out.z = in[8 + lane];
-      out.rhw = in[12 + lane];
-    }
+    float* p = screen + 16 * k;  // the block and its four vertices take the same bytes
+    __m128 x = _mm_loadu_ps(p), y = _mm_loadu_ps(p + 4), z = _mm_loadu_ps(p + 8);
+    __m128 w = _mm_loadu_ps(p + 12);
+    _MM_TRANSPOSE4_PS(x, y, z, w);
+    _mm_storeu_ps(p, x);
+    _mm_storeu_ps(p + 4, y);
+    _mm_storeu_ps(p + 8, z);
+    _mm_storeu_ps(p + 12, w);
   }
 }
 

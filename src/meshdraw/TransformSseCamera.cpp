@@ -1,8 +1,10 @@
 // Camera-space SSE set of the mesh pipeline: vertices one at a time from the ordinary positions
 // into 16-byte camera-space vertices with codes, face normals from those vertices, projection
-// of vertex pairs, the per-face occlusion pass and the camera-space normal rebuild. Written in
-// C++ under the SSE control word 0x7F80 (rounding toward zero) with the 12-bit estimates of
-// MeshKernels.h.
+// of vertex pairs, the per-face occlusion pass and the camera-space normal rebuild. The transform,
+// the face pass and the projection in SSE intrinsics, the rest in C++, under the SSE control word
+// 0x7F80 (rounding toward zero) with the 12-bit estimates of MeshKernels.h.
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -49,13 +51,28 @@ void CullAndTransformViewSSE(CMeshRenderer& r, CCamera& camera, CFrame& frame,
 
 namespace {
 
-// One vertex through the rotated-diagonal columns, in their order of sums.
-C3DVector4 TransformSSE(const KernelTransform& t, const C3DVector& p) {
-  C3DVector4 out;
-  out.x = ((t.m[0][0] * p.x + t.m[0][1] * p.y) + t.m[0][2] * p.z) + t.t[0];
-  out.y = ((t.m[1][1] * p.y + t.m[1][2] * p.z) + t.m[1][0] * p.x) + t.t[1];
-  out.z = ((t.m[2][2] * p.z + t.m[2][0] * p.x) + t.m[2][1] * p.y) + t.t[2];
-  return out;
+// The transform as rotated diagonals: lane k of ((d0 p + d1 p') + d2 p'') + t, where p' and p''
+// are the position turned by one and two lanes.
+struct DiagonalTransform {
+  __m128 d0, d1, d2, t;
+  explicit DiagonalTransform(const KernelTransform& k)
+      : d0(_mm_setr_ps(k.m[0][0], k.m[1][1], k.m[2][2], 0)),
+        d1(_mm_setr_ps(k.m[0][1], k.m[1][2], k.m[2][0], 0)),
+        d2(_mm_setr_ps(k.m[0][2], k.m[1][0], k.m[2][1], 0)),
+        t(_mm_setr_ps(k.t[0], k.t[1], k.t[2], 0)) {}
+  // x, y, z in the low three lanes.
+  __m128 operator()(const C3DVector& p) const {
+    const __m128 a = _mm_setr_ps(p.x, p.y, p.z, 0), b = _mm_setr_ps(p.y, p.z, p.x, 0);
+    const __m128 c = _mm_setr_ps(p.z, p.x, p.y, 0);
+    return _mm_add_ps(
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(d0, a), _mm_mul_ps(d1, b)), _mm_mul_ps(d2, c)), t);
+  }
+};
+
+// Writes x, y and z of a camera-space vertex, leaving its w.
+inline void StoreXyz(C3DVector4& out, __m128 v) {
+  _mm_storel_pi(reinterpret_cast<__m64*>(&out.x), v);
+  _mm_store_ss(&out.z, _mm_movehl_ps(v, v));
 }
 
 }  // namespace
@@ -64,13 +81,9 @@ void TransformVerticesSSE(CMeshRenderer& r, CCamera& camera, CFrame& frame,
                           const CRenderMesh& mesh) {
   if (!(KernelStateWord & kKernelTransformCached))
     BuildKernelTransform(camera.Frame(), frame, SseRecip, SseTransformCache);
-  for (size_t i = 0; i < mesh.vertexCount; ++i) {
-    const C3DVector4 v = TransformSSE(SseTransformCache, mesh.vertices[i]);
-    C3DVector4& out = r.m_ViewVertices[i];
-    out.x = v.x;
-    out.y = v.y;
-    out.z = v.z;
-  }
+  const DiagonalTransform transform(SseTransformCache);
+  for (size_t i = 0; i < mesh.vertexCount; ++i)
+    StoreXyz(r.m_ViewVertices[i], transform(mesh.vertices[i]));
 }
 
 uint32_t TransformClipVerticesSSE(CMeshRenderer& r, CCamera& camera, CFrame& frame,
@@ -81,13 +94,11 @@ uint32_t TransformClipVerticesSSE(CMeshRenderer& r, CCamera& camera, CFrame& fra
   const KernelCamera k(camera);
   uint32_t codeAnd = 0xFF, codeOr = 0;
   const size_t end = std::min<size_t>(first + count, mesh.vertexCount);
+  const DiagonalTransform transform(t);
   for (size_t i = first; i < end; ++i) {
-    const C3DVector4 v = TransformSSE(t, mesh.vertices[i]);
-    const float x = v.x, y = v.y, z = v.z;
     C3DVector4& out = r.m_ViewVertices[i];
-    out.x = x;
-    out.y = y;
-    out.z = z;
+    StoreXyz(out, transform(mesh.vertices[i]));
+    const float x = out.x, y = out.y, z = out.z;
     // Less-than tests; far, right and bottom inverted, so a vertex on them (or not a number)
     // is outside.
     uint8_t code = 0;
@@ -109,11 +120,68 @@ void TransformFrameListSSE(CMeshRenderer& r, CCamera& camera, const std::vector<
   WalkFrameList(r, camera, frames, mesh, TransformClipVerticesSSE);
 }
 
+namespace {
+
+// The camera-space face pass four faces a step where no terminator falls inside the four (the
+// faces are then completed in order, as one at a time would), one face a step elsewhere.
+template <bool Clipped>
+void ClassifyViewFacesSSE(CMeshRenderer& r, const CRenderMesh& mesh) {
+  const uint16_t* idx = mesh.faceIndices.data();
+  const C3DVector4* view = r.m_ViewVertices.data();
+  size_t f = 0;
+  while (f < mesh.faceCount) {
+    if (f + 4 <= mesh.faceCount && idx[3 * f + 3] != 0xFFFF && idx[3 * f + 6] != 0xFFFF &&
+        idx[3 * f + 9] != 0xFFFF) {
+      // Corner k of the four faces, as x, y and z rows.
+      __m128 x[3], y[3], z[3];
+      for (int k = 0; k < 3; ++k) {
+        __m128 v0 = _mm_loadu_ps(&view[idx[3 * f + k]].x);
+        __m128 v1 = _mm_loadu_ps(&view[idx[3 * f + 3 + k]].x);
+        __m128 v2 = _mm_loadu_ps(&view[idx[3 * f + 6 + k]].x);
+        __m128 v3 = _mm_loadu_ps(&view[idx[3 * f + 9 + k]].x);
+        _MM_TRANSPOSE4_PS(v0, v1, v2, v3);
+        x[k] = v0;
+        y[k] = v1;
+        z[k] = v2;
+      }
+      const __m128 e1x = _mm_sub_ps(x[1], x[0]), e1y = _mm_sub_ps(y[1], y[0]);
+      const __m128 e1z = _mm_sub_ps(z[1], z[0]);
+      const __m128 e2x = _mm_sub_ps(x[2], x[0]), e2y = _mm_sub_ps(y[2], y[0]);
+      const __m128 e2z = _mm_sub_ps(z[2], z[0]);
+      __m128 nx = _mm_sub_ps(_mm_mul_ps(e1y, e2z), _mm_mul_ps(e1z, e2y));
+      __m128 ny = _mm_sub_ps(_mm_mul_ps(e1z, e2x), _mm_mul_ps(e1x, e2z));
+      __m128 nz = _mm_sub_ps(_mm_mul_ps(e1x, e2y), _mm_mul_ps(e1y, e2x));
+      const __m128 side =
+          _mm_add_ps(_mm_add_ps(_mm_mul_ps(z[0], nz), _mm_mul_ps(x[0], nx)), _mm_mul_ps(y[0], ny));
+      const int front = _mm_movemask_ps(side);  // sign bits, -0 included
+      __m128 nw = _mm_setzero_ps();
+      _MM_TRANSPOSE4_PS(nx, ny, nz, nw);
+      const __m128 normals[4] = {nx, ny, nz, nw};
+      for (int j = 0; j < 4; ++j) {
+        StoreXyz(r.m_FaceNormals[f + j], normals[j]);
+        CompleteKernelFace<Clipped>(r.m_VertexCodes.data(), r.m_FaceFlags[f + j],
+                                    !((front >> j) & 1), idx + 3 * (f + j));
+      }
+      f += 4;
+      if (idx[3 * f] == 0xFFFF) break;
+      continue;
+    }
+    const uint16_t* corners = idx + 3 * f;
+    const bool back =
+        BackFacingSSE(view[corners[0]], view[corners[1]], view[corners[2]], r.m_FaceNormals[f]);
+    CompleteKernelFace<Clipped>(r.m_VertexCodes.data(), r.m_FaceFlags[f], back, corners);
+    if (idx[3 * f + 3] == 0xFFFF) break;
+    ++f;
+  }
+}
+
+}  // namespace
+
 void ClassifyFacesViewSSE(CMeshRenderer& r, CCamera&, const CRenderMesh& mesh) {
-  ClassifyViewFaces<true, false>(r, mesh, BackFacingSSE);
+  ClassifyViewFacesSSE<true>(r, mesh);
 }
 void ClassifyFacesViewUnclippedSSE(CMeshRenderer& r, CCamera&, const CRenderMesh& mesh) {
-  ClassifyViewFaces<false, false>(r, mesh, BackFacingSSE);
+  ClassifyViewFacesSSE<false>(r, mesh);
 }
 
 void ProjectPerspectiveViewSSE(CMeshRenderer& r, CCamera& camera, const CRenderMesh& mesh) {
@@ -125,15 +193,18 @@ void ProjectPerspectiveViewSSE(CMeshRenderer& r, CCamera& camera, const CRenderM
   auto drawn = [&](size_t i) { return i < n && (codes[i] & 0x90) == kVertexUsed; };
   for (size_t i = 0; i < n; i += 2) {
     if (!drawn(i) && !drawn(i + 1)) continue;
-    for (size_t j = i; j < i + 2; ++j) {
-      const C3DVector4& v = r.m_ViewVertices[j];
-      const float w = SseRecip(v.z);
-      CScreenVertex& s = r.m_ScreenVertices[j];
-      s.x = (k.sx * v.x) * w + k.cx;
-      s.y = (k.sy * v.y) * w + k.cy;
-      s.z = k.a - k.b * w;
-      s.rhw = w;
-    }
+    // The pair's x, y, z and w rows, projected as four lanes of two vertices.
+    __m128 x = _mm_loadu_ps(&r.m_ViewVertices[i].x), y = _mm_loadu_ps(&r.m_ViewVertices[i + 1].x);
+    __m128 z = _mm_setzero_ps(), w = _mm_setzero_ps();
+    _MM_TRANSPOSE4_PS(x, y, z, w);
+    const __m128 rhw = SseRecipLanes(z);
+    __m128 sx = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(k.sx), x), rhw), _mm_set1_ps(k.cx));
+    __m128 sy = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(k.sy), y), rhw), _mm_set1_ps(k.cy));
+    __m128 sz = _mm_sub_ps(_mm_set1_ps(k.a), _mm_mul_ps(_mm_set1_ps(k.b), rhw));
+    __m128 sw = rhw;
+    _MM_TRANSPOSE4_PS(sx, sy, sz, sw);
+    _mm_storeu_ps(&r.m_ScreenVertices[i].x, sx);
+    _mm_storeu_ps(&r.m_ScreenVertices[i + 1].x, sy);
   }
 }
 

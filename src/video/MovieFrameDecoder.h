@@ -69,7 +69,6 @@ class MovieFrameDecoder {
   uint32_t Bits(int count);
   uint16_t CopyWord();
   int MotionIndex();
-  int Nibble();
   void Fail(const char* what);
 
   template <typename T>

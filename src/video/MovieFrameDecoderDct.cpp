@@ -1,9 +1,14 @@
 // The transform-coded blocks of the "IX" frame decoder: dequantisation tables, the 4-bit
 // coefficient codes, the integer inverse DCT and the colour output at 15, 16 and 32 bits.
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
+#include "platform/CpuInfo.h"
 #include "video/MovieFrameDecoder.h"
+#include "video/MovieFrameDecoderSimd.h"
 
 namespace Vorngen {
 namespace {
@@ -26,21 +31,6 @@ constexpr uint16_t kAan[64] = {
     25172, 22654, 19266, 15137, 10426, 5315,  16384, 22725, 21407, 19266, 16384, 12873, 8867,
     4520,  12873, 17855, 16819, 15137, 12873, 10114, 6967,  3552,  8867,  12299, 11585, 10426,
     8867,  6967,  4799,  2446,  4520,  6270,  5906,  5315,  4520,  3552,  2446,  1247};
-
-// Colour-difference tables for v in -256..511: RT(v) = (16v + 8) / 10, GT(v) = v / 3.
-struct ColourTables {
-  int16_t rt[768], gt[768];
-  constexpr ColourTables() : rt(), gt() {
-    for (int v = -256; v < 512; ++v) {
-      rt[v + 256] = static_cast<int16_t>((16 * v + 8) / 10);
-      gt[v + 256] = static_cast<int16_t>(v / 3);
-    }
-  }
-};
-constexpr ColourTables kColour;
-
-inline int Index(int v) { return std::clamp(v, -256, 511) + 256; }
-inline int Byte(int v) { return std::clamp(v, 0, 255); }
 
 // One line of the AAN inverse DCT; inputs and outputs `stride` apart.
 inline void Line(int32_t* p, int stride) {
@@ -72,23 +62,158 @@ int HighestBit(uint8_t bits) {
   return i;
 }
 
-// Converts the three transformed blocks to pixels at the depth.
+// An 8x8 block of 32-bit values as eight rows of two four-lane halves.
+struct Block {
+  __m128i v[8][2];
+  void Load(const int32_t* p) {
+    for (int r = 0; r < 8; ++r)
+      for (int h = 0; h < 2; ++h)
+        v[r][h] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8 * r + 4 * h));
+  }
+  void Store(int32_t* p) const {
+    for (int r = 0; r < 8; ++r)
+      for (int h = 0; h < 2; ++h)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8 * r + 4 * h), v[r][h]);
+  }
+};
+
+inline void Transpose4(__m128i& a, __m128i& b, __m128i& c, __m128i& d) {
+  const __m128i t0 = _mm_unpacklo_epi32(a, b), t1 = _mm_unpacklo_epi32(c, d);
+  const __m128i t2 = _mm_unpackhi_epi32(a, b), t3 = _mm_unpackhi_epi32(c, d);
+  a = _mm_unpacklo_epi64(t0, t1);
+  b = _mm_unpackhi_epi64(t0, t1);
+  c = _mm_unpacklo_epi64(t2, t3);
+  d = _mm_unpackhi_epi64(t2, t3);
+}
+
+inline void Transpose(Block& m) {
+  for (int h = 0; h < 2; ++h)
+    Transpose4(m.v[4 * h][h], m.v[4 * h + 1][h], m.v[4 * h + 2][h], m.v[4 * h + 3][h]);
+  Transpose4(m.v[0][1], m.v[1][1], m.v[2][1], m.v[3][1]);
+  Transpose4(m.v[4][0], m.v[5][0], m.v[6][0], m.v[7][0]);
+  for (int r = 0; r < 4; ++r) std::swap(m.v[r][1], m.v[r + 4][0]);
+}
+
+// Line() down the eight columns of one half at once, the products by 3, 17, 30 and 40 as shifts
+// and sums (the same wrapped 32-bit values).
+inline void Columns(Block& m, int h) {
+  auto add = [](__m128i a, __m128i b) { return _mm_add_epi32(a, b); };
+  auto sub = [](__m128i a, __m128i b) { return _mm_sub_epi32(a, b); };
+  auto times3 = [&](__m128i a) { return add(a, _mm_slli_epi32(a, 1)); };
+  const __m128i r0 = m.v[0][h], r1 = m.v[1][h], r2 = m.v[2][h], r3 = m.v[3][h];
+  const __m128i r4 = m.v[4][h], r5 = m.v[5][h], r6 = m.v[6][h], r7 = m.v[7][h];
+  const __m128i p10 = add(r0, r4), p11 = sub(r0, r4), p13 = add(r2, r6);
+  const __m128i p12 = sub(_mm_srai_epi32(times3(sub(r2, r6)), 1), p13);
+  const __m128i p0 = add(p10, p13), p3 = sub(p10, p13), p1 = add(p11, p12), p2 = sub(p11, p12);
+  const __m128i z13 = add(r5, r3), z10 = sub(r5, r3), z11 = add(r1, r7), z12 = sub(r1, r7);
+  const __m128i p7 = add(z11, z13);
+  const __m128i q11 = _mm_srai_epi32(times3(sub(z11, z13)), 1);
+  const __m128i s = add(z10, z12);
+  const __m128i z5 = sub(_mm_slli_epi32(s, 5), _mm_slli_epi32(s, 1));
+  const __m128i q10 = _mm_srai_epi32(sub(add(_mm_slli_epi32(z12, 4), z12), z5), 4);
+  const __m128i q12 =
+      _mm_srai_epi32(sub(z5, add(_mm_slli_epi32(z10, 5), _mm_slli_epi32(z10, 3))), 4);
+  const __m128i p6 = sub(q12, p7), p5 = sub(q11, p6), p4 = add(q10, p5);
+  m.v[0][h] = add(p0, p7);
+  m.v[7][h] = sub(p0, p7);
+  m.v[1][h] = add(p1, p6);
+  m.v[6][h] = sub(p1, p6);
+  m.v[2][h] = add(p2, p5);
+  m.v[5][h] = sub(p2, p5);
+  m.v[4][h] = add(p3, p4);
+  m.v[3][h] = sub(p3, p4);
+}
+
+// The column pass; columns past `last` keep their values.
+inline void ColumnPass(Block& m, int last = 7) {
+  if (last >= 7) {
+    Columns(m, 0);
+    Columns(m, 1);
+    return;
+  }
+  const Block kept = m;
+  Columns(m, 0);
+  Columns(m, 1);
+  for (int h = 0; h < 2; ++h) {
+    const int lanes = std::clamp(last + 1 - 4 * h, 0, 4);
+    const __m128i take = _mm_cmplt_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(lanes));
+    for (int r = 0; r < 8; ++r)
+      m.v[r][h] =
+          _mm_or_si128(_mm_and_si128(take, m.v[r][h]), _mm_andnot_si128(take, kept.v[r][h]));
+  }
+}
+
+}  // namespace
+
+void ixdct::TransformSse2(int32_t* block, bool rowsFirst, int last) {
+  Block m;
+  m.Load(block);
+  if (rowsFirst) Transpose(m);
+  ColumnPass(m, last);
+  Transpose(m);
+  ColumnPass(m);
+  if (!rowsFirst) Transpose(m);
+  m.Store(block);
+}
+
+namespace {
+
+// Converts the three transformed blocks to pixels at the depth, a row of eight at a time. The
+// colour differences RT(v) = (16v + 8) / 10 and GT(v) = v / 3 of the indexes v clamped to
+// -256..511 are truncating divisions taken as high products (exact over that range); the luminance
+// saturated to 16 bits and the blue sum saturated from 32 give the same bytes once clamped to
+// 0..255.
 template <int Depth, typename T>
 void StoreBlock(const int32_t (*c)[64], T* destination, int pitch) {
-  for (int y = 0; y < 8; ++y, destination += pitch)
-    for (int x = 0; x < 8; ++x) {
-      const int i = y * 8 + x;
-      const int32_t cb = c[1][i], cr = c[2][i];
-      const int l = (c[0][i] >> 4) + 128;
-      const int rt = kColour.rt[Index(cr >> 4)], gt = kColour.gt[Index(cb >> 4)];
-      const int r = Byte(l + rt), g = Byte(l - (rt >> 1) - gt), b = Byte(l + (cb >> 3));
-      if constexpr (Depth == 32)
-        destination[x] = static_cast<T>(b | g << 8 | r << 16);
-      else if constexpr (Depth == 16)
-        destination[x] = static_cast<T>((r >> 3) << 11 | std::min(g >> 2, 62) << 5 | b >> 3);
+  const __m128i lowest = _mm_set1_epi16(-256), highest = _mm_set1_epi16(511);
+  const __m128i zero = _mm_setzero_si128(), bias = _mm_set1_epi32(128);
+  auto load = [](const int32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+  auto index = [&](const int32_t* p) {
+    const __m128i v = _mm_packs_epi32(_mm_srai_epi32(load(p), 4), _mm_srai_epi32(load(p + 4), 4));
+    return _mm_min_epi16(_mm_max_epi16(v, lowest), highest);
+  };
+  for (int y = 0; y < 8; ++y, destination += pitch) {
+    const int32_t *py = c[0] + 8 * y, *pb = c[1] + 8 * y, *pr = c[2] + 8 * y;
+    const __m128i l0 = _mm_add_epi32(_mm_srai_epi32(load(py), 4), bias);
+    const __m128i l1 = _mm_add_epi32(_mm_srai_epi32(load(py + 4), 4), bias);
+    const __m128i l = _mm_packs_epi32(l0, l1);
+    const __m128i vr = index(pr), vb = index(pb);
+    const __m128i n = _mm_add_epi16(_mm_slli_epi16(vr, 4), _mm_set1_epi16(8));
+    const __m128i rt = _mm_sub_epi16(_mm_srai_epi16(_mm_mulhi_epi16(n, _mm_set1_epi16(26215)), 2),
+                                     _mm_srai_epi16(n, 15));
+    const __m128i gt =
+        _mm_sub_epi16(_mm_mulhi_epi16(vb, _mm_set1_epi16(21846)), _mm_srai_epi16(vb, 15));
+    const __m128i r = _mm_adds_epi16(l, rt);
+    const __m128i g = _mm_subs_epi16(_mm_subs_epi16(l, _mm_srai_epi16(rt, 1)), gt);
+    const __m128i b = _mm_packs_epi32(_mm_add_epi32(l0, _mm_srai_epi32(load(pb), 3)),
+                                      _mm_add_epi32(l1, _mm_srai_epi32(load(pb + 4), 3)));
+    if constexpr (Depth == 32) {
+      const __m128i r8 = _mm_packus_epi16(r, r), g8 = _mm_packus_epi16(g, g);
+      const __m128i b8 = _mm_packus_epi16(b, b);
+      const __m128i bg = _mm_unpacklo_epi8(b8, g8), r0 = _mm_unpacklo_epi8(r8, zero);
+      __m128i* out = reinterpret_cast<__m128i*>(destination);
+      _mm_storeu_si128(out, _mm_unpacklo_epi16(bg, r0));
+      _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(bg, r0));
+    } else {
+      const __m128i top = _mm_set1_epi16(255);
+      auto byte = [&](__m128i v) { return _mm_min_epi16(_mm_max_epi16(v, zero), top); };
+      const __m128i r5 = _mm_srli_epi16(byte(r), 3), b5 = _mm_srli_epi16(byte(b), 3);
+      __m128i pixels;
+      if constexpr (Depth == 16)
+        pixels = _mm_or_si128(
+            _mm_or_si128(
+                _mm_slli_epi16(r5, 11),
+                _mm_slli_epi16(_mm_min_epi16(_mm_srli_epi16(byte(g), 2), _mm_set1_epi16(62)), 5)),
+            b5);
       else
-        destination[x] = static_cast<T>((r >> 3) << 10 | std::min(g >> 3, 30) << 5 | b >> 3);
+        pixels = _mm_or_si128(
+            _mm_or_si128(
+                _mm_slli_epi16(r5, 10),
+                _mm_slli_epi16(_mm_min_epi16(_mm_srli_epi16(byte(g), 3), _mm_set1_epi16(30)), 5)),
+            b5);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(destination), pixels);
     }
+  }
 }
 
 }  // namespace
@@ -116,55 +241,75 @@ void MovieFrameDecoder::IxInverseDct(int32_t block[64], uint16_t mask) {
   const uint8_t first = rowsFirst ? rows : columns;
   // A line of the first direction is 8 values `along` apart; lines are `across` apart.
   const int along = rowsFirst ? 1 : 8, across = rowsFirst ? 8 : 1;
-  for (int i = 0; i <= HighestBit(first); ++i) Line(block + i * across, along);
-  for (int i = 0; i < 8; ++i) {
-    int32_t* line = block + i * along;
-    if (first == 1)
-      for (int k = 1; k < 8; ++k) line[k * across] = line[0];
-    else
-      Line(line, across);
+  if (first == 1) {
+    Line(block, along);
+    for (int i = 0; i < 8; ++i)
+      for (int k = 1; k < 8; ++k) block[i * along + k * across] = block[i * along];
+    return;
   }
-}
-
-int MovieFrameDecoder::Nibble() {
-  if (m_nibblePos >= m_nibbleEnd) {
-    Fail("coefficients épuisés");
-    return 0;
-  }
-  const uint8_t byte = m_payload[m_nibblePos >> 1];
-  const int v = (m_nibblePos & 1) ? byte >> 4 : byte & 15;
-  ++m_nibblePos;
-  return v;
+  // Lines of the first direction past its highest bit are left as they are, as the second pass
+  // finds them.
+  if (CpuFeatureFlags & kCpuAvx2)
+    ixdct::TransformAvx2(block, rowsFirst, HighestBit(first));
+  else
+    ixdct::TransformSse2(block, rowsFirst, HighestBit(first));
 }
 
 // One component block: an explicit value at position 0, then codes until a code 0 or a value
-// code that leaves the position at exactly 64.
+// code that leaves the position at exactly 64. The stream position is kept in a local while the
+// block is read.
 bool MovieFrameDecoder::ReadComponent(int32_t* block, const int32_t* quant, uint16_t& mask) {
+  // Mask bits (bit 8 + row, bit column) of each zig-zag position.
+  static constexpr auto kMaskBits = [] {
+    std::array<uint16_t, 64> bits{};
+    for (int p = 0; p < 64; ++p) {
+      const int n = MovieFrameDecoder::kZigzag[p];
+      bits[static_cast<size_t>(p)] = static_cast<uint16_t>(1 << (8 + n / 8) | 1 << (n % 8));
+    }
+    return bits;
+  }();
+  const uint8_t* const payload = m_payload;
+  const uint64_t end = m_nibbleEnd;
+  uint64_t at = m_nibblePos;
+  const char* failure = nullptr;  // the first fault met
+  auto nibble = [&]() -> int {
+    if (at >= end) {
+      if (!failure) failure = "coefficients épuisés";
+      return 0;
+    }
+    const uint8_t byte = payload[at >> 1];
+    const int v = (at & 1) ? byte >> 4 : byte & 15;
+    ++at;
+    return v;
+  };
   int pos = 0;
+  uint16_t bits = mask;
   auto put = [&](int v) {
     if (pos >= 64) {
-      Fail("coefficient au-delà du 64e");
+      if (!failure) failure = "coefficient au-delà du 64e";
       return;
     }
-    const int n = MovieFrameDecoder::kZigzag[pos];
-    block[n] = v * quant[pos];
-    mask |= static_cast<uint16_t>(1 << (8 + n / 8) | 1 << (n % 8));
+    block[MovieFrameDecoder::kZigzag[pos]] = v * quant[pos];
+    bits |= kMaskBits[static_cast<size_t>(pos)];
     ++pos;
   };
   auto zeros = [&](int n) { pos = std::min(pos + n, 65); };
-  auto small = [](int bits) { return bits == 0 ? 1 : bits == 1 ? 2 : bits == 2 ? -2 : -1; };
-  auto value = [](int nibble) { return nibble < 8 ? nibble + 1 : nibble - 16; };
+  auto small = [](int b) { return b == 0 ? 1 : b == 1 ? 2 : b == 2 ? -2 : -1; };
+  auto value = [](int n) { return n < 8 ? n + 1 : n - 16; };
   auto explicitValue = [&] {
-    const int h = Nibble();
-    put(static_cast<int8_t>(h << 4 | Nibble()));
+    const int h = nibble();
+    put(static_cast<int8_t>(h << 4 | nibble()));
   };
 
   explicitValue();
-  while (!m_failed) {
-    const int code = Nibble();
+  while (!failure) {
+    const int code = nibble();
+    if (failure) break;
     switch (code) {
       case 0:
-        return !m_failed;
+        m_nibblePos = at;
+        mask = bits;
+        return true;
       case 1:
         zeros(5);
         continue;
@@ -182,14 +327,14 @@ bool MovieFrameDecoder::ReadComponent(int32_t* block, const int32_t* quant, uint
         break;
       case 8:
       case 9: {
-        const int a = Nibble();
+        const int a = nibble();
         zeros((a >> 2) + 1);
         if (code == 9) {
-          for (int k = 0; k <= (a & 3); ++k) put(value(Nibble()));
+          for (int k = 0; k <= (a & 3); ++k) put(value(nibble()));
         } else {
           const int count = 2 + (a & 3);
           for (int k = 0; k < count; k += 2) {
-            const int b = Nibble();
+            const int b = nibble();
             put(small(b >> 2));
             if (k + 1 < count) put(small(b & 3));
           }
@@ -197,15 +342,19 @@ bool MovieFrameDecoder::ReadComponent(int32_t* block, const int32_t* quant, uint
         break;
       }
       case 10: {
-        const int b = Nibble();
+        const int b = nibble();
         put(small(b >> 2));
         put(small(b & 3));
         break;
       }
-      case 11:
-      case 12:
       case 13:
-        for (int k = 10; k < code; ++k) put(value(Nibble()));
+        put(value(nibble()));
+        [[fallthrough]];
+      case 12:
+        put(value(nibble()));
+        [[fallthrough]];
+      case 11:
+        put(value(nibble()));
         break;
       default:
         explicitValue();
@@ -213,7 +362,10 @@ bool MovieFrameDecoder::ReadComponent(int32_t* block, const int32_t* quant, uint
     }
     if (pos == 64) break;
   }
-  return !m_failed;
+  m_nibblePos = at;
+  mask = bits;
+  if (failure) Fail(failure);
+  return !failure;
 }
 
 template <typename T>

@@ -80,7 +80,7 @@ const Scene kScenes[] = {
 };
 
 struct Result {
-  std::vector<C3DVector4> view;
+  std::vector<C3DVector4> view, normals;  // normals: the face normals of the camera-space sets
   std::vector<CScreenVertex> screen;
   std::vector<uint8_t> codes, faces;
   uint32_t codeOr = 0, codeAnd = 0;
@@ -127,6 +127,7 @@ Result DrawWith(uint32_t features, CRenderMesh& mesh, COcclusionMap* map, Begin 
   CMeshRenderer r(2048, 2048, 4);
   r.m_OcclusionMap = map;
   for (auto& v : r.m_ViewVertices) v = C3DVector4{-7.0f, -7.0f, -7.0f, 0.0f};
+  for (auto& n : r.m_FaceNormals) n = C3DVector4{-5.0f, -5.0f, -5.0f, 3.0f};
   Result out;
   begin(r);
   out.codeOr = r.m_CodeOr;
@@ -136,6 +137,7 @@ Result DrawWith(uint32_t features, CRenderMesh& mesh, COcclusionMap* map, Begin 
   out.screen.assign(r.m_ScreenVertices.begin(), r.m_ScreenVertices.begin() + mesh.vertexCount);
   out.codes.assign(r.m_VertexCodes.begin(), r.m_VertexCodes.begin() + mesh.vertexCount);
   out.faces.assign(r.m_FaceFlags.begin(), r.m_FaceFlags.begin() + mesh.faceCount);
+  out.normals.assign(r.m_FaceNormals.begin(), r.m_FaceNormals.begin() + mesh.faceCount);
   return out;
 }
 
@@ -160,7 +162,9 @@ bool NearAPlane(const CCamera& c, const C3DVector4& v) {
 // The plain and the path's results of one scene, within the path's stated differences: view
 // and screen vertices within the reciprocal's error, codes equal for every vertex in front of
 // the eye and off the planes, the same used vertices, face bytes equal but for bit 0x80.
-void ExpectAgrees(uint32_t features, float rel, const Scene& s, const Variant& variant = {}) {
+// pathResult, when given, receives the path's result.
+void ExpectAgrees(uint32_t features, float rel, const Scene& s, const Variant& variant = {},
+                  Result* pathResult = nullptr) {
   SCOPED_TRACE(s.name);
   SCOPED_TRACE(variant.name ? variant.name : "one frame");
   CCamera camera = ScreenCamera();
@@ -198,6 +202,7 @@ void ExpectAgrees(uint32_t features, float rel, const Scene& s, const Variant& v
   };
   const Result plain = draw(0);
   const Result path = draw(features);
+  if (pathResult) *pathResult = path;
   // Each feature word takes its own stages, whose reciprocal estimates show in the projection.
   const bool viewVertices =
       variant.kind != Variant::OneFrame || (variant.extra & kDrawCameraSpace) != 0;
@@ -276,6 +281,36 @@ TEST(P6PathTest, SeededMeshesAgreeWithThePlainStages) {
 
 TEST(K3DPathTest, SeededMeshesAgreeWithThePlainStages) {
   for (const Scene& s : kScenes) ExpectAgrees(kCpu3DNow, 1.0f / (1 << 13), s);
+}
+
+// The SSE sets' results bit for bit (view and screen vertices, codes, face bytes and normals), for
+// every scene and variant: the vector forms of the stages compute what the lane-by-lane ones did.
+TEST(SsePathTest, ResultsAreKnownBitForBit) {
+  const Variant variants[] = {
+      {"blocks", 0, Variant::OneFrame, false},
+      {"camera space", kDrawCameraSpace, Variant::OneFrame, false},
+      {"two frames", kDrawCameraSpace | kDrawTwoFrames, Variant::TwoFrames, false},
+      {"frame list", 0, Variant::FrameList, false},
+      {"occlusion map", kDrawOcclusion, Variant::OneFrame, true},
+      {"occlusion map, camera space", kDrawOcclusion | kDrawCameraSpace, Variant::OneFrame, true},
+  };
+  uint64_t h = 14695981039346656037ull;
+  auto add = [&h](const void* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const uint8_t*>(p)[i]) * 1099511628211ull;
+  };
+  for (const Variant& v : variants)
+    for (const Scene& s : kScenes) {
+      Result r;
+      ExpectAgrees(kCpuSse, 1.5f / 4096.0f, s, v, &r);
+      add(r.view.data(), r.view.size() * sizeof(C3DVector4));
+      add(r.screen.data(), r.screen.size() * sizeof(CScreenVertex));
+      add(r.codes.data(), r.codes.size());
+      add(r.faces.data(), r.faces.size());
+      add(r.normals.data(), r.normals.size() * sizeof(C3DVector4));
+      add(&r.codeOr, sizeof r.codeOr);
+      add(&r.codeAnd, sizeof r.codeAnd);
+    }
+  EXPECT_EQ(h, 0x74C7599FC2EA5581u);
 }
 
 // Camera-space, two-frame and frame-list meshes, and the occlusion map on and off, on every
@@ -441,6 +476,7 @@ TEST(SsePathTest, CameraSpaceBoundsStageTestsTheBoxWithoutTheCameraSpaceBit) {
     TransformClipVerticesSSE(coded, camera, frame, mesh, 0, mesh.vertexCount);
     r.m_OcclusionMap = &half.map;
     for (auto& v : r.m_ViewVertices) v = C3DVector4{-7.0f, -7.0f, -7.0f, 0.0f};
+    for (auto& n : r.m_FaceNormals) n = C3DVector4{-5.0f, -5.0f, -5.0f, 3.0f};
     for (size_t i = 0; i < mesh.vertexCount; ++i) r.m_VertexCodes[i] = 0xFF;
     ResetKernelStateSSE();
     DrawFlags flags = c.flags;

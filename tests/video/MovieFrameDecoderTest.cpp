@@ -8,6 +8,7 @@
 #include "VideoFixtures.h"
 #include "authoring/IxEncoder.h"
 #include "authoring/IxWriter.h"
+#include "platform/CpuInfo.h"
 #include "support/LogCapture.h"
 #include "video/MovieFrameDecoder.h"
 
@@ -246,6 +247,97 @@ TEST(MovieFrameDecoderDct, InverseTransformDirection) {
   int32_t dc[64] = {123};
   MovieFrameDecoder::IxInverseDct(dc, 0x0101);
   for (int32_t v : dc) EXPECT_EQ(v, 123);
+}
+
+// Feature words that reach each form of the inverse transform this processor can run.
+std::vector<uint32_t> TransformForms() {
+  std::vector<uint32_t> forms = {CpuFeatureFlags & ~kCpuAvx2};
+  if (CpuFeatureFlags & kCpuAvx2) forms.push_back(CpuFeatureFlags);
+  return forms;
+}
+
+uint64_t Fnv(const std::vector<uint8_t>& bytes) {
+  uint64_t h = 14695981039346656037ull;
+  for (uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+  return h;
+}
+
+// Key frames of transform-coded blocks decode to known pictures at every depth: random
+// coefficients at every density (any mask, either transform order, values far outside the
+// colour tables at quality 1) and a noisy picture through the encoder.
+TEST(MovieFrameDecoderDct, KeyFramesDecodeToKnownPictures) {
+  constexpr int kW = 64, kH = 32;
+  auto randomBlocks = [](int quality, int density, uint32_t seed) {
+    std::mt19937 rng(seed);
+    IxStreamWriter w;
+    for (int b = 0; b < kW / 8 * (kH / 8); ++b) {
+      w.Bits(0b110, 3);
+      for (int c = 0; c < 3; ++c) {
+        int values[64] = {};
+        for (int p = 0; p < 64; ++p)
+          if (p == 0 || static_cast<int>(rng() % 64) < density)
+            values[p] = static_cast<int>(rng() % 256) - 128;
+        w.Component(values);
+      }
+    }
+    return w.Finish(-quality);
+  };
+  auto noisy = [] {
+    std::vector<uint32_t> picture = videotest::TestPicture(kW, kH, 3);
+    std::mt19937 rng(7);
+    for (uint32_t& p : picture) p ^= rng() & 0x3F3F3F;
+    return authoring::EncodeIxFrame(picture.data(), kW, kH, nullptr, 75);
+  };
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> payload;
+    uint64_t at32, at16, at15;
+  } cases[] = {
+      {"dense at quality 1", randomBlocks(1, 64, 1), 0x2766E087820EA028, 0xF021675A891068C3,
+       0x2C398330BE583B41},
+      {"dense at quality 100", randomBlocks(100, 64, 2), 0xD3018A24EFA3BF4B, 0x9E793AC004381A0B,
+       0xCEE4A2E2B2386923},
+      {"sparse at quality 50", randomBlocks(50, 6, 3), 0x662DA2B9705DBAD9, 0x0B4BF33C85DF4061,
+       0xA62461B38622D7D7},
+      {"half at quality 90", randomBlocks(90, 32, 4), 0x6FC9A753440ADD4D, 0xC142BBEB0D8D09A9,
+       0xF2B9EC2A8E229314},
+      {"noisy picture", noisy(), 0xD09B30552FD5DA06, 0xA8128BD45326BDC1, 0x3783E44E0AE98331},
+  };
+  const uint32_t detected = CpuFeatureFlags;
+  for (const uint32_t features : TransformForms())
+    for (const Case& c : cases)
+      for (int depth : {32, 16, 15}) {
+        CpuFeatureFlags = features;
+        const auto out = Decode(depth, kW, kH, c.payload, nullptr);
+        CpuFeatureFlags = detected;
+        ASSERT_TRUE(out.ok) << c.name;
+        const uint64_t want = depth == 32 ? c.at32 : depth == 16 ? c.at16 : c.at15;
+        EXPECT_EQ(Fnv(out.bytes), want)
+            << c.name << " depth " << depth << " features " << std::hex << features;
+      }
+}
+
+// The transform of random blocks under random masks (masks that leave out written lines too)
+// gives known values.
+TEST(MovieFrameDecoderDct, InverseTransformOfRandomBlocks) {
+  const uint32_t detected = CpuFeatureFlags;
+  for (const uint32_t features : TransformForms()) {
+    std::mt19937 rng(51);
+    std::vector<uint8_t> bytes;
+    CpuFeatureFlags = features;
+    for (int n = 0; n < 2000; ++n) {
+      int32_t block[64];
+      for (int32_t& v : block) v = static_cast<int32_t>(rng() % 400001) - 200000;
+      const uint16_t mask = static_cast<uint16_t>(rng());
+      MovieFrameDecoder::IxInverseDct(block, n % 5 == 0   ? 0x0101
+                                             : n % 7 == 0 ? mask & 0x01FF
+                                                          : mask);
+      for (int32_t v : block)
+        for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<uint8_t>(v >> (8 * k)));
+    }
+    CpuFeatureFlags = detected;
+    EXPECT_EQ(Fnv(bytes), 0xEA4456E3DFB9EFC6u) << "features " << std::hex << features;
+  }
 }
 
 // Codes written in two ways that mean the same coefficients decode to the same picture.
