@@ -142,9 +142,9 @@ TEST(DemoRoot, RefusesABrokenDescriptionNamingTheFileAndTheField) {
        "demo/snd/sounds.lua: files[3].ticks[3]: a list runs from 1 without a gap"},
       {"unknown key", "snd/sounds.lua", "seed = 12345,", "seed = 12345, loudness = 3,",
        "demo/snd/sounds.lua: files[1] (Snd\\mer.ogg).loudness: unknown key"},
-      {"wrong type", "gfx/pictures.lua", "size = 256", "size = '256'",
-       "demo/gfx/pictures.lua: files[4] (Pan\\lanterne.jp6).size: expected a whole number, not a "
-       "string"},
+      {"wrong type", "lvl/panoramas.lua", "size = 512", "size = '512'",
+       "demo/lvl/panoramas.lua: files[17] (Pan\\lanterne.jp6).size: expected a whole number, not "
+       "a string"},
       {"missing field", "lvl/Demo.lua", "scene = \"Escalier\"", "",
        "demo/lvl/Demo.lua: files[1] (Lvl\\Demo.lvl).decors[1].scenes[1].items[2].scene: missing "
        "(a string)"},
