@@ -145,6 +145,13 @@ TEST(DemoRoot, RefusesABrokenDescriptionNamingTheFileAndTheField) {
       {"wrong type", "lvl/panoramas.lua", "size = 512", "size = '512'",
        "demo/lvl/panoramas.lua: files[17] (Pan\\lanterne.jp6).size: expected a whole number, not "
        "a string"},
+      {"unknown material", "lvl/panoramas.lua", "material = \"tole\"", "material = \"bois\"",
+       "demo/lvl/panoramas.lua: files[15] (Db\\pano_lanterne.db).shapes[1].material: no "
+       "material 'bois'"},
+      {"panorama of no scene", "lvl/panoramas.lua", "scene = \"Db\\\\pano_quai.db\"",
+       "scene = \"Db\\\\absent.db\"",
+       "demo/lvl/panoramas.lua: files[18] (Pan\\quai.jp6).scene: expected a common file of the "
+       "demo made by another recipe"},
       {"missing field", "lvl/Demo.lua", "scene = \"Escalier\"", "",
        "demo/lvl/Demo.lua: files[1] (Lvl\\Demo.lvl).decors[1].scenes[1].items[2].scene: missing "
        "(a string)"},
