@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <filesystem>
 #include <string>
 
@@ -152,6 +151,10 @@ TEST(DemoRoot, RefusesABrokenDescriptionNamingTheFileAndTheField) {
        "scene = \"Db\\\\absent.db\"",
        "demo/lvl/panoramas.lua: files[18] (Pan\\quai.jp6).scene: expected a common file of the "
        "demo made by another recipe"},
+      {"panorama texture missing", "lvl/panoramas.lua", "texture = \"pano_tole.tga\"",
+       "texture = \"pano_bois.tga\"",
+       "demo/lvl/panoramas.lua: files[17] (Pan\\lanterne.jp6).scene: the scene needs "
+       "tga\\pano_bois.tga, which no description makes"},
       {"missing field", "lvl/Demo.lua", "scene = \"Escalier\"", "",
        "demo/lvl/Demo.lua: files[1] (Lvl\\Demo.lvl).decors[1].scenes[1].items[2].scene: missing "
        "(a string)"},

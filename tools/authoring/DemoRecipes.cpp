@@ -497,24 +497,33 @@ class CPlanWorldHost : public CWorldFileHost {
 
   std::istream* OpenStream(const std::string& name) override {
     const std::string wanted = host::ToUpper1252(name);
-    if (!files.count(name))
-      for (const DemoFile& file : m_context.plan.files) {
-        if (!file.languages.empty() || host::ToUpper1252(file.name) != wanted) continue;
-        std::string bytes;
-        if (!BuildDemoFile(m_context.plan, file, bytes, &m_error)) return nullptr;
-        files[name] = bytes;
-        break;
+    if (!files.count(name)) {
+      const DemoFile* found = nullptr;
+      for (const DemoFile& file : m_context.plan.files)
+        if (file.languages.empty() && host::ToUpper1252(file.name) == wanted) found = &file;
+      std::string bytes;
+      if (!found) {
+        if (m_missing.empty()) m_missing = name;
+        return nullptr;
       }
+      if (!BuildDemoFile(m_context.plan, *found, bytes, m_error.empty() ? &m_error : nullptr))
+        return nullptr;
+      files[name] = bytes;
+    }
     return CWorldFileHost::OpenStream(name);
   }
+  // The first file the world asked for that no recipe makes, and the error of the first recipe
+  // that failed.
+  const std::string& Missing() const { return m_missing; }
   const std::string& Error() const { return m_error; }
 
  private:
   const RecipeContext& m_context;
-  std::string m_error;
+  std::string m_missing, m_error;
 };
 
 bool RenderedPanorama(CDescRecord& r, const RecipeContext& c, std::string& bytes) {
+  const std::string file = r.Text("file");
   const std::string scene = r.Text("scene");
   const Vorngen::C3DVector centre = Vector(r, "centre");
   const int side = static_cast<int>(r.Int("size", 8, 1024));
@@ -528,8 +537,14 @@ bool RenderedPanorama(CDescRecord& r, const RecipeContext& c, std::string& bytes
   CPlanWorldHost host(c, 2 * side);
   SpritePicture faces[Vorngen::kJp6FaceCount];
   std::string why;
-  if (!RenderPanoramaFaces(host, scene, centre, background, faces, &why))
-    return Fail(c.sourceError, host.Error().empty() ? why : host.Error());
+  // A texture that is missing would be drawn as a checkerboard: refused like the scene.
+  const bool drawn = RenderPanoramaFaces(host, scene, centre, background, faces, &why);
+  if (!host.Error().empty()) return Fail(c.sourceError, host.Error());
+  if (!host.Missing().empty()) {
+    r.Fail("scene", "the scene needs " + host.Missing() + ", which no description makes");
+    return false;
+  }
+  if (!drawn) return Fail(c.sourceError, file + ": " + why);
   Jp6Fixture jp6;
   for (int k = 0; k < Vorngen::kJp6FaceCount; ++k) {
     const std::string jpeg = BuildJpeg(faces[k], quality);
