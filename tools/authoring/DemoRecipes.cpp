@@ -456,7 +456,8 @@ bool PlaceSceneRecipe(CDescRecord& r, const RecipeContext&, std::string& bytes) 
                              static_cast<float>(s.Number("top", radius)));
       shape.axis = static_cast<PlaceShape::Axis>(
           s.Has("axis") ? Choice(s, "axis", {"vertical", "across", "along"}) : 0);
-      shape.sides = static_cast<int>(s.Int("sides", 3, 256, shape.sides));
+      // Within the mesh renderer's 2048 vertices a mesh, caps included.
+      shape.sides = static_cast<int>(s.Int("sides", 3, 64, shape.sides));
       shape.caps = s.Flag("caps", shape.caps);
     }
     shape.turn = static_cast<float>(s.Number("turn", 0.0));
