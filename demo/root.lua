@@ -10,7 +10,7 @@ version = {1, 0, 0}
 sources = {
   "lvl/Demo.lua",     -- the level
   "lvl/scenes.lua",   -- the 3D scenes: the decor's frames and cameras, the bullet's track
-  "gfx/pictures.lua", -- the full-screen pictures, the panorama, the 3D world's texture
+  "gfx/pictures.lua", -- the full-screen pictures, the 3D world's texture
   "gfx/sprites.lua",  -- the sprites of the scenes and of the interface
   "gfx/cursors.lua",  -- the cursors, drawn in gfx/glyphs/
   "snd/sounds.lua",   -- the ambiences, the clock and the music
@@ -31,6 +31,7 @@ sources = {
   "gfx/comics.lua",   -- the keeper's comic strip (its thumbnail is the gallery's)
   "snd/comics.lua",   -- the comic strip's track
   "gfx/gallery.lua",  -- the media gallery's background, frames and thumbnails
+  "lvl/panoramas.lua", -- the panoramas' places, their textures and their rendered faces
 }
 
 files = {
@@ -554,6 +555,23 @@ install = {
   "Jpg\\MV_mer.jpg",
   "Jpg\\bd_vignette.jpg",
   "Jpg\\MV_lettre.jpg",
+  "tga\\pano_nuit.tga",
+  "tga\\pano_voute.tga",
+  "tga\\pano_mer.tga",
+  "tga\\pano_crepuscule.tga",
+  "tga\\pano_soir.tga",
+  "tga\\pano_tole.tga",
+  "tga\\pano_fer.tga",
+  "tga\\pano_laiton.tga",
+  "tga\\pano_lentille.tga",
+  "tga\\pano_dalles.tga",
+  "tga\\pano_rocher.tga",
+  "tga\\pano_tour.tga",
+  "tga\\pano_peinture.tga",
+  "tga\\pano_verre.tga",
+  "Db\\pano_lanterne.db",
+  "Db\\pano_quai.db",
+  "Pan\\quai.jp6",
 }
 
 movie = {

@@ -1,7 +1,7 @@
 -- The pictures: the full-screen JPEG pictures (a size, a background colour, rows shading from
 -- the top, then rectangles painted in order: left, top, right, bottom, the right and bottom edges
--- outside; a rectangle with `count` is painted that many times, moved by `step` each time), the
--- panorama's cube and the 3D world's texture.
+-- outside; a rectangle with `count` is painted that many times, moved by `step` each time) and
+-- the 3D world's texture.
 files = {
   -- The menu's picture: night falling from the top; each channel is start + row / divisor.
   {
@@ -44,8 +44,6 @@ files = {
       {rect = {0, 406, 640, 480}, colour = 0xFF6C4C2C},
     },
   },
-  -- The panoramas' cube, each face this many pixels square.
-  {file = "Pan\\lanterne.jp6", kind = "cube panorama", size = 256},
   {file = "tga\\world.tga", kind = "world texture"},
   -- The entrance: a stone wall, the lever door down to the cellar (zone "Cave") in its frame, the
   -- way back to the stairs (zone "Retour") along the floor.

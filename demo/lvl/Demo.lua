@@ -121,7 +121,7 @@ files = {
           {
             name = "Quai", kind = "panorama", script = "Scp\\Quai.scp",
             items = {
-              {kind = "panorama", name = "Panorama", file = "Pan\\lanterne.jp6"},
+              {kind = "panorama", name = "Panorama", file = "Pan\\quai.jp6"},
               {
                 kind = "sprite", name = "Balle", file = "Spr\\b1_balle.spw",
                 animations = {{name = "Tir", start = {0, 7}, loop = false}},

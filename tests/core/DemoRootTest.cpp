@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <filesystem>
 #include <string>
 
@@ -142,9 +141,20 @@ TEST(DemoRoot, RefusesABrokenDescriptionNamingTheFileAndTheField) {
        "demo/snd/sounds.lua: files[3].ticks[3]: a list runs from 1 without a gap"},
       {"unknown key", "snd/sounds.lua", "seed = 12345,", "seed = 12345, loudness = 3,",
        "demo/snd/sounds.lua: files[1] (Snd\\mer.ogg).loudness: unknown key"},
-      {"wrong type", "gfx/pictures.lua", "size = 256", "size = '256'",
-       "demo/gfx/pictures.lua: files[4] (Pan\\lanterne.jp6).size: expected a whole number, not a "
-       "string"},
+      {"wrong type", "lvl/panoramas.lua", "size = 512", "size = '512'",
+       "demo/lvl/panoramas.lua: files[17] (Pan\\lanterne.jp6).size: expected a whole number, not "
+       "a string"},
+      {"unknown material", "lvl/panoramas.lua", "material = \"tole\"", "material = \"bois\"",
+       "demo/lvl/panoramas.lua: files[15] (Db\\pano_lanterne.db).shapes[1].material: no "
+       "material 'bois'"},
+      {"panorama of no scene", "lvl/panoramas.lua", "scene = \"Db\\\\pano_quai.db\"",
+       "scene = \"Db\\\\absent.db\"",
+       "demo/lvl/panoramas.lua: files[18] (Pan\\quai.jp6).scene: expected a common file of the "
+       "demo made by another recipe"},
+      {"panorama texture missing", "lvl/panoramas.lua", "texture = \"pano_tole.tga\"",
+       "texture = \"pano_bois.tga\"",
+       "demo/lvl/panoramas.lua: files[17] (Pan\\lanterne.jp6).scene: the scene needs "
+       "tga\\pano_bois.tga, which no description makes"},
       {"missing field", "lvl/Demo.lua", "scene = \"Escalier\"", "",
        "demo/lvl/Demo.lua: files[1] (Lvl\\Demo.lvl).decors[1].scenes[1].items[2].scene: missing "
        "(a string)"},

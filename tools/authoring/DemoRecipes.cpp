@@ -23,10 +23,13 @@
 #include "authoring/JpegWriter.h"
 #include "authoring/LevelFileWriter.h"
 #include "authoring/OggWriter.h"
+#include "authoring/PlaceScene.h"
 #include "authoring/StringFileWriter.h"
+#include "authoring/TgaWriter.h"
 #include "authoring/WavWriter.h"
 #include "authoring/WorldScene.h"
 #include "core/files/FileManager.h"
+#include "host/CodePage.h"
 
 namespace authoring {
 
@@ -375,6 +378,184 @@ bool CubePanorama(CDescRecord& r, const RecipeContext&, std::string& bytes) {
   const int size = static_cast<int>(r.Int("size", 8, 2048));
   if (!r.Ok()) return false;
   bytes = BuildJp6(CubeFixture(size));
+  return true;
+}
+
+// ---- places and their panoramas ----
+
+// A pick among names: the index of the field's text in the list, failing with the list.
+int Choice(CDescRecord& r, const char* key, const std::vector<const char*>& names) {
+  const std::string text = r.Text(key);
+  for (size_t i = 0; i < names.size(); ++i)
+    if (text == names[i]) return static_cast<int>(i);
+  if (r.Ok()) {
+    std::string known;
+    for (const char* name : names) known += (known.empty() ? "" : ", ") + std::string(name);
+    r.Fail(key, "unknown " + std::string(key) + " '" + text + "' (" + known + ")");
+  }
+  return 0;
+}
+
+bool Texture(CDescRecord& r, const RecipeContext&, std::string& bytes) {
+  TexturePattern t;
+  std::tie(t.width, t.height) = Size(r);
+  t.kind = static_cast<TexturePattern::Kind>(
+      Choice(r, "pattern", {"noise", "gradient", "planks", "stones"}));
+  t.colour = r.Colour("colour");
+  t.second = r.Colour("second", t.second);
+  t.grain = static_cast<int>(r.Int("grain", 0, 255, t.grain));
+  t.count = static_cast<int>(r.Int("count", 1, 256, t.count));
+  t.seed = static_cast<int>(r.Int("seed", 0, INT32_MAX, t.seed));
+  t.stars = static_cast<float>(r.Number("stars", 0.0));
+  if (t.stars < 0.0f || t.stars > 1.0f) r.Fail("stars", "expected a share from 0 to 1");
+  if (!r.Ok()) return false;
+  const SpritePicture p = DrawTexturePattern(t);
+  TgaFixture tga;
+  tga.width = static_cast<uint16_t>(p.width);
+  tga.height = static_cast<uint16_t>(p.height);
+  tga.pixelDepth = 24;  // no alpha: lit on both paths
+  tga.pixels = p.pixels;
+  bytes = BuildTga(tga);
+  return true;
+}
+
+bool PlaceSceneRecipe(CDescRecord& r, const RecipeContext&, std::string& bytes) {
+  PlaceDescription place;
+  std::set<std::string> materials;
+  for (CDescRecord& m : r.Records("materials", true)) {
+    PlaceMaterial material;
+    material.name = m.Text("name");
+    material.texture = m.Text("texture", "");
+    material.colour = m.Colour("colour", material.colour);
+    material.ambient = m.Colour("ambient", material.colour);
+    material.emissive = m.Colour("emissive", material.emissive);
+    material.transparency = static_cast<float>(m.Number("transparency", 0.0));
+    if (material.transparency < 0.0f || material.transparency >= 1.0f)
+      m.Fail("transparency", "expected a share from 0 to below 1");
+    else if (material.transparency > 0.0f && material.texture.empty())
+      m.Fail("transparency", "a transparent material needs a texture");
+    if (!materials.insert(material.name).second) m.Fail("name", "'" + material.name + "' twice");
+    m.Finish();
+    place.materials.push_back(material);
+  }
+  std::set<std::string> names;
+  for (CDescRecord& s : r.Records("shapes", true)) {
+    PlaceShape shape;
+    shape.kind = static_cast<PlaceShape::Kind>(Choice(s, "kind", {"box", "cylinder", "plane"}));
+    shape.name = s.Text("name");
+    shape.material = s.Text("material");
+    if (s.Ok() && !materials.count(shape.material))
+      s.Fail("material", "no material '" + shape.material + "'");
+    shape.at = Vector(s, "at");
+    if (shape.kind == PlaceShape::Kind::Box) {
+      shape.size = Vector(s, "size");
+    } else if (shape.kind == PlaceShape::Kind::Plane) {
+      const std::vector<double> size = s.Numbers("size", 2);
+      shape.size =
+          Vorngen::C3DVector(static_cast<float>(size[0]), 0.0f, static_cast<float>(size[1]));
+    } else {
+      const double radius = s.Number("radius");
+      shape.size =
+          Vorngen::C3DVector(static_cast<float>(radius), static_cast<float>(s.Number("height")),
+                             static_cast<float>(s.Number("top", radius)));
+      shape.axis = static_cast<PlaceShape::Axis>(
+          s.Has("axis") ? Choice(s, "axis", {"vertical", "across", "along"}) : 0);
+      // Within the mesh renderer's 2048 vertices a mesh, caps included.
+      shape.sides = static_cast<int>(s.Int("sides", 3, 64, shape.sides));
+      shape.caps = s.Flag("caps", shape.caps);
+    }
+    shape.turn = static_cast<float>(s.Number("turn", 0.0));
+    shape.inside = s.Flag("inside", false);
+    shape.tile = static_cast<float>(s.Number("tile", 0.0));
+    if (shape.tile < 0.0f) s.Fail("tile", "expected a length of 0 (stretched) or more");
+    for (int k = 0; k < 3; ++k)
+      if (shape.size[k] < 0.0f) s.Fail("size", "expected lengths of 0 or more");
+    if (!names.insert(shape.name).second) s.Fail("name", "'" + shape.name + "' twice");
+    s.Finish();
+    place.shapes.push_back(shape);
+  }
+  for (CDescRecord& l : r.Records("lights", false)) {
+    PlaceLight light;
+    light.kind =
+        static_cast<PlaceLight::Kind>(Choice(l, "kind", {"ambient", "directional", "point"}));
+    if (light.kind == PlaceLight::Kind::Point) {
+      light.at = Vector(l, "at");
+    } else if (light.kind == PlaceLight::Kind::Directional) {
+      light.towards = Vector(l, "towards");
+      if (l.Ok() && light.towards.LengthSquared() == 0.0f) l.Fail("towards", "a zero direction");
+    }
+    light.colour = l.Colour("colour");
+    light.intensity = static_cast<float>(l.Number("intensity", 1.0));
+    l.Finish();
+    place.lights.push_back(light);
+  }
+  if (!r.Ok()) return false;
+  bytes = WriteDbFile(BuildPlaceScene(place));
+  return true;
+}
+
+// A world host serving the plan's common files by their names, in any case.
+class CPlanWorldHost : public CWorldFileHost {
+ public:
+  CPlanWorldHost(const RecipeContext& context, int side)
+      : CWorldFileHost(side, side, 32), m_context(context) {}
+
+  std::istream* OpenStream(const std::string& name) override {
+    const std::string wanted = host::ToUpper1252(name);
+    if (!files.count(name)) {
+      const DemoFile* found = nullptr;
+      for (const DemoFile& file : m_context.plan.files)
+        if (file.languages.empty() && host::ToUpper1252(file.name) == wanted) found = &file;
+      std::string bytes;
+      if (!found) {
+        if (m_missing.empty()) m_missing = name;
+        return nullptr;
+      }
+      if (!BuildDemoFile(m_context.plan, *found, bytes, m_error.empty() ? &m_error : nullptr))
+        return nullptr;
+      files[name] = bytes;
+    }
+    return CWorldFileHost::OpenStream(name);
+  }
+  // The first file the world asked for that no recipe makes, and the error of the first recipe
+  // that failed.
+  const std::string& Missing() const { return m_missing; }
+  const std::string& Error() const { return m_error; }
+
+ private:
+  const RecipeContext& m_context;
+  std::string m_missing, m_error;
+};
+
+bool RenderedPanorama(CDescRecord& r, const RecipeContext& c, std::string& bytes) {
+  const std::string file = r.Text("file");
+  const std::string scene = r.Text("scene");
+  const Vorngen::C3DVector centre = Vector(r, "centre");
+  const int side = static_cast<int>(r.Int("size", 8, 1024));
+  const uint32_t background = r.Colour("background", 0xFF000000);
+  const int quality = static_cast<int>(r.Int("quality", 1, 100, 90));
+  if (!r.Ok()) return false;
+  if (!FindDemoFile(c.plan, scene)) {
+    r.Fail("scene", "expected a common file of the demo made by another recipe");
+    return false;
+  }
+  CPlanWorldHost host(c, 2 * side);
+  SpritePicture faces[Vorngen::kJp6FaceCount];
+  std::string why;
+  // A texture that is missing would be drawn as a checkerboard: refused like the scene.
+  const bool drawn = RenderPanoramaFaces(host, scene, centre, background, faces, &why);
+  if (!host.Error().empty()) return Fail(c.sourceError, host.Error());
+  if (!host.Missing().empty()) {
+    r.Fail("scene", "the scene needs " + host.Missing() + ", which no description makes");
+    return false;
+  }
+  if (!drawn) return Fail(c.sourceError, file + ": " + why);
+  Jp6Fixture jp6;
+  for (int k = 0; k < Vorngen::kJp6FaceCount; ++k) {
+    const std::string jpeg = BuildJpeg(faces[k], quality);
+    jp6.faces[k].jpeg.assign(jpeg.begin(), jpeg.end());
+  }
+  bytes = BuildJp6(jp6);
   return true;
 }
 
@@ -739,6 +920,9 @@ const std::map<std::string, Recipe>& Recipes() {
       {"world texture", WorldTexture},
       {"picture", Picture},
       {"cube panorama", CubePanorama},
+      {"texture", Texture},
+      {"place scene", PlaceSceneRecipe},
+      {"rendered panorama", RenderedPanorama},
       {"spr", Spr},
       {"spw", Spw},
       {"cursor", Cursor},
