@@ -20,10 +20,10 @@ using namespace Vorngen;
 class BoitierScreen : public puzzletest::PuzzleScreenTest {
  protected:
   void StartWithProbeScripts() {
-    dir.Write("datas/CMN/CMN/Scp/Puzzles/BoitierDeCommande.scp",
+    PutLooseFile("Scp\\Puzzles\\BoitierDeCommande.scp",
               "BOITIERDECOMMANDE = {}\nfunction BOITIERDECOMMANDE.Initialize() end\n"
               "function BOITIERDECOMMANDE.UnInitialize() end\n");
-    dir.Write("datas/CMN/CMN/Scp/Puzzles/BoitierDeCommandeInterface.scp",
+    PutLooseFile("Scp\\Puzzles\\BoitierDeCommandeInterface.scp",
               "BOITIERDECOMMANDEINTERFACE = {}\n"
               "function BOITIERDECOMMANDEINTERFACE.Initialize() end\n"
               "function BOITIERDECOMMANDEINTERFACE.UnInitialize() end\n"

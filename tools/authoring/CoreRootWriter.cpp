@@ -62,13 +62,12 @@ bool WriteBytes(const fs::path& path, const std::string& bytes, std::string* err
 
 // The archives of the first disc, copied under the root, hold every file of the install list:
 // the common ones in the common archive, each variant in the archive of its language and quality;
-// the patch archive is written in each language's folder, and the install list takes its files
-// from it.
+// the patch archive is written in the folder of each language of the file manager's table, and
+// the install list takes its files from it.
 bool WriteShippedRoot(const DemoPlan& plan, const std::string& root, CInstallListWriter& list,
                       std::string* error) {
   std::map<std::string, CBigFileWriter> archives;
   CBigFileWriter patch;
-  std::set<std::string> languages;
   const std::string common = VariantArchive("", "");
   archives[common];  // the main archive, also when every file is a variant
   for (const DemoFile& file : plan.files) {
@@ -77,7 +76,6 @@ bool WriteShippedRoot(const DemoPlan& plan, const std::string& root, CInstallLis
     std::string bytes;
     if (!BuildDemoFile(plan, file, bytes, error)) return false;
     for (const auto& [language, quality] : DemoVariants(file)) {
-      if (!language.empty()) languages.insert(language);
       CBigFileWriter& archive = file.patch ? patch : archives[VariantArchive(language, quality)];
       std::string why;
       if (!archive.AddFile(file.name, bytes, Compression::Auto, &why))
@@ -95,9 +93,14 @@ bool WriteShippedRoot(const DemoPlan& plan, const std::string& root, CInstallLis
   for (const std::string& name : plan.install) list.AddFile(name, 0, true);
   for (const DemoFile& file : plan.files)
     if (file.patch) list.AddFile(file.name, kLocationPatch, true);
+  // The install list takes the patched files from the patch of the language the engine runs in,
+  // whichever it is.
   if (patch.FileCount() > 0)
-    for (const std::string& language : languages)
-      if (!write(patch, fs::path(root) / "LOC" / language / kDemoPatchArchive)) return false;
+    for (int language = 0; std::string(LanguageFolderName(language)) != "CMN\\"; ++language) {
+      std::string folder = LanguageFolderName(language);
+      folder.pop_back();  // its backslash
+      if (!write(patch, fs::path(root) / "LOC" / folder / kDemoPatchArchive)) return false;
+    }
   return true;
 }
 
