@@ -82,14 +82,16 @@ class DemoArchives : public coretest::HeadlessEngineTest {
     if (CCore::PeekInstance()) DestroyEngine();
     HeadlessEngineTest::TearDown();
   }
-  std::string InstallList() const { return ReadHostFile(fs::path(root) / "CMN/CMN/INS/Install.ins"); }
+  std::string InstallList() const {
+    return ReadHostFile(fs::path(root) / "CMN/CMN/INS/Install.ins");
+  }
 
   authoring::DemoPlan plan;
 };
 
 // Below the root stand the archives the install list declares, the patch archive in the folder
-// of each language the engine can run in, and the install list; no other file. Each file of the list is
-// declared archived on the first disc, the patched one taken from the patch.
+// of each language the engine can run in, and the install list; no other file. Each file of the
+// list is declared archived on the first disc, the patched one taken from the patch.
 TEST_F(DemoArchives, TheRootHoldsItsArchivesAndTheInstallListAndNoLooseGameFile) {
   const std::string list = InstallList();
   std::set<std::string> archives;
@@ -106,8 +108,7 @@ TEST_F(DemoArchives, TheRootHoldsItsArchivesAndTheInstallListAndNoLooseGameFile)
     expected.insert(std::string("LOC/") + language + "/patch.bf");
   for (const std::string& archive : archives) expected.insert("cd1/" + archive);
   for (const auto& entry : fs::recursive_directory_iterator(root))
-    if (entry.is_regular_file())
-      found.insert(fs::relative(entry.path(), root).generic_string());
+    if (entry.is_regular_file()) found.insert(fs::relative(entry.path(), root).generic_string());
   EXPECT_EQ(found, expected);
   for (const std::string& name : plan.install)
     EXPECT_NE(list.find("AddFile(\"" + name + "\",0,1)\n"), std::string::npos) << name;
@@ -125,7 +126,8 @@ TEST_F(DemoArchives, TheRootHoldsItsArchivesAndTheInstallListAndNoLooseGameFile)
 
 // For each language and quality, every file of the install list reads through the file manager
 // the same from the archives as from the loose root, which holds each variant in its folder;
-// the variants read are those of the language and the quality.
+// the variants read are those of the language and the quality, and a language without voices
+// has none.
 TEST_F(DemoArchives, EveryFileReadsAsFromTheLooseRootInEachLanguageAndQuality) {
   testsupport::TempDir looseDir;
   const std::string loose = (looseDir.Path() / "datas").string() + "/";
@@ -136,12 +138,13 @@ TEST_F(DemoArchives, EveryFileReadsAsFromTheLooseRootInEachLanguageAndQuality) {
   struct Case {
     int language, quality;
     const char* strings;  // the variant of the string file read
+    const char* voices;   // of the radio's voices; null: the language has none
     const char* picture;  // the quality of the room's picture
   };
-  const Case cases[] = {{0, kQualityLow, "FR", ""},
-                        {1, kQualityHigh, "UK", "HIG"},
-                        {5, kQualityMedium, "", ""},
-                        {2, kQualityHigh, "US", "HIG"}};
+  const Case cases[] = {{0, kQualityLow, "FR", "FR", ""},
+                        {1, kQualityHigh, "UK", "UK", "HIG"},
+                        {5, kQualityMedium, "", nullptr, ""},
+                        {2, kQualityHigh, "US", "US", "HIG"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(LanguageFolderName(c.language)) + QualityFolderName(c.quality));
     CFileManager shipped, developer;
@@ -149,11 +152,17 @@ TEST_F(DemoArchives, EveryFileReadsAsFromTheLooseRootInEachLanguageAndQuality) {
     OpenRoot(developer, loose, c.language, c.quality);
     for (const std::string& name : plan.install) {
       std::string archived, looseBytes;
-      ASSERT_TRUE(ReadGameFile(shipped, name, archived)) << name;
-      ASSERT_TRUE(ReadGameFile(developer, name, looseBytes)) << name;
+      const bool found = ReadGameFile(shipped, name, archived);
+      EXPECT_EQ(ReadGameFile(developer, name, looseBytes), found) << name;
       EXPECT_TRUE(archived == looseBytes) << name;
+      // Only a voice is missing, in a language without them.
+      EXPECT_TRUE(found || (!c.voices && name.compare(0, 10, "Ogg\\Radio_") == 0)) << name;
     }
-    std::string strings, picture;
+    std::string strings, picture, voice;
+    EXPECT_EQ(ReadGameFile(shipped, "Ogg\\Radio_Gardien1.ogg", voice), c.voices != nullptr);
+    if (c.voices) {
+      EXPECT_TRUE(voice == Built(plan, "Ogg\\Radio_Gardien1.ogg", c.voices, ""));
+    }
     ASSERT_TRUE(ReadGameFile(shipped, "Txt\\QZ8.bin", strings));
     EXPECT_TRUE(strings == Built(plan, "Txt\\QZ8.bin", c.strings, ""));
     ASSERT_TRUE(ReadGameFile(shipped, "Jpg\\salle.jpg", picture));
@@ -205,7 +214,7 @@ TEST_F(DemoArchives, TheEngineReadsTheVariantsOfItsQualityAndLanguage) {
   struct Case {
     const char* dataset;  // null: no option
     const char* loc;
-    const char* quality;  // of the picture read
+    const char* quality;   // of the picture read
     const char* language;  // of the string file read
   };
   const Case cases[] = {{nullptr, nullptr, "", "FR"},

@@ -96,13 +96,33 @@ class HeadlessEngineTest : public ::testing::Test {
     }
     return close;
   }
+  // Writes the demo's root again with every file loose, for a test that writes its own install
+  // list of loose files.
+  void WriteLooseRoot() {
+    std::string error;
+    ASSERT_TRUE(authoring::WriteCoreDataRoot(root, &error, authoring::DemoSourceFolder(),
+                                             authoring::DemoRootLayout::Loose))
+        << error;
+  }
   // Writes a game file loose below the root's common folders and makes the install list take it
   // from there, in place of the file of the same name in the root's archives.
   void PutLooseFile(const std::string& name, const std::string& bytes) {
-    std::string relative = name;
-    for (char& c : relative)
-      if (c == '\\') c = '/';
-    const std::filesystem::path path = std::filesystem::path(root) / "CMN" / "CMN" / relative;
+    // Folders keep the letter case they were made with.
+    std::filesystem::path path = std::filesystem::path(root) / "CMN" / "CMN";
+    std::string part;
+    for (size_t at = 0; at <= name.size(); ++at) {
+      if (at < name.size() && name[at] != '\\' && name[at] != '/') {
+        part += name[at];
+        continue;
+      }
+      std::error_code ec;
+      if (at < name.size() && std::filesystem::is_directory(path, ec))
+        for (const auto& entry : std::filesystem::directory_iterator(path, ec))
+          if (host::EqualsNoCase(entry.path().filename().string(), part))
+            part = entry.path().filename().string();
+      path /= part;
+      part.clear();
+    }
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
     const std::filesystem::path list = std::filesystem::path(root) / "CMN/CMN/INS/Install.ins";

@@ -72,9 +72,7 @@ class GameScreens : public coretest::HeadlessEngineTest {
     HeadlessEngineTest::TearDown();
   }
   // Files added to the root before the engine reads its install list.
-  void AddFile(const std::string& name, const std::string& bytes) {
-    PutLooseFile(name, bytes);
-  }
+  void AddFile(const std::string& name, const std::string& bytes) { PutLooseFile(name, bytes); }
   // The game started without its logos, on the main menu once it is shown.
   void Start() {
     ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));

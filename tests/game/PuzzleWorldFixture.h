@@ -45,10 +45,10 @@ class PuzzleScreenTest : public coretest::HeadlessEngineTest {
   void Start() {
     PutLooseFile("Scp\\Lanterne.scp",
                  "LANTERNE = {}\nfunction LANTERNE.Initialize() end\n"
-              "function LANTERNE.UnInitialize() end\n"
-              "function LANTERNE.ActionNotify(name, event, data, value)\n"
-              "  if event == \"EndPuzzle\" then Log(\"Fin \" .. name .. \" \" .. value .. "
-              "\"\\n\") end\nend\n");
+                 "function LANTERNE.UnInitialize() end\n"
+                 "function LANTERNE.ActionNotify(name, event, data, value)\n"
+                 "  if event == \"EndPuzzle\" then Log(\"Fin \" .. name .. \" \" .. value .. "
+                 "\"\\n\") end\nend\n");
     ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
     ASSERT_TRUE(Vorngen::CreateEngine(exe));
     game = Vorngen::CGameCore::Get();

@@ -383,7 +383,8 @@ bool PictureAtQuality(CDescRecord& r, const RecipeContext& c, std::string& bytes
   DescValue recipe = *common->recipe;
   auto field = std::find_if(recipe.fields.begin(), recipe.fields.end(),
                             [](const auto& f) { return f.first == "quality"; });
-  if (field == recipe.fields.end()) field = recipe.fields.insert(recipe.fields.end(), {"quality", {}});
+  if (field == recipe.fields.end())
+    field = recipe.fields.insert(recipe.fields.end(), {"quality", {}});
   field->second.kind = DescValue::Kind::Number;
   field->second.number = static_cast<double>(quality);
   CDescIssues issues(common->description);
@@ -796,9 +797,7 @@ int LanguageIndex(const std::string& language) {
   return TableIndex(&LanguageFolderName, 0, language);
 }
 // A quality's folder other than the common one ("HIG" for "CMN\HIG\").
-int QualityIndex(const std::string& quality) {
-  return TableIndex(&QualityFolderName, 1, quality);
-}
+int QualityIndex(const std::string& quality) { return TableIndex(&QualityFolderName, 1, quality); }
 
 // Reads the entries of a description's list of files into the plan.
 void ReadFiles(CDescRecord& globals, const char* list, bool patch, const std::string& shown,
@@ -851,8 +850,7 @@ bool CheckCoverage(const DemoPlan& plan, const std::string& rootShown, std::stri
   for (const auto* list : {&plan.install, &plan.movie})
     for (const std::string& name : *list) {
       const std::string key = ToUpper1252(name);
-      if (!listed.insert(key).second)
-        return Fail(error, rootShown + ": " + name + " listed twice");
+      if (!listed.insert(key).second) return Fail(error, rootShown + ": " + name + " listed twice");
       if (!made.count(key))
         return Fail(error, rootShown + ": " + name + " is made by no description");
     }
@@ -860,8 +858,8 @@ bool CheckCoverage(const DemoPlan& plan, const std::string& rootShown, std::stri
     if (!file.patch && !listed.count(ToUpper1252(file.name)))
       return Fail(error, file.description + ": " + file.where + ": not in the install list");
   for (const auto& [key, file] : patched)
-    if (!common.count(key) || std::find(plan.movie.begin(), plan.movie.end(), file->name) !=
-                                  plan.movie.end())
+    if (!common.count(key) ||
+        std::find(plan.movie.begin(), plan.movie.end(), file->name) != plan.movie.end())
       return Fail(error, file->description + ": " + file->where +
                              ": replaces no common file of the install list");
   return true;

@@ -12,10 +12,9 @@
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(
-        stderr,
-        "usage: demoroot DATA_ROOT EXE_FOLDER [--demo FOLDER] [--loose] [--keep-config] "
-        "[--samples FOLDER] [--movie] [KEY=VALUE...]\n");
+    std::fprintf(stderr,
+                 "usage: demoroot DATA_ROOT EXE_FOLDER [--demo FOLDER] [--loose] [--keep-config] "
+                 "[--samples FOLDER] [--movie] [KEY=VALUE...]\n");
     return 2;
   }
   // The engine reads the root from its configuration wherever it is started.
