@@ -14,6 +14,8 @@ files = {
     tone = {rate = 22050, seconds = 3, frequency = 330, amplitude = 5000},
   },
   {file = "Txt\\Demo.srt", kind = "copy", source = "txt/Demo.srt"},
+  -- The subtitles in English (loose, in the languages' folders, as the movie is).
+  {file = "Txt\\Demo.srt", kind = "copy", source = "txt/Demo.en.srt", languages = {"UK", "US"}},
   -- The main menu's two logo movies, the demo's movie under each name.
   {file = "Vid\\edt.pqz", kind = "same", as = "Hnm\\Demo.hnm"},
   {file = "Vid\\orvane.pqz", kind = "same", as = "Hnm\\Demo.hnm"},

@@ -14,6 +14,7 @@
 #include "HeadlessEngineFixture.h"
 #include "Startup.h"
 #include "authoring/CoreRootWriter.h"
+#include "authoring/DemoMovieWriter.h"
 #include "authoring/DemoRecipes.h"
 #include "core/Core.h"
 #include "core/files/BigFile.h"
@@ -235,6 +236,30 @@ TEST_F(DemoArchives, TheEngineReadsTheVariantsOfItsQualityAndLanguage) {
     EXPECT_TRUE(ReadGameFile(files, "Txt\\QZ8.bin", strings));
     EXPECT_TRUE(strings == Built(plan, "Txt\\QZ8.bin", c.language, ""));
     DestroyEngine();
+  }
+}
+
+// The movie's files stay loose, so that the player finds the movie by its path; its subtitles are
+// those of the language, French where a language has none.
+TEST_F(DemoArchives, TheMovieStaysLooseWithTheSubtitlesOfEachLanguage) {
+  std::string error;
+  ASSERT_TRUE(authoring::WriteDemoMovie(root, &error)) << error;
+  const std::string french = ReadHostFile(authoring::DemoSourceFolder() + "/txt/Demo.srt");
+  const std::string english = ReadHostFile(authoring::DemoSourceFolder() + "/txt/Demo.en.srt");
+  ASSERT_FALSE(french.empty());
+  ASSERT_NE(french, english);
+  const struct {
+    int language;
+    const std::string& subtitles;
+  } cases[] = {{0, french}, {1, english}, {2, english}, {5, french}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(LanguageFolderName(c.language));
+    CFileManager files;
+    OpenRoot(files, root, c.language, kQualityLow);
+    std::string path, subtitles;
+    EXPECT_TRUE(files.Locate(path, authoring::kDemoMovieFile));
+    ASSERT_TRUE(ReadGameFile(files, authoring::kDemoSubtitleFile, subtitles));
+    EXPECT_EQ(subtitles, c.subtitles);
   }
 }
 

@@ -19,7 +19,8 @@ std::string DemoSourceFolder();
 
 // The main string file the game names, as the file manager finds it, and its text sources in the
 // demo folder (the lines strtool builds): French, the default, in the common folders; English in
-// the folders of the languages "UK" and "US".
+// the folders of the languages "UK" and "US" (the loose root's paths; the shipped root holds them
+// in those languages' archives).
 constexpr const char* kMainStringFile = "Txt\\QZ8.bin";
 constexpr const char* kMainStringSource = "txt/QZ8.fr.txt";
 constexpr const char* kEnglishStringSource = "txt/QZ8.en.txt";

@@ -948,7 +948,8 @@ bool WriteDemoFiles(const DemoPlan& plan, const std::string& root,
   }
   if (variants)
     for (const DemoFile& file : plan.files) {
-      if (file.IsCommon()) continue;
+      if (file.IsCommon() || std::find(names.begin(), names.end(), file.name) == names.end())
+        continue;
       for (const auto& [language, quality] : DemoVariants(file))
         if (!write(VariantFolder(language, quality), file)) return false;
     }

@@ -56,9 +56,9 @@ bool BuildDemoFile(const DemoPlan& plan, const DemoFile& file, std::string& byte
                    std::string* error);
 
 // Builds each named file of the common folders and writes it below root ("CMN\CMN\..."), then,
-// when asked, each variant in its folders ("LOC\UK\CMN\...", "CMN\HIG\...") and each file of
-// the patch over the common one it replaces; folders created. A name made by variants alone is
-// passed over.
+// when asked, each variant of those names in its folders ("LOC\UK\CMN\...", "CMN\HIG\...") and
+// each file of the patch over the common one it replaces; folders created. A name made by
+// variants alone is passed over.
 bool WriteDemoFiles(const DemoPlan& plan, const std::string& root,
                     const std::vector<std::string>& names, bool variants, std::string* error);
 
