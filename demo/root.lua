@@ -1,9 +1,18 @@
 -- The data root the demo step writes. Each description file below (and this one) lists in `files`
 -- what it makes: the file's name in the root, the kind of recipe that makes it and the recipe's
 -- parameters. `install` is the install list in its order; `movie` the files written and listed
--- after it when the root is built with the movie. A file with `languages` is written in each of
--- those languages' folders (LOC\<language>\CMN), where the file manager looks before the common
--- one; it is not listed again. Source files (`source`, `glyph`) are named from this folder.
+-- after it when the root is built with the movie. A file with `languages` is a variant of those
+-- languages, one with `qualities` of those quality folders (LOW, MED, HIG), which the file manager
+-- takes before the common file; it is not listed again. `patch` holds the files of the patch.
+-- Source files (`source`, `glyph`) are named from this folder.
+-- The root ships its files in the big-file archives of the first disc, copied under the root
+-- ("cd1\"), LZSS-compressed where that makes them smaller: the common files in "cmn_cmn.bf", the
+-- variants in the archive of their language and quality ("loc_UK_cmn.bf", "cmn_hig.bf"), and
+-- the patch in "patch.bf" in the folder of each language it holds files of (LOC\<language>\),
+-- from which the install list takes the files it replaces. The install list and the movie's
+-- files stay loose (the movie player reads its files by their paths); `demoroot --loose`
+-- writes every file loose instead (the variants in LOC\<language>\CMN\ and CMN\<quality>\,
+-- the patch's files over those they replace).
 -- The game's version, as the install list gives it.
 version = {1, 0, 0}
 
@@ -32,11 +41,14 @@ sources = {
   "snd/comics.lua",   -- the comic strip's track
   "gfx/gallery.lua",  -- the media gallery's background, frames and thumbnails
   "lvl/panoramas.lua", -- the panoramas' places, their textures and their rendered faces
+  "gfx/quality.lua",  -- the pictures of the high quality
 }
 
 files = {
   {file = "Txt\\QZ8.bin", kind = "strings", source = "txt/QZ8.fr.txt"},
   {file = "Txt\\QZ8.bin", kind = "strings", source = "txt/QZ8.en.txt", languages = {"UK", "US"}},
+  -- French, the languages the game has no table for read the common one.
+  {file = "Txt\\QZ8.bin", kind = "strings", source = "txt/QZ8.fr.txt", languages = {"FR"}},
   {file = "Scp\\Global.scp", kind = "copy", source = "scp/Global.scp"},
   {file = "Scp\\Salle.scp", kind = "copy", source = "scp/Salle.scp"},
   {file = "Scp\\Escalier.scp", kind = "copy", source = "scp/Escalier.scp"},
@@ -500,7 +512,6 @@ install = {
   "Spr\\O_ChapeauOrsolt.spr",
   "Spr\\O_Champignon.spr",
   "Spr\\I_Interrogation.spr",
-  "Spr\\I_Formule.spr",
   "Spr\\I_atelier_avatar.SPR",
   "Spr\\I_atelier_crane.SPR",
   "Spr\\I_atelier_conque.SPR",
@@ -572,6 +583,12 @@ install = {
   "Db\\pano_lanterne.db",
   "Db\\pano_quai.db",
   "Pan\\quai.jp6",
+}
+
+-- The files of the patch, each in place of the file of the same name.
+patch = {
+  -- The menu's list of places names every place of the level.
+  {file = "Scp\\MainPage.scp", kind = "copy", source = "scp/Patch/MainPage.scp"},
 }
 
 movie = {

@@ -63,13 +63,8 @@ files = {
       {kind = "panel", size = {56, 56}, colour = 0xFF707060, at = {0, 0}},
     },
   },
-  {
-    file = "Spr\\I_Formule.spr", kind = "spr",
-    frames = {
-      {kind = "solid", size = {16, 16}, colour = 0xFFE0E0E0, at = {0, 0}},
-      {kind = "solid", size = {16, 16}, colour = 0xFFF0D060, at = {0, 0}},
-    },
-  },
+  -- The signs between the objects ("+", then "=" before the first result) are the combination
+  -- history's "Spr\\I_Formule.SPR" (gfx/s4b.lua): the file manager sees one file in any case.
   -- The avatar in its five states.
   {
     file = "Spr\\I_atelier_avatar.SPR", kind = "spr",

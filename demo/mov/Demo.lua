@@ -25,6 +25,9 @@ files = {
     tone = {rate = 22050, seconds = 2, frequency = 220, amplitude = 4000},
   },
   {file = "Txt\\Fin.srt", kind = "copy", source = "txt/Fin.srt"},
+  {file = "Txt\\Fin.srt", kind = "copy", source = "txt/Fin.en.srt", languages = {"UK", "US"}},
+  -- The subtitles in English (loose, in the languages' folders, as the movie is).
+  {file = "Txt\\Demo.srt", kind = "copy", source = "txt/Demo.en.srt", languages = {"UK", "US"}},
   -- The main menu's two logo movies, the demo's movie under each name.
   {file = "Vid\\edt.pqz", kind = "same", as = "Hnm\\Demo.hnm"},
   {file = "Vid\\orvane.pqz", kind = "same", as = "Hnm\\Demo.hnm"},

@@ -64,8 +64,9 @@ class CoreStartup : public coretest::HeadlessEngineTest {
   void WriteConfig(const std::map<std::string, std::string>& options) {
     ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, options));
   }
-  // The main script and "Scp\Loop.scp", both in the install list.
+  // The main script and "Scp\Loop.scp", both in the install list, over the loose root.
   void WriteScripts(const std::string& main, const std::string& loop) {
+    WriteLooseRoot();
     authoring::CInstallListWriter list;
     list.SetGameVersion(1, 0, 0);
     list.AddFile(authoring::kMainStringFile, 255, false);

@@ -1,6 +1,6 @@
 // demoroot: the configuration names the data root by its absolute path, the sample files it
 // writes for the inspection tools read back through them, and the scripts come from the sample
-// game's sources.
+// game's sources (the loose root, which shows its files to the tools).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,7 +19,7 @@ using testsupport::ToolRun;
 TEST(DemoRoot, WritesAnAbsoluteRootAndSamplesTheToolsRead) {
   testsupport::TempDir dir;
   const std::string cd = "cd '" + dir.Path().string() + "' &&";
-  ToolRun made = RunTool("demoroot", "datas/../datas bin --samples samples LOG=1", cd);
+  ToolRun made = RunTool("demoroot", "datas/../datas bin --loose --samples samples LOG=1", cd);
   ASSERT_EQ(made.status, 0) << made.output;
   const std::string config = dir.Read("bin/config.ini");
   EXPECT_NE(config.find("[INSTALL]\nPATH=" + (dir.Path() / "datas").string() + "/\n"),
@@ -58,7 +58,8 @@ TEST(DemoRoot, WritesAnAbsoluteRootAndSamplesTheToolsRead) {
     EXPECT_NE(save.output.find(line), std::string::npos) << line << " in " << save.output;
 }
 
-// The root's scripts are the demo folder's files as they are and its string file is what strtool
+// The root's scripts are the demo folder's files as they are (the patch's in place of those it
+// replaces) and its string file is what strtool
 // builds from the folder's text; a folder without one of them, or with a malformed string line,
 // is refused, naming the file (and the line).
 TEST(DemoRoot, BuildsTheScriptsAndStringsOfTheDemoFolderAndRefusesOneMissing) {
@@ -69,13 +70,17 @@ TEST(DemoRoot, BuildsTheScriptsAndStringsOfTheDemoFolderAndRefusesOneMissing) {
   dir.Write("demo/scp/Salle.scp", "SALLE = {}\nfunction SALLE.UnInitialize() end\n");
   dir.Write("demo/txt/QZ8.fr.txt",
             "# strings\n#header 7\n1\t\tOmbra\n3\tSnd\\\\clic.wav\tJou\\xE9\n");
-  ToolRun made = RunTool("demoroot", "datas bin --demo demo", cd);
+  ToolRun made = RunTool("demoroot", "datas bin --loose --demo demo", cd);
   ASSERT_EQ(made.status, 0) << made.output;
   for (const char* script : authoring::kDemoScripts) {
     std::string name = script;
     name = name.substr(name.find('\\') + 1);
     std::replace(name.begin(), name.end(), '\\', '/');  // subfolders of scp/
-    EXPECT_EQ(dir.Read("datas/CMN/CMN/Scp/" + name), dir.Read("demo/scp/" + name)) << name;
+    // The patch's script where the patch corrects one.
+    const bool patched = fs::exists(dir.Path() / "demo/scp/Patch" / name);
+    EXPECT_EQ(dir.Read("datas/CMN/CMN/Scp/" + name),
+              dir.Read((patched ? "demo/scp/Patch/" : "demo/scp/") + name))
+        << name;
   }
   ToolRun built = RunTool("strtool", "build demo/txt/QZ8.fr.txt QZ8.bin", cd);
   ASSERT_EQ(built.status, 0) << built.output;
@@ -176,6 +181,11 @@ TEST(DemoRoot, RefusesABrokenDescriptionNamingTheFileAndTheField) {
        "demo/root.lua: Spr\\absent.spr is made by no description"},
       {"made, not listed", "root.lua", "\"Spr\\\\liste.spr\",", "",
        "demo/gfx/sprites.lua: files[8] (Spr\\liste.spr): not in the install list"},
+      {"made twice in another letter case", "root.lua",
+       "{file = \"Scp\\\\Global.scp\", kind = \"copy\", source = \"scp/Global.scp\"},",
+       "{file = \"Scp\\\\Global.scp\", kind = \"copy\", source = \"scp/Global.scp\"},\n"
+       "{file = \"SCP\\\\GLOBAL.SCP\", kind = \"copy\", source = \"scp/Global.scp\"},",
+       "demo/root.lua: files[5] (SCP\\GLOBAL.SCP): made twice"},
       {"unknown language", "root.lua", "languages = {\"UK\", \"US\"}",
        "languages = {\"UK\", \"EN\"}",
        "demo/root.lua: files[2] (Txt\\QZ8.bin).languages: unknown language 'EN'"},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include "display/DirectX.h"
 #include "game/GameCore.h"
 #include "game/screens/MenuScreen.h"
+#include "host/CodePage.h"
 #include "host/MemoryDisplay.h"
 #include "image/PixelFormat.h"
 #include "platform/Task.h"
@@ -95,6 +97,45 @@ class HeadlessEngineTest : public ::testing::Test {
       close = close && std::abs(channel - expected) <= 8;
     }
     return close;
+  }
+  // Writes the demo's root again with every file loose, for a test that writes its own install
+  // list of loose files.
+  void WriteLooseRoot() {
+    std::string error;
+    ASSERT_TRUE(authoring::WriteCoreDataRoot(root, &error, authoring::DemoSourceFolder(),
+                                             authoring::DemoRootLayout::Loose))
+        << error;
+  }
+  // Writes a game file loose below the root's common folders and makes the install list take it
+  // from there, in place of the file of the same name in the root's archives.
+  void PutLooseFile(const std::string& name, const std::string& bytes) {
+    // Folders keep the letter case they were made with.
+    std::filesystem::path path = std::filesystem::path(root) / "CMN" / "CMN";
+    std::string part;
+    for (size_t at = 0; at <= name.size(); ++at) {
+      if (at < name.size() && name[at] != '\\' && name[at] != '/') {
+        part += name[at];
+        continue;
+      }
+      std::error_code ec;
+      if (at < name.size() && std::filesystem::is_directory(path, ec))
+        for (const auto& entry : std::filesystem::directory_iterator(path, ec))
+          if (host::EqualsNoCase(entry.path().filename().string(), part))
+            part = entry.path().filename().string();
+      path /= part;
+      part.clear();
+    }
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    const std::filesystem::path list = std::filesystem::path(root) / "CMN/CMN/INS/Install.ins";
+    std::ifstream in(list, std::ios::binary);
+    std::string text, line;
+    const std::string declared = host::ToUpper1252("AddFile(\"" + name + "\",");
+    while (std::getline(in, line))
+      if (host::ToUpper1252(line).compare(0, declared.size(), declared) != 0) text += line + "\n";
+    in.close();
+    std::ofstream(list, std::ios::binary | std::ios::trunc)
+        << text << "AddFile(\"" << name << "\",255,0)\n";
   }
   // The engine's debug log (the LOG option on).
   std::string Log() const {

@@ -23,16 +23,16 @@ using namespace Vorngen;
 class BoitierScreen : public puzzletest::PuzzleScreenTest {
  protected:
   void StartWithProbeScripts() {
-    dir.Write("datas/CMN/CMN/Scp/Puzzles/BoitierDeCommande.scp",
-              "BOITIERDECOMMANDE = {}\nfunction BOITIERDECOMMANDE.Initialize() end\n"
-              "function BOITIERDECOMMANDE.UnInitialize() end\n");
-    dir.Write("datas/CMN/CMN/Scp/Puzzles/BoitierDeCommandeInterface.scp",
-              "BOITIERDECOMMANDEINTERFACE = {}\n"
-              "function BOITIERDECOMMANDEINTERFACE.Initialize() end\n"
-              "function BOITIERDECOMMANDEINTERFACE.UnInitialize() end\n"
-              "function BOITIERDECOMMANDEINTERFACE.ActionNotify(name, event, data, value)\n"
-              "  Log(\"Sonde \" .. name .. \" \" .. event .. \" \" .. value .. \"\\n\")\n"
-              "end\n");
+    PutLooseFile("Scp\\Puzzles\\BoitierDeCommande.scp",
+                 "BOITIERDECOMMANDE = {}\nfunction BOITIERDECOMMANDE.Initialize() end\n"
+                 "function BOITIERDECOMMANDE.UnInitialize() end\n");
+    PutLooseFile("Scp\\Puzzles\\BoitierDeCommandeInterface.scp",
+                 "BOITIERDECOMMANDEINTERFACE = {}\n"
+                 "function BOITIERDECOMMANDEINTERFACE.Initialize() end\n"
+                 "function BOITIERDECOMMANDEINTERFACE.UnInitialize() end\n"
+                 "function BOITIERDECOMMANDEINTERFACE.ActionNotify(name, event, data, value)\n"
+                 "  Log(\"Sonde \" .. name .. \" \" .. event .. \" \" .. value .. \"\\n\")\n"
+                 "end\n");
     Start();
     box = Open<CBoitierDeCommandeInterface>("BoitierDeCommande");
     ASSERT_NE(box, nullptr);

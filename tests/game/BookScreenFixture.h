@@ -29,14 +29,7 @@ class BookScreenTest : public coretest::HeadlessEngineTest {
     HeadlessEngineTest::TearDown();
   }
   // A file of the root, listed in its install list.
-  void AddFile(const std::string& name, const std::string& bytes) {
-    std::string path = name;
-    for (char& c : path)
-      if (c == '\\') c = '/';
-    dir.Write("datas/CMN/CMN/" + path, bytes);
-    std::ofstream(root + "CMN/CMN/INS/Install.ins", std::ios::app)
-        << "AddFile(\"" << name << "\",255,0)\n";
-  }
+  void AddFile(const std::string& name, const std::string& bytes) { PutLooseFile(name, bytes); }
   // An opaque sprite of one frame of that size.
   void AddSprite(const std::string& name, int width, int height) {
     authoring::SprFixture sprite;

@@ -362,6 +362,7 @@ TEST_F(GameCoreTest, ShooterJournalAndVendingCommandsReachTheirData) {
 }
 
 TEST_F(GameCoreTest, IncludeRunsADataScriptAndRefusesNamesOutsideTheData) {
+  WriteLooseRoot();
   authoring::CInstallListWriter list;
   list.SetGameVersion(1, 0, 0);
   for (const char* file :
@@ -483,8 +484,8 @@ TEST_F(GameCoreTest, SlotSavesHoldA280By208ThumbnailOfTheScreenThatLoadingShows)
   const testsupport::ToolRun dump = testsupport::RunTool("savetool", "dump '" + path + "'");
   EXPECT_EQ(dump.status, 0) << dump.output;
   EXPECT_NE(dump.output.find("thumbnail: 280 x 208\n"), std::string::npos) << dump.output;
-  for (const char* section : {": journal, 0 entries, page 1 of 1\n", ": inventory, tab 0,",
-                              ": interface states\n"})
+  for (const char* section :
+       {": journal, 0 entries, page 1 of 1\n", ": inventory, tab 0,", ": interface states\n"})
     EXPECT_NE(dump.output.find(section), std::string::npos) << section << dump.output;
   ASSERT_EQ(width, 280);
   ASSERT_EQ(height, 208);

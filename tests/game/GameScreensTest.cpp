@@ -72,14 +72,7 @@ class GameScreens : public coretest::HeadlessEngineTest {
     HeadlessEngineTest::TearDown();
   }
   // Files added to the root before the engine reads its install list.
-  void AddFile(const std::string& name, const std::string& bytes) {
-    std::string path = name;
-    for (char& c : path)
-      if (c == '\\') c = '/';
-    dir.Write("datas/CMN/CMN/" + path, bytes);
-    std::ofstream(root + "CMN/CMN/INS/Install.ins", std::ios::app)
-        << "AddFile(\"" << name << "\",255,0)\n";
-  }
+  void AddFile(const std::string& name, const std::string& bytes) { PutLooseFile(name, bytes); }
   // The game started without its logos, on the main menu once it is shown.
   void Start() {
     ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
@@ -207,8 +200,8 @@ TEST_F(GameScreens, AScreenThatCannotBeCreatedIsClosed) {
 TEST_F(GameScreens, BackToGameAndEndPuzzleReachTheScenesScript) {
   AddFile("Scp\\Probe.scp", ProbeScript("PROBE"));
   AddFile("Scp\\ProbeInterface.scp", ProbeScript("PROBEINTERFACE"));
-  dir.Write(
-      "datas/CMN/CMN/Scp/Lanterne.scp",
+  PutLooseFile(
+      "Scp\\Lanterne.scp",
       ProbeScript("LANTERNE") +
           "function LANTERNE.ActionNotify(name, event, data, value)\n"
           "  if event == \"EndPuzzle\" then Log(\"Fin \" .. name .. \" \" .. value .. \"\\n\") "
@@ -463,8 +456,8 @@ TEST_F(GameScreens, AvatarsHighlightAndSelect) {
 // show frame 0 and their labels, the mouse is back and the scripts are told.
 TEST_F(GameScreens, TheOpeningAnimatesTheButtonsThenShowsTheMenu) {
   AddSprite("Spr\\Huit.spr", 8);
-  dir.Write(
-      "datas/CMN/CMN/Scp/Interface/Menus.scp",
+  PutLooseFile(
+      "Scp\\Interface\\Menus.scp",
       ProbeScript("MENUS",
                   "SendCommandInterface(\"AddBouton2\", \"Anime Spr\\\\Huit.spr 10 100 100 0 1 "
                   "-1 0 0\") SendCommandInterface(\"AddBouton2\", \"Eteint "

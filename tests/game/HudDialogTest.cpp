@@ -52,8 +52,7 @@ class HudDialogTest : public coretest::HeadlessEngineTest {
  protected:
   void SetUp() override {
     HeadlessEngineTest::SetUp();
-    const fs::path path = fs::path(root) / "CMN" / "CMN" / "Scp" / "Lanterne.scp";
-    std::ofstream(path, std::ios::binary) << kSceneScript;
+    PutLooseFile("Scp\\Lanterne.scp", kSceneScript);
   }
   void TearDown() override {
     InputState.keys[KeyCodeOf(kSpace)] = 0;

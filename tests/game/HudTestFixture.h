@@ -58,31 +58,14 @@ class HudTest : public coretest::HeadlessEngineTest {
   void SetUp() override {
     HeadlessEngineTest::SetUp();
     WriteHudSprites();
-    Write("Scp\\Lanterne.scp", kSceneScript, false);
+    Write("Scp\\Lanterne.scp", kSceneScript);
   }
   void TearDown() override {
     DestroyEngine();
     HeadlessEngineTest::TearDown();
   }
-  void Write(const std::string& name, const std::string& bytes, bool listed = true) {
-    std::string relative = name;
-    for (char& c : relative)
-      if (c == '\\') c = '/';
-    const fs::path path = fs::path(root) / "CMN" / "CMN" / relative;
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-    if (!listed) return;
-    // Entered in the install list as a loose file on the hard disk.
-    const fs::path list = fs::path(root) / "CMN" / "CMN" / "INS" / "Install.ins";
-    std::string text;
-    {
-      std::ifstream in(list, std::ios::binary);
-      text.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    if (!text.empty() && text.back() != '\n') text += "\r\n";
-    text += "AddFile(\"" + name + "\",255,0)\r\n";
-    std::ofstream(list, std::ios::binary) << text;
-  }
+  // A game file, loose, which the install list takes (and no archive's) from the root.
+  void Write(const std::string& name, const std::string& bytes) { PutLooseFile(name, bytes); }
   void WriteHudSprites() {
     Write("Spr\\I_saut_fond.SPR", Sprite(1, 40, 120, 919, 296));
     Write("Spr\\I_saut_barre.SPR", Sprite(1, 12, 98, 958, 312));

@@ -25,14 +25,7 @@ class PagedScreenTest : public coretest::HeadlessEngineTest {
     HeadlessEngineTest::TearDown();
   }
   // A file added to the root before the engine reads its install list.
-  void AddFile(const std::string& name, const std::string& bytes) {
-    std::string path = name;
-    for (char& c : path)
-      if (c == '\\') c = '/';
-    dir.Write("datas/CMN/CMN/" + path, bytes);
-    std::ofstream(root + "CMN/CMN/INS/Install.ins", std::ios::app)
-        << "AddFile(\"" << name << "\",255,0)\n";
-  }
+  void AddFile(const std::string& name, const std::string& bytes) { PutLooseFile(name, bytes); }
   // A script whose table has Initialize (running the code) and UnInitialize, plus more code.
   void AddScript(const std::string& file, const std::string& table,
                  const std::string& initialize = "", const std::string& more = "") {

@@ -30,20 +30,7 @@ class PuzzleScreenTest : public coretest::HeadlessEngineTest {
     HeadlessEngineTest::TearDown();
   }
   // A file added to the root before the engine reads its install list.
-  void AddFile(const std::string& name, const std::string& bytes) {
-    std::string path = name;
-    for (char& c : path)
-      if (c == '\\') c = '/';
-    // The root's folders keep the letter case they were made with.
-    const std::filesystem::path base = dir.Path() / "datas" / "CMN" / "CMN";
-    const std::string top = path.substr(0, path.find('/'));
-    for (const auto& entry : std::filesystem::directory_iterator(base))
-      if (host::EqualsNoCase(entry.path().filename().string(), top))
-        path = entry.path().filename().string() + path.substr(top.size());
-    dir.Write("datas/CMN/CMN/" + path, bytes);
-    std::ofstream(root + "CMN/CMN/INS/Install.ins", std::ios::app)
-        << "AddFile(\"" << name << "\",255,0)\n";
-  }
+  void AddFile(const std::string& name, const std::string& bytes) { PutLooseFile(name, bytes); }
   // An opaque sprite of that many frames, each 20 x 20.
   void AddSprite(const std::string& name, int frames) {
     authoring::SprFixture sprite;
@@ -59,8 +46,8 @@ class PuzzleScreenTest : public coretest::HeadlessEngineTest {
   }
   // The game on its world, the scene's script logging "Fin <puzzle>" for each puzzle end.
   void Start() {
-    dir.Write(
-        "datas/CMN/CMN/Scp/Lanterne.scp",
+    PutLooseFile(
+        "Scp\\Lanterne.scp",
         Script("LANTERNE",
                "function LANTERNE.ActionNotify(name, event, data, value)\n"
                "  if event == \"EndPuzzle\" then Log(\"Fin \" .. name .. \"\\n\") end\nend\n"));

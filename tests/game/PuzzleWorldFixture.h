@@ -28,18 +28,7 @@ class PuzzleScreenTest : public coretest::HeadlessEngineTest {
   }
   // A file added to the root (or put in place of the sample game's) before the engine reads its
   // install list.
-  void AddFile(const std::string& name, const std::string& bytes) {
-    std::string path = name;
-    for (char& c : path)
-      if (c == '\\') c = '/';
-    dir.Write("datas/CMN/CMN/" + path, bytes);
-    const std::string list = root + "CMN/CMN/INS/Install.ins";
-    const std::string line = "AddFile(\"" + name + "\",255,0)";
-    std::stringstream listed;
-    listed << std::ifstream(list).rdbuf();
-    if (listed.str().find(line) == std::string::npos)
-      std::ofstream(list, std::ios::app) << line << "\n";
-  }
+  void AddFile(const std::string& name, const std::string& bytes) { PutLooseFile(name, bytes); }
   // An opaque sprite of that many frames, each 20 x 20.
   void AddSprite(const std::string& name, int frames) {
     authoring::SprFixture sprite;
@@ -54,12 +43,12 @@ class PuzzleScreenTest : public coretest::HeadlessEngineTest {
   }
   // The game in its world on the scene "Lanterne", whose script logs "EndPuzzle".
   void Start() {
-    dir.Write("datas/CMN/CMN/Scp/Lanterne.scp",
-              "LANTERNE = {}\nfunction LANTERNE.Initialize() end\n"
-              "function LANTERNE.UnInitialize() end\n"
-              "function LANTERNE.ActionNotify(name, event, data, value)\n"
-              "  if event == \"EndPuzzle\" then Log(\"Fin \" .. name .. \" \" .. value .. "
-              "\"\\n\") end\nend\n");
+    PutLooseFile("Scp\\Lanterne.scp",
+                 "LANTERNE = {}\nfunction LANTERNE.Initialize() end\n"
+                 "function LANTERNE.UnInitialize() end\n"
+                 "function LANTERNE.ActionNotify(name, event, data, value)\n"
+                 "  if event == \"EndPuzzle\" then Log(\"Fin \" .. name .. \" \" .. value .. "
+                 "\"\\n\") end\nend\n");
     ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
     ASSERT_TRUE(Vorngen::CreateEngine(exe));
     game = Vorngen::CGameCore::Get();

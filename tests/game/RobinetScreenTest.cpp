@@ -167,7 +167,7 @@ TEST_F(RobinetScreen, ATapWithoutItsFramesKeepsItsFrame) {
   authoring::SprFixture sprite;
   for (int f = 0; f < 3; ++f)
     sprite.frames.push_back({{20, 20, std::vector<uint32_t>(400, 0xFF000000u)}});
-  dir.Write("datas/CMN/CMN/Spr/E_Boutons_w26.SPR", authoring::BuildSpr(sprite));
+  PutLooseFile("Spr\\E_Boutons_w26.SPR", authoring::BuildSpr(sprite));
   Start();
   CRobinetInterface* taps = OpenTaps();
   ASSERT_NE(taps, nullptr);

@@ -71,7 +71,7 @@ class WorkshopTest : public coretest::HeadlessEngineTest {
  protected:
   void SetUp() override {
     HeadlessEngineTest::SetUp();
-    Write("Scp\\Lanterne.scp", LoggingScript("LANTERNE", "Scene"), false);
+    Write("Scp\\Lanterne.scp", LoggingScript("LANTERNE", "Scene"));
     Write("Scp\\Interface\\Atelier.scp", LoggingScript("ATELIER", "Module"));
     Write("Scp\\Interface\\AtelierInterface.scp", LoggingScript("ATELIERINTERFACE", "Workshop"));
     Write("Spr\\I_atelier_legerete.SPR", Sprite(1));
@@ -80,24 +80,8 @@ class WorkshopTest : public coretest::HeadlessEngineTest {
     DestroyEngine();
     HeadlessEngineTest::TearDown();
   }
-  void Write(const std::string& name, const std::string& bytes, bool listed = true) {
-    std::string relative = name;
-    for (char& c : relative)
-      if (c == '\\') c = '/';
-    const fs::path path = fs::path(root) / "CMN" / "CMN" / relative;
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-    if (!listed) return;
-    const fs::path list = fs::path(root) / "CMN" / "CMN" / "INS" / "Install.ins";
-    std::string text;
-    {
-      std::ifstream in(list, std::ios::binary);
-      text.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    if (!text.empty() && text.back() != '\n') text += "\r\n";
-    text += "AddFile(\"" + name + "\",255,0)\r\n";
-    std::ofstream(list, std::ios::binary) << text;
-  }
+  // A game file, loose, which the install list takes (and no archive's) from the root.
+  void Write(const std::string& name, const std::string& bytes) { PutLooseFile(name, bytes); }
   // The game in its first scene with the objects known, the inventory empty.
   void Start() {
     ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));

@@ -1,17 +1,22 @@
 // Minimal data root and engine configuration for the engine core.
 #include "authoring/CoreRootWriter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
 #include <utility>
 
+#include "authoring/BigFileWriter.h"
 #include "authoring/DbFileWriter.h"
 #include "authoring/DemoRecipes.h"
 #include "authoring/InstallListWriter.h"
 #include "authoring/SaveFileWriter.h"
 #include "authoring/WorldScene.h"
+#include "core/files/FileManager.h"
 
 namespace authoring {
 
@@ -45,16 +50,77 @@ SprFrameFixture DemoCursorFrame(int slot, const std::string& demoFolder) {
   return {};
 }
 
-bool WriteCoreDataRoot(const std::string& root, std::string* error, const std::string& demoFolder) {
+namespace {
+
+bool WriteBytes(const fs::path& path, const std::string& bytes, std::string* error) {
+  if (!MakeParent(path, error)) return false;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  out.close();
+  return out || Fail(error, "cannot write " + path.string());
+}
+
+// The archives of the first disc, copied under the root, hold every file of the install list:
+// the common ones in the common archive, each variant in the archive of its language and quality;
+// the patch archive is written in the folder of each language of the file manager's table, and
+// the install list takes its files from it.
+bool WriteShippedRoot(const DemoPlan& plan, const std::string& root, CInstallListWriter& list,
+                      std::string* error) {
+  std::map<std::string, CBigFileWriter> archives;
+  CBigFileWriter patch;
+  const std::string common = VariantArchive("", "");
+  archives[common];  // the main archive, also when every file is a variant
+  for (const DemoFile& file : plan.files) {
+    if (std::find(plan.movie.begin(), plan.movie.end(), file.name) != plan.movie.end())
+      continue;  // the movie's, loose: the player reads its files by their paths
+    std::string bytes;
+    if (!BuildDemoFile(plan, file, bytes, error)) return false;
+    for (const auto& [language, quality] : DemoVariants(file)) {
+      CBigFileWriter& archive = file.patch ? patch : archives[VariantArchive(language, quality)];
+      std::string why;
+      if (!archive.AddFile(file.name, bytes, Compression::Auto, &why))
+        return Fail(error, file.description + ": " + file.where + ": " + why);
+    }
+  }
+  auto write = [error](const CBigFileWriter& archive, const fs::path& path) {
+    const std::string bytes = archive.Build(error);
+    return !bytes.empty() && WriteBytes(path, bytes, error);
+  };
+  for (const auto& [name, archive] : archives) {
+    list.AddBigFile(name, 0, true);
+    if (!write(archive, fs::path(root) / kDemoArchiveFolder / name)) return false;
+  }
+  for (const std::string& name : plan.install) list.AddFile(name, 0, true);
+  for (const DemoFile& file : plan.files)
+    if (file.patch) list.AddFile(file.name, kLocationPatch, true);
+  // The install list takes the patched files from the patch of the language the engine runs in,
+  // whichever it is.
+  if (patch.FileCount() > 0)
+    for (int language = 0; std::string(LanguageFolderName(language)) != "CMN\\"; ++language) {
+      std::string folder = LanguageFolderName(language);
+      folder.pop_back();  // its backslash
+      if (!write(patch, fs::path(root) / "LOC" / folder / kDemoPatchArchive)) return false;
+    }
+  return true;
+}
+
+}  // namespace
+
+bool WriteCoreDataRoot(const std::string& root, std::string* error, const std::string& demoFolder,
+                       DemoRootLayout layout) {
   DemoPlan plan;
   if (!LoadDemoPlan(demoFolder, plan, error)) return false;
   CInstallListWriter list;
   list.SetGameVersion(plan.version[0], plan.version[1], plan.version[2]);
-  for (const std::string& file : plan.install) list.AddFile(file, 255, false);
   const fs::path listPath = fs::path(root) / "CMN" / "CMN" / "INS" / "Install.ins";
+  if (layout == DemoRootLayout::Shipped) {
+    if (!WriteShippedRoot(plan, root, list, error)) return false;
+  } else {
+    for (const std::string& file : plan.install) list.AddFile(file, kLocationHardDisk, false);
+    if (!WriteDemoFiles(plan, root, plan.install, true, error)) return false;
+  }
   if (!MakeParent(listPath, error)) return false;
-  if (!list.Write(listPath.string())) return Fail(error, "cannot write " + listPath.string());
-  return WriteDemoFiles(plan, root, plan.install, true, error);
+  return list.Write(listPath.string()) || Fail(error, "cannot write " + listPath.string());
 }
 
 bool WriteEngineConfig(const std::string& exeFolder, const std::string& installPath,

@@ -19,7 +19,8 @@ std::string DemoSourceFolder();
 
 // The main string file the game names, as the file manager finds it, and its text sources in the
 // demo folder (the lines strtool builds): French, the default, in the common folders; English in
-// the folders of the languages "UK" and "US".
+// the folders of the languages "UK" and "US" (the loose root's paths; the shipped root holds them
+// in those languages' archives).
 constexpr const char* kMainStringFile = "Txt\\QZ8.bin";
 constexpr const char* kMainStringSource = "txt/QZ8.fr.txt";
 constexpr const char* kEnglishStringSource = "txt/QZ8.en.txt";
@@ -144,14 +145,29 @@ constexpr DemoCursor kDemoCursors[] = {
 // place negated; no pixels for a slot the demo leaves empty (or a description that fails).
 SprFrameFixture DemoCursorFrame(int slot, const std::string& demoFolder = DemoSourceFolder());
 
+// How the data root holds the game's files: as the game ships them, in big-file archives, or as
+// loose files, the developer's root.
+enum class DemoRootLayout { Shipped, Loose };
+
+// The folder below the root of the shipped root's archives (those of the first disc, installed
+// on the hard disk), and the patch archive of each language the root holds files of.
+constexpr const char* kDemoArchiveFolder = "cd1";
+constexpr const char* kDemoPatchArchive = "patch.bf";
+
 // Writes below root (folders created) the data root the demo folder describes: the install list
 // CMN\CMN\INS\Install.ins and each file it lists, made by its recipe (the scripts copied, the
 // string files built from their text, the level, scenes, pictures, sprites, cursors and sounds
-// generated), and the string files of the other languages; fails naming a source file that is
-// missing, unreadable or, for the strings, malformed (with its line), or the description and field
-// that is wrong.
+// generated), with the variants of languages and qualities and the patch. Shipped: the files in
+// LZSS-compressed big-file archives below kDemoArchiveFolder, one for the common files and one
+// for each variant, named from the file manager's tables ("cmn_cmn.bf", "loc_UK_cmn.bf",
+// "cmn_hig.bf"), and the patch's files in LOC\<language>\patch.bf, which the install list gives
+// them from. Loose: each file below the folders the file manager looks in (CMN\CMN\...,
+// LOC\UK\CMN\..., CMN\HIG\...), the patch's over the file it replaces. Fails naming a source
+// file that is missing, unreadable or, for the strings, malformed (with its line), or the
+// description and field that is wrong.
 bool WriteCoreDataRoot(const std::string& root, std::string* error = nullptr,
-                       const std::string& demoFolder = DemoSourceFolder());
+                       const std::string& demoFolder = DemoSourceFolder(),
+                       DemoRootLayout layout = DemoRootLayout::Shipped);
 
 // Writes exeFolder/config.ini: [INSTALL] PATH = installPath, then each [OPTION] key = value.
 bool WriteEngineConfig(const std::string& exeFolder, const std::string& installPath,

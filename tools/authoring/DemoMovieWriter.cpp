@@ -11,7 +11,7 @@ namespace authoring {
 bool WriteDemoMovie(const std::string& root, std::string* error, const std::string& demoFolder) {
   DemoPlan plan;
   if (!LoadDemoPlan(demoFolder, plan, error) ||
-      !WriteDemoFiles(plan, root, plan.movie, false, error))
+      !WriteDemoFiles(plan, root, plan.movie, true, error))
     return false;
   const std::filesystem::path list =
       std::filesystem::path(root) / "CMN" / "CMN" / "INS" / "Install.ins";

@@ -1,6 +1,7 @@
 // The demo's movie: a 3-second "IX" movie with an APC tone (the demo folder's mov/Demo.lua) and
-// its two-cue SubRip file (txt/Demo.srt), written as loose files of the data root and added to its
-// install list.
+// its two-cue SubRip file (txt/Demo.srt, in English txt/Demo.en.srt), written as loose files of the
+// data root (the English subtitles in the English languages' folders) and added to its install
+// list.
 #pragma once
 
 #include <string>

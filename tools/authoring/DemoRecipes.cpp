@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "authoring/ApcWriter.h"
+#include "authoring/BigFileWriter.h"
 #include "authoring/DbFileWriter.h"
 #include "authoring/HnmWriter.h"
 #include "authoring/IxEncoder.h"
@@ -93,7 +94,7 @@ bool Same(CDescRecord& r, const RecipeContext& c, std::string& bytes) {
   const std::string as = r.Text("as");
   if (!r.Ok()) return false;
   for (const DemoFile& other : c.plan.files) {
-    if (other.name != as || !other.languages.empty()) continue;
+    if (other.name != as || !other.IsCommon()) continue;
     if (other.kind == "same") break;
     return BuildDemoFile(c.plan, other, bytes, c.sourceError);
   }
@@ -372,6 +373,34 @@ bool Picture(CDescRecord& r, const RecipeContext&, std::string& bytes) {
   if (!r.Ok()) return false;
   bytes = BuildJpeg(p, quality);
   return true;
+}
+
+// The common picture of the same name coded again at another JPEG quality: the variant of a
+// quality folder.
+bool PictureAtQuality(CDescRecord& r, const RecipeContext& c, std::string& bytes) {
+  const std::string name = r.Text("file");
+  const int64_t quality = r.Int("quality", 1, 100);
+  if (!r.Ok()) return false;
+  const DemoFile* common = FindDemoFile(c.plan, name);
+  if (!common || common->kind != "picture") {
+    r.Fail("file", "expected the name of a common picture of the demo");
+    return false;
+  }
+  DescValue recipe = *common->recipe;
+  auto field = std::find_if(recipe.fields.begin(), recipe.fields.end(),
+                            [](const auto& f) { return f.first == "quality"; });
+  if (field == recipe.fields.end())
+    field = recipe.fields.insert(recipe.fields.end(), {"quality", {}});
+  field->second.kind = DescValue::Kind::Number;
+  field->second.number = static_cast<double>(quality);
+  CDescIssues issues(common->description);
+  CDescRecord picture(&recipe, common->where, issues);
+  picture.Text("file");
+  picture.Text("kind");
+  if (Picture(picture, c, bytes) && issues.Ok()) picture.Finish();
+  if (issues.Ok()) return true;
+  r.Fail("file", issues.Error());
+  return false;
 }
 
 bool CubePanorama(CDescRecord& r, const RecipeContext&, std::string& bytes) {
@@ -919,6 +948,7 @@ const std::map<std::string, Recipe>& Recipes() {
       {"world scene", WorldScene},
       {"world texture", WorldTexture},
       {"picture", Picture},
+      {"picture at quality", PictureAtQuality},
       {"cube panorama", CubePanorama},
       {"texture", Texture},
       {"place scene", PlaceSceneRecipe},
@@ -940,27 +970,42 @@ std::string KnownKinds() {
   return kinds;
 }
 
-// A language's folder of the data root, as the file manager names it ("UK" for "LOC\UK\").
-bool IsLanguageFolder(const std::string& language) {
-  for (int index = 0;; ++index) {
-    const std::string folder = LanguageFolderName(index);
-    if (folder == "CMN\\") return false;  // past the last language
-    if (folder == language + "\\") return true;
+// A folder of the file manager's table that names (the common folder past its end), or -1.
+int TableIndex(const char* (*table)(int), int first, const std::string& folder) {
+  for (int index = first;; ++index) {
+    const std::string name = table(index);
+    if (name == "CMN\\" && index > 0) return -1;  // past the last row
+    if (name == folder + "\\") return index;
   }
 }
 
-// Reads the entries of a description's `files` into the plan.
-void ReadFiles(CDescRecord& globals, const std::string& shown, DemoPlan& plan) {
-  for (CDescRecord& entry : globals.Records("files", true)) {
+// A language's folder of the data root, as the file manager names it ("UK" for "LOC\UK\").
+int LanguageIndex(const std::string& language) {
+  return TableIndex(&LanguageFolderName, 0, language);
+}
+// A quality's folder other than the common one ("HIG" for "CMN\HIG\").
+int QualityIndex(const std::string& quality) { return TableIndex(&QualityFolderName, 1, quality); }
+
+// Reads the entries of a description's list of files into the plan.
+void ReadFiles(CDescRecord& globals, const char* list, bool patch, const std::string& shown,
+               DemoPlan& plan) {
+  for (CDescRecord& entry : globals.Records(list, !patch)) {
     DemoFile file;
     file.name = entry.Text("file");
     entry.Label(file.name);
     file.kind = entry.Text("kind");
-    if (entry.Has("languages")) {
+    file.patch = patch;
+    if (!patch && entry.Has("languages")) {
       file.languages = entry.Texts("languages");
       for (const std::string& language : file.languages)
-        if (!IsLanguageFolder(language))
+        if (LanguageIndex(language) < 0)
           entry.Fail("languages", "unknown language '" + language + "'");
+    }
+    if (!patch && entry.Has("qualities")) {
+      file.qualities = entry.Texts("qualities");
+      for (const std::string& quality : file.qualities)
+        if (QualityIndex(quality) < 0)
+          entry.Fail("qualities", "unknown quality '" + quality + "' (LOW, MED, HIG)");
     }
     if (entry.Ok() && !Recipes().count(file.kind))
       entry.Fail("kind", "unknown kind '" + file.kind + "' (" + KnownKinds() + ")");
@@ -972,30 +1017,38 @@ void ReadFiles(CDescRecord& globals, const std::string& shown, DemoPlan& plan) {
 }
 
 bool CheckCoverage(const DemoPlan& plan, const std::string& rootShown, std::string* error) {
-  std::map<std::string, const DemoFile*> common;
-  std::set<std::string> languageFiles;
+  // Keys in capitals: the file manager and the archives see one file in any letter case.
+  std::map<std::string, const DemoFile*> common, patched;
+  std::set<std::string> variants, made;
   for (const DemoFile& file : plan.files) {
-    const std::string key = file.name;
-    if (file.languages.empty()) {
-      if (!common.emplace(key, &file).second)
-        return Fail(error, file.description + ": " + file.where + ": made twice");
-    } else {
-      for (const std::string& language : file.languages)
-        if (!languageFiles.insert(language + "\\" + key).second)
-          return Fail(error, file.description + ": " + file.where + ": made twice");
-    }
+    const std::string key = ToUpper1252(file.name);
+    bool once = true;
+    if (file.patch)
+      once = patched.emplace(key, &file).second;
+    else if (file.IsCommon())
+      once = common.emplace(key, &file).second;
+    else
+      for (const auto& [language, quality] : DemoVariants(file))
+        once = variants.insert(language + "\\" + quality + "\\" + key).second && once;
+    if (!once) return Fail(error, file.description + ": " + file.where + ": made twice");
+    if (!file.patch) made.insert(key);
   }
   std::set<std::string> listed;
   for (const auto* list : {&plan.install, &plan.movie})
     for (const std::string& name : *list) {
-      if (!listed.insert(name).second)
-        return Fail(error, rootShown + ": " + name + " listed twice");
-      if (!common.count(name))
+      const std::string key = ToUpper1252(name);
+      if (!listed.insert(key).second) return Fail(error, rootShown + ": " + name + " listed twice");
+      if (!made.count(key))
         return Fail(error, rootShown + ": " + name + " is made by no description");
     }
-  for (const auto& [name, file] : common)
-    if (!listed.count(name))
-      return Fail(error, file->description + ": " + file->where + ": not in the install list");
+  for (const DemoFile& file : plan.files)
+    if (!file.patch && !listed.count(ToUpper1252(file.name)))
+      return Fail(error, file.description + ": " + file.where + ": not in the install list");
+  for (const auto& [key, file] : patched)
+    if (!common.count(key) ||
+        std::find(plan.movie.begin(), plan.movie.end(), file->name) != plan.movie.end())
+      return Fail(error, file->description + ": " + file->where +
+                             ": replaces no common file of the install list");
   return true;
 }
 
@@ -1015,7 +1068,8 @@ bool LoadDemoPlan(const std::string& demoFolder, DemoPlan& plan, std::string* er
   plan.install = globals.Texts("install");
   plan.movie = globals.Texts("movie");
   const std::vector<std::string> sources = globals.Texts("sources");
-  ReadFiles(globals, rootShown, plan);
+  ReadFiles(globals, "files", false, rootShown, plan);
+  ReadFiles(globals, "patch", true, rootShown, plan);
   globals.Finish();
   if (!issues.Ok()) return Fail(error, issues.Error());
   for (const std::string& source : sources) {
@@ -1029,7 +1083,7 @@ bool LoadDemoPlan(const std::string& demoFolder, DemoPlan& plan, std::string* er
     if (!LoadDescription(shown, shown, tree, error)) return false;
     CDescIssues fileIssues(shown);
     CDescRecord fileGlobals(&tree, "", fileIssues);
-    ReadFiles(fileGlobals, shown, plan);
+    ReadFiles(fileGlobals, "files", false, shown, plan);
     fileGlobals.Finish();
     if (!fileIssues.Ok()) return Fail(error, fileIssues.Error());
   }
@@ -1038,7 +1092,7 @@ bool LoadDemoPlan(const std::string& demoFolder, DemoPlan& plan, std::string* er
 
 const DemoFile* FindDemoFile(const DemoPlan& plan, const std::string& name) {
   for (const DemoFile& file : plan.files)
-    if (file.languages.empty() && file.name == name) return &file;
+    if (file.IsCommon() && file.name == name) return &file;
   return nullptr;
 }
 
@@ -1049,6 +1103,7 @@ bool BuildDemoFile(const DemoPlan& plan, const DemoFile& file, std::string& byte
   r.Text("file");
   r.Text("kind");
   if (!file.languages.empty()) r.Texts("languages");
+  if (!file.qualities.empty()) r.Texts("qualities");
   std::string sourceError;
   const RecipeContext context{plan, &sourceError};
   const bool built = Recipes().at(file.kind)(r, context, bytes);
@@ -1059,7 +1114,7 @@ bool BuildDemoFile(const DemoPlan& plan, const DemoFile& file, std::string& byte
 }
 
 bool WriteDemoFiles(const DemoPlan& plan, const std::string& root,
-                    const std::vector<std::string>& names, bool languages, std::string* error) {
+                    const std::vector<std::string>& names, bool variants, std::string* error) {
   auto write = [&](const std::string& folder, const DemoFile& file) {
     std::string bytes;
     if (!BuildDemoFile(plan, file, bytes, error)) return false;
@@ -1076,14 +1131,35 @@ bool WriteDemoFiles(const DemoPlan& plan, const std::string& root,
   };
   for (const std::string& name : names) {
     const DemoFile* file = FindDemoFile(plan, name);
-    if (!file) return Fail(error, name + " is made by no description");
-    if (!write("CMN\\CMN", *file)) return false;
+    if (file && !write("CMN\\CMN", *file)) return false;
   }
-  if (languages)
-    for (const DemoFile& file : plan.files)
-      for (const std::string& language : file.languages)
-        if (!write("LOC\\" + language + "\\CMN", file)) return false;
+  if (variants)
+    for (const DemoFile& file : plan.files) {
+      if (file.IsCommon() || std::find(names.begin(), names.end(), file.name) == names.end())
+        continue;
+      for (const auto& [language, quality] : DemoVariants(file))
+        if (!write(VariantFolder(language, quality), file)) return false;
+    }
   return true;
+}
+
+std::string VariantFolder(const std::string& language, const std::string& quality) {
+  return (language.empty() ? std::string("CMN") : "LOC\\" + language) + "\\" +
+         (quality.empty() ? std::string("CMN") : quality);
+}
+
+std::string VariantArchive(const std::string& language, const std::string& quality) {
+  return ArchiveFileName(language.empty() ? -1 : LanguageIndex(language),
+                         quality.empty() ? 0 : QualityIndex(quality));
+}
+
+std::vector<std::pair<std::string, std::string>> DemoVariants(const DemoFile& file) {
+  const std::vector<std::string> none = {""};
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (const std::string& language : file.languages.empty() ? none : file.languages)
+    for (const std::string& quality : file.qualities.empty() ? none : file.qualities)
+      pairs.emplace_back(language, quality);
+  return pairs;
 }
 
 bool BuildDemoCursorFrame(const DemoPlan& plan, const DemoFile& file, SprFrameFixture& frame,

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "authoring/DemoDescription.h"
@@ -15,10 +16,15 @@ namespace authoring {
 struct DemoFile {
   std::string name;                    // in the root's common folders ("Spr\\lampe.spr")
   std::vector<std::string> languages;  // written in these languages' folders instead
+  std::vector<std::string> qualities;  // written in these quality folders instead
+  bool patch = false;                  // a file of the patch archive
   std::string kind;
   const DescValue* recipe = nullptr;  // the entry of the description's `files`
   std::string description;            // the description file, as errors name it
   std::string where;                  // the entry's place in it
+
+  // Neither a variant of a language or quality nor a file of the patch.
+  bool IsCommon() const { return languages.empty() && qualities.empty() && !patch; }
 };
 
 struct DemoPlan {
@@ -36,10 +42,12 @@ struct DemoPlan {
 
 // Reads root.lua of the demo folder and every description it names into an empty plan; fails
 // with the file and field of the first error: a file of the install list that no description
-// makes, one made that is not listed, one made twice, a recipe of unknown kind.
+// makes, one made that is not listed, one made twice (names compared in any letter case, as the
+// file manager compares them), a patch file that replaces no listed file, a recipe of unknown
+// kind.
 bool LoadDemoPlan(const std::string& demoFolder, DemoPlan& plan, std::string* error);
 
-// The file of the common folders of that name (not a language's), or null.
+// The file of the common folders of that name (not a variant nor the patch's), or null.
 const DemoFile* FindDemoFile(const DemoPlan& plan, const std::string& name);
 
 // Makes the file's bytes by its recipe; fails naming the description and the field that is
@@ -48,9 +56,20 @@ bool BuildDemoFile(const DemoPlan& plan, const DemoFile& file, std::string& byte
                    std::string* error);
 
 // Builds each named file of the common folders and writes it below root ("CMN\CMN\..."), then,
-// when asked, each file of the languages in their folders ("LOC\UK\CMN\..."); folders created.
+// when asked, each variant of those names in its folders ("LOC\UK\CMN\...", "CMN\HIG\...") and
+// each file of the patch over the common one it replaces; folders created. A name made by
+// variants alone is passed over.
 bool WriteDemoFiles(const DemoPlan& plan, const std::string& root,
-                    const std::vector<std::string>& names, bool languages, std::string* error);
+                    const std::vector<std::string>& names, bool variants, std::string* error);
+
+// The folders of a variant below the root, as the file manager looks for them: "LOC\UK\CMN",
+// "CMN\HIG", "LOC\UK\HIG"; the archive that holds it: "loc_UK_cmn.bf", "cmn_hig.bf"...
+// language and quality are folder names of the file manager's tables ("UK", "HIG"), empty for
+// the common one.
+std::string VariantFolder(const std::string& language, const std::string& quality);
+std::string VariantArchive(const std::string& language, const std::string& quality);
+// Each (language, quality) pair the file is written for: one pair of empties for a common file.
+std::vector<std::pair<std::string, std::string>> DemoVariants(const DemoFile& file);
 
 // The single frame of a "cursor" recipe.
 bool BuildDemoCursorFrame(const DemoPlan& plan, const DemoFile& file, SprFrameFixture& frame,

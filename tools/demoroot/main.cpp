@@ -1,6 +1,7 @@
-// demoroot: writes the minimal data root the engine starts on from the sample game's sources and
-// the engine configuration beside the game executable (naming the root by its absolute path), and
-// on request sample files for dbtool and savetool.
+// demoroot: writes the data root the engine starts on from the sample game's sources, as the game
+// ships it (big-file archives) or with --loose as loose files (the developer's root), and the
+// engine configuration beside the game executable (naming the root by its absolute path), and on
+// request sample files for dbtool and savetool.
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -11,10 +12,9 @@
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(
-        stderr,
-        "usage: demoroot DATA_ROOT EXE_FOLDER [--demo FOLDER] [--keep-config] [--samples FOLDER] "
-        "[--movie] [KEY=VALUE...]\n");
+    std::fprintf(stderr,
+                 "usage: demoroot DATA_ROOT EXE_FOLDER [--demo FOLDER] [--loose] [--keep-config] "
+                 "[--samples FOLDER] [--movie] [KEY=VALUE...]\n");
     return 2;
   }
   // The engine reads the root from its configuration wherever it is started.
@@ -30,10 +30,15 @@ int main(int argc, char** argv) {
   std::string samples;
   std::string demo = authoring::DemoSourceFolder();
   bool movie = false;
+  authoring::DemoRootLayout layout = authoring::DemoRootLayout::Shipped;
   for (int i = 3; i < argc; ++i) {
     std::string option = argv[i];
     if (option == "--movie") {  // the demo movie and its subtitles, played at start
       movie = true;
+      continue;
+    }
+    if (option == "--loose") {  // loose files in place of the archives
+      layout = authoring::DemoRootLayout::Loose;
       continue;
     }
     if (option == "--keep-config") {  // leave a configuration the player or the engine wrote
@@ -58,7 +63,7 @@ int main(int argc, char** argv) {
   std::string error;
   bool writeConfig =
       !keepConfig || !std::filesystem::exists(std::filesystem::path(argv[2]) / "config.ini");
-  if (!authoring::WriteCoreDataRoot(root, &error, demo) ||
+  if (!authoring::WriteCoreDataRoot(root, &error, demo, layout) ||
       (movie && !authoring::WriteDemoMovie(root, &error, demo)) ||
       (writeConfig && !authoring::WriteEngineConfig(argv[2], root, options, &error)) ||
       (!samples.empty() && !authoring::WriteToolSamples(samples, &error))) {
