@@ -140,17 +140,17 @@ add(lanterne, {
 })
 outdoors(lanterne, 400)
 
--- The quay at dusk: its stones under the viewer to an edge 3 m ahead (the bottom of the view,
--- zone Retour), a pier on the right carrying the vending machine (zone Distributeur
--- {500, 300, 580, 400}: its front 4.1 m ahead, 1.8 to 2.6 m right), the lighthouse on its rock
--- across the bay on the left.
+-- The quay at dusk: its stones under the viewer to an edge 3.75 m ahead (zone Retour
+-- {0, 395, 640, 435}, above the band where the view turns), a pier on the right carrying the
+-- vending machine (zone Distributeur {500, 300, 580, 400}: its front 4.1 m ahead, 1.8 to 2.6 m
+-- right), the lighthouse on its rock across the bay on the left.
 local quai = {}
 add(quai, {
-  kind = "box", name = "Quai", material = "dalles", at = {0, 2.6, -6}, size = {30, 2, 18},
+  kind = "box", name = "Quai", material = "dalles", at = {0, 2.6, -5.25}, size = {30, 2, 18},
   tile = 1.5,
 })
 add(quai, {
-  kind = "box", name = "Jetee", material = "dalles", at = {3.0, 2.6, 10}, size = {3.6, 2, 14},
+  kind = "box", name = "Jetee", material = "dalles", at = {3.0, 2.6, 10.75}, size = {3.6, 2, 14},
   tile = 1.5,
 })
 add(quai, {

@@ -180,7 +180,7 @@ TEST(DemoRoot, RefusesABrokenDescriptionNamingTheFileAndTheField) {
       {"listed, not made", "root.lua", "\"Spr\\\\liste.spr\",", "\"Spr\\\\absent.spr\",",
        "demo/root.lua: Spr\\absent.spr is made by no description"},
       {"made, not listed", "root.lua", "\"Spr\\\\liste.spr\",", "",
-       "demo/gfx/sprites.lua: files[8] (Spr\\liste.spr): not in the install list"},
+       "demo/gfx/sprites.lua: files[9] (Spr\\liste.spr): not in the install list"},
       {"made twice in another letter case", "root.lua",
        "{file = \"Scp\\\\Global.scp\", kind = \"copy\", source = \"scp/Global.scp\"},",
        "{file = \"Scp\\\\Global.scp\", kind = \"copy\", source = \"scp/Global.scp\"},\n"
