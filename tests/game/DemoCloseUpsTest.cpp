@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "DemoRecording.h"
 #include "Startup.h"
 #include "authoring/CoreRootWriter.h"
 #include "core/Core.h"
 #include "core/GameChild.h"
 #include "core/HeadlessEngineFixture.h"
-#include "core/save/InputRecorder.h"
 #include "display/InputState.h"
 #include "game/GameCore.h"
 #include "game/MainInterface.h"
@@ -45,9 +45,8 @@ class DemoCloseUps : public coretest::HeadlessEngineTest {
     ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
     CPorteNezInterface::ResetSharedState();
     // The sequences are listed now and written once the places of the HUD's cells are known.
-    std::ofstream list(root + "CMN/CMN/INS/Install.ins", std::ios::app);
     for (const char* name : {"Lanterne", "Entree", "Salle"})
-      list << "AddFile(\"Scp\\" << name << ".rec\",255,0)\n";
+      demotest::DemoRecording::Declare(root, std::string(name) + ".rec");
   }
   void TearDown() override {
     if (CCore::PeekInstance()) DestroyEngine();
@@ -90,24 +89,13 @@ class DemoCloseUps : public coretest::HeadlessEngineTest {
   // from the edges, where the panorama turns), plays it from there and runs frames until it has
   // ended and a second more.
   void Play(const char* name, const std::vector<Point>& points, uint32_t end) {
-    std::string bytes;
-    int x = points.front().x, y = points.front().y;
-    auto add = [&bytes](const InputRecord& record) {
-      uint8_t out[kInputRecordBytes];
-      CInputRecorder::EncodeRecord(record, out);
-      bytes.append(reinterpret_cast<const char*>(out), sizeof out);
-    };
-    for (const Point& p : points) {
-      add({kInputRecordMouse, static_cast<uint8_t>(p.down ? 1 : 0), p.x - x, p.y - y, p.time});
-      x = p.x;
-      y = p.y;
-    }
-    add({kInputRecordEnd, 0, 0, 0, end});
-    dir.Write(std::string("datas/CMN/CMN/Scp/") + name + ".rec", bytes);
+    demotest::DemoRecording recording(points.front().x, points.front().y);
+    for (const Point& p : points) recording.Move(p.x, p.y, p.time, p.down);
+    recording.End(end);
+    recording.Write(dir, std::string(name) + ".rec");
     InputState.mouseX = points.front().x;
     InputState.mouseY = points.front().y;
-    const std::string play = std::string("PlaySequence(\"Scp\\\\") + name + ".rec\")";
-    ASSERT_EQ(CCore::GetInstance()->GetScriptManager().DoString(play.c_str()), 0);
+    ASSERT_EQ(demotest::DemoRecording::Play(std::string(name) + ".rec"), 0);
     for (uint32_t t = 0; t < end + 1000; t += 40) {
       Pass();
       if (CScriptedObject* module = CCore::GetInstance()->GetActiveModule())

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "DemoRecording.h"
 #include "Startup.h"
 #include "authoring/CoreRootWriter.h"
 #include "core/Core.h"
 #include "core/GameChild.h"
 #include "core/HeadlessEngineFixture.h"
-#include "core/save/InputRecorder.h"
 #include "display/InputState.h"
 #include "game/GameCore.h"
 #include "game/MainInterface.h"
@@ -38,8 +38,7 @@ class DemoGallery : public coretest::HeadlessEngineTest {
   void SetUp() override {
     HeadlessEngineTest::SetUp();
     ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
-    std::ofstream(root + "CMN/CMN/INS/Install.ins", std::ios::app)
-        << "AddFile(\"Scp\\Galerie.rec\",255,0)\n";
+    demotest::DemoRecording::Declare(root, "Galerie.rec");
   }
   void TearDown() override {
     if (CCore::PeekInstance()) DestroyEngine();
@@ -75,28 +74,16 @@ class DemoGallery : public coretest::HeadlessEngineTest {
   // Writes a sequence that clicks each point in turn, one click every `gap` ms after `start`
   // (the button pressed 200 ms after the move, released 200 ms later), and plays it.
   void PlayClicks(const std::vector<Point>& points, uint32_t start, uint32_t gap) {
-    std::vector<InputRecord> records;
-    Point at{0, 0};
+    demotest::DemoRecording recording;
     uint32_t t = start;
     for (const Point& p : points) {
-      records.push_back({kInputRecordMouse, 0, p.x - at.x, p.y - at.y, t});
-      records.push_back({kInputRecordMouse, 1, 0, 0, t + 200});
-      records.push_back({kInputRecordMouse, 0, 0, 0, t + 400});
-      at = p;
+      recording.Click(p.x, p.y, t, 200);
       t += gap;
     }
-    records.push_back({kInputRecordEnd, 0, 0, 0, t - gap + 600});
-    std::string bytes;
-    for (const InputRecord& record : records) {
-      uint8_t out[kInputRecordBytes];
-      CInputRecorder::EncodeRecord(record, out);
-      bytes.append(reinterpret_cast<const char*>(out), sizeof out);
-    }
-    dir.Write("datas/CMN/CMN/Scp/Galerie.rec", bytes);
+    recording.End(t - gap + 600);
+    recording.Write(dir, "Galerie.rec");
     InputState.mouseX = InputState.mouseY = 0;
-    ASSERT_EQ(
-        CCore::GetInstance()->GetScriptManager().DoString("PlaySequence(\"Scp\\\\Galerie.rec\")"),
-        0);
+    ASSERT_EQ(demotest::DemoRecording::Play("Galerie.rec"), 0);
   }
 
   testsupport::FakeClock clock;

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "DemoRecording.h"
 #include "Startup.h"
 #include "authoring/CoreRootWriter.h"
 #include "core/Core.h"
 #include "core/GameChild.h"
 #include "core/HeadlessEngineFixture.h"
-#include "core/save/InputRecorder.h"
 #include "display/InputState.h"
 #include "game/GameCore.h"
 #include "game/screens/CombiHistoryScreen.h"
@@ -42,8 +42,7 @@ class DemoPagedScreens : public coretest::HeadlessEngineTest {
     HeadlessEngineTest::SetUp();
     ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
     for (const char* name : {"Menu", "Radio", "Fin"})
-      std::ofstream(root + "CMN/CMN/INS/Install.ins", std::ios::app)
-          << "AddFile(\"Scp\\" << name << ".rec\",255,0)\n";
+      demotest::DemoRecording::Declare(root, std::string(name) + ".rec");
   }
   void TearDown() override {
     if (CCore::PeekInstance()) DestroyEngine();
@@ -62,28 +61,16 @@ class DemoPagedScreens : public coretest::HeadlessEngineTest {
   // `start`, and plays it; it ends 200 ms after the last release.
   void PlayClicks(const char* name, const std::vector<Point>& points, uint32_t start,
                   uint32_t gap) {
-    std::vector<InputRecord> records;
-    Point at{0, 0};
+    demotest::DemoRecording recording;
     uint32_t t = start;
     for (const Point& p : points) {
-      records.push_back({kInputRecordMouse, 0, p.x - at.x, p.y - at.y, t});
-      records.push_back({kInputRecordMouse, 1, 0, 0, t + 200});
-      records.push_back({kInputRecordMouse, 0, 0, 0, t + 400});
-      at = p;
+      recording.Click(p.x, p.y, t, 200);
       t += gap;
     }
-    records.push_back({kInputRecordEnd, 0, 0, 0, t - gap + 600});
-    std::string bytes;
-    for (const InputRecord& record : records) {
-      uint8_t out[kInputRecordBytes];
-      CInputRecorder::EncodeRecord(record, out);
-      bytes.append(reinterpret_cast<const char*>(out), sizeof out);
-    }
-    dir.Write(std::string("datas/CMN/CMN/Scp/") + name + ".rec", bytes);
+    recording.End(t - gap + 600);
+    recording.Write(dir, std::string(name) + ".rec");
     InputState.mouseX = InputState.mouseY = 0;
-    ASSERT_EQ(CCore::GetInstance()->GetScriptManager().DoString(
-                  (std::string("PlaySequence(\"Scp\\\\") + name + ".rec\")").c_str()),
-              0);
+    ASSERT_EQ(demotest::DemoRecording::Play(std::string(name) + ".rec"), 0);
   }
   static Point Centre(const CLayoutCell& cell) {
     CCore* core = CCore::GetInstance();

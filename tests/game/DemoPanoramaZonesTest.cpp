@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "DemoRecording.h"
 #include "Startup.h"
 #include "authoring/CoreRootWriter.h"
 #include "core/Core.h"
 #include "core/HeadlessEngineFixture.h"
-#include "core/save/InputRecorder.h"
 #include "display/InputState.h"
 #include "script/ScriptManager.h"
 #include "support/FakeClock.h"
@@ -27,8 +27,7 @@ class DemoPanoramaZones : public coretest::HeadlessEngineTest {
   void SetUp() override {
     HeadlessEngineTest::SetUp();
     ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
-    std::ofstream(root + "CMN/CMN/INS/Install.ins", std::ios::app)
-        << "AddFile(\"Scp\\Zone.rec\",255,0)\n";
+    demotest::DemoRecording::Declare(root, "Zone.rec");
   }
   void TearDown() override {
     if (CCore::PeekInstance()) DestroyEngine();
@@ -58,20 +57,15 @@ class DemoPanoramaZones : public coretest::HeadlessEngineTest {
   // middle, where the panorama's view stays still (near the screen's edges the view turns from
   // the first frame there), and released; played to its end.
   void Click(int x, int y) {
-    const InputRecord records[] = {{kInputRecordMouse, 1, x - 320, y - 240, 100},
-                                   {kInputRecordMouse, 0, 0, 0, 220},
-                                   {kInputRecordEnd, 0, 0, 0, 400}};
-    std::string bytes;
-    for (const InputRecord& record : records) {
-      uint8_t out[kInputRecordBytes];
-      CInputRecorder::EncodeRecord(record, out);
-      bytes.append(reinterpret_cast<const char*>(out), sizeof out);
-    }
-    dir.Write("datas/CMN/CMN/Scp/Zone.rec", bytes);
+    demotest::DemoRecording recording(320, 240);
+    recording.Move(x, y, 100, true);
+    recording.Move(x, y, 220);
+    recording.End(400);
+    recording.Write(dir, "Zone.rec");
     InputState.mouseX = 320;
     InputState.mouseY = 240;
     CCore* core = CCore::GetInstance();
-    ASSERT_EQ(core->GetScriptManager().DoString("PlaySequence(\"Scp\\\\Zone.rec\")"), 0);
+    ASSERT_EQ(demotest::DemoRecording::Play("Zone.rec"), 0);
     for (int pass = 0; pass < 40 && core->GetInputRecorder()->IsPlaying(); ++pass) Pass();
     EXPECT_FALSE(core->GetInputRecorder()->IsPlaying());
     Pass();

@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "DemoRecording.h"
 #include "Startup.h"
 #include "authoring/CoreRootWriter.h"
 #include "core/Core.h"
 #include "core/HeadlessEngineFixture.h"
-#include "core/save/InputRecorder.h"
 #include "display/InputState.h"
 #include "game/GameCore.h"
 #include "game/screens/EducateurHarmoniqueScreen.h"
@@ -39,8 +39,8 @@ class DemoShapesAndFoghorn : public coretest::HeadlessEngineTest {
     HeadlessEngineTest::SetUp();
     ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
     // The sequences are listed now and written once the clicks are known.
-    std::ofstream list(root + "CMN/CMN/INS/Install.ins", std::ios::app);
-    for (int i = 0; i < kSequences; ++i) list << "AddFile(\"Scp\\S3a" << i << ".rec\",255,0)\n";
+    for (int i = 0; i < kSequences; ++i)
+      demotest::DemoRecording::Declare(root, "S3a" + std::to_string(i) + ".rec");
   }
   void TearDown() override {
     if (CCore::PeekInstance()) DestroyEngine();
@@ -64,29 +64,18 @@ class DemoShapesAndFoghorn : public coretest::HeadlessEngineTest {
   // sequence played from a file of the root, then passes until it is over.
   void PlayClicks(const std::vector<std::pair<int, int>>& points) {
     ASSERT_LT(m_next, kSequences);
-    std::vector<InputRecord> records;
-    InputState.mouseX = m_startX, InputState.mouseY = m_startY;
-    int x = InputState.mouseX, y = InputState.mouseY;
+    demotest::DemoRecording recording(m_startX, m_startY);
     uint32_t t = 100;
     for (const auto& [px, py] : points) {
-      records.push_back({kInputRecordMouse, 0, px - x, py - y, t});
-      records.push_back({kInputRecordMouse, 1, 0, 0, t + 100});
-      records.push_back({kInputRecordMouse, 0, 0, 0, t + 200});
-      x = px, y = py, t += 300;
+      recording.Click(px, py, t, 100);
+      t += 300;
     }
-    records.push_back({kInputRecordEnd, 0, 0, 0, t});
-    std::string bytes;
-    for (const InputRecord& record : records) {
-      uint8_t out[kInputRecordBytes];
-      CInputRecorder::EncodeRecord(record, out);
-      bytes.append(reinterpret_cast<const char*>(out), sizeof out);
-    }
+    recording.End(t);
     const std::string name = "S3a" + std::to_string(m_next++) + ".rec";
-    dir.Write("datas/CMN/CMN/Scp/" + name, bytes);
+    recording.Write(dir, name);
     InputState.mouseX = m_startX, InputState.mouseY = m_startY;
     CCore* core = CCore::GetInstance();
-    ASSERT_EQ(core->GetScriptManager().DoString(("PlaySequence(\"Scp\\\\" + name + "\")").c_str()),
-              0);
+    ASSERT_EQ(demotest::DemoRecording::Play(name), 0);
     for (int pass = 0; pass < 400 && core->GetInputRecorder()->IsPlaying(); ++pass) Pass();
     EXPECT_FALSE(core->GetInputRecorder()->IsPlaying());
     Pass();

@@ -1,0 +1,71 @@
+// A sequence of the input recorder written for a demo test: mouse records that move by the
+// difference from the last position, each at its time from the sequence's start, then the end
+// record; saved as a .rec file of the root's script folder and played by the script command.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/Core.h"
+#include "core/save/InputRecorder.h"
+#include "script/ScriptManager.h"
+#include "support/TempDir.h"
+
+namespace demotest {
+
+class DemoRecording {
+ public:
+  // The mouse starts at (x, y).
+  explicit DemoRecording(int x = 0, int y = 0) : m_x(x), m_y(y) {}
+
+  // The mouse at (x, y) at that time, the left button down or up.
+  void Move(int x, int y, uint32_t time, bool down = false) {
+    m_records.push_back(
+        {Vorngen::kInputRecordMouse, static_cast<uint8_t>(down ? 1 : 0), x - m_x, y - m_y, time});
+    m_x = x;
+    m_y = y;
+  }
+  // A move to (x, y) at that time, the button pressed `hold` ms later and released `hold` ms
+  // after the press.
+  void Click(int x, int y, uint32_t time, uint32_t hold) {
+    Move(x, y, time);
+    Move(x, y, time + hold, true);
+    Move(x, y, time + 2 * hold);
+  }
+  void End(uint32_t time) { m_records.push_back({Vorngen::kInputRecordEnd, 0, 0, 0, time}); }
+
+  // The records as the recorder's file holds them.
+  std::string Bytes() const {
+    std::string bytes;
+    for (const Vorngen::InputRecord& record : m_records) {
+      uint8_t out[Vorngen::kInputRecordBytes];
+      Vorngen::CInputRecorder::EncodeRecord(record, out);
+      bytes.append(reinterpret_cast<const char*>(out), sizeof out);
+    }
+    return bytes;
+  }
+  // Saves the records as "Scp\<file>" of the data root below the test's folder; the root's
+  // install list declares the file (see Declare).
+  void Write(const testsupport::TempDir& dir, const std::string& file) const {
+    dir.Write("datas/CMN/CMN/Scp/" + file, Bytes());
+  }
+
+  // Adds "Scp\<file>" to the install list of the root, before the engine reads it.
+  static void Declare(const std::string& root, const std::string& file) {
+    std::ofstream(root + "CMN/CMN/INS/Install.ins", std::ios::app)
+        << "AddFile(\"Scp\\" << file << "\",255,0)\n";
+  }
+  // Starts playing "Scp\<file>" as a script does; the script run's result (0: started).
+  static int Play(const std::string& file) {
+    const std::string code = "PlaySequence(\"Scp\\\\" + file + "\")";
+    return Vorngen::CCore::GetInstance()->GetScriptManager().DoString(code.c_str());
+  }
+
+ private:
+  std::vector<Vorngen::InputRecord> m_records;
+  int m_x, m_y;
+};
+
+}  // namespace demotest
