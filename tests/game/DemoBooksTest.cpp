@@ -11,7 +11,7 @@
 #include "DemoRecording.h"
 #include "core/GameChild.h"
 #include "display/InputState.h"
-#include "game/BookScreenFixture.h"
+#include "game/GameScreenFixture.h"
 #include "game/IdeogramBook.h"
 #include "game/Journal.h"
 #include "game/screens/BookPages.h"
@@ -21,7 +21,7 @@ namespace {
 
 using namespace Vorngen;
 
-class DemoBooks : public booktest::BookScreenTest {
+class DemoBooks : public screentest::GameScreenTest {
  protected:
   // A click at the point: the move there, the press and the release, from the time on.
   void Click(int x, int y, uint32_t& time) {
