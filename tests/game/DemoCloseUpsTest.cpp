@@ -38,24 +38,14 @@ struct Point {
   uint32_t time;
 };
 
-class DemoCloseUps : public coretest::HeadlessEngineTest {
+class DemoCloseUps : public demotest::SoundDemoTest {
  protected:
   void SetUp() override {
-    HeadlessEngineTest::SetUp();
-    ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
+    DemoTest::SetUp();
     CPorteNezInterface::ResetSharedState();
     // The sequences are listed now and written once the places of the HUD's cells are known.
     for (const char* name : {"Lanterne", "Entree", "Salle"})
       demotest::DemoRecording::Declare(root, std::string(name) + ".rec");
-  }
-  void TearDown() override {
-    if (CCore::PeekInstance()) DestroyEngine();
-    HeadlessEngineTest::TearDown();
-  }
-  void Pass() {
-    clock.Advance(40);
-    audio.Step(48000 / 25);
-    RunTaskPass();
   }
   void Enter(const char* scene) {
     CCore* core = CCore::GetInstance();
@@ -102,10 +92,6 @@ class DemoCloseUps : public coretest::HeadlessEngineTest {
         seen.push_back(module->GetTypeName());
     }
   }
-  static std::string Puzzle() {
-    CScriptedObject* module = CCore::GetInstance()->GetActiveModule();
-    return module ? module->GetTypeName() : "";
-  }
   static size_t Count(const std::string& text, const std::string& piece) {
     size_t n = 0;
     for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
@@ -117,8 +103,6 @@ class DemoCloseUps : public coretest::HeadlessEngineTest {
     return false;
   }
 
-  testsupport::FakeClock clock;
-  testsupport::SteppedAudio audio{48000};
   std::vector<std::string> seen;  // the active module's type name at each frame
 };
 

@@ -25,21 +25,11 @@ namespace {
 
 using namespace Vorngen;
 
-class DemoComics : public coretest::HeadlessEngineTest {
+class DemoComics : public demotest::SoundDemoTest {
  protected:
   void SetUp() override {
-    HeadlessEngineTest::SetUp();
-    ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
+    DemoTest::SetUp();
     demotest::DemoRecording::Declare(root, "BD.rec");
-  }
-  void TearDown() override {
-    if (CCore::PeekInstance()) DestroyEngine();
-    HeadlessEngineTest::TearDown();
-  }
-  void Pass() {
-    clock.Advance(40);
-    audio.Step(48000 / 25);
-    RunTaskPass();
   }
   // The recording of left clicks at (x, y) in game pixels, each pressed at its time and released
   // 100 ms later, the mouse moved by differences from the first.
@@ -53,9 +43,6 @@ class DemoComics : public coretest::HeadlessEngineTest {
     InputState.mouseX = at.front().first;
     InputState.mouseY = at.front().second;
   }
-
-  testsupport::FakeClock clock;
-  testsupport::SteppedAudio audio{48000};
 };
 
 TEST_F(DemoComics, TheKeepersStripPlaysToItsEndFromTheRoom) {

@@ -33,24 +33,11 @@ struct Point {
   int x, y;
 };
 
-class DemoGallery : public coretest::HeadlessEngineTest {
+class DemoGallery : public demotest::DemoTest {
  protected:
   void SetUp() override {
-    HeadlessEngineTest::SetUp();
-    ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
+    DemoTest::SetUp();
     demotest::DemoRecording::Declare(root, "Galerie.rec");
-  }
-  void TearDown() override {
-    if (CCore::PeekInstance()) DestroyEngine();
-    HeadlessEngineTest::TearDown();
-  }
-  void Pass() {
-    clock.Advance(40);
-    RunTaskPass();
-  }
-  std::string Puzzle() const {
-    CScriptedObject* module = CCore::GetInstance()->GetActiveModule();
-    return module ? module->GetTypeName() : "";
   }
   CMenuInterface* Menu() const {
     auto* menu = dynamic_cast<CMenuInterface*>(CCore::GetInstance()->GetCurInterface());
@@ -85,8 +72,6 @@ class DemoGallery : public coretest::HeadlessEngineTest {
     InputState.mouseX = InputState.mouseY = 0;
     ASSERT_EQ(demotest::DemoRecording::Play("Galerie.rec"), 0);
   }
-
-  testsupport::FakeClock clock;
 };
 
 TEST_F(DemoGallery, RecordedInputPagesTheGalleryAndShowsAPictureFullSize) {

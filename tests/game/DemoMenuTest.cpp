@@ -35,22 +35,11 @@ namespace {
 using namespace Vorngen;
 namespace fs = std::filesystem;
 
-class DemoMenu : public coretest::HeadlessEngineTest {
+class DemoMenu : public demotest::SoundDemoTest {
  protected:
   void SetUp() override {
-    HeadlessEngineTest::SetUp();
+    DemoTest::SetUp();
     ASSERT_TRUE(authoring::WriteDemoMovie(root));
-    ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
-  }
-  void TearDown() override {
-    if (CCore::PeekInstance()) DestroyEngine();
-    HeadlessEngineTest::TearDown();
-  }
-  // One scheduler pass a frame period later, with that period's sound mixed.
-  void Pass() {
-    clock.Advance(40);
-    audio.Step(48000 / 25);
-    RunTaskPass();
   }
   CMenuInterface* Menu() const {
     return dynamic_cast<CMenuInterface*>(CCore::GetInstance()->GetCurInterface());
@@ -106,9 +95,6 @@ class DemoMenu : public coretest::HeadlessEngineTest {
                ? CCore::GetInstance()->GetActiveModule()->GetTypeName().c_str()
                : "";
   }
-
-  testsupport::FakeClock clock;
-  testsupport::SteppedAudio audio{48000};
 };
 
 // Both logos play one after the other, the menu comes up with its buttons and no error is

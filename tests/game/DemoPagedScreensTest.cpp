@@ -36,25 +36,12 @@ struct Point {
   int x, y;
 };
 
-class DemoPagedScreens : public coretest::HeadlessEngineTest {
+class DemoPagedScreens : public demotest::DemoTest {
  protected:
   void SetUp() override {
-    HeadlessEngineTest::SetUp();
-    ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
+    DemoTest::SetUp();
     for (const char* name : {"Menu", "Radio", "Fin"})
       demotest::DemoRecording::Declare(root, std::string(name) + ".rec");
-  }
-  void TearDown() override {
-    if (CCore::PeekInstance()) DestroyEngine();
-    HeadlessEngineTest::TearDown();
-  }
-  void Pass() {
-    clock.Advance(40);
-    RunTaskPass();
-  }
-  std::string Puzzle() const {
-    CScriptedObject* module = CCore::GetInstance()->GetActiveModule();
-    return module ? module->GetTypeName() : "";
   }
   // Writes a sequence that, from the top left corner, clicks each point in turn (the button
   // pressed 200 ms after the move and released 200 ms later), one click every `gap` ms after
@@ -103,8 +90,6 @@ class DemoPagedScreens : public coretest::HeadlessEngineTest {
     auto* menu = dynamic_cast<CMenuInterface*>(CCore::GetInstance()->GetCurInterface());
     return menu && menu->IsMenuShown() ? menu : nullptr;
   }
-
-  testsupport::FakeClock clock;
 };
 
 TEST_F(DemoPagedScreens, RecordedInputOpensTheBoardTheHistoryAndTheCredits) {

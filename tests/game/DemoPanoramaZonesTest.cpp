@@ -22,21 +22,11 @@ namespace {
 
 using namespace Vorngen;
 
-class DemoPanoramaZones : public coretest::HeadlessEngineTest {
+class DemoPanoramaZones : public demotest::SoundDemoTest {
  protected:
   void SetUp() override {
-    HeadlessEngineTest::SetUp();
-    ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
+    DemoTest::SetUp();
     demotest::DemoRecording::Declare(root, "Zone.rec");
-  }
-  void TearDown() override {
-    if (CCore::PeekInstance()) DestroyEngine();
-    HeadlessEngineTest::TearDown();
-  }
-  void Pass() {
-    clock.Advance(40);
-    audio.Step(48000 / 25);
-    RunTaskPass();
   }
   void Enter(const char* scene) {
     CCore* core = CCore::GetInstance();
@@ -70,13 +60,6 @@ class DemoPanoramaZones : public coretest::HeadlessEngineTest {
     EXPECT_FALSE(core->GetInputRecorder()->IsPlaying());
     Pass();
   }
-  static std::string Puzzle() {
-    CScriptedObject* module = CCore::GetInstance()->GetActiveModule();
-    return module ? module->GetTypeName() : "";
-  }
-
-  testsupport::FakeClock clock;
-  testsupport::SteppedAudio audio{48000};
 };
 
 TEST_F(DemoPanoramaZones, RecordedClicksOnThePanoramasZonesOpenTheirScreensAndLeadOn) {

@@ -66,27 +66,17 @@ class Recording {
   uint32_t m_time = 0;
 };
 
-class DemoPuzzles : public coretest::HeadlessEngineTest {
+class DemoPuzzles : public demotest::SoundDemoTest {
  protected:
   void TearDown() override {
     CClavierNumeriqueInterface::SetRandomSource(nullptr);
-    if (CCore::PeekInstance()) DestroyEngine();
-    HeadlessEngineTest::TearDown();
+    DemoTest::TearDown();
   }
-  void Pass() {
-    clock.Advance(40);
-    audio.Step(48000 / 25);
-    RunTaskPass();
-  }
-
-  testsupport::FakeClock clock;
-  testsupport::SteppedAudio audio{48000};
 };
 
 TEST_F(DemoPuzzles, ARecordedSequenceSolvesTheFourPuzzles) {
   demotest::DemoRecording::Declare(root, "Puzzles.rec");
   demotest::DemoRecording::Declare(root, "Boitier.rec");
-  ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
   ASSERT_TRUE(CreateEngine(exe));
   CCore* core = CCore::GetInstance();
   InputState.mouseX = 320;  // the panorama's middle, where the view stays still

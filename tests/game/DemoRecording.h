@@ -1,16 +1,25 @@
-// A sequence of the input recorder written for a demo test: mouse records that move by the
+// The demo tests' pieces: a sequence of the input recorder, mouse records that move by the
 // difference from the last position, each at its time from the sequence's start, then the end
-// record; saved as a .rec file of the root's script folder and played by the script command.
+// record, saved as a .rec file of the root's script folder and played by the script command; the
+// fixture that runs the sample game in passes of a 25 Hz frame.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "Startup.h"
+#include "authoring/CoreRootWriter.h"
 #include "core/Core.h"
+#include "core/HeadlessEngineFixture.h"
 #include "core/save/InputRecorder.h"
+#include "platform/Task.h"
 #include "script/ScriptManager.h"
+#include "support/FakeClock.h"
+#include "support/SteppedAudio.h"
 #include "support/TempDir.h"
 
 namespace demotest {
@@ -66,6 +75,46 @@ class DemoRecording {
  private:
   std::vector<Vorngen::InputRecord> m_records;
   int m_x, m_y;
+};
+
+// The engine's config written with the log on before the test starts the engine, which is
+// destroyed after it; scheduler passes 40 ms apart.
+class DemoTest : public coretest::HeadlessEngineTest {
+ protected:
+  void SetUp() override {
+    HeadlessEngineTest::SetUp();
+    ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
+  }
+  void TearDown() override {
+    if (Vorngen::CCore::PeekInstance()) Vorngen::DestroyEngine();
+    HeadlessEngineTest::TearDown();
+  }
+  void Pass(int passes = 1) {
+    for (int i = 0; i < passes; ++i) {
+      clock.Advance(40);
+      RunTaskPass();
+    }
+  }
+  static std::string Puzzle() {
+    Vorngen::CScriptedObject* module = Vorngen::CCore::GetInstance()->GetActiveModule();
+    return module ? module->GetTypeName() : "";
+  }
+
+  testsupport::FakeClock clock;
+};
+
+// A demo test whose passes each mix that frame's sound on the stepped audio device.
+class SoundDemoTest : public DemoTest {
+ protected:
+  void Pass(int passes = 1) {
+    for (int i = 0; i < passes; ++i) {
+      clock.Advance(40);
+      audio.Step(48000 / 25);
+      RunTaskPass();
+    }
+  }
+
+  testsupport::SteppedAudio audio{48000};
 };
 
 }  // namespace demotest

@@ -33,23 +33,13 @@ using namespace Vorngen;
 constexpr int kSequences = 8;
 constexpr uint32_t kSeed = 20261219;
 
-class DemoShapesAndFoghorn : public coretest::HeadlessEngineTest {
+class DemoShapesAndFoghorn : public demotest::SoundDemoTest {
  protected:
   void SetUp() override {
-    HeadlessEngineTest::SetUp();
-    ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
+    DemoTest::SetUp();
     // The sequences are listed now and written once the clicks are known.
     for (int i = 0; i < kSequences; ++i)
       demotest::DemoRecording::Declare(root, "S3a" + std::to_string(i) + ".rec");
-  }
-  void TearDown() override {
-    if (CCore::PeekInstance()) DestroyEngine();
-    HeadlessEngineTest::TearDown();
-  }
-  void Pass() {
-    clock.Advance(40);
-    audio.Step(48000 / 25);
-    RunTaskPass();
   }
   const char* Puzzle() {
     CScriptedObject* module = CCore::GetInstance()->GetActiveModule();
@@ -89,8 +79,6 @@ class DemoShapesAndFoghorn : public coretest::HeadlessEngineTest {
     Pass();
   }
 
-  testsupport::FakeClock clock;
-  testsupport::SteppedAudio audio{48000};
   int m_next = 0;
   // Sequences start with the mouse at the screen's centre, where the panorama stands still.
   int m_startX = 320, m_startY = 240;

@@ -40,24 +40,13 @@ Point Design(float x, float y, float width, float height) {
           static_cast<int>((y + height / 2) * 480 / 768)};
 }
 
-class DemoVendingBalance : public coretest::HeadlessEngineTest {
+class DemoVendingBalance : public demotest::DemoTest {
  protected:
   void SetUp() override {
-    HeadlessEngineTest::SetUp();
-    ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
+    DemoTest::SetUp();
     // The sequences are listed now and written once the places they click are known.
     for (const char* name : {"Distrib", "Balance1", "Balance2"})
       demotest::DemoRecording::Declare(root, std::string(name) + ".rec");
-  }
-  void TearDown() override {
-    if (CCore::PeekInstance()) DestroyEngine();
-    HeadlessEngineTest::TearDown();
-  }
-  void Pass(int passes = 1) {
-    for (int i = 0; i < passes; ++i) {
-      clock.Advance(40);
-      RunTaskPass();
-    }
   }
   const char* Puzzle() {
     CScriptedObject* module = CCore::GetInstance()->GetActiveModule();
@@ -108,8 +97,6 @@ class DemoVendingBalance : public coretest::HeadlessEngineTest {
     return {static_cast<int>((back->m_x + back->m_width / 2) * 640),
             static_cast<int>((back->m_y + back->m_height / 2) * 480)};
   }
-
-  testsupport::FakeClock clock;
 };
 
 TEST_F(DemoVendingBalance, RecordedInputBuysARopeAndSolvesTheBalance) {
