@@ -29,18 +29,18 @@ class DemoRecording {
   // The mouse starts at (x, y).
   explicit DemoRecording(int x = 0, int y = 0) : m_x(x), m_y(y) {}
 
-  // The mouse at (x, y) at that time, the left button down or up.
-  void Move(int x, int y, uint32_t time, bool down = false) {
+  // The mouse at (x, y) at that time, with those buttons down (1 the left one, 2 the right one).
+  void Move(int x, int y, uint32_t time, int buttons = 0) {
     m_records.push_back(
-        {Vorngen::kInputRecordMouse, static_cast<uint8_t>(down ? 1 : 0), x - m_x, y - m_y, time});
+        {Vorngen::kInputRecordMouse, static_cast<uint8_t>(buttons), x - m_x, y - m_y, time});
     m_x = x;
     m_y = y;
   }
-  // A move to (x, y) at that time, the button pressed `hold` ms later and released `hold` ms
+  // A move to (x, y) at that time, the buttons pressed `hold` ms later and released `hold` ms
   // after the press.
-  void Click(int x, int y, uint32_t time, uint32_t hold) {
+  void Click(int x, int y, uint32_t time, uint32_t hold, int buttons = 1) {
     Move(x, y, time);
-    Move(x, y, time + hold, true);
+    Move(x, y, time + hold, buttons);
     Move(x, y, time + 2 * hold);
   }
   void End(uint32_t time) { m_records.push_back({Vorngen::kInputRecordEnd, 0, 0, 0, time}); }
