@@ -29,9 +29,7 @@ namespace {
 
 using namespace Vorngen;
 
-struct Point {
-  int x, y;
-};
+using demotest::Point;
 
 class DemoGallery : public demotest::DemoTest {
  protected:
@@ -62,12 +60,7 @@ class DemoGallery : public demotest::DemoTest {
   // (the button pressed 200 ms after the move, released 200 ms later), and plays it.
   void PlayClicks(const std::vector<Point>& points, uint32_t start, uint32_t gap) {
     demotest::DemoRecording recording;
-    uint32_t t = start;
-    for (const Point& p : points) {
-      recording.Click(p.x, p.y, t, 200);
-      t += gap;
-    }
-    recording.End(t - gap + 600);
+    recording.Clicks(points, start, gap, 200);
     recording.Write(dir, "Galerie.rec");
     InputState.mouseX = InputState.mouseY = 0;
     ASSERT_EQ(demotest::DemoRecording::Play("Galerie.rec"), 0);

@@ -31,10 +31,7 @@ namespace {
 
 using namespace Vorngen;
 
-// A point of the 640 x 480 game screen.
-struct Point {
-  int x, y;
-};
+using demotest::Point;
 
 class DemoPagedScreens : public demotest::DemoTest {
  protected:
@@ -49,12 +46,7 @@ class DemoPagedScreens : public demotest::DemoTest {
   void PlayClicks(const char* name, const std::vector<Point>& points, uint32_t start,
                   uint32_t gap) {
     demotest::DemoRecording recording;
-    uint32_t t = start;
-    for (const Point& p : points) {
-      recording.Click(p.x, p.y, t, 200);
-      t += gap;
-    }
-    recording.End(t - gap + 600);
+    recording.Clicks(points, start, gap, 200);
     recording.Write(dir, std::string(name) + ".rec");
     InputState.mouseX = InputState.mouseY = 0;
     ASSERT_EQ(demotest::DemoRecording::Play(std::string(name) + ".rec"), 0);

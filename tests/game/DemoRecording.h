@@ -24,6 +24,11 @@
 
 namespace demotest {
 
+// A point of the 640 x 480 game screen.
+struct Point {
+  int x, y;
+};
+
 class DemoRecording {
  public:
   // The mouse starts at (x, y).
@@ -42,6 +47,16 @@ class DemoRecording {
     Move(x, y, time);
     Move(x, y, time + hold, buttons);
     Move(x, y, time + 2 * hold);
+  }
+  // A click at each point in turn, `gap` ms apart from `start`, each held `hold` ms after the move
+  // and as long again; then the end, `hold` ms after the last release.
+  void Clicks(const std::vector<Point>& points, uint32_t start, uint32_t gap, uint32_t hold) {
+    uint32_t t = start;
+    for (const Point& p : points) {
+      Click(p.x, p.y, t, hold);
+      t += gap;
+    }
+    End(t - gap + 3 * hold);
   }
   void End(uint32_t time) { m_records.push_back({Vorngen::kInputRecordEnd, 0, 0, 0, time}); }
 

@@ -46,21 +46,16 @@ class DemoShapesAndFoghorn : public demotest::SoundDemoTest {
     return module ? module->GetTypeName().c_str() : "";
   }
   // The centre of a rectangle of the 1024 x 768 layout in pixels of the game screen.
-  static std::pair<int, int> Centre(int x, int y, int w, int h) {
+  static demotest::Point Centre(int x, int y, int w, int h) {
     CCore* core = CCore::GetInstance();
     return {(2 * x + w) * core->GetGameWidth() / 2048, (2 * y + h) * core->GetGameHeight() / 1536};
   }
   // Clicks at each point in turn, from the screen's top left, 300 ms apart; the whole
   // sequence played from a file of the root, then passes until it is over.
-  void PlayClicks(const std::vector<std::pair<int, int>>& points) {
+  void PlayClicks(const std::vector<demotest::Point>& points) {
     ASSERT_LT(m_next, kSequences);
     demotest::DemoRecording recording(m_startX, m_startY);
-    uint32_t t = 100;
-    for (const auto& [px, py] : points) {
-      recording.Click(px, py, t, 100);
-      t += 300;
-    }
-    recording.End(t);
+    recording.Clicks(points, 100, 300, 100);
     const std::string name = "S3a" + std::to_string(m_next++) + ".rec";
     recording.Write(dir, name);
     InputState.mouseX = m_startX, InputState.mouseY = m_startY;
@@ -103,7 +98,7 @@ TEST_F(DemoShapesAndFoghorn, RecordedInputSolvesTheFoghornAndTheShapesBox) {
   PlayClicks({{320, 400}});  // the foghorn's zone
   ASSERT_STREQ(Puzzle(), "EducateurHarmonique");
   host::Srand(kSeed);
-  std::vector<std::pair<int, int>> clicks = {Centre(186, 502, 58, 63)};  // the board reset
+  std::vector<demotest::Point> clicks = {Centre(186, 502, 58, 63)};  // the board reset
   for (int k = 0; k < 16; ++k) {
     const int i = k % 4, j = k / 4, p = pairing[k];
     clicks.push_back(Centre(266 + 56 * i, 131 + 62 * j, 48, 43));
