@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "DemoRecording.h"
 #include "core/GameChild.h"
 #include "display/InputState.h"
+#include "game/DemoRecording.h"
 #include "game/GameScreenFixture.h"
 #include "game/IdeogramBook.h"
 #include "game/Journal.h"

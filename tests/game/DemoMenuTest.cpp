@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "DemoRecording.h"
 #include "Startup.h"
 #include "authoring/CoreRootWriter.h"
 #include "authoring/DemoMovieWriter.h"
@@ -18,6 +17,7 @@
 #include "core/HeadlessEngineFixture.h"
 #include "display/InputState.h"
 #include "display/KeyNames.h"
+#include "game/DemoRecording.h"
 #include "game/GameCore.h"
 #include "game/Journal.h"
 #include "game/screens/MenuScreen.h"

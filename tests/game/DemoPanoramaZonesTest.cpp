@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "DemoRecording.h"
 #include "Startup.h"
 #include "authoring/CoreRootWriter.h"
 #include "core/Core.h"
 #include "core/HeadlessEngineFixture.h"
 #include "display/InputState.h"
+#include "game/DemoRecording.h"
 #include "script/ScriptManager.h"
 #include "support/FakeClock.h"
 #include "support/SteppedAudio.h"

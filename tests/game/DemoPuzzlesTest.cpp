@@ -10,13 +10,13 @@
 #include <utility>
 #include <vector>
 
-#include "DemoRecording.h"
 #include "Startup.h"
 #include "authoring/CoreRootWriter.h"
 #include "core/Core.h"
 #include "core/GameChild.h"
 #include "core/HeadlessEngineFixture.h"
 #include "display/InputState.h"
+#include "game/DemoRecording.h"
 #include "game/MainInterface.h"
 #include "game/screens/BoitierScreen.h"
 #include "game/screens/ClavierScreen.h"

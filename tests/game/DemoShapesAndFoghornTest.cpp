@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "DemoRecording.h"
 #include "Startup.h"
 #include "authoring/CoreRootWriter.h"
 #include "core/Core.h"
 #include "core/HeadlessEngineFixture.h"
 #include "display/InputState.h"
+#include "game/DemoRecording.h"
 #include "game/GameCore.h"
 #include "game/screens/EducateurHarmoniqueScreen.h"
 #include "game/screens/PolygonesScreen.h"

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "DemoRecording.h"
 #include "Startup.h"
 #include "authoring/CoreRootWriter.h"
 #include "core/Core.h"
 #include "core/GameChild.h"
 #include "core/HeadlessEngineFixture.h"
 #include "display/InputState.h"
+#include "game/DemoRecording.h"
 #include "game/GameCore.h"
 #include "game/MainInterface.h"
 #include "game/screens/BalanceScreen.h"

@@ -11,7 +11,6 @@
 #include <tuple>
 #include <vector>
 
-#include "DemoRecording.h"
 #include "Startup.h"
 #include "authoring/CoreRootWriter.h"
 #include "authoring/SpriteWriter.h"
@@ -23,6 +22,7 @@
 #include "core/save/SaveManager.h"
 #include "display/InputState.h"
 #include "game/CombiManager.h"
+#include "game/DemoRecording.h"
 #include "game/GameCore.h"
 #include "game/Inventory.h"
 #include "game/MainInterface.h"
