@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "PuzzleScreenFixture.h"
+#include "game/GameScreenFixture.h"
 #include "game/screens/BalanceScreen.h"
 #include "game/screens/MsgBoxScreen.h"
 #include "host/Random.h"
@@ -19,7 +19,7 @@ namespace {
 using namespace Vorngen;
 using Balance = CBalanceInterface;
 
-class BalanceScreen : public screentest::PuzzleScreenTest {
+class BalanceScreen : public screentest::GameScreenTest {
  protected:
   void Start(float progress = 0.0f) {
     AddSprite("Spr\\SL_points_barre.SPR", 20);
@@ -34,7 +34,8 @@ class BalanceScreen : public screentest::PuzzleScreenTest {
         AddSprite("Spr\\SL_isotope_0" + std::to_string(i) + "_" + side + "_.SPR", 1);
     AddFile("scp\\Puzzles\\Balance.scp", Script("BALANCE"));
     AddFile("scp\\Puzzles\\BalanceInterface.scp", Script("BALANCEINTERFACE"));
-    PuzzleScreenTest::Start();
+    LogPuzzleEnds();
+    GameScreenTest::Start();
     CScriptFunction::SetGlobalFloat("bPuzzleBalanceL", progress);
   }
   Balance* OpenBalance() {

@@ -10,8 +10,8 @@
 
 #include "core/Core.h"
 #include "display/InputState.h"
+#include "game/GameScreenFixture.h"
 #include "game/MainInterface.h"
-#include "game/PuzzlePanelFixture.h"
 #include "game/screens/BoitierScreen.h"
 #include "ui/SprItem.h"
 #include "world/ZoneItem.h"
@@ -20,7 +20,7 @@ namespace {
 
 using namespace Vorngen;
 
-class BoitierScreen : public puzzletest::PuzzleScreenTest {
+class BoitierScreen : public screentest::GameScreenTest {
  protected:
   void StartWithProbeScripts() {
     PutLooseFile("Scp\\Puzzles\\BoitierDeCommande.scp",

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game/GameCore.h"
-#include "game/PuzzlePanelFixture.h"
+#include "game/GameScreenFixture.h"
 #include "game/screens/ClavierScreen.h"
 #include "ui/JpegItem.h"
 
@@ -22,11 +22,11 @@ size_t g_next = 0;
 // The values in turn, again from the first after the last.
 int NextDraw() { return g_draws.empty() ? 0 : g_draws[g_next++ % g_draws.size()]; }
 
-class ClavierScreen : public puzzletest::PuzzleScreenTest {
+class ClavierScreen : public screentest::GameScreenTest {
  protected:
   void TearDown() override {
     CClavierNumeriqueInterface::SetRandomSource(nullptr);
-    PuzzleScreenTest::TearDown();
+    GameScreenTest::TearDown();
   }
   // The keypad under that rule with these random values for its questions.
   CClavierNumeriqueInterface* OpenKeypad(bool sc, std::vector<int> draws) {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "game/CombiHistory.h"
+#include "game/GameScreenFixture.h"
 #include "game/MainInterface.h"
-#include "game/PagedScreensFixture.h"
 #include "game/screens/CombiHistoryScreen.h"
 #include "ui/LayoutCell.h"
 #include "ui/SprItem.h"
@@ -19,10 +19,10 @@ using namespace Vorngen;
 
 constexpr const char* kObjectSprite = "Spr\\objet.spr";
 
-class CombiHistoryScreen : public screentest::PagedScreenTest {
+class CombiHistoryScreen : public screentest::GameScreenTest {
  protected:
   void SetUp() override {
-    PagedScreenTest::SetUp();
+    GameScreenTest::SetUp();
     AddScript("Scp\\Interface\\CombiHistory.scp", "COMBIHISTORY");
     AddScript("Scp\\Interface\\CombiHistoryInterface.scp", "COMBIHISTORYINTERFACE");
     AddSprite("Spr\\I_Formule.SPR", 2);

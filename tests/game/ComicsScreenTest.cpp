@@ -11,9 +11,9 @@
 #include "authoring/StringFileWriter.h"
 #include "authoring/WavWriter.h"
 #include "core/files/StringManager.h"
+#include "game/GameScreenFixture.h"
 #include "game/HudCells.h"
 #include "game/MainInterface.h"
-#include "game/PagedScreensFixture.h"
 #include "game/screens/ComicsScreen.h"
 #include "sound/Sound.h"
 #include "sound/SoundManagerEx.h"
@@ -30,10 +30,10 @@ constexpr uint32_t kRate = 22050;  // the track: mono, 16 bits
 constexpr const char* kTrack = "Snd\\bd_piste.wav";
 constexpr const char* kStrip = "Scp\\Bd\\Essai.scp";
 
-class ComicsScreen : public screentest::PagedScreenTest {
+class ComicsScreen : public screentest::GameScreenTest {
  protected:
   void SetUp() override {
-    PagedScreenTest::SetUp();
+    GameScreenTest::SetUp();
     AddScript("Scp\\Interface\\Comics.scp", "COMICS", "Log(\"BD : module initialise\\n\")");
     AddScript("Scp\\Interface\\ComicsInterface.scp", "COMICSINTERFACE", "",
               "function COMICSINTERFACE.ActionNotify(name, event, data, value) "
@@ -93,12 +93,7 @@ class ComicsScreen : public screentest::PagedScreenTest {
     if (!sound || !SoundLibrary().GetPositionIndex(sound->GetInstanceIndex(), &bytes)) return -1;
     return static_cast<int>(uint64_t{bytes} * 1000 / (2 * kRate));
   }
-  void AddVoice(int id) {
-    authoring::CStringFileWriter writer;
-    writer.Add(id, "La lampe s'est eteinte.", "BLABLA.WAV");
-    const std::string bytes = writer.Build();
-    ASSERT_TRUE(game->GetStringManager().LoadFromMemory(bytes.data(), bytes.size()));
-  }
+  void AddVoice(int id) { AddStrings({{id, "La lampe s'est eteinte.", "BLABLA.WAV"}}); }
 
   CComicsInterface* screen = nullptr;
 };

@@ -7,8 +7,8 @@
 
 #include "display/InputState.h"
 #include "display/KeyNames.h"
+#include "game/GameScreenFixture.h"
 #include "game/MainInterface.h"
-#include "game/PagedScreensFixture.h"
 #include "game/screens/CreditsScreen.h"
 #include "script/ScriptManager.h"
 #include "ui/JpegItem.h"
@@ -19,10 +19,10 @@ namespace {
 
 using namespace Vorngen;
 
-class CreditsScreen : public screentest::PagedScreenTest {
+class CreditsScreen : public screentest::GameScreenTest {
  protected:
   void SetUp() override {
-    PagedScreenTest::SetUp();
+    GameScreenTest::SetUp();
     // The score page, then a page in the right column for 3 s, then one of the default time.
     AddScript("Scp\\Interface\\Credits.scp", "CREDITS",
               "SendCommandInterface(\"AddCredit\", \"Jpg\\\\score.jpg 1585 0 500\") "

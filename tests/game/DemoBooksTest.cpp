@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/GameChild.h"
-#include "core/save/InputRecorder.h"
 #include "display/InputState.h"
-#include "game/BookScreenFixture.h"
+#include "game/DemoRecording.h"
+#include "game/GameScreenFixture.h"
 #include "game/IdeogramBook.h"
 #include "game/Journal.h"
 #include "game/screens/BookPages.h"
@@ -21,15 +21,11 @@ namespace {
 
 using namespace Vorngen;
 
-class DemoBooks : public booktest::BookScreenTest {
+class DemoBooks : public screentest::GameScreenTest {
  protected:
   // A click at the point: the move there, the press and the release, from the time on.
   void Click(int x, int y, uint32_t& time) {
-    records.push_back({kInputRecordMouse, 0, x - m_x, y - m_y, time});
-    records.push_back({kInputRecordMouse, 1, 0, 0, time + 200});
-    records.push_back({kInputRecordMouse, 0, 0, 0, time + 400});
-    m_x = x;
-    m_y = y;
+    recording.Click(x, y, time, 200);
     time += 1000;
   }
   // The centre of a cell of the 1024 x 768 design on the game screen.
@@ -37,26 +33,13 @@ class DemoBooks : public booktest::BookScreenTest {
     Click(static_cast<int>(DesignX(x + width / 2) * game->GetGameWidth()),
           static_cast<int>(DesignY(y + height / 2) * game->GetGameHeight()), time);
   }
-  std::string Sequence() const {
-    std::string bytes;
-    for (const InputRecord& record : records) {
-      uint8_t out[kInputRecordBytes];
-      CInputRecorder::EncodeRecord(record, out);
-      bytes.append(reinterpret_cast<const char*>(out), sizeof out);
-    }
-    return bytes;
-  }
 
-  std::vector<InputRecord> records;
-
- private:
-  int m_x = 0, m_y = 0;
+  demotest::DemoRecording recording;
 };
 
 TEST_F(DemoBooks, ARecordedSequenceOpensAndPagesThroughTheJournalAndTheBook) {
   // The sequence is listed now and written once the places are known.
-  std::ofstream(root + "CMN/CMN/INS/Install.ins", std::ios::app)
-      << "AddFile(\"Scp\\Livres.rec\",255,0)\n";
+  demotest::DemoRecording::Declare(root, "Livres.rec");
   Start();
   // The way down to the radio room notes its entries in the journal; the signs of the entrance
   // are learnt (the ideograms puzzle teaches them in the full game).
@@ -83,10 +66,10 @@ TEST_F(DemoBooks, ARecordedSequenceOpensAndPagesThroughTheJournalAndTheBook) {
   ClickDesign(235, 666, 28, 27, time);  // its first page
   ClickDesign(719, 666, 28, 27, time);  // the next
   Click(backX, backY, time);
-  records.push_back({kInputRecordEnd, 0, 0, 0, time});
-  dir.Write("datas/CMN/CMN/Scp/Livres.rec", Sequence());
+  recording.End(time);
+  recording.Write(dir, "Livres.rec");
   InputState.mouseX = InputState.mouseY = 0;
-  ASSERT_EQ(game->GetScriptManager().DoString("PlaySequence(\"Scp\\\\Livres.rec\")"), 0);
+  ASSERT_EQ(demotest::DemoRecording::Play("Livres.rec"), 0);
   std::vector<int> journalPages, bookPages;
   for (int pass = 0; pass < 600; ++pass) {
     RunPasses(clock, 1);

@@ -14,8 +14,8 @@
 #include "core/Core.h"
 #include "core/GameChild.h"
 #include "core/HeadlessEngineFixture.h"
-#include "core/save/InputRecorder.h"
 #include "display/InputState.h"
+#include "game/DemoRecording.h"
 #include "game/GameCore.h"
 #include "game/MainInterface.h"
 #include "game/screens/LongueVueScreen.h"
@@ -38,25 +38,14 @@ struct Point {
   uint32_t time;
 };
 
-class DemoCloseUps : public coretest::HeadlessEngineTest {
+class DemoCloseUps : public demotest::SoundDemoTest {
  protected:
   void SetUp() override {
-    HeadlessEngineTest::SetUp();
-    ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
+    DemoTest::SetUp();
     CPorteNezInterface::ResetSharedState();
     // The sequences are listed now and written once the places of the HUD's cells are known.
-    std::ofstream list(root + "CMN/CMN/INS/Install.ins", std::ios::app);
     for (const char* name : {"Lanterne", "Entree", "Salle"})
-      list << "AddFile(\"Scp\\" << name << ".rec\",255,0)\n";
-  }
-  void TearDown() override {
-    if (CCore::PeekInstance()) DestroyEngine();
-    HeadlessEngineTest::TearDown();
-  }
-  void Pass() {
-    clock.Advance(40);
-    audio.Step(48000 / 25);
-    RunTaskPass();
+      demotest::DemoRecording::Declare(root, std::string(name) + ".rec");
   }
   void Enter(const char* scene) {
     CCore* core = CCore::GetInstance();
@@ -90,33 +79,18 @@ class DemoCloseUps : public coretest::HeadlessEngineTest {
   // from the edges, where the panorama turns), plays it from there and runs frames until it has
   // ended and a second more.
   void Play(const char* name, const std::vector<Point>& points, uint32_t end) {
-    std::string bytes;
-    int x = points.front().x, y = points.front().y;
-    auto add = [&bytes](const InputRecord& record) {
-      uint8_t out[kInputRecordBytes];
-      CInputRecorder::EncodeRecord(record, out);
-      bytes.append(reinterpret_cast<const char*>(out), sizeof out);
-    };
-    for (const Point& p : points) {
-      add({kInputRecordMouse, static_cast<uint8_t>(p.down ? 1 : 0), p.x - x, p.y - y, p.time});
-      x = p.x;
-      y = p.y;
-    }
-    add({kInputRecordEnd, 0, 0, 0, end});
-    dir.Write(std::string("datas/CMN/CMN/Scp/") + name + ".rec", bytes);
+    demotest::DemoRecording recording(points.front().x, points.front().y);
+    for (const Point& p : points) recording.Move(p.x, p.y, p.time, p.down);
+    recording.End(end);
+    recording.Write(dir, std::string(name) + ".rec");
     InputState.mouseX = points.front().x;
     InputState.mouseY = points.front().y;
-    const std::string play = std::string("PlaySequence(\"Scp\\\\") + name + ".rec\")";
-    ASSERT_EQ(CCore::GetInstance()->GetScriptManager().DoString(play.c_str()), 0);
+    ASSERT_EQ(demotest::DemoRecording::Play(std::string(name) + ".rec"), 0);
     for (uint32_t t = 0; t < end + 1000; t += 40) {
       Pass();
       if (CScriptedObject* module = CCore::GetInstance()->GetActiveModule())
         seen.push_back(module->GetTypeName());
     }
-  }
-  static std::string Puzzle() {
-    CScriptedObject* module = CCore::GetInstance()->GetActiveModule();
-    return module ? module->GetTypeName() : "";
   }
   static size_t Count(const std::string& text, const std::string& piece) {
     size_t n = 0;
@@ -129,8 +103,6 @@ class DemoCloseUps : public coretest::HeadlessEngineTest {
     return false;
   }
 
-  testsupport::FakeClock clock;
-  testsupport::SteppedAudio audio{48000};
   std::vector<std::string> seen;  // the active module's type name at each frame
 };
 

@@ -14,8 +14,8 @@
 #include "core/Core.h"
 #include "core/GameChild.h"
 #include "core/HeadlessEngineFixture.h"
-#include "core/save/InputRecorder.h"
 #include "display/InputState.h"
+#include "game/DemoRecording.h"
 #include "game/GameCore.h"
 #include "script/ScriptManager.h"
 #include "support/FakeClock.h"
@@ -25,50 +25,24 @@ namespace {
 
 using namespace Vorngen;
 
-class DemoComics : public coretest::HeadlessEngineTest {
+class DemoComics : public demotest::SoundDemoTest {
  protected:
   void SetUp() override {
-    HeadlessEngineTest::SetUp();
-    ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
-    std::ofstream(root + "CMN/CMN/INS/Install.ins", std::ios::app)
-        << "AddFile(\"Scp\\BD.rec\",255,0)\n";
-  }
-  void TearDown() override {
-    if (CCore::PeekInstance()) DestroyEngine();
-    HeadlessEngineTest::TearDown();
-  }
-  void Pass() {
-    clock.Advance(40);
-    audio.Step(48000 / 25);
-    RunTaskPass();
+    DemoTest::SetUp();
+    demotest::DemoRecording::Declare(root, "BD.rec");
   }
   // The recording of left clicks at (x, y) in game pixels, each pressed at its time and released
   // 100 ms later, the mouse moved by differences from the first.
   void WriteClicks(const std::vector<std::pair<int, int>>& at, const std::vector<uint32_t>& times,
                    uint32_t end) {
-    std::string bytes;
-    auto add = [&bytes](const InputRecord& record) {
-      uint8_t out[kInputRecordBytes];
-      CInputRecorder::EncodeRecord(record, out);
-      bytes.append(reinterpret_cast<const char*>(out), sizeof out);
-    };
-    int x = at.front().first, y = at.front().second;
-    for (size_t i = 0; i < at.size(); ++i) {
-      const int dx = at[i].first - x, dy = at[i].second - y;
-      add({kInputRecordMouse, 0, dx, dy, times[i] - 100});
-      add({kInputRecordMouse, 1, 0, 0, times[i]});
-      add({kInputRecordMouse, 0, 0, 0, times[i] + 100});
-      x = at[i].first;
-      y = at[i].second;
-    }
-    add({kInputRecordEnd, 0, 0, 0, end});
-    dir.Write("datas/CMN/CMN/Scp/BD.rec", bytes);
+    demotest::DemoRecording recording(at.front().first, at.front().second);
+    for (size_t i = 0; i < at.size(); ++i)
+      recording.Click(at[i].first, at[i].second, times[i] - 100, 100);
+    recording.End(end);
+    recording.Write(dir, "BD.rec");
     InputState.mouseX = at.front().first;
     InputState.mouseY = at.front().second;
   }
-
-  testsupport::FakeClock clock;
-  testsupport::SteppedAudio audio{48000};
 };
 
 TEST_F(DemoComics, TheKeepersStripPlaysToItsEndFromTheRoom) {
@@ -83,7 +57,7 @@ TEST_F(DemoComics, TheKeepersStripPlaysToItsEndFromTheRoom) {
   // The strip on the wall; after the two timed panels, a click on the one that waits.
   const uint32_t end = 18000;
   WriteClicks({{580, 170}, {320, 240}}, {200, 10500}, end);
-  ASSERT_EQ(core->GetScriptManager().DoString("PlaySequence(\"Scp\\\\BD.rec\")"), 0);
+  ASSERT_EQ(demotest::DemoRecording::Play("BD.rec"), 0);
   bool opened = false;
   for (uint32_t t = 0; t < end + 1000; t += 40) {
     Pass();

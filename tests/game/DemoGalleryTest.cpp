@@ -14,8 +14,8 @@
 #include "core/Core.h"
 #include "core/GameChild.h"
 #include "core/HeadlessEngineFixture.h"
-#include "core/save/InputRecorder.h"
 #include "display/InputState.h"
+#include "game/DemoRecording.h"
 #include "game/GameCore.h"
 #include "game/MainInterface.h"
 #include "game/screens/MediaViewerScreen.h"
@@ -29,29 +29,13 @@ namespace {
 
 using namespace Vorngen;
 
-struct Point {
-  int x, y;
-};
+using demotest::Point;
 
-class DemoGallery : public coretest::HeadlessEngineTest {
+class DemoGallery : public demotest::DemoTest {
  protected:
   void SetUp() override {
-    HeadlessEngineTest::SetUp();
-    ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
-    std::ofstream(root + "CMN/CMN/INS/Install.ins", std::ios::app)
-        << "AddFile(\"Scp\\Galerie.rec\",255,0)\n";
-  }
-  void TearDown() override {
-    if (CCore::PeekInstance()) DestroyEngine();
-    HeadlessEngineTest::TearDown();
-  }
-  void Pass() {
-    clock.Advance(40);
-    RunTaskPass();
-  }
-  std::string Puzzle() const {
-    CScriptedObject* module = CCore::GetInstance()->GetActiveModule();
-    return module ? module->GetTypeName() : "";
+    DemoTest::SetUp();
+    demotest::DemoRecording::Declare(root, "Galerie.rec");
   }
   CMenuInterface* Menu() const {
     auto* menu = dynamic_cast<CMenuInterface*>(CCore::GetInstance()->GetCurInterface());
@@ -75,31 +59,12 @@ class DemoGallery : public coretest::HeadlessEngineTest {
   // Writes a sequence that clicks each point in turn, one click every `gap` ms after `start`
   // (the button pressed 200 ms after the move, released 200 ms later), and plays it.
   void PlayClicks(const std::vector<Point>& points, uint32_t start, uint32_t gap) {
-    std::vector<InputRecord> records;
-    Point at{0, 0};
-    uint32_t t = start;
-    for (const Point& p : points) {
-      records.push_back({kInputRecordMouse, 0, p.x - at.x, p.y - at.y, t});
-      records.push_back({kInputRecordMouse, 1, 0, 0, t + 200});
-      records.push_back({kInputRecordMouse, 0, 0, 0, t + 400});
-      at = p;
-      t += gap;
-    }
-    records.push_back({kInputRecordEnd, 0, 0, 0, t - gap + 600});
-    std::string bytes;
-    for (const InputRecord& record : records) {
-      uint8_t out[kInputRecordBytes];
-      CInputRecorder::EncodeRecord(record, out);
-      bytes.append(reinterpret_cast<const char*>(out), sizeof out);
-    }
-    dir.Write("datas/CMN/CMN/Scp/Galerie.rec", bytes);
+    demotest::DemoRecording recording;
+    recording.Clicks(points, start, gap, 200);
+    recording.Write(dir, "Galerie.rec");
     InputState.mouseX = InputState.mouseY = 0;
-    ASSERT_EQ(
-        CCore::GetInstance()->GetScriptManager().DoString("PlaySequence(\"Scp\\\\Galerie.rec\")"),
-        0);
+    ASSERT_EQ(demotest::DemoRecording::Play("Galerie.rec"), 0);
   }
-
-  testsupport::FakeClock clock;
 };
 
 TEST_F(DemoGallery, RecordedInputPagesTheGalleryAndShowsAPictureFullSize) {

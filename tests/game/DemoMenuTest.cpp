@@ -15,9 +15,9 @@
 #include "core/Core.h"
 #include "core/GameChild.h"
 #include "core/HeadlessEngineFixture.h"
-#include "core/save/InputRecorder.h"
 #include "display/InputState.h"
 #include "display/KeyNames.h"
+#include "game/DemoRecording.h"
 #include "game/GameCore.h"
 #include "game/Journal.h"
 #include "game/screens/MenuScreen.h"
@@ -35,22 +35,11 @@ namespace {
 using namespace Vorngen;
 namespace fs = std::filesystem;
 
-class DemoMenu : public coretest::HeadlessEngineTest {
+class DemoMenu : public demotest::SoundDemoTest {
  protected:
   void SetUp() override {
-    HeadlessEngineTest::SetUp();
+    DemoTest::SetUp();
     ASSERT_TRUE(authoring::WriteDemoMovie(root));
-    ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
-  }
-  void TearDown() override {
-    if (CCore::PeekInstance()) DestroyEngine();
-    HeadlessEngineTest::TearDown();
-  }
-  // One scheduler pass a frame period later, with that period's sound mixed.
-  void Pass() {
-    clock.Advance(40);
-    audio.Step(48000 / 25);
-    RunTaskPass();
   }
   CMenuInterface* Menu() const {
     return dynamic_cast<CMenuInterface*>(CCore::GetInstance()->GetCurInterface());
@@ -106,9 +95,6 @@ class DemoMenu : public coretest::HeadlessEngineTest {
                ? CCore::GetInstance()->GetActiveModule()->GetTypeName().c_str()
                : "";
   }
-
-  testsupport::FakeClock clock;
-  testsupport::SteppedAudio audio{48000};
 };
 
 // Both logos play one after the other, the menu comes up with its buttons and no error is
@@ -163,8 +149,7 @@ TEST_F(DemoMenu, LogosThenTheMenuWhoseNewGameLeadsToThePanorama) {
 // the menu: the game ends with status 0.
 TEST_F(DemoMenu, ARecordedSequenceQuitsThroughTheMessageBox) {
   // The sequence is listed now and written once the button's place is known.
-  std::ofstream(root + "CMN/CMN/INS/Install.ins", std::ios::app)
-      << "AddFile(\"Scp\\Quit.rec\",255,0)\n";
+  demotest::DemoRecording::Declare(root, "Quit.rec");
   ASSERT_TRUE(CreateEngine(exe));
   CCore* core = CCore::GetInstance();
   PlayLogosToTheMenu();
@@ -174,22 +159,13 @@ TEST_F(DemoMenu, ARecordedSequenceQuitsThroughTheMessageBox) {
   const int yesX = static_cast<int>((0.279296875f + 0.2109375f / 2) * core->GetGameWidth());
   const int yesY = static_cast<int>((0.5950521f + 0.07421875f / 2) * core->GetGameHeight());
   // From the top-left corner: to the button, press, release; to the box's yes, press, release.
-  std::vector<InputRecord> records = {{kInputRecordMouse, 0, quitX, quitY, 100},
-                                      {kInputRecordMouse, 1, 0, 0, 300},
-                                      {kInputRecordMouse, 0, 0, 0, 500},
-                                      {kInputRecordMouse, 0, yesX - quitX, yesY - quitY, 2000},
-                                      {kInputRecordMouse, 1, 0, 0, 2200},
-                                      {kInputRecordMouse, 0, 0, 0, 2400},
-                                      {kInputRecordEnd, 0, 0, 0, 2500}};
-  std::string bytes;
-  for (const InputRecord& record : records) {
-    uint8_t out[kInputRecordBytes];
-    CInputRecorder::EncodeRecord(record, out);
-    bytes.append(reinterpret_cast<const char*>(out), sizeof out);
-  }
-  dir.Write("datas/CMN/CMN/Scp/Quit.rec", bytes);
+  demotest::DemoRecording recording;
+  recording.Click(quitX, quitY, 100, 200);
+  recording.Click(yesX, yesY, 2000, 200);
+  recording.End(2500);
+  recording.Write(dir, "Quit.rec");
   InputState.mouseX = InputState.mouseY = 0;
-  ASSERT_EQ(core->GetScriptManager().DoString("PlaySequence(\"Scp\\\\Quit.rec\")"), 0);
+  ASSERT_EQ(demotest::DemoRecording::Play("Quit.rec"), 0);
   bool boxSeen = false;
   {
     coretest::CExitRecorder exit;  // the program's end, recorded in place of ending the process

@@ -14,8 +14,8 @@
 #include "core/Core.h"
 #include "core/GameChild.h"
 #include "core/HeadlessEngineFixture.h"
-#include "core/save/InputRecorder.h"
 #include "display/InputState.h"
+#include "game/DemoRecording.h"
 #include "game/GameCore.h"
 #include "game/screens/CombiHistoryScreen.h"
 #include "game/screens/CreditsScreen.h"
@@ -31,59 +31,25 @@ namespace {
 
 using namespace Vorngen;
 
-// A point of the 640 x 480 game screen.
-struct Point {
-  int x, y;
-};
+using demotest::Point;
 
-class DemoPagedScreens : public coretest::HeadlessEngineTest {
+class DemoPagedScreens : public demotest::DemoTest {
  protected:
   void SetUp() override {
-    HeadlessEngineTest::SetUp();
-    ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
+    DemoTest::SetUp();
     for (const char* name : {"Menu", "Radio", "Fin"})
-      std::ofstream(root + "CMN/CMN/INS/Install.ins", std::ios::app)
-          << "AddFile(\"Scp\\" << name << ".rec\",255,0)\n";
-  }
-  void TearDown() override {
-    if (CCore::PeekInstance()) DestroyEngine();
-    HeadlessEngineTest::TearDown();
-  }
-  void Pass() {
-    clock.Advance(40);
-    RunTaskPass();
-  }
-  std::string Puzzle() const {
-    CScriptedObject* module = CCore::GetInstance()->GetActiveModule();
-    return module ? module->GetTypeName() : "";
+      demotest::DemoRecording::Declare(root, std::string(name) + ".rec");
   }
   // Writes a sequence that, from the top left corner, clicks each point in turn (the button
   // pressed 200 ms after the move and released 200 ms later), one click every `gap` ms after
   // `start`, and plays it; it ends 200 ms after the last release.
   void PlayClicks(const char* name, const std::vector<Point>& points, uint32_t start,
                   uint32_t gap) {
-    std::vector<InputRecord> records;
-    Point at{0, 0};
-    uint32_t t = start;
-    for (const Point& p : points) {
-      records.push_back({kInputRecordMouse, 0, p.x - at.x, p.y - at.y, t});
-      records.push_back({kInputRecordMouse, 1, 0, 0, t + 200});
-      records.push_back({kInputRecordMouse, 0, 0, 0, t + 400});
-      at = p;
-      t += gap;
-    }
-    records.push_back({kInputRecordEnd, 0, 0, 0, t - gap + 600});
-    std::string bytes;
-    for (const InputRecord& record : records) {
-      uint8_t out[kInputRecordBytes];
-      CInputRecorder::EncodeRecord(record, out);
-      bytes.append(reinterpret_cast<const char*>(out), sizeof out);
-    }
-    dir.Write(std::string("datas/CMN/CMN/Scp/") + name + ".rec", bytes);
+    demotest::DemoRecording recording;
+    recording.Clicks(points, start, gap, 200);
+    recording.Write(dir, std::string(name) + ".rec");
     InputState.mouseX = InputState.mouseY = 0;
-    ASSERT_EQ(CCore::GetInstance()->GetScriptManager().DoString(
-                  (std::string("PlaySequence(\"Scp\\\\") + name + ".rec\")").c_str()),
-              0);
+    ASSERT_EQ(demotest::DemoRecording::Play(std::string(name) + ".rec"), 0);
   }
   static Point Centre(const CLayoutCell& cell) {
     CCore* core = CCore::GetInstance();
@@ -116,8 +82,6 @@ class DemoPagedScreens : public coretest::HeadlessEngineTest {
     auto* menu = dynamic_cast<CMenuInterface*>(CCore::GetInstance()->GetCurInterface());
     return menu && menu->IsMenuShown() ? menu : nullptr;
   }
-
-  testsupport::FakeClock clock;
 };
 
 TEST_F(DemoPagedScreens, RecordedInputOpensTheBoardTheHistoryAndTheCredits) {

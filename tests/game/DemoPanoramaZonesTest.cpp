@@ -12,8 +12,8 @@
 #include "authoring/CoreRootWriter.h"
 #include "core/Core.h"
 #include "core/HeadlessEngineFixture.h"
-#include "core/save/InputRecorder.h"
 #include "display/InputState.h"
+#include "game/DemoRecording.h"
 #include "script/ScriptManager.h"
 #include "support/FakeClock.h"
 #include "support/SteppedAudio.h"
@@ -22,22 +22,11 @@ namespace {
 
 using namespace Vorngen;
 
-class DemoPanoramaZones : public coretest::HeadlessEngineTest {
+class DemoPanoramaZones : public demotest::SoundDemoTest {
  protected:
   void SetUp() override {
-    HeadlessEngineTest::SetUp();
-    ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
-    std::ofstream(root + "CMN/CMN/INS/Install.ins", std::ios::app)
-        << "AddFile(\"Scp\\Zone.rec\",255,0)\n";
-  }
-  void TearDown() override {
-    if (CCore::PeekInstance()) DestroyEngine();
-    HeadlessEngineTest::TearDown();
-  }
-  void Pass() {
-    clock.Advance(40);
-    audio.Step(48000 / 25);
-    RunTaskPass();
+    DemoTest::SetUp();
+    demotest::DemoRecording::Declare(root, "Zone.rec");
   }
   void Enter(const char* scene) {
     CCore* core = CCore::GetInstance();
@@ -58,31 +47,19 @@ class DemoPanoramaZones : public coretest::HeadlessEngineTest {
   // middle, where the panorama's view stays still (near the screen's edges the view turns from
   // the first frame there), and released; played to its end.
   void Click(int x, int y) {
-    const InputRecord records[] = {{kInputRecordMouse, 1, x - 320, y - 240, 100},
-                                   {kInputRecordMouse, 0, 0, 0, 220},
-                                   {kInputRecordEnd, 0, 0, 0, 400}};
-    std::string bytes;
-    for (const InputRecord& record : records) {
-      uint8_t out[kInputRecordBytes];
-      CInputRecorder::EncodeRecord(record, out);
-      bytes.append(reinterpret_cast<const char*>(out), sizeof out);
-    }
-    dir.Write("datas/CMN/CMN/Scp/Zone.rec", bytes);
+    demotest::DemoRecording recording(320, 240);
+    recording.Move(x, y, 100, true);
+    recording.Move(x, y, 220);
+    recording.End(400);
+    recording.Write(dir, "Zone.rec");
     InputState.mouseX = 320;
     InputState.mouseY = 240;
     CCore* core = CCore::GetInstance();
-    ASSERT_EQ(core->GetScriptManager().DoString("PlaySequence(\"Scp\\\\Zone.rec\")"), 0);
+    ASSERT_EQ(demotest::DemoRecording::Play("Zone.rec"), 0);
     for (int pass = 0; pass < 40 && core->GetInputRecorder()->IsPlaying(); ++pass) Pass();
     EXPECT_FALSE(core->GetInputRecorder()->IsPlaying());
     Pass();
   }
-  static std::string Puzzle() {
-    CScriptedObject* module = CCore::GetInstance()->GetActiveModule();
-    return module ? module->GetTypeName() : "";
-  }
-
-  testsupport::FakeClock clock;
-  testsupport::SteppedAudio audio{48000};
 };
 
 TEST_F(DemoPanoramaZones, RecordedClicksOnThePanoramasZonesOpenTheirScreensAndLeadOn) {

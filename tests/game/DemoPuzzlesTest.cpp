@@ -15,8 +15,8 @@
 #include "core/Core.h"
 #include "core/GameChild.h"
 #include "core/HeadlessEngineFixture.h"
-#include "core/save/InputRecorder.h"
 #include "display/InputState.h"
+#include "game/DemoRecording.h"
 #include "game/MainInterface.h"
 #include "game/screens/BoitierScreen.h"
 #include "game/screens/ClavierScreen.h"
@@ -39,14 +39,10 @@ int SeededDraw() { return g_random.Next(); }
 class Recording {
  public:
   // The mouse starts at (x, y).
-  explicit Recording(int x = 0, int y = 0) : m_x(x), m_y(y) {}
+  explicit Recording(int x = 0, int y = 0) : m_recording(x, y) {}
   void Click(int x, int y, uint32_t after = 400) {
     m_time += after;
-    m_records.push_back({kInputRecordMouse, 0, x - m_x, y - m_y, m_time});
-    m_records.push_back({kInputRecordMouse, 1, 0, 0, m_time + 100});
-    m_records.push_back({kInputRecordMouse, 0, 0, 0, m_time + 200});
-    m_x = x;
-    m_y = y;
+    m_recording.Click(x, y, m_time, 100);
     m_time += 200;
   }
   // The centre of a cell of a 1024 x 768 design.
@@ -55,50 +51,32 @@ class Recording {
   }
   void Move(int x, int y, uint32_t after) {
     m_time += after;
-    m_records.push_back({kInputRecordMouse, 0, x - m_x, y - m_y, m_time});
-    m_x = x;
-    m_y = y;
+    m_recording.Move(x, y, m_time);
   }
   void Wait(uint32_t ms) { m_time += ms; }
-  std::string Bytes() {
-    std::vector<InputRecord> records = m_records;
-    records.push_back({kInputRecordEnd, 0, 0, 0, m_time + 100});
-    std::string bytes;
-    for (const InputRecord& record : records) {
-      uint8_t out[kInputRecordBytes];
-      CInputRecorder::EncodeRecord(record, out);
-      bytes.append(reinterpret_cast<const char*>(out), sizeof out);
-    }
-    return bytes;
+  // The sequence ended 100 ms after its last record, saved as "Scp\<file>" of the root.
+  void Write(const testsupport::TempDir& dir, const std::string& file) const {
+    demotest::DemoRecording ended = m_recording;
+    ended.End(m_time + 100);
+    ended.Write(dir, file);
   }
 
  private:
-  std::vector<InputRecord> m_records;
-  int m_x, m_y;
+  demotest::DemoRecording m_recording;
   uint32_t m_time = 0;
 };
 
-class DemoPuzzles : public coretest::HeadlessEngineTest {
+class DemoPuzzles : public demotest::SoundDemoTest {
  protected:
   void TearDown() override {
     CClavierNumeriqueInterface::SetRandomSource(nullptr);
-    if (CCore::PeekInstance()) DestroyEngine();
-    HeadlessEngineTest::TearDown();
+    DemoTest::TearDown();
   }
-  void Pass() {
-    clock.Advance(40);
-    audio.Step(48000 / 25);
-    RunTaskPass();
-  }
-
-  testsupport::FakeClock clock;
-  testsupport::SteppedAudio audio{48000};
 };
 
 TEST_F(DemoPuzzles, ARecordedSequenceSolvesTheFourPuzzles) {
-  std::ofstream(root + "CMN/CMN/INS/Install.ins", std::ios::app)
-      << "AddFile(\"Scp\\Puzzles.rec\",255,0)\nAddFile(\"Scp\\Boitier.rec\",255,0)\n";
-  ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
+  demotest::DemoRecording::Declare(root, "Puzzles.rec");
+  demotest::DemoRecording::Declare(root, "Boitier.rec");
   ASSERT_TRUE(CreateEngine(exe));
   CCore* core = CCore::GetInstance();
   InputState.mouseX = 320;  // the panorama's middle, where the view stays still
@@ -154,7 +132,7 @@ TEST_F(DemoPuzzles, ARecordedSequenceSolvesTheFourPuzzles) {
   r.Click(320, 60);
   r.Move(320, 240, 100);  // the panorama's middle, where the view stays still
   r.Wait(1000);
-  dir.Write("datas/CMN/CMN/Scp/Puzzles.rec", r.Bytes());
+  r.Write(dir, "Puzzles.rec");
   // The control box, opened by its zone in the panorama: left needle to 7, right needle to 4;
   // while the character's line plays the mouse goes to the back-to-game button, and once the
   // line is over it clicks there.
@@ -167,10 +145,10 @@ TEST_F(DemoPuzzles, ARecordedSequenceSolvesTheFourPuzzles) {
   box.Move(backX, backY, 300);
   box.Click(backX, backY, 2700);
   box.Wait(400);
-  dir.Write("datas/CMN/CMN/Scp/Boitier.rec", box.Bytes());
+  box.Write(dir, "Boitier.rec");
 
   InputState.mouseX = InputState.mouseY = 0;
-  ASSERT_EQ(core->GetScriptManager().DoString("PlaySequence(\"Scp\\\\Puzzles.rec\")"), 0);
+  ASSERT_EQ(demotest::DemoRecording::Play("Puzzles.rec"), 0);
   std::vector<std::string> opened;
   std::pair<int, int> needles{-1, -1};
   int reply = 0;
@@ -182,7 +160,7 @@ TEST_F(DemoPuzzles, ARecordedSequenceSolvesTheFourPuzzles) {
       for (int wait = 0; wait < 40; ++wait) Pass();
       InputState.mouseX = 320;
       InputState.mouseY = 240;
-      ASSERT_EQ(core->GetScriptManager().DoString("PlaySequence(\"Scp\\\\Boitier.rec\")"), 0);
+      ASSERT_EQ(demotest::DemoRecording::Play("Boitier.rec"), 0);
       boxPlayed = true;
     }
     Pass();

@@ -15,8 +15,8 @@
 #include "authoring/CoreRootWriter.h"
 #include "core/Core.h"
 #include "core/HeadlessEngineFixture.h"
-#include "core/save/InputRecorder.h"
 #include "display/InputState.h"
+#include "game/DemoRecording.h"
 #include "game/GameCore.h"
 #include "game/screens/EducateurHarmoniqueScreen.h"
 #include "game/screens/PolygonesScreen.h"
@@ -33,60 +33,34 @@ using namespace Vorngen;
 constexpr int kSequences = 8;
 constexpr uint32_t kSeed = 20261219;
 
-class DemoShapesAndFoghorn : public coretest::HeadlessEngineTest {
+class DemoShapesAndFoghorn : public demotest::SoundDemoTest {
  protected:
   void SetUp() override {
-    HeadlessEngineTest::SetUp();
-    ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
+    DemoTest::SetUp();
     // The sequences are listed now and written once the clicks are known.
-    std::ofstream list(root + "CMN/CMN/INS/Install.ins", std::ios::app);
-    for (int i = 0; i < kSequences; ++i) list << "AddFile(\"Scp\\S3a" << i << ".rec\",255,0)\n";
-  }
-  void TearDown() override {
-    if (CCore::PeekInstance()) DestroyEngine();
-    HeadlessEngineTest::TearDown();
-  }
-  void Pass() {
-    clock.Advance(40);
-    audio.Step(48000 / 25);
-    RunTaskPass();
+    for (int i = 0; i < kSequences; ++i)
+      demotest::DemoRecording::Declare(root, "S3a" + std::to_string(i) + ".rec");
   }
   const char* Puzzle() {
     CScriptedObject* module = CCore::GetInstance()->GetActiveModule();
     return module ? module->GetTypeName().c_str() : "";
   }
   // The centre of a rectangle of the 1024 x 768 layout in pixels of the game screen.
-  static std::pair<int, int> Centre(int x, int y, int w, int h) {
+  static demotest::Point Centre(int x, int y, int w, int h) {
     CCore* core = CCore::GetInstance();
     return {(2 * x + w) * core->GetGameWidth() / 2048, (2 * y + h) * core->GetGameHeight() / 1536};
   }
   // Clicks at each point in turn, from the screen's top left, 300 ms apart; the whole
   // sequence played from a file of the root, then passes until it is over.
-  void PlayClicks(const std::vector<std::pair<int, int>>& points) {
+  void PlayClicks(const std::vector<demotest::Point>& points) {
     ASSERT_LT(m_next, kSequences);
-    std::vector<InputRecord> records;
-    InputState.mouseX = m_startX, InputState.mouseY = m_startY;
-    int x = InputState.mouseX, y = InputState.mouseY;
-    uint32_t t = 100;
-    for (const auto& [px, py] : points) {
-      records.push_back({kInputRecordMouse, 0, px - x, py - y, t});
-      records.push_back({kInputRecordMouse, 1, 0, 0, t + 100});
-      records.push_back({kInputRecordMouse, 0, 0, 0, t + 200});
-      x = px, y = py, t += 300;
-    }
-    records.push_back({kInputRecordEnd, 0, 0, 0, t});
-    std::string bytes;
-    for (const InputRecord& record : records) {
-      uint8_t out[kInputRecordBytes];
-      CInputRecorder::EncodeRecord(record, out);
-      bytes.append(reinterpret_cast<const char*>(out), sizeof out);
-    }
+    demotest::DemoRecording recording(m_startX, m_startY);
+    recording.Clicks(points, 100, 300, 100);
     const std::string name = "S3a" + std::to_string(m_next++) + ".rec";
-    dir.Write("datas/CMN/CMN/Scp/" + name, bytes);
+    recording.Write(dir, name);
     InputState.mouseX = m_startX, InputState.mouseY = m_startY;
     CCore* core = CCore::GetInstance();
-    ASSERT_EQ(core->GetScriptManager().DoString(("PlaySequence(\"Scp\\\\" + name + "\")").c_str()),
-              0);
+    ASSERT_EQ(demotest::DemoRecording::Play(name), 0);
     for (int pass = 0; pass < 400 && core->GetInputRecorder()->IsPlaying(); ++pass) Pass();
     EXPECT_FALSE(core->GetInputRecorder()->IsPlaying());
     Pass();
@@ -100,8 +74,6 @@ class DemoShapesAndFoghorn : public coretest::HeadlessEngineTest {
     Pass();
   }
 
-  testsupport::FakeClock clock;
-  testsupport::SteppedAudio audio{48000};
   int m_next = 0;
   // Sequences start with the mouse at the screen's centre, where the panorama stands still.
   int m_startX = 320, m_startY = 240;
@@ -126,7 +98,7 @@ TEST_F(DemoShapesAndFoghorn, RecordedInputSolvesTheFoghornAndTheShapesBox) {
   PlayClicks({{320, 400}});  // the foghorn's zone
   ASSERT_STREQ(Puzzle(), "EducateurHarmonique");
   host::Srand(kSeed);
-  std::vector<std::pair<int, int>> clicks = {Centre(186, 502, 58, 63)};  // the board reset
+  std::vector<demotest::Point> clicks = {Centre(186, 502, 58, 63)};  // the board reset
   for (int k = 0; k < 16; ++k) {
     const int i = k % 4, j = k / 4, p = pairing[k];
     clicks.push_back(Centre(266 + 56 * i, 131 + 62 * j, 48, 43));

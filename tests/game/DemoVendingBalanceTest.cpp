@@ -14,8 +14,8 @@
 #include "core/Core.h"
 #include "core/GameChild.h"
 #include "core/HeadlessEngineFixture.h"
-#include "core/save/InputRecorder.h"
 #include "display/InputState.h"
+#include "game/DemoRecording.h"
 #include "game/GameCore.h"
 #include "game/MainInterface.h"
 #include "game/screens/BalanceScreen.h"
@@ -40,25 +40,13 @@ Point Design(float x, float y, float width, float height) {
           static_cast<int>((y + height / 2) * 480 / 768)};
 }
 
-class DemoVendingBalance : public coretest::HeadlessEngineTest {
+class DemoVendingBalance : public demotest::DemoTest {
  protected:
   void SetUp() override {
-    HeadlessEngineTest::SetUp();
-    ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
+    DemoTest::SetUp();
     // The sequences are listed now and written once the places they click are known.
-    std::ofstream list(root + "CMN/CMN/INS/Install.ins", std::ios::app);
     for (const char* name : {"Distrib", "Balance1", "Balance2"})
-      list << "AddFile(\"Scp\\" << name << ".rec\",255,0)\n";
-  }
-  void TearDown() override {
-    if (CCore::PeekInstance()) DestroyEngine();
-    HeadlessEngineTest::TearDown();
-  }
-  void Pass(int passes = 1) {
-    for (int i = 0; i < passes; ++i) {
-      clock.Advance(40);
-      RunTaskPass();
-    }
+      demotest::DemoRecording::Declare(root, std::string(name) + ".rec");
   }
   const char* Puzzle() {
     CScriptedObject* module = CCore::GetInstance()->GetActiveModule();
@@ -73,40 +61,27 @@ class DemoVendingBalance : public coretest::HeadlessEngineTest {
   // The mouse starts at the screen's middle, where the panorama's view stays still, and presses
   // one frame after reaching a point, before the view follows it.
   void Play(const char* name, const std::vector<Step>& steps) {
-    std::vector<InputRecord> records;
-    Point from{320, 240};
+    demotest::DemoRecording recording(320, 240);
     uint32_t t = 100;
     for (size_t i = 0; i < steps.size(); ++i) {
       const Step& step = steps[i];
       const bool held = i + 1 < steps.size() && steps[i + 1].drag;
-      if (!step.drag)
-        records.push_back({kInputRecordMouse, 0, step.at.x - from.x, step.at.y - from.y, t});
-      else
-        records.push_back({kInputRecordMouse, 1, step.at.x - from.x, step.at.y - from.y, t});
+      recording.Move(step.at.x, step.at.y, t, step.drag);
       t += 40;
       if (!step.drag) {
-        records.push_back({kInputRecordMouse, 1, 0, 0, t});
+        recording.Move(step.at.x, step.at.y, t, true);
         t += 120;
       }
       if (!held) {
-        records.push_back({kInputRecordMouse, 0, 0, 0, t});
+        recording.Move(step.at.x, step.at.y, t);
         t += 400;
       }
-      from = step.at;
     }
-    records.push_back({kInputRecordEnd, 0, 0, 0, t + 100});
-    std::string bytes;
-    for (const InputRecord& record : records) {
-      uint8_t out[kInputRecordBytes];
-      CInputRecorder::EncodeRecord(record, out);
-      bytes.append(reinterpret_cast<const char*>(out), sizeof out);
-    }
-    dir.Write(std::string("datas/CMN/CMN/Scp/") + name + ".rec", bytes);
+    recording.End(t + 100);
+    recording.Write(dir, std::string(name) + ".rec");
     InputState.mouseX = 320;
     InputState.mouseY = 240;
-    ASSERT_EQ(CCore::GetInstance()->GetScriptManager().DoString(
-                  (std::string("PlaySequence(\"Scp\\\\") + name + ".rec\")").c_str()),
-              0);
+    ASSERT_EQ(demotest::DemoRecording::Play(std::string(name) + ".rec"), 0);
     Pass(static_cast<int>(t / 40) + 10);
   }
   void GoTo(const char* scene) {
@@ -122,8 +97,6 @@ class DemoVendingBalance : public coretest::HeadlessEngineTest {
     return {static_cast<int>((back->m_x + back->m_width / 2) * 640),
             static_cast<int>((back->m_y + back->m_height / 2) * 480)};
   }
-
-  testsupport::FakeClock clock;
 };
 
 TEST_F(DemoVendingBalance, RecordedInputBuysARopeAndSolvesTheBalance) {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "PuzzleScreenFixture.h"
 #include "game/DistribCatalogue.h"
+#include "game/GameScreenFixture.h"
 #include "game/Inventory.h"
 #include "game/screens/DistributeurScreen.h"
 #include "game/screens/MsgBoxScreen.h"
@@ -18,7 +18,7 @@ namespace {
 using namespace Vorngen;
 using Distributeur = CDistributeurInterface;
 
-class DistributeurScreen : public screentest::PuzzleScreenTest {
+class DistributeurScreen : public screentest::GameScreenTest {
  protected:
   void Start() {
     AddSprite("Spr\\SC_points_barre.SPR", 20);
@@ -26,10 +26,11 @@ class DistributeurScreen : public screentest::PuzzleScreenTest {
     AddFile("scp\\Puzzles\\Distributeur.scp", Script("DISTRIBUTEUR"));
     AddFile(
         "scp\\Puzzles\\DistributeurInterface.scp",
-        Script("DISTRIBUTEURINTERFACE",
+        Script("DISTRIBUTEURINTERFACE", "",
                "function DISTRIBUTEURINTERFACE.ActionNotify(name, event, data, value)\n"
                "  if event == \"RemArgent\" then Log(\"Paye \" .. value .. \"\\n\") end\nend\n"));
-    PuzzleScreenTest::Start();
+    LogPuzzleEnds();
+    GameScreenTest::Start();
   }
   CDistribCatalogue& Catalogue() { return game->GetDistribCatalogue(); }
   // Objects "O000".. in stock, each at that buy price.

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "PuzzleWorldFixture.h"
+#include "game/GameScreenFixture.h"
 #include "game/MainInterface.h"
 #include "game/screens/EducateurHarmoniqueScreen.h"
 #include "host/Random.h"
@@ -19,7 +19,7 @@ namespace {
 using namespace Vorngen;
 using Screen = CEducateurHarmoniqueInterface;
 
-class EducateurScreen : public puzzletest::PuzzleScreenTest {
+class EducateurScreen : public screentest::GameScreenTest {
  protected:
   void Open(int level, uint32_t seed = 5) {
     AddScript("Scp\\Puzzles\\EducateurHarmonique.scp", "EDUCATEURHARMONIQUE");
@@ -32,6 +32,7 @@ class EducateurScreen : public puzzletest::PuzzleScreenTest {
     AddSprite("Spr\\SV_diode_bleue.SPR", 4);
     AddSprite("Spr\\SV_diode_rouge.SPR", 1);
     AddSprite("Spr\\SV_diode_verte.SPR", 1);
+    LogPuzzleEnds();
     Start();
     ASSERT_NO_FATAL_FAILURE(Reopen(level, seed));
   }
@@ -118,18 +119,18 @@ TEST_F(EducateurScreen, SixteenPairsWithoutErrorSolveLevelZero) {
     EXPECT_EQ(screen->GetMatches(), k + 1);
   }
   EXPECT_TRUE(screen->IsWon());
-  EXPECT_EQ(LogCount("Fin EducateurHarmonique 1"), 1u);
+  EXPECT_EQ(Count("Fin EducateurHarmonique 1"), 1);
   EXPECT_EQ(Level(), 4.0f);
   EXPECT_EQ(screen->GetErrors(), 0);
-  EXPECT_FALSE(CursorShown());
+  EXPECT_FALSE(MouseOn());
   Pass();
-  EXPECT_EQ(LogCount("HUD : QI + 40"), 1u);
+  EXPECT_EQ(Count("HUD : QI + 40"), 1);
   Pass(Screen::kWonMs / 17 - 4);
   EXPECT_EQ(Puzzle(), "EducateurHarmonique");
   Pass(6);
   EXPECT_EQ(Puzzle(), "");
-  EXPECT_TRUE(CursorShown());
-  EXPECT_EQ(LogCount("Fin EducateurHarmonique 1"), 1u);
+  EXPECT_TRUE(MouseOn());
+  EXPECT_EQ(Count("Fin EducateurHarmonique 1"), 1);
 }
 
 // At levels 3 and 4 the first miss loses; the failure text shows for three seconds, during
@@ -149,14 +150,14 @@ TEST_F(EducateurScreen, AtTheHighLevelsTheFirstMissLoses) {
   EXPECT_EQ(screen->GetErrors(), 0);
   EXPECT_EQ(screen->GetMatches(), 0);
   for (int k = 0; k < 16; ++k) EXPECT_EQ(screen->GetLunarState(k), Screen::kIdle);
-  EXPECT_EQ(LogCount("Fin EducateurHarmonique"), 0u);
+  EXPECT_EQ(Count("Fin EducateurHarmonique"), 0);
   Pass();
   Pair(2, screen->GetPairing(2));
   EXPECT_EQ(screen->GetMatches(), 1);
   Click(screen->GetResetCell());  // works again
   EXPECT_EQ(screen->GetMatches(), 0);
   EXPECT_EQ(screen->GetLunarState(2), Screen::kIdle);
-  EXPECT_EQ(LogCount("HUD : son P_ButtonClick 0"), 1u);
+  EXPECT_EQ(Count("HUD : son P_ButtonClick 0"), 1);
 }
 
 // At level 1 a miss counts an error and both keys go dark after 300 ms, presses being refused
@@ -237,7 +238,7 @@ TEST_F(EducateurScreen, BackToGameAsksOnceAPairWasFound) {
   screen->OnItemEvent(back, kItemEventRelease, 1);
   Pass();
   EXPECT_EQ(Puzzle(), "");
-  EXPECT_EQ(LogCount("Fin EducateurHarmonique"), 0u);
+  EXPECT_EQ(Count("Fin EducateurHarmonique"), 0);
 
   ASSERT_NO_FATAL_FAILURE(Reopen(0, 6));
   Pair(0, screen->GetPairing(0));
@@ -274,12 +275,12 @@ TEST_F(EducateurScreen, StoppingDuringTheClosingWaitGivesTheCursorBack) {
   for (int k = 0; k < 16; ++k) Pair(k, screen->GetPairing(k));
   ASSERT_TRUE(screen->IsWon());
   EXPECT_EQ(Level(), 4.0f);
-  EXPECT_EQ(LogCount("HUD : QI +"), 0u);
-  ASSERT_FALSE(CursorShown());
+  EXPECT_EQ(Count("HUD : QI +"), 0);
+  ASSERT_FALSE(MouseOn());
   screen->OnCommand("StopEducateurHarmoniquePuzzle", "");
   Pass();
   EXPECT_EQ(Puzzle(), "");
-  EXPECT_TRUE(CursorShown());
+  EXPECT_TRUE(MouseOn());
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "display/InputState.h"
+#include "game/GameScreenFixture.h"
 #include "game/MainInterface.h"
-#include "game/PagedScreensFixture.h"
 #include "game/screens/EnqueteScreen.h"
 #include "script/ScriptFunction.h"
 #include "ui/LayoutCell.h"
@@ -16,10 +16,10 @@ namespace {
 
 using namespace Vorngen;
 
-class EnqueteScreen : public screentest::PagedScreenTest {
+class EnqueteScreen : public screentest::GameScreenTest {
  protected:
   void SetUp() override {
-    PagedScreenTest::SetUp();
+    GameScreenTest::SetUp();
     AddScript("Scp\\Interface\\Enquete.scp", "ENQUETE",
               "gOutside = SendCommandInterface(\"DisplayIndice\", \"17\")");
     AddScript("Scp\\Interface\\EnqueteInterface.scp", "ENQUETEINTERFACE");

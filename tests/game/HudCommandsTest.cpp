@@ -26,15 +26,15 @@ class HudCommandsTest : public hudtest::HudTest {
  protected:
   void SetUp() override {
     HudTest::SetUp();
-    Write("Spr\\I_Atelier_sablier_fond.SPR", hudtest::Sprite(1, 105, 139, 919, 296));
-    Write("Spr\\I_Atelier_sablier_barre.SPR", hudtest::Sprite(1, 20, 92, 942, 316));
-    Write("Spr\\I_Atelier_Altimetre_fond.SPR", hudtest::Sprite(1, 105, 139, 919, 296));
-    Write("SPR\\I_Atelier_Altimetre_slider.SPR", hudtest::Sprite(1, 20, 6));
-    Write("Spr\\I_Atelier_vitesse_fond.SPR", hudtest::Sprite(1, 105, 139, 919, 442));
-    Write("SPR\\I_Atelier_vitesse_aiguille.SPR", hudtest::Sprite(10, 95, 120, 924, 447));
+    AddFile("Spr\\I_Atelier_sablier_fond.SPR", hudtest::Sprite(1, 105, 139, 919, 296));
+    AddFile("Spr\\I_Atelier_sablier_barre.SPR", hudtest::Sprite(1, 20, 92, 942, 316));
+    AddFile("Spr\\I_Atelier_Altimetre_fond.SPR", hudtest::Sprite(1, 105, 139, 919, 296));
+    AddFile("SPR\\I_Atelier_Altimetre_slider.SPR", hudtest::Sprite(1, 20, 6));
+    AddFile("Spr\\I_Atelier_vitesse_fond.SPR", hudtest::Sprite(1, 105, 139, 919, 442));
+    AddFile("SPR\\I_Atelier_vitesse_aiguille.SPR", hudtest::Sprite(10, 95, 120, 924, 447));
   }
   void StartWithTexts() {
-    Start();
+    StartEngine();
     AddStrings({{kText, "Phare", ""},
                 {742, "Pris", ""},
                 {2160, "Utilise", ""},
@@ -69,7 +69,7 @@ class HudCommandsTest : public hudtest::HudTest {
 };
 
 TEST_F(HudCommandsTest, NamesMatchInAnyCaseAndAnUnknownNameGivesNoResult) {
-  Start();
+  StartEngine();
   for (const char* name : {"IsInQCM", "isinqcm", "ISINQCM"}) EXPECT_EQ(Run(name), "0") << name;
   hud->SetQcm(true);
   EXPECT_EQ(Run("isInQcm"), "1");
@@ -183,7 +183,7 @@ TEST_F(HudCommandsTest, ClearInfoKeepsATakenObjectsText) {
 
 // After any "DisplayDialog" a newly selected text area is shown, even after "DisplayDialog 0".
 TEST_F(HudCommandsTest, DisplayDialogHidesNowButALaterSelectionShows) {
-  Start();
+  StartEngine();
   Run("DisplayText2", "Bonjour");
   ASSERT_FALSE(hud->IsTextAreaShown());
   EXPECT_EQ(Run("DisplayDialog", "0"), "(none)");
@@ -199,7 +199,7 @@ TEST_F(HudCommandsTest, DisplayDialogHidesNowButALaterSelectionShows) {
 
 // A flag is on when its first character is '1'.
 TEST_F(HudCommandsTest, DisplayFlagsSwitchTheirCells) {
-  Start();
+  StartEngine();
   struct Row {
     const char* command;
     const char* cell;
@@ -236,7 +236,7 @@ TEST_F(HudCommandsTest, DisplayFlagsSwitchTheirCells) {
 }
 
 TEST_F(HudCommandsTest, MoneyAndQICommands) {
-  Start();
+  StartEngine();
   auto money = [&] { return Digits({"Argent1", "Argent2", "Argent3", "Argent4"}); };
   Run("SetArgent", "42");
   EXPECT_EQ(hud->GetArgent(), 42);
@@ -264,7 +264,7 @@ TEST_F(HudCommandsTest, MoneyAndQICommands) {
 // "DisplayQI 0" during the animation stops it without applying the pending amount; the next
 // "AddQI" with the counter shown applies both together.
 TEST_F(HudCommandsTest, HidingTheQIKeepsItsPendingAmountForTheNextGain) {
-  Start();
+  StartEngine();
   Run("DisplayQI", "1");
   Run("AddQI", "5");
   Run("DisplayQI", "0");
@@ -279,7 +279,7 @@ TEST_F(HudCommandsTest, HidingTheQIKeepsItsPendingAmountForTheNextGain) {
 }
 
 TEST_F(HudCommandsTest, JumpCommandsKeepWhatIsMissingAndTellWhereTheCursorIs) {
-  Start();
+  StartEngine();
   auto* bar = SpriteOf("JumpClic");
   ASSERT_NE(bar, nullptr);
   Run("SetJump", "10 90");
@@ -307,7 +307,7 @@ TEST_F(HudCommandsTest, JumpCommandsKeepWhatIsMissingAndTellWhereTheCursorIs) {
 }
 
 TEST_F(HudCommandsTest, LevelCommandsMoveTheirBarsAndCursors) {
-  Start();
+  StartEngine();
   CLayoutCell* cell = hud->GetHudCell("BidonLevel");
   static_cast<CCompositeCell*>(hud->GetHudCell("Bidon"))->PlaceChild(cell);
   const int top = static_cast<int>(cell->m_placedY * 768);
@@ -333,7 +333,7 @@ TEST_F(HudCommandsTest, LevelCommandsMoveTheirBarsAndCursors) {
 }
 
 TEST_F(HudCommandsTest, CapsuleSpeedTakesOnlyAFrameTheNeedleHas) {
-  Start();
+  StartEngine();
   CSprItem* needle = SpriteOf("CapsuleSpeedCursor");
   ASSERT_NE(needle, nullptr);
   ASSERT_EQ(needle->m_frameCount, 10);
@@ -350,7 +350,7 @@ TEST_F(HudCommandsTest, CapsuleSpeedTakesOnlyAFrameTheNeedleHas) {
 }
 
 TEST_F(HudCommandsTest, RetortPricesNeedAnIdAndDefaultToMinusOne) {
-  Start();
+  StartEngine();
   Run("SetRetortPrice", "-1 20");
   Run("SetRetortPrice", "");
   EXPECT_TRUE(hud->RetortPrices().empty());
@@ -404,7 +404,7 @@ TEST_F(HudCommandsTest, IdeogramCommandsLearnAskAndShow) {
 }
 
 TEST_F(HudCommandsTest, InventoryQueriesCountFlagsAndObjectives) {
-  Start();
+  StartEngine();
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(Run("HasEnoughItem", "Coquillage"), "0");
@@ -447,7 +447,7 @@ TEST_F(HudCommandsTest, InventoryQueriesCountFlagsAndObjectives) {
 }
 
 TEST_F(HudCommandsTest, ProgressBarStepsTheHourglassSpriteAndCloseSetsTheCursor) {
-  Start();
+  StartEngine();
   auto* sablier = NewHudSprite("SprSablier", "Spr\\I_Argent1.spr", -1, 0.0f, 0.0f);
   ASSERT_NE(sablier, nullptr);
   ASSERT_EQ(sablier->m_frameCount, 10);
@@ -487,12 +487,12 @@ TEST_F(HudCommandsTest, LookAtTurnsToTheNamedItemOfTheScene) {
 TEST_F(HudCommandsTest, IsVoiceSilentAsksThePlayingReplysSound) {
   authoring::WavFixture quiet;
   quiet.pcm.assign(2 * 4000, '\0');
-  Write("wav\\Blabla.wav", authoring::BuildWav(quiet));
+  AddFile("wav\\Blabla.wav", authoring::BuildWav(quiet));
   std::vector<int16_t> loud(8000);
   for (size_t i = 0; i < loud.size(); ++i)
     loud[i] = static_cast<int16_t>(16000 * std::sin(static_cast<double>(i) * 0.125));
-  Write("OGG\\Voix.ogg", authoring::BuildOgg(loud, 1, 22050));
-  Start();
+  AddFile("OGG\\Voix.ogg", authoring::BuildOgg(loud, 1, 22050));
+  StartEngine();
   AddStrings({{9101, "Chut", "BLABLA.WAV"}, {9102, "Bonjour", "Voix"}});
   EXPECT_EQ(Run("IsVoiceSilent"), "0");  // no reply
   CSoundManagerEx* sounds = hud->GetOwnSoundManager();

@@ -21,6 +21,7 @@
 #include "game/DialogManager.h"
 #include "game/GameCore.h"
 #include "game/HudCells.h"
+#include "game/HudTestFixture.h"
 #include "game/MainInterface.h"
 #include "platform/Quit.h"
 #include "script/ScriptFunction.h"
@@ -37,14 +38,7 @@ namespace {
 
 using namespace Vorngen;
 
-// The scene script of the panorama where the game starts: its actions are logged.
-constexpr const char* kSceneScript =
-    "LANTERNE = {}\n"
-    "function LANTERNE.Initialize() end\n"
-    "function LANTERNE.UnInitialize() end\n"
-    "function LANTERNE.ActionNotify(name, event, data, value)\n"
-    "  Log(\"Scene \" .. name .. \" \" .. event .. \" \" .. value .. \"\\n\")\n"
-    "end\n";
+using hudtest::kSceneScript;
 
 constexpr int kSpace = 57;
 

@@ -1,5 +1,5 @@
 // The in-game interface as the game creates it, headless on the demo data root with the HUD's
-// sprites written beside it: the fixture of the HUD's tests.
+// sprites written beside it and the scene's actions logged: the fixture of the HUD's tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,17 +12,8 @@
 #include <tuple>
 #include <vector>
 
-#include "Startup.h"
-#include "authoring/CoreRootWriter.h"
 #include "authoring/SpriteWriter.h"
-#include "authoring/StringFileWriter.h"
-#include "core/HeadlessEngineFixture.h"
-#include "core/files/StringManager.h"
-#include "game/GameCore.h"
-#include "game/MainInterface.h"
-#include "support/FakeClock.h"
-#include "ui/LayoutCell.h"
-#include "ui/SprItem.h"
+#include "game/GameScreenFixture.h"
 
 namespace hudtest {
 
@@ -53,60 +44,27 @@ constexpr const char* kSceneScript =
     "  Log(\"Scene \" .. name .. \" \" .. event .. \" \" .. value .. \"\\n\")\n"
     "end\n";
 
-class HudTest : public coretest::HeadlessEngineTest {
+class HudTest : public screentest::GameScreenTest {
  protected:
   void SetUp() override {
-    HeadlessEngineTest::SetUp();
+    GameScreenTest::SetUp();
     WriteHudSprites();
-    Write("Scp\\Lanterne.scp", kSceneScript);
+    AddFile("Scp\\Lanterne.scp", kSceneScript);
   }
-  void TearDown() override {
-    DestroyEngine();
-    HeadlessEngineTest::TearDown();
-  }
-  // A game file, loose, which the install list takes (and no archive's) from the root.
-  void Write(const std::string& name, const std::string& bytes) { PutLooseFile(name, bytes); }
   void WriteHudSprites() {
-    Write("Spr\\I_saut_fond.SPR", Sprite(1, 40, 120, 919, 296));
-    Write("Spr\\I_saut_barre.SPR", Sprite(1, 12, 98, 958, 312));
-    Write("SPR\\I_Saut_slider.SPR", Sprite(1, 24, 8));
-    Write("Spr\\I_atelier_bulles_fond.SPR", Sprite(1, 105, 139, 919, 296));
-    Write("Spr\\I_atelier_bulles_barre.SPR", Sprite(1, 20, 90, 942, 316));
-    Write("Spr\\I_Argent.spr", Sprite(1, 105, 139, 919, 442));
+    AddFile("Spr\\I_saut_fond.SPR", Sprite(1, 40, 120, 919, 296));
+    AddFile("Spr\\I_saut_barre.SPR", Sprite(1, 12, 98, 958, 312));
+    AddFile("SPR\\I_Saut_slider.SPR", Sprite(1, 24, 8));
+    AddFile("Spr\\I_atelier_bulles_fond.SPR", Sprite(1, 105, 139, 919, 296));
+    AddFile("Spr\\I_atelier_bulles_barre.SPR", Sprite(1, 20, 90, 942, 316));
+    AddFile("Spr\\I_Argent.spr", Sprite(1, 105, 139, 919, 442));
     for (int i = 1; i <= 4; ++i)
-      Write("Spr\\I_Argent" + std::to_string(i) + ".spr", Sprite(10, 16, 24));
-    Write("Spr\\I_Atelier_QI.SPR", Sprite(2, 102, 128, 11, 601));
+      AddFile("Spr\\I_Argent" + std::to_string(i) + ".spr", Sprite(10, 16, 24));
+    AddFile("Spr\\I_Atelier_QI.SPR", Sprite(2, 102, 128, 11, 601));
     for (int i = 1; i <= 3; ++i)
-      Write("Spr\\I_atelier_compteur_A_" + std::to_string(i) + ".SPR", Sprite(10, 16, 24));
-    Write("spr\\A_Cadre_objet_tenu.SPR", Sprite(1, 100, 100));
-    Write("spr\\A_prise_objet.SPR", Sprite(1, 100, 100));
-  }
-  void Start(std::map<std::string, std::string> options = {}) {
-    options.emplace("LOG", "1");
-    ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, options));
-    ASSERT_TRUE(CreateEngine(exe));
-    game = CGameCore::Get();
-    ASSERT_NE(game, nullptr);
-    hud = CMainInterface::Get();
-    ASSERT_NE(hud, nullptr);
-  }
-  // Starts and runs frames until the panorama scene is current, the menu put away.
-  void StartInScene() {
-    Start();
-    LeaveTheMainMenu(clock);
-    RunPasses(clock, 30);
-    ASSERT_STREQ(game->GetCurSceneName(), "Lanterne");
-  }
-  // Extra texts (and their sound files) in the engine's string table.
-  void AddStrings(const std::vector<std::tuple<int, std::string, std::string>>& texts) {
-    authoring::CStringFileWriter writer;
-    for (const auto& [id, text, sound] : texts) writer.Add(id, text, sound);
-    const std::string bytes = writer.Build();
-    ASSERT_TRUE(game->GetStringManager().LoadFromMemory(bytes.data(), bytes.size()));
-  }
-  static int FrameOf(CLayoutCell* cell) {
-    auto* sprite = cell ? dynamic_cast<CSprItem*>(cell->GetItem()) : nullptr;
-    return sprite ? sprite->m_curFrame : -1;
+      AddFile("Spr\\I_atelier_compteur_A_" + std::to_string(i) + ".SPR", Sprite(10, 16, 24));
+    AddFile("spr\\A_Cadre_objet_tenu.SPR", Sprite(1, 100, 100));
+    AddFile("spr\\A_prise_objet.SPR", Sprite(1, 100, 100));
   }
   std::string Digits(std::initializer_list<const char*> cells) {
     std::string shown;
@@ -122,15 +80,6 @@ class HudTest : public coretest::HeadlessEngineTest {
     RunPasses(clock, 2);
     return true;
   }
-  static size_t Count(const std::string& text, const std::string& piece) {
-    size_t n = 0;
-    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
-    return n;
-  }
-
-  testsupport::FakeClock clock;
-  CGameCore* game = nullptr;
-  CMainInterface* hud = nullptr;
 };
 
 }  // namespace hudtest

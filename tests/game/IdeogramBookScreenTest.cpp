@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/BookScreenFixture.h"
+#include "game/GameScreenFixture.h"
 #include "game/IdeogramBook.h"
 #include "game/screens/IdeogrammeScreen.h"
 #include "script/ScriptManager.h"
@@ -15,7 +15,7 @@ namespace {
 using namespace Vorngen;
 using Names = std::vector<std::string>;
 
-class IdeogramBookScreen : public booktest::BookScreenTest {
+class IdeogramBookScreen : public screentest::GameScreenTest {
  protected:
   CIdeogrammeInterface* Book() const {
     return dynamic_cast<CIdeogrammeInterface*>(game->GetCurInterface());

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/PuzzlePanelFixture.h"
+#include "game/GameScreenFixture.h"
 #include "game/screens/IdeogrammesScreen.h"
 #include "ui/JpegItem.h"
 
@@ -13,7 +13,7 @@ namespace {
 
 using namespace Vorngen;
 
-class IdeogrammesScreen : public puzzletest::PuzzleScreenTest {};
+class IdeogrammesScreen : public screentest::GameScreenTest {};
 
 // The board's picture and its buttons; pointing at button 0 shows ideogram 17; three presses
 // are checked once a second has passed, the cursor hidden in between; a pressed button pressed

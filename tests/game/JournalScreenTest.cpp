@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "authoring/JpegWriter.h"
-#include "game/BookScreenFixture.h"
+#include "game/GameScreenFixture.h"
 #include "game/Journal.h"
 #include "game/screens/JournalScreen.h"
 #include "ui/JpegItem.h"
@@ -19,7 +19,7 @@ namespace {
 using namespace Vorngen;
 using Names = std::vector<std::string>;
 
-class JournalScreen : public booktest::BookScreenTest {
+class JournalScreen : public screentest::GameScreenTest {
  protected:
   CJournalInterface* Journal() const {
     return dynamic_cast<CJournalInterface*>(game->GetCurInterface());
@@ -138,7 +138,7 @@ TEST_F(JournalScreen, EntriesFillTheSpreadsInOrderAndThePagesTurn) {
 // An entry taller than a column gets a column of its own, cut to the column's height and its
 // sprite clipped at the column's bottom; the entries after it go on as usual.
 TEST_F(JournalScreen, AnEntryTallerThanAColumnTakesAColumnOfItsOwn) {
-  AddSprite("Spr\\Grand.spr", 40, 700);
+  AddSprite("Spr\\Grand.spr", 1, 40, 700);
   Start();
   struct Case {
     std::vector<std::string> entries;  // "T<id>" a text, "S" the tall sprite

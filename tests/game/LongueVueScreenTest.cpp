@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "CloseUpScreenFixture.h"
+#include "game/GameScreenFixture.h"
 #include "game/screens/LongueVueScreen.h"
 
 namespace {
 
 using namespace Vorngen;
 
-class LongueVueTest : public closeup::CloseUpScreenTest {
+class LongueVueTest : public screentest::GameScreenTest {
  protected:
   void OpenTelescope(const char* setting = "") {
     StartInScene();

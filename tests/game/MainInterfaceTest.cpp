@@ -48,7 +48,7 @@ class MainInterfaceTest : public hudtest::HudTest {};
 // ---- counters ----
 
 TEST_F(MainInterfaceTest, MoneyIsClampedToFourDigitsAndStoredSo) {
-  Start();
+  StartEngine();
   struct Case {
     int money;
     int stored;
@@ -90,7 +90,7 @@ TEST_F(MainInterfaceTest, TwoGainsWithinASecondAddUpAndTellTheSceneOnce) {
 }
 
 TEST_F(MainInterfaceTest, QIChangesAtOnceWhileHiddenAndAfterASecondWhileShown) {
-  Start();
+  StartEngine();
   auto* blinker = dynamic_cast<CSprItem*>(hud->GetHudCell("QI")->GetItem());
   ASSERT_NE(blinker, nullptr);
   hud->AddQI(5);
@@ -114,7 +114,7 @@ TEST_F(MainInterfaceTest, QIChangesAtOnceWhileHiddenAndAfterASecondWhileShown) {
 // ---- gauges ----
 
 TEST_F(MainInterfaceTest, JumpCursorRunsUpInOnePeriodAndBackInTheNext) {
-  Start();
+  StartEngine();
   CSprItem* cursor = hud->GetJumpCursor();
   ASSERT_NE(cursor, nullptr);
   auto row = [&] { return static_cast<int>(std::lround(cursor->GetY() * 768)); };
@@ -156,7 +156,7 @@ TEST_F(MainInterfaceTest, JumpCursorRunsUpInOnePeriodAndBackInTheNext) {
 }
 
 TEST_F(MainInterfaceTest, LevelBarShowsItsShareAndNothingForAZeroMaximum) {
-  Start();
+  StartEngine();
   auto* bar = dynamic_cast<CSprItem*>(hud->GetHudCell("BidonLevel")->GetItem());
   ASSERT_NE(bar, nullptr);
   CLayoutCell* cell = hud->GetHudCell("BidonLevel");
@@ -178,7 +178,7 @@ TEST_F(MainInterfaceTest, LevelBarShowsItsShareAndNothingForAZeroMaximum) {
 // ---- texts ----
 
 TEST_F(MainInterfaceTest, SelectingTheCurrentAreaKeepsATimedTextAnotherCancelsIt) {
-  Start();
+  StartEngine();
   ASSERT_EQ(hud->GetTextAreaKind(), 0);
   hud->DisplayTimedText("Bonjour", 1000, CColor(0xFFFFFFFFu));
   EXPECT_TRUE(hud->GetActiveTextArea()->m_active);
@@ -202,7 +202,7 @@ class InfoLineTest : public MainInterfaceTest, public testing::WithParamInterfac
 // The text ends at 1009/1024 of the screen and its shading runs from the text's cell to 5 pixels
 // before the right edge, at every game size.
 TEST_P(InfoLineTest, ShadingMeetsTheTextAndEndsFivePixelsBeforeTheEdge) {
-  Start({{"bScreenResolution", std::to_string(GetParam())}});
+  StartEngine({{"bScreenResolution", std::to_string(GetParam())}});
   const int w = game->GetGameWidth(), h = game->GetGameHeight();
   hud->DisplayInfoText("Une lanterne", CColor(0xFFFFFFFFu));
   CLayoutCell* info = hud->GetHudCell("TxtInfo");
@@ -229,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(GameSizes, InfoLineTest, testing::Values(0, 1, 2));
 // ---- the workshop on a right click ----
 
 TEST_F(MainInterfaceTest, RightClickOpensTheWorkshopOnlyWithTheLeftUpAndTheCursorShown) {
-  Start();
+  StartEngine();
   struct Case {
     const char* what;
     bool leftNow, leftBefore, qcm, cursorShown, rightBefore, opens;
@@ -270,7 +270,7 @@ TEST_F(MainInterfaceTest, RightClickOpensTheWorkshopOnlyWithTheLeftUpAndTheCurso
 // ---- pages ----
 
 TEST_F(MainInterfaceTest, AttachLendsEachCellOnceAndDetachTakesThemAllBack) {
-  Start();
+  StartEngine();
   CCompositeCell page("Page", 0, 0, 1, 1, 0, -1, true, false);
   auto* own = new CLayoutCell("Own", 0, 0, 0.1f, 0.1f, 0, -1, true, false);
   page.AddCell(own);
@@ -291,7 +291,7 @@ TEST_F(MainInterfaceTest, AttachLendsEachCellOnceAndDetachTakesThemAllBack) {
 // altimeter and the capsule speed; the others come back as they were. A pending gain is shown at
 // once when a page borrows the counter.
 TEST_F(MainInterfaceTest, DetachRestoresTheRecordButKeepsTheGaugesShownMeanwhile) {
-  Start();
+  StartEngine();
   hud->AddArgent(25);
   CCompositeCell page("Page", 0, 0, 1, 1, 0, -1, true, false);
   HudPageState state;
@@ -311,7 +311,7 @@ TEST_F(MainInterfaceTest, DetachRestoresTheRecordButKeepsTheGaugesShownMeanwhile
 }
 
 TEST_F(MainInterfaceTest, APageDeletedWhileItHoldsTheCellsLeavesTheHudWhole) {
-  Start();
+  StartEngine();
   HudPageState state;
   auto page = std::make_unique<CCompositeCell>("Page", 0, 0, 1, 1, 0, -1, true, false);
   hud->AttachHudToPage(page.get(), state);
@@ -334,7 +334,7 @@ TEST_F(MainInterfaceTest, APageDeletedWhileItHoldsTheCellsLeavesTheHudWhole) {
 // ---- reload, look-at, objects ----
 
 TEST_F(MainInterfaceTest, ReloadReturnsCountersAndGaugesToTheirStart) {
-  Start();
+  StartEngine();
   hud->SetArgent(50);
   hud->SetQI(7);
   hud->DisplayJump(true);
@@ -359,7 +359,7 @@ TEST_F(MainInterfaceTest, ReloadReturnsCountersAndGaugesToTheirStart) {
 }
 
 TEST_F(MainInterfaceTest, LookAtTurnsToAKnownItemOfTheSceneAndIgnoresTheRest) {
-  Start();
+  StartEngine();
   hud->LookAt("Mouette", true);  // no scene yet
   EXPECT_EQ(hud->GetLookAtView().fov, 0.0f);
   game->DisplayMenu(false);
@@ -372,7 +372,7 @@ TEST_F(MainInterfaceTest, LookAtTurnsToAKnownItemOfTheSceneAndIgnoresTheRest) {
 }
 
 TEST_F(MainInterfaceTest, ObjectListTakesMoreThanEightObjects) {
-  Start();
+  StartEngine();
   std::vector<std::unique_ptr<CTxtItem>> objects;
   for (int i = 0; i < 12; ++i) {
     objects.push_back(std::make_unique<CTxtItem>());
@@ -388,7 +388,7 @@ TEST_F(MainInterfaceTest, ObjectListTakesMoreThanEightObjects) {
 // ---- cell classes ----
 
 TEST_F(MainInterfaceTest, TakenObjectFadesInStaysAndFadesOutThenTheFrameEmpties) {
-  Start();
+  StartEngine();
   CHeldObjectFrame* taken = hud->GetTaken();
   CSprItem object;
   ASSERT_TRUE(object.Create("Objet", "spr\\A_prise_objet.SPR", -1, 0, 0, 1024, 768, true, false));
@@ -418,7 +418,7 @@ TEST_F(MainInterfaceTest, TakenObjectFadesInStaysAndFadesOutThenTheFrameEmpties)
 }
 
 TEST_F(MainInterfaceTest, FramesNameTheirBackgroundsApartAndNeverDeleteTheirObject) {
-  Start();
+  StartEngine();
   for (const char* name : {"InHandFondHold", "InHandFondTake", "TakenFondHold", "TakenFondTake"})
     EXPECT_NE(game->FindItem(name), nullptr) << name;
   auto object = std::make_unique<CTxtItem>();
@@ -433,7 +433,7 @@ TEST_F(MainInterfaceTest, FramesNameTheirBackgroundsApartAndNeverDeleteTheirObje
 }
 
 TEST_F(MainInterfaceTest, HudTextPutsABlankLineBetweenTextsWhenAsked) {
-  Start();
+  StartEngine();
   authoring::CStringFileWriter strings;
   strings.Add(9001, "Une ligne");
   const std::string bytes = strings.Build();
@@ -451,7 +451,7 @@ TEST_F(MainInterfaceTest, HudTextPutsABlankLineBetweenTextsWhenAsked) {
 // ---- the hand and the events ----
 
 TEST_F(MainInterfaceTest, TheDraggedObjectShowsInHandAndMarksTheHandChanged) {
-  Start();
+  StartEngine();
   auto object = std::make_unique<CTxtItem>();
   ASSERT_TRUE(object->Setup("Cle", 0, 0, 0.1f, 0.1f));
   game->HeldObjectChanged = false;
@@ -471,7 +471,7 @@ TEST_F(MainInterfaceTest, TheDraggedObjectShowsInHandAndMarksTheHandChanged) {
 
 // The demo's HUD script answers the events the HUD raises.
 TEST_F(MainInterfaceTest, RaisedEventsReachTheHudsScript) {
-  Start();
+  StartEngine();
   EXPECT_TRUE(hud->RaiseQIEvent(3));
   EXPECT_TRUE(hud->RaiseQIEvent(-4));
   EXPECT_TRUE(hud->RaiseSoundEvent("P_Echec", 2));
@@ -495,9 +495,9 @@ TEST_F(MainInterfaceTest, MarkerShowsFrameThreeUntilSwitchedOnUnlessItHasNoMore)
       frame.dy = 40;
       fixture.frames.push_back(frame);
     }
-    Write("Spr\\Marque" + std::to_string(frames) + ".spr", authoring::BuildSpr(fixture));
+    AddFile("Spr\\Marque" + std::to_string(frames) + ".spr", authoring::BuildSpr(fixture));
   }
-  Start();
+  StartEngine();
   for (int frames : {5, 3}) {
     SCOPED_TRACE(frames);
     auto* sprite = NewHudSprite("M", ("Spr\\Marque" + std::to_string(frames) + ".spr").c_str(), 10,
@@ -523,7 +523,7 @@ TEST_F(MainInterfaceTest, MarkerShowsFrameThreeUntilSwitchedOnUnlessItHasNoMore)
 }
 
 TEST_F(MainInterfaceTest, PictureWindowShowsThePictureItsIdNames) {
-  Start();
+  StartEngine();
   AddStrings({{9004, authoring::kDemoMenuPicture, ""}});
   CPictureWindow window("Fenetre", 0, 0, 1, 1, 0, -1, true, false);
   ASSERT_NE(window.GetTextCell(), nullptr);

@@ -11,7 +11,7 @@
 #include "display/DirectInput.h"
 #include "display/InputState.h"
 #include "display/KeyNames.h"
-#include "game/BookScreenFixture.h"
+#include "game/GameScreenFixture.h"
 #include "game/screens/BookPages.h"
 #include "game/screens/MediaViewerScreen.h"
 #include "sound/MusicManager.h"
@@ -25,7 +25,7 @@ using Lines = std::vector<std::string>;
 
 constexpr const char* kPicture = "Picture Jpg\\salle.jpg Jpg\\escalier.jpg 4";
 
-class MediaViewerScreen : public booktest::BookScreenTest {
+class MediaViewerScreen : public screentest::GameScreenTest {
  protected:
   CMediaViewerInterface* Gallery() const {
     return dynamic_cast<CMediaViewerInterface*>(game->GetCurInterface());

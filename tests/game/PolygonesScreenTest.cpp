@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "PuzzleWorldFixture.h"
+#include "game/GameScreenFixture.h"
 #include "game/MainInterface.h"
 #include "game/screens/PolygonesScreen.h"
 #include "host/Random.h"
@@ -17,7 +17,7 @@ namespace {
 using namespace Vorngen;
 using Screen = CPolygonesInterface;
 
-class PolygonesScreen : public puzzletest::PuzzleScreenTest {
+class PolygonesScreen : public screentest::GameScreenTest {
  protected:
   void Open(uint32_t seed = 7) {
     AddScript("Scp\\Puzzles\\Polygones.scp", "POLYGONES");
@@ -27,6 +27,7 @@ class PolygonesScreen : public puzzletest::PuzzleScreenTest {
     AddSprite("Spr\\PT_Diodes_rondes_w04.SPR", 40);
     AddSprite("Spr\\PT_Formes_w04.SPR", 20);
     AddSprite("Spr\\PT_Formes2_w04.SPR", 20);
+    LogPuzzleEnds();
     Start();
     ASSERT_NO_FATAL_FAILURE(Reopen(seed));
   }
@@ -48,10 +49,10 @@ class PolygonesScreen : public puzzletest::PuzzleScreenTest {
     screen->OnItemEvent(button, kItemEventRelease, 1);
     EXPECT_EQ(Sprite(button)->m_curFrame, 2 * shape);
     Pass();
-    EXPECT_FALSE(CursorShown());
+    EXPECT_FALSE(MouseOn());
     Pass(Screen::kEvaluateMs / 17 + 2);
     EXPECT_FALSE(screen->IsAnswerPending());
-    EXPECT_TRUE(CursorShown());
+    EXPECT_TRUE(MouseOn());
   }
   int RightShape() const { return Screen::ShapeOfNumber(screen->GetQuestion().result); }
   int WrongShape() const { return (RightShape() + 1) % Screen::kShapes; }
@@ -192,12 +193,12 @@ TEST_F(PolygonesScreen, FiveRightAnswersSolveAndCloseASecondLater) {
   EXPECT_EQ(screen->GetShutter()->m_curFrame, 5);
   EXPECT_EQ(screen->GetQuestionIndex(), question);
   Pass(2);
-  EXPECT_FALSE(CursorShown());
-  EXPECT_EQ(LogCount("Fin Polygones 1"), 0u);
+  EXPECT_FALSE(MouseOn());
+  EXPECT_EQ(Count("Fin Polygones 1"), 0);
   Pass(Screen::kCloseMs / 17 + 2);
-  EXPECT_EQ(LogCount("Fin Polygones 1"), 1u);
+  EXPECT_EQ(Count("Fin Polygones 1"), 1);
   EXPECT_EQ(Puzzle(), "");
-  EXPECT_TRUE(CursorShown());
+  EXPECT_TRUE(MouseOn());
   EXPECT_EQ(game->GetCurInterface(), game->GetMainInterface());
 }
 
@@ -213,7 +214,7 @@ TEST_F(PolygonesScreen, AWaitStartingAtTimeZeroRuns) {
   screen->Update(500);
   EXPECT_FALSE(screen->IsAnswerPending());
   EXPECT_EQ(screen->GetRightAnswers(), 1);
-  EXPECT_TRUE(CursorShown());
+  EXPECT_TRUE(MouseOn());
 }
 
 // Leaving by the back-to-game button during an evaluation closes without "EndPuzzle" and
@@ -222,14 +223,14 @@ TEST_F(PolygonesScreen, LeavingDuringAWaitGivesTheCursorBack) {
   ASSERT_NO_FATAL_FAILURE(Open());
   screen->OnItemEvent(screen->GetButton(WrongShape()), kItemEventRelease, 1);
   Pass();
-  ASSERT_FALSE(CursorShown());
+  ASSERT_FALSE(MouseOn());
   CLayoutCell* back = CMainInterface::Get()->GetHudCell("BackToGame");
   ASSERT_NE(back, nullptr);
   screen->OnItemEvent(back, kItemEventRelease, 1);
   Pass();
   EXPECT_EQ(Puzzle(), "");
-  EXPECT_TRUE(CursorShown());
-  EXPECT_EQ(LogCount("Fin Polygones"), 0u);
+  EXPECT_TRUE(MouseOn());
+  EXPECT_EQ(Count("Fin Polygones"), 0);
 }
 
 }  // namespace

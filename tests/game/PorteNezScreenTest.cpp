@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "CloseUpScreenFixture.h"
+#include "game/GameScreenFixture.h"
 #include "game/screens/PorteNezScreen.h"
 #include "ui/SprItem.h"
 
@@ -12,10 +12,10 @@ namespace {
 
 using namespace Vorngen;
 
-class PorteNezTest : public closeup::CloseUpScreenTest {
+class PorteNezTest : public screentest::GameScreenTest {
  protected:
   void SetUp() override {
-    CloseUpScreenTest::SetUp();
+    GameScreenTest::SetUp();
     CPorteNezInterface::ResetSharedState();
   }
   void OpenLock() {
@@ -23,10 +23,6 @@ class PorteNezTest : public closeup::CloseUpScreenTest {
     door = Open<CPorteNezInterface>("PorteNez");
     ASSERT_NE(door, nullptr);
     ASSERT_EQ(Puzzle(), "PorteNez");
-  }
-  static int Frame(CLayoutCell* cell) {
-    auto* sprite = cell ? dynamic_cast<CSprItem*>(cell->GetItem()) : nullptr;
-    return sprite ? sprite->m_curFrame : -1;
   }
   // Pulls the levers named by the letters ('G' the left one, 'D' the right one); after each pull
   // the frames run until the lever and the bar are still, unless settle is false.
@@ -55,7 +51,7 @@ TEST_F(PorteNezTest, TheSequenceOpensTheLockOnceTheBarSettles) {
   Pull("GGDDGD");
   EXPECT_EQ(door->GetStep(), 6);
   EXPECT_EQ(door->GetBarFrame(), 30);
-  EXPECT_EQ(Frame(door->GetBarCell()), 30);
+  EXPECT_EQ(FrameOf(door->GetBarCell()), 30);
   Pull("D", false);
   EXPECT_EQ(door->GetStep(), 7);
   // Five frames of motion and a sixth step that settles on the target.
@@ -88,7 +84,7 @@ TEST_F(PorteNezTest, WrongPullsBringTheBarBackOneStep) {
     Pull(c.pulls);
     EXPECT_EQ(door->GetStep(), c.step);
     EXPECT_EQ(door->GetBarFrame(), c.bar);
-    EXPECT_EQ(Frame(door->GetBarCell()), c.bar);
+    EXPECT_EQ(FrameOf(door->GetBarCell()), c.bar);
     EXPECT_EQ(door->GetBarTarget(), -1);
     EXPECT_EQ(Sounds("P_Serrure_Marche"), c.moves);
     EXPECT_EQ(Sounds("P_Serrure_MarchePas"), c.stuck);
@@ -122,18 +118,18 @@ TEST_F(PorteNezTest, APullTakesTheAnimationOverFromTheOtherLever) {
   door->OnItemEvent(left, kItemEventClic, 1);
   EXPECT_EQ(door->GetAnimatedLever(), 0);
   Pass(1, 50);  // under a fifteenth of a second since the first frame: no step yet
-  EXPECT_EQ(Frame(left), 0);
+  EXPECT_EQ(FrameOf(left), 0);
   Pass(1, 20);
-  EXPECT_EQ(Frame(left), 1);
+  EXPECT_EQ(FrameOf(left), 1);
   door->OnItemEvent(right, kItemEventClic, 1);
   EXPECT_EQ(door->GetAnimatedLever(), 1);
   Pass(1, 70);
-  EXPECT_EQ(Frame(left), 1);
-  EXPECT_EQ(Frame(right), 1);
+  EXPECT_EQ(FrameOf(left), 1);
+  EXPECT_EQ(FrameOf(right), 1);
   Pass(3, 70);  // through its last frame and back to the first
-  EXPECT_EQ(Frame(right), 0);
+  EXPECT_EQ(FrameOf(right), 0);
   EXPECT_EQ(door->GetAnimatedLever(), -1);
-  EXPECT_EQ(Frame(left), 1);
+  EXPECT_EQ(FrameOf(left), 1);
 }
 
 // The cursor number is 12 over a lever and 8 elsewhere; the back-to-game button closes the lock

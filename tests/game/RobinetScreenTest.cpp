@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "authoring/SpriteWriter.h"
+#include "game/GameScreenFixture.h"
 #include "game/MainInterface.h"
-#include "game/PuzzlePanelFixture.h"
 #include "game/screens/RobinetScreen.h"
 #include "ui/JpegItem.h"
 
@@ -17,7 +17,7 @@ namespace {
 
 using namespace Vorngen;
 
-class RobinetScreen : public puzzletest::PuzzleScreenTest {
+class RobinetScreen : public screentest::GameScreenTest {
  protected:
   CRobinetInterface* OpenTaps(const std::string& globals = "") {
     return Open<CRobinetInterface>("Robinet", globals);

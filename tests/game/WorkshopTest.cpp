@@ -22,6 +22,7 @@
 #include "core/save/SaveManager.h"
 #include "display/InputState.h"
 #include "game/CombiManager.h"
+#include "game/DemoRecording.h"
 #include "game/GameCore.h"
 #include "game/Inventory.h"
 #include "game/MainInterface.h"
@@ -698,19 +699,10 @@ TEST_F(WorkshopTest, ClicksSwitchTabsAndLeaveUnlessADialoguePlays) {
 // The sample game's keeper's room: a recorded sequence takes the objects of its two places, opens
 // the workshop with a right click, stores the new objects, buckles the two straps together and
 // leaves; a save made after holds the combination among those performed and the long strap.
-class WorkshopDemo : public coretest::HeadlessEngineTest {
- protected:
-  void TearDown() override {
-    if (CCore::PeekInstance()) DestroyEngine();
-    HeadlessEngineTest::TearDown();
-  }
-  testsupport::FakeClock clock;
-};
+class WorkshopDemo : public demotest::DemoTest {};
 
 TEST_F(WorkshopDemo, ARecordedSequencePicksUpAssemblesAndLeaves) {
-  std::ofstream(root + "CMN/CMN/INS/Install.ins", std::ios::app)
-      << "AddFile(\"Scp\\Atelier.rec\",255,0)\n";
-  ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
+  demotest::DemoRecording::Declare(root, "Atelier.rec");
   ASSERT_TRUE(CreateEngine(exe));
   CGameCore* game = CGameCore::Get();
   LeaveTheMainMenu(clock);
@@ -740,27 +732,15 @@ TEST_F(WorkshopDemo, ARecordedSequencePicksUpAssemblesAndLeaves) {
     int point, buttons, at;
   } steps[] = {{0, 1, 300},  {1, 1, 1300}, {2, 2, 2300}, {3, 1, 3800},
                {4, 1, 4800}, {5, 1, 5800}, {6, 2, 13000}};
-  std::vector<InputRecord> records;
-  std::pair<int, int> mouse{0, 0};
+  demotest::DemoRecording recording;
   for (const auto& step : steps) {
     const auto [x, y] = points[step.point];
-    records.push_back({kInputRecordMouse, 0, x - mouse.first, y - mouse.second,
-                       static_cast<uint32_t>(step.at - 200)});
-    records.push_back({kInputRecordMouse, static_cast<uint8_t>(step.buttons), 0, 0,
-                       static_cast<uint32_t>(step.at)});
-    records.push_back({kInputRecordMouse, 0, 0, 0, static_cast<uint32_t>(step.at + 200)});
-    mouse = {x, y};
+    recording.Click(x, y, static_cast<uint32_t>(step.at - 200), 200, step.buttons);
   }
-  records.push_back({kInputRecordEnd, 0, 0, 0, 14000});
-  std::string bytes;
-  for (const InputRecord& record : records) {
-    uint8_t out[kInputRecordBytes];
-    CInputRecorder::EncodeRecord(record, out);
-    bytes.append(reinterpret_cast<const char*>(out), sizeof out);
-  }
-  dir.Write("datas/CMN/CMN/Scp/Atelier.rec", bytes);
+  recording.End(14000);
+  recording.Write(dir, "Atelier.rec");
   InputState.mouseX = InputState.mouseY = 0;
-  ASSERT_EQ(game->GetScriptManager().DoString("PlaySequence(\"Scp\\\\Atelier.rec\")"), 0);
+  ASSERT_EQ(demotest::DemoRecording::Play("Atelier.rec"), 0);
   bool opened = false;
   for (int i = 0; i < 1000; ++i) {
     RunPasses(clock, 1);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "CloseUpScreenFixture.h"
+#include "game/GameScreenFixture.h"
 #include "game/screens/ZoomScreens.h"
 #include "ui/JpegItem.h"
 #include "ui/SprItem.h"
@@ -14,7 +14,7 @@ namespace {
 
 using namespace Vorngen;
 
-class ZoomScreensTest : public closeup::CloseUpScreenTest {
+class ZoomScreensTest : public screentest::GameScreenTest {
  protected:
   // The text of the HUD's active text area.
   std::string Shown() const {

@@ -7,6 +7,7 @@
 
 #include "core/Core.h"
 #include "game/GameCore.h"
+#include "game/screens/PuzzleParts.h"
 #include "image/Color.h"
 #include "script/ScriptFunction.h"
 #include "ui/JpegItem.h"
@@ -22,19 +23,7 @@ constexpr float kH = 768.0f;
 constexpr const char* kProgress = "bPuzzleBalanceL";
 constexpr const char* kSpeaker = "Insecte";
 
-const ScreenInterfaceSpec kBalanceInterfaceSpec = [] {
-  ScreenInterfaceSpec spec;
-  spec.lockAndHud = true;
-  spec.backToGame = true;
-  spec.worldSounds = true;
-  spec.hudText = true;
-  spec.hudHook = true;
-  spec.runsScript = true;
-  spec.commandsToHud = true;
-  spec.relaysDialogues = true;
-  spec.drawsHudInfo = true;
-  return spec;
-}();
+const ScreenInterfaceSpec kBalanceInterfaceSpec = puzzle::ScriptedPuzzleInterfaceSpec(true);
 
 void ShowFrame(CSprItem* sprite, int frame) {
   if (sprite && frame >= 0 && frame < sprite->m_frameCount) sprite->m_curFrame = frame;

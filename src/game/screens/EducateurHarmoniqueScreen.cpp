@@ -9,6 +9,7 @@
 
 #include "core/Core.h"
 #include "game/GameCore.h"
+#include "game/screens/PuzzleParts.h"
 #include "game/screens/ScreenSprites.h"
 #include "host/Random.h"
 #include "script/ScriptFunction.h"
@@ -26,19 +27,7 @@ constexpr int kCursorElsewhere = 8;
 constexpr const char* kStopCommand = "StopEducateurHarmoniquePuzzle";
 constexpr const char* kNoIdeogram = "-1 255 255 255 0";
 
-const ScreenInterfaceSpec kEducateurInterfaceSpec = [] {
-  ScreenInterfaceSpec spec;
-  spec.lockAndHud = true;
-  spec.backToGame = true;
-  spec.worldSounds = true;
-  spec.hudText = true;
-  spec.hudHook = true;
-  spec.runsScript = true;
-  spec.commandsToHud = true;
-  spec.relaysDialogues = true;
-  spec.drawsHudInfo = true;
-  return spec;
-}();
+const ScreenInterfaceSpec kEducateurInterfaceSpec = puzzle::ScriptedPuzzleInterfaceSpec(true);
 
 std::string ToneName(int tone) { return "eh" + std::to_string(tone); }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/Core.h"
+#include "game/screens/PuzzleParts.h"
 #include "game/screens/ScreenSprites.h"
 #include "ui/JpegItem.h"
 #include "ui/LayoutCell.h"
@@ -21,18 +22,7 @@ namespace {
 constexpr int kCursorOver = 12;
 constexpr int kCursorElsewhere = 8;
 
-const ScreenInterfaceSpec kPolygonesInterfaceSpec = [] {
-  ScreenInterfaceSpec spec;
-  spec.lockAndHud = true;
-  spec.backToGame = true;
-  spec.worldSounds = true;
-  spec.hudText = true;
-  spec.hudHook = true;
-  spec.runsScript = true;
-  spec.commandsToHud = true;
-  spec.relaysDialogues = true;
-  return spec;
-}();
+const ScreenInterfaceSpec kPolygonesInterfaceSpec = puzzle::ScriptedPuzzleInterfaceSpec(false);
 
 // The operator diode's frame offset of each operator code (none, plus, minus, times, divide).
 constexpr int kDiodeOffset[] = {0, 1, 0, 2, 3};

@@ -121,6 +121,14 @@ ScreenInterfaceSpec PuzzleInterfaceSpec() {
   return spec;
 }
 
+ScreenInterfaceSpec ScriptedPuzzleInterfaceSpec(bool drawsHudInfo) {
+  ScreenInterfaceSpec spec = PuzzleInterfaceSpec();
+  spec.runsScript = true;
+  spec.relaysDialogues = true;
+  spec.drawsHudInfo = drawsHudInfo;
+  return spec;
+}
+
 ScreenModuleSpec PuzzleModuleSpec(const char* typeName, const char* moduleScript,
                                   const char* interfaceScript) {
   ScreenModuleSpec spec{typeName, moduleScript, interfaceScript, kDesignWidth, kDesignHeight};

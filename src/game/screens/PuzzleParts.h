@@ -72,6 +72,9 @@ void SetHudCommandObserver(HudCommandObserver observer);
 // button, world sounds, the HUD's texts and hook, the commands it does not answer to the HUD;
 // not the interface script's Update.
 ScreenInterfaceSpec PuzzleInterfaceSpec();
+// A puzzle that also runs its interface script's Update, plays dialogues through the HUD and,
+// when asked, draws the HUD's information background under its cells.
+ScreenInterfaceSpec ScriptedPuzzleInterfaceSpec(bool drawsHudInfo);
 // The module row of a puzzle: "scp\Puzzles\NAME.scp" and "scp\Puzzles\NAMEInterface.scp",
 // 1024 x 768, made current before its Create.
 ScreenModuleSpec PuzzleModuleSpec(const char* typeName, const char* moduleScript,

@@ -1,0 +1,135 @@
+// The demo tests' pieces: a sequence of the input recorder, mouse records that move by the
+// difference from the last position, each at its time from the sequence's start, then the end
+// record, saved as a .rec file of the root's script folder and played by the script command; the
+// fixture that runs the sample game in passes of a 25 Hz frame.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Startup.h"
+#include "authoring/CoreRootWriter.h"
+#include "core/Core.h"
+#include "core/HeadlessEngineFixture.h"
+#include "core/save/InputRecorder.h"
+#include "platform/Task.h"
+#include "script/ScriptManager.h"
+#include "support/FakeClock.h"
+#include "support/SteppedAudio.h"
+#include "support/TempDir.h"
+
+namespace demotest {
+
+// A point of the 640 x 480 game screen.
+struct Point {
+  int x, y;
+};
+
+class DemoRecording {
+ public:
+  // The mouse starts at (x, y).
+  explicit DemoRecording(int x = 0, int y = 0) : m_x(x), m_y(y) {}
+
+  // The mouse at (x, y) at that time, with those buttons down (1 the left one, 2 the right one).
+  void Move(int x, int y, uint32_t time, int buttons = 0) {
+    m_records.push_back(
+        {Vorngen::kInputRecordMouse, static_cast<uint8_t>(buttons), x - m_x, y - m_y, time});
+    m_x = x;
+    m_y = y;
+  }
+  // A move to (x, y) at that time, the buttons pressed `hold` ms later and released `hold` ms
+  // after the press.
+  void Click(int x, int y, uint32_t time, uint32_t hold, int buttons = 1) {
+    Move(x, y, time);
+    Move(x, y, time + hold, buttons);
+    Move(x, y, time + 2 * hold);
+  }
+  // A click at each point in turn, `gap` ms apart from `start`, each held `hold` ms after the move
+  // and as long again; then the end, `hold` ms after the last release.
+  void Clicks(const std::vector<Point>& points, uint32_t start, uint32_t gap, uint32_t hold) {
+    uint32_t t = start;
+    for (const Point& p : points) {
+      Click(p.x, p.y, t, hold);
+      t += gap;
+    }
+    End(t - gap + 3 * hold);
+  }
+  void End(uint32_t time) { m_records.push_back({Vorngen::kInputRecordEnd, 0, 0, 0, time}); }
+
+  // The records as the recorder's file holds them.
+  std::string Bytes() const {
+    std::string bytes;
+    for (const Vorngen::InputRecord& record : m_records) {
+      uint8_t out[Vorngen::kInputRecordBytes];
+      Vorngen::CInputRecorder::EncodeRecord(record, out);
+      bytes.append(reinterpret_cast<const char*>(out), sizeof out);
+    }
+    return bytes;
+  }
+  // Saves the records as "Scp\<file>" of the data root below the test's folder; the root's
+  // install list declares the file (see Declare).
+  void Write(const testsupport::TempDir& dir, const std::string& file) const {
+    dir.Write("datas/CMN/CMN/Scp/" + file, Bytes());
+  }
+
+  // Adds "Scp\<file>" to the install list of the root, before the engine reads it.
+  static void Declare(const std::string& root, const std::string& file) {
+    std::ofstream(root + "CMN/CMN/INS/Install.ins", std::ios::app)
+        << "AddFile(\"Scp\\" << file << "\",255,0)\n";
+  }
+  // Starts playing "Scp\<file>" as a script does; the script run's result (0: started).
+  static int Play(const std::string& file) {
+    const std::string code = "PlaySequence(\"Scp\\\\" + file + "\")";
+    return Vorngen::CCore::GetInstance()->GetScriptManager().DoString(code.c_str());
+  }
+
+ private:
+  std::vector<Vorngen::InputRecord> m_records;
+  int m_x, m_y;
+};
+
+// The engine's config written with the log on before the test starts the engine, which is
+// destroyed after it; scheduler passes 40 ms apart.
+class DemoTest : public coretest::HeadlessEngineTest {
+ protected:
+  void SetUp() override {
+    HeadlessEngineTest::SetUp();
+    ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
+  }
+  void TearDown() override {
+    if (Vorngen::CCore::PeekInstance()) Vorngen::DestroyEngine();
+    HeadlessEngineTest::TearDown();
+  }
+  void Pass(int passes = 1) {
+    for (int i = 0; i < passes; ++i) {
+      clock.Advance(40);
+      RunTaskPass();
+    }
+  }
+  static std::string Puzzle() {
+    Vorngen::CScriptedObject* module = Vorngen::CCore::GetInstance()->GetActiveModule();
+    return module ? module->GetTypeName() : "";
+  }
+
+  testsupport::FakeClock clock;
+};
+
+// A demo test whose passes each mix that frame's sound on the stepped audio device.
+class SoundDemoTest : public DemoTest {
+ protected:
+  void Pass(int passes = 1) {
+    for (int i = 0; i < passes; ++i) {
+      clock.Advance(40);
+      audio.Step(48000 / 25);
+      RunTaskPass();
+    }
+  }
+
+  testsupport::SteppedAudio audio{48000};
+};
+
+}  // namespace demotest
