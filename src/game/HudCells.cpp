@@ -48,6 +48,8 @@ void CHudItem::Draw() {
 
 void CHudItem::Update(int ms) {
   m_lastTime = ms;
+  // A put-away area is not shown: its item (the last choices' links) takes no clicks.
+  if (!m_active) return;
   if (CItem* item = GetItem()) item->Update(ms);
 }
 

@@ -30,7 +30,7 @@ class CHudItem : public CLayoutCell {
  public:
   using CLayoutCell::CLayoutCell;
   void Draw() override;
-  // The item's update only: the item is not re-centred in the cell.
+  // The item's update only, while the area is active: the item is not re-centred in the cell.
   void Update(int ms) override;
 
  private:

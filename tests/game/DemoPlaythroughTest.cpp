@@ -193,13 +193,6 @@ class DemoPlaythrough : public coretest::HeadlessEngineTest {
     ASSERT_TRUE(PassUntil([&] { return Puzzle() == name; }, 200)) << name << "\n" << Log();
     for (int i = 0; i < 5; ++i) Pass();
   }
-  // The lamp room's zones take clicks in a new game, but not this late in the game: the zone has
-  // the mouse's focus and the press, yet its click never comes (cause not found yet). Until it
-  // is found their screens open as the zones' script opens them on a click.
-  static void OpenByItsZone(const char* zone) {
-    const std::string call = std::string("LANTERNE.ZoneClicNotify(\"") + zone + "\", 1, 1)";
-    ASSERT_EQ(CCore::GetInstance()->GetScriptManager().DoString(call.c_str()), 0);
-  }
   CMenuInterface* Menu() const {
     auto* menu = dynamic_cast<CMenuInterface*>(CCore::GetInstance()->GetCurInterface());
     return menu && menu->IsMenuShown() ? menu : nullptr;
@@ -459,7 +452,7 @@ TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
   if (fs::is_directory(dir.Path() / "prints"))
     for (const auto& entry : fs::directory_iterator(dir.Path() / "prints")) printed = entry.path();
   EXPECT_EQ(printed.extension(), ".pdf") << Log();
-  OpenByItsZone("Corne");  // once the card's line is gone
+  Play(From().Click({320, 400}).MoveTo(kMiddle, 0));  // once the card's line is gone
   WaitForPuzzle("EducateurHarmonique");
   auto* educator = dynamic_cast<CEducateurHarmoniqueInterface*>(core->GetCurInterface());
   ASSERT_NE(educator, nullptr);
@@ -470,7 +463,7 @@ TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
   Play(moons, 40);
   WaitForScene("Lanterne");
 
-  OpenByItsZone("BoitierDeCommande");
+  Play(From().Click({410, 330}).MoveTo(kMiddle, 0));
   WaitForPuzzle("BoitierDeCommande");
   Sequence box = From();
   for (int i = 0; i < 7; ++i) box.Click(Design(284, 484, 70, 34), 300);
@@ -480,7 +473,7 @@ TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
   EXPECT_NE(Log().find("Lanterne : la lampe est rallumee"), std::string::npos) << Log();
 
   // The telescope finds the keeper's boat: the closing movie, then the credits with the score.
-  OpenByItsZone("LongueVue");
+  Play(From().Click({230, 330}).MoveTo(kMiddle, 0));
   WaitForPuzzle("LongueVue");
   Play(From().Wait(6000).Click(Hud("BackToGame")), 5);
   ASSERT_TRUE(PassUntil([&] { return core->GetVideoItem() != nullptr; }, 100)) << Log();
@@ -540,8 +533,11 @@ TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
                             "Radio : ouvre Journal",
                             "Radio : ouvre Ideogramme",
                             "Lanterne : fiche 3 imprimee",
+                            "Lanterne : ouvre EducateurHarmonique",
                             "Enigme : EducateurHarmonique terminee",
+                            "Lanterne : ouvre BoitierDeCommande",
                             "Lanterne : la lampe est rallumee",
+                            "Lanterne : ouvre LongueVue",
                             "Lanterne : le bateau du gardien est en vue",
                             "Lanterne : fin du film",
                             "Generique : score enregistre",

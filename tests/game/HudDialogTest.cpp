@@ -364,6 +364,48 @@ TEST_F(HudDialogTest, ChoicesListTheIdsUpToTheFirstMissingOneAndKeepTheTextWitho
   EXPECT_FALSE(hud->GetDialogueArea(2)->m_active);
 }
 
+// The lines of a choice, put away by the reply to it and the dialogue's end, take no more clicks:
+// a click where one was goes to the scene's zone beneath it.
+TEST_F(HudDialogTest, ChoicesPutAwayLeaveTheClickToTheZoneBeneathThem) {
+  PutLooseFile("Scp\\Lanterne.scp",
+               std::string(kSceneScript) +
+                   "function LANTERNE.ZoneClicNotify(zone, over, clic)\n"
+                   "  if clic and clic ~= 0 then Log(\"Zone \" .. zone .. \" clic\\n\") end\n"
+                   "  return 0\n"
+                   "end\n");
+  InputState.mouseX = 320;  // the panorama's view stays still with the mouse in the middle
+  InputState.mouseY = 240;
+  StartInScene();
+  AddStrings(
+      {{5, "Oui, envoyez-la tout de suite vers la corne de brume du phare", ""}, {7, "Bien.", ""}});
+  ASSERT_TRUE(hud->ShowDialogChoices("Player", 0, 5, -1, -1, -1, nullptr, nullptr));
+  // A point of the line (one record of it per row) over the foghorn's zone, which covers
+  // 290..350 x 380..420 on the still view.
+  const int left = static_cast<int>(Links()->GetX() * game->GetGameWidth());
+  const int top = static_cast<int>(Links()->GetY() * game->GetGameHeight());
+  const int x = 320;
+  int y = -1;
+  for (const CLinkTextItem::Link& row : Links()->GetLinks())
+    if (left + row.left < x && x < left + row.right && top + row.top >= 380 &&
+        top + row.bottom <= 420)
+      y = top + (row.top + row.bottom) / 2;
+  ASSERT_NE(y, -1) << "no row of the line over the zone";
+
+  ASSERT_TRUE(hud->PlayDialog("Player", 0, 7, nullptr, game->GetSoundManager()));
+  EXPECT_EQ(hud->GetActiveTextArea(), hud->GetDialogueArea(0));
+  hud->EndDialog();
+  EXPECT_FALSE(hud->GetDialogueArea(2)->m_active);
+  InputState.mouseX = x;
+  InputState.mouseY = y;
+  RunPasses(clock, 2);
+  display->SetMouseButton(0, true);
+  RunPasses(clock, 1);
+  display->SetMouseButton(0, false);
+  RunPasses(clock, 2);
+  EXPECT_NE(Log().find("Zone Corne clic"), std::string::npos) << Log();
+  EXPECT_EQ(Log().find("Erreur"), std::string::npos) << Log();
+}
+
 // ---- commands ----
 
 TEST_F(HudDialogTest, EveryDialogueCommandDoesItsWorkAndRefusesItsMalformedForms) {
