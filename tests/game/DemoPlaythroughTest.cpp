@@ -19,9 +19,9 @@
 #include "authoring/DemoMovieWriter.h"
 #include "core/Core.h"
 #include "core/GameChild.h"
-#include "core/HeadlessEngineFixture.h"
 #include "core/save/InputRecorder.h"
 #include "display/InputState.h"
+#include "game/DemoRecording.h"
 #include "game/GameCore.h"
 #include "game/HudCells.h"
 #include "game/Inventory.h"
@@ -35,8 +35,6 @@
 #include "game/screens/PorteNezScreen.h"
 #include "image/Image.h"
 #include "script/ScriptManager.h"
-#include "support/FakeClock.h"
-#include "support/SteppedAudio.h"
 #include "ui/LayoutCell.h"
 #include "ui/items/LinkTextItem.h"
 #include "world/Scene.h"
@@ -46,9 +44,7 @@ namespace {
 using namespace Vorngen;
 namespace fs = std::filesystem;
 
-struct Point {
-  int x, y;
-};
+using demotest::Point;
 constexpr Point kMiddle{320, 240};  // where a panorama's view stays still
 constexpr uint8_t kEscape = 1;      // the engine's key number of Escape
 
@@ -63,43 +59,34 @@ Point Centre(const CLayoutCell& cell) {
           static_cast<int>((cell.m_y + cell.m_height / 2) * 480)};
 }
 
-// One recorded input sequence: clicks, drags and keys, as the input recorder stores them
-// (movements from the last point, times from the start).
+// One recorded input sequence: clicks, drags and keys, each step a time after the one before.
 class Sequence {
  public:
-  explicit Sequence(Point from) : m_at(from) {}
+  explicit Sequence(Point from) : m_recording(from.x, from.y), m_at(from) {}
   // Moves there, presses two frames later (before a panorama's view follows the mouse), releases.
-  Sequence& Click(Point p, uint32_t after = 600, uint8_t buttons = 1) {
+  Sequence& Click(Point p, uint32_t after = 600, int buttons = 1) {
     MoveTo(p, after);
-    m_time += 80;
-    Add(kInputRecordMouse, buttons, 0, 0);
-    m_time += 120;
-    Add(kInputRecordMouse, 0, 0, 0);
+    m_recording.Move(p.x, p.y, m_time += 80, buttons);
+    m_recording.Move(p.x, p.y, m_time += 120);
     return *this;
   }
   Sequence& RightClick(Point p, uint32_t after = 600) { return Click(p, after, 2); }
   // Presses at one point and releases at the other, the button held on the way.
   Sequence& Drag(Point from, Point to, uint32_t after = 600) {
     MoveTo(from, after);
-    m_time += 40;
-    Add(kInputRecordMouse, 1, 0, 0);
-    m_time += 200;
-    Add(kInputRecordMouse, 1, to.x - m_at.x, to.y - m_at.y);
+    m_recording.Move(from.x, from.y, m_time += 40, 1);
+    m_recording.Move(to.x, to.y, m_time += 200, 1);
+    m_recording.Move(to.x, to.y, m_time += 200);
     m_at = to;
-    m_time += 200;
-    Add(kInputRecordMouse, 0, 0, 0);
     return *this;
   }
   Sequence& Key(uint8_t key, uint32_t after = 600) {
-    m_time += after;
-    m_records.push_back({kInputRecordKey, key, 1, 0, m_time});
-    m_time += 80;
-    m_records.push_back({kInputRecordKey, key, 0, 0, m_time});
+    m_recording.Key(key, true, m_time += after);
+    m_recording.Key(key, false, m_time += 80);
     return *this;
   }
   Sequence& MoveTo(Point p, uint32_t after) {
-    m_time += after;
-    Add(kInputRecordMouse, 0, p.x - m_at.x, p.y - m_at.y);
+    m_recording.Move(p.x, p.y, m_time += after);
     m_at = p;
     return *this;
   }
@@ -107,48 +94,26 @@ class Sequence {
     m_time += ms;
     return *this;
   }
-  std::string Bytes() const {
-    std::vector<InputRecord> records = m_records;
-    records.push_back({kInputRecordEnd, 0, 0, 0, m_time + 100});
-    std::string bytes;
-    for (const InputRecord& record : records) {
-      uint8_t out[kInputRecordBytes];
-      CInputRecorder::EncodeRecord(record, out);
-      bytes.append(reinterpret_cast<const char*>(out), sizeof out);
-    }
-    return bytes;
+  // The recording with its end.
+  demotest::DemoRecording Recording() const {
+    demotest::DemoRecording recording = m_recording;
+    recording.End(m_time + 100);
+    return recording;
   }
 
  private:
-  void Add(uint8_t type, uint8_t buttons, int dx, int dy) {
-    m_records.push_back({type, buttons, dx, dy, m_time});
-  }
-  std::vector<InputRecord> m_records;
+  demotest::DemoRecording m_recording;
   Point m_at;
   uint32_t m_time = 0;
 };
 
-class DemoPlaythrough : public coretest::HeadlessEngineTest {
+class DemoPlaythrough : public demotest::SoundDemoTest {
  protected:
   void SetUp() override {
-    HeadlessEngineTest::SetUp();
+    SoundDemoTest::SetUp();
     ASSERT_TRUE(authoring::WriteDemoMovie(root));
-    ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
     // Every stage's sequence is written to this file, listed now.
-    std::ofstream(root + "CMN/CMN/INS/Install.ins", std::ios::app)
-        << "AddFile(\"Scp\\Partie.rec\",255,0)\n";
-  }
-  void TearDown() override {
-    if (CCore::PeekInstance()) DestroyEngine();
-    HeadlessEngineTest::TearDown();
-  }
-  // One frame period, its sound mixed; the active screen noted.
-  void Pass() {
-    clock.Advance(40);
-    audio.Step(48000 / 25);
-    RunTaskPass();
-    const std::string name = Puzzle();
-    if (!name.empty() && (seen.empty() || seen.back() != name)) seen.push_back(name);
+    demotest::DemoRecording::Declare(root, "Partie.rec");
   }
   bool PassUntil(const std::function<bool()>& done, int passes = 500) {
     for (int i = 0; i < passes; ++i) {
@@ -159,9 +124,9 @@ class DemoPlaythrough : public coretest::HeadlessEngineTest {
   }
   // Plays the sequence to its end, then lets the game settle.
   void Play(const Sequence& sequence, int settle = 25) {
-    dir.Write("datas/CMN/CMN/Scp/Partie.rec", sequence.Bytes());
+    sequence.Recording().Write(dir, "Partie.rec");
     CCore* core = CCore::GetInstance();
-    ASSERT_EQ(core->GetScriptManager().DoString("PlaySequence(\"Scp\\\\Partie.rec\")"), 0);
+    ASSERT_EQ(demotest::DemoRecording::Play("Partie.rec"), 0);
     Pass();
     ASSERT_TRUE(core->GetInputRecorder()->IsPlaying()) << Log();
     PassUntil([&] { return !core->GetInputRecorder()->IsPlaying(); }, 5000);
@@ -169,10 +134,6 @@ class DemoPlaythrough : public coretest::HeadlessEngineTest {
   }
   // A sequence from where the mouse is (the game centres it when a screen closes).
   static Sequence From() { return Sequence({InputState.mouseX, InputState.mouseY}); }
-  static std::string Puzzle() {
-    CScriptedObject* module = CCore::GetInstance()->GetActiveModule();
-    return module ? module->GetTypeName() : "";
-  }
   static std::string Scene() {
     const char* scene = CCore::GetInstance()->GetCurSceneName();
     return scene ? scene : "";
@@ -221,10 +182,6 @@ class DemoPlaythrough : public coretest::HeadlessEngineTest {
     BackBufferSurface.Unlock();
     return colours.size();
   }
-
-  testsupport::FakeClock clock;
-  testsupport::SteppedAudio audio{48000};
-  std::vector<std::string> seen;  // the screens opened, in order
 };
 
 TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {

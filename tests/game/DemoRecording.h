@@ -58,6 +58,10 @@ class DemoRecording {
     }
     End(t - gap + 3 * hold);
   }
+  // The key of that engine number pressed or released at that time.
+  void Key(uint8_t key, bool down, uint32_t time) {
+    m_records.push_back({Vorngen::kInputRecordKey, key, down ? 1 : 0, 0, time});
+  }
   void End(uint32_t time) { m_records.push_back({Vorngen::kInputRecordEnd, 0, 0, 0, time}); }
 
   // The records as the recorder's file holds them.
