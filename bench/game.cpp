@@ -5,7 +5,8 @@
 // and gauge) or the lantern's panorama (arg 1: its view turning every frame under the mouse, a
 // bird sprite, the lamp, the title text, the HUD). CreateEngine's one-second settle
 // wait (and DestroyEngine's) is taken on the stepped clock, so it costs no wall time: the start-up
-// row is the work after that wait. bench-libs: app_startup authoring
+// row is the work after that wait.
+// bench-libs: app_startup authoring
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
