@@ -92,7 +92,10 @@ class MovieFrameDecoder {
   const void* m_reference = nullptr;
   void* m_destination = nullptr;
   int32_t m_quant[3][64] = {};
-  int32_t m_coefficients[3][64] = {};
+  // Three component blocks in natural order, each with a spare slot (64) for the coefficient
+  // reader's writes past the block.
+  static constexpr int kBlockStride = 72;
+  alignas(32) int32_t m_coefficients[3][kBlockStride] = {};
 };
 
 }  // namespace Vorngen

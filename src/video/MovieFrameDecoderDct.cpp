@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/CpuInfo.h"
 #include "video/MovieFrameDecoder.h"
@@ -164,7 +165,8 @@ namespace {
 // saturated to 16 bits and the blue sum saturated from 32 give the same bytes once clamped to
 // 0..255.
 template <int Depth, typename T>
-void StoreBlock(const int32_t (*c)[64], T* destination, int pitch) {
+void StoreBlock(const int32_t* luminance, const int32_t* blue, const int32_t* red, T* destination,
+                int pitch) {
   const __m128i lowest = _mm_set1_epi16(-256), highest = _mm_set1_epi16(511);
   const __m128i zero = _mm_setzero_si128(), bias = _mm_set1_epi32(128);
   auto load = [](const int32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
@@ -173,7 +175,7 @@ void StoreBlock(const int32_t (*c)[64], T* destination, int pitch) {
     return _mm_min_epi16(_mm_max_epi16(v, lowest), highest);
   };
   for (int y = 0; y < 8; ++y, destination += pitch) {
-    const int32_t *py = c[0] + 8 * y, *pb = c[1] + 8 * y, *pr = c[2] + 8 * y;
+    const int32_t *py = luminance + 8 * y, *pb = blue + 8 * y, *pr = red + 8 * y;
     const __m128i l0 = _mm_add_epi32(_mm_srai_epi32(load(py), 4), bias);
     const __m128i l1 = _mm_add_epi32(_mm_srai_epi32(load(py + 4), 4), bias);
     const __m128i l = _mm_packs_epi32(l0, l1);
@@ -255,19 +257,93 @@ void MovieFrameDecoder::IxInverseDct(int32_t block[64], uint16_t mask) {
     ixdct::TransformSse2(block, rowsFirst, HighestBit(first));
 }
 
+namespace {
+
+// Mask bits (bit 8 + row, bit column) of each zig-zag position.
+constexpr auto kMaskBits = [] {
+  std::array<uint16_t, 64> bits{};
+  for (int p = 0; p < 64; ++p) {
+    const int n = MovieFrameDecoder::kZigzag[p];
+    bits[static_cast<size_t>(p)] = static_cast<uint16_t>(1 << (8 + n / 8) | 1 << (n % 8));
+  }
+  return bits;
+}();
+
+constexpr int SmallValue(int b) { return b == 0 ? 1 : b == 1 ? 2 : b == 2 ? -2 : -1; }
+constexpr int NibbleValue(int n) { return n < 8 ? n + 1 : n - 16; }
+
+// The codes read by table while at least eight nibbles remain: each writes up to three values
+// after a run of zeros, from the code nibble and the three after it. Codes 0, 8 and 9 are read
+// one nibble at a time.
+struct CodeShape {
+  uint8_t table;     // 1 when the table reads this code
+  uint8_t zeros;     // positions skipped before the first value
+  uint8_t count;     // values written
+  uint8_t nibbles;   // nibbles read, the code's own included
+  int32_t thirdKept; // all ones when the fourth nibble gives a third value
+};
+constexpr CodeShape kShapes[16] = {
+    {0, 0, 0, 1, 0}, {1, 5, 0, 1, 0}, {1, 1, 1, 1, 0}, {1, 1, 1, 1, 0},
+    {1, 2, 1, 1, 0}, {1, 2, 1, 1, 0}, {1, 3, 1, 1, 0}, {1, 3, 1, 1, 0},
+    {0, 0, 0, 1, 0}, {0, 0, 0, 1, 0}, {1, 0, 2, 2, 0}, {1, 0, 1, 2, 0},
+    {1, 0, 2, 3, 0}, {1, 0, 3, 4, -1}, {1, 1, 0, 1, 0}, {1, 0, 1, 3, 0}};
+
+// The first two values of a table code by its first three nibbles (code, then the next two).
+struct ValuePair {
+  int8_t first, second;
+};
+// The nibbles read by each code, four bits a code: the stream position follows from the code
+// nibble alone, without a table load in the way.
+constexpr uint64_t kNibbleCounts = [] {
+  uint64_t packed = 0;
+  for (int c = 0; c < 16; ++c) packed |= uint64_t{kShapes[c].nibbles} << (4 * c);
+  return packed;
+}();
+
+constexpr auto kValuePairs = [] {
+  std::array<ValuePair, 4096> t{};
+  for (int i = 0; i < 4096; ++i) {
+    const int code = i & 15, a = (i >> 4) & 15, b = i >> 8;
+    ValuePair& v = t[static_cast<size_t>(i)];
+    if (code >= 2 && code <= 7) v.first = code & 1 ? -1 : 1;
+    if (code == 10) v = {int8_t(SmallValue(a >> 2)), int8_t(SmallValue(a & 3))};
+    if (code >= 11 && code <= 13) v.first = int8_t(NibbleValue(a));
+    if (code >= 12 && code <= 13) v.second = int8_t(NibbleValue(b));
+    if (code == 15) v.first = static_cast<int8_t>(a << 4 | b);
+  }
+  return t;
+}();
+
+constexpr auto kThirdValues = [] {
+  std::array<int32_t, 16> t{};
+  for (int n = 0; n < 16; ++n) t[static_cast<size_t>(n)] = NibbleValue(n);
+  return t;
+}();
+
+// The table writes three values from a start position up to 70: positions past 63 go to the
+// block's spare slot (with the last quantiser), which nothing reads.
+constexpr int kSlotCount = 73;
+constexpr auto kSlots = [] {
+  std::array<uint8_t, kSlotCount> t{};
+  for (int p = 0; p < kSlotCount; ++p) t[static_cast<size_t>(p)] = p < 64 ? MovieFrameDecoder::kZigzag[p] : 64;
+  return t;
+}();
+constexpr auto kRunMasks = [] {
+  std::array<std::array<uint16_t, 4>, kSlotCount> t{};
+  for (int p = 0; p < kSlotCount; ++p)
+    for (int n = 1; n < 4; ++n)
+      t[static_cast<size_t>(p)][static_cast<size_t>(n)] = static_cast<uint16_t>(
+          t[static_cast<size_t>(p)][static_cast<size_t>(n - 1)] |
+          (p + n - 1 < 64 ? kMaskBits[static_cast<size_t>(p + n - 1)] : 0));
+  return t;
+}();
+
+}  // namespace
+
 // One component block: an explicit value at position 0, then codes until a code 0 or a value
 // code that leaves the position at exactly 64. The stream position is kept in a local while the
 // block is read.
 bool MovieFrameDecoder::ReadComponent(int32_t* block, const int32_t* quant, uint16_t& mask) {
-  // Mask bits (bit 8 + row, bit column) of each zig-zag position.
-  static constexpr auto kMaskBits = [] {
-    std::array<uint16_t, 64> bits{};
-    for (int p = 0; p < 64; ++p) {
-      const int n = MovieFrameDecoder::kZigzag[p];
-      bits[static_cast<size_t>(p)] = static_cast<uint16_t>(1 << (8 + n / 8) | 1 << (n % 8));
-    }
-    return bits;
-  }();
   const uint8_t* const payload = m_payload;
   const uint64_t end = m_nibbleEnd;
   uint64_t at = m_nibblePos;
@@ -294,21 +370,43 @@ bool MovieFrameDecoder::ReadComponent(int32_t* block, const int32_t* quant, uint
     ++pos;
   };
   auto zeros = [&](int n) { pos = std::min(pos + n, 65); };
-  auto small = [](int b) { return b == 0 ? 1 : b == 1 ? 2 : b == 2 ? -2 : -1; };
-  auto value = [](int n) { return n < 8 ? n + 1 : n - 16; };
   auto explicitValue = [&] {
     const int h = nibble();
     put(static_cast<int8_t>(h << 4 | nibble()));
   };
+  auto finish = [&] {
+    m_nibblePos = at;
+    mask = bits;
+  };
 
   explicitValue();
   while (!failure) {
+    // Table codes: their positions all below 64 (or none written), the nibbles within the stream.
+    while (at + 8 <= end) {
+      uint32_t window;
+      std::memcpy(&window, payload + (at >> 1), sizeof window);
+      window >>= (at & 1) * 4;
+      const CodeShape& shape = kShapes[window & 15];
+      const int first = pos + shape.zeros, last = first + shape.count;
+      if (!shape.table || (shape.count && last > 64)) break;
+      const ValuePair pair = kValuePairs[window & 0xFFF];
+      const int32_t third = kThirdValues[(window >> 12) & 15] & shape.thirdKept;
+      block[kSlots[static_cast<size_t>(first)]] = pair.first * quant[std::min(first, 63)];
+      block[kSlots[static_cast<size_t>(first + 1)]] = pair.second * quant[std::min(first + 1, 63)];
+      block[kSlots[static_cast<size_t>(first + 2)]] = third * quant[std::min(first + 2, 63)];
+      bits |= kRunMasks[static_cast<size_t>(first)][shape.count];
+      at += (kNibbleCounts >> ((window & 15) * 4)) & 15;
+      pos = std::min(last, 65);
+      if (shape.count && last == 64) {
+        finish();
+        return true;
+      }
+    }
     const int code = nibble();
     if (failure) break;
     switch (code) {
       case 0:
-        m_nibblePos = at;
-        mask = bits;
+        finish();
         return true;
       case 1:
         zeros(5);
@@ -330,31 +428,31 @@ bool MovieFrameDecoder::ReadComponent(int32_t* block, const int32_t* quant, uint
         const int a = nibble();
         zeros((a >> 2) + 1);
         if (code == 9) {
-          for (int k = 0; k <= (a & 3); ++k) put(value(nibble()));
+          for (int k = 0; k <= (a & 3); ++k) put(NibbleValue(nibble()));
         } else {
           const int count = 2 + (a & 3);
           for (int k = 0; k < count; k += 2) {
             const int b = nibble();
-            put(small(b >> 2));
-            if (k + 1 < count) put(small(b & 3));
+            put(SmallValue(b >> 2));
+            if (k + 1 < count) put(SmallValue(b & 3));
           }
         }
         break;
       }
       case 10: {
         const int b = nibble();
-        put(small(b >> 2));
-        put(small(b & 3));
+        put(SmallValue(b >> 2));
+        put(SmallValue(b & 3));
         break;
       }
       case 13:
-        put(value(nibble()));
+        put(NibbleValue(nibble()));
         [[fallthrough]];
       case 12:
-        put(value(nibble()));
+        put(NibbleValue(nibble()));
         [[fallthrough]];
       case 11:
-        put(value(nibble()));
+        put(NibbleValue(nibble()));
         break;
       default:
         explicitValue();
@@ -362,8 +460,7 @@ bool MovieFrameDecoder::ReadComponent(int32_t* block, const int32_t* quant, uint
     }
     if (pos == 64) break;
   }
-  m_nibblePos = at;
-  mask = bits;
+  finish();
   if (failure) Fail(failure);
   return !failure;
 }
@@ -371,17 +468,20 @@ bool MovieFrameDecoder::ReadComponent(int32_t* block, const int32_t* quant, uint
 template <typename T>
 void MovieFrameDecoder::DecodeDctBlock(T* destination) {
   uint16_t masks[3] = {0, 0, 0};
-  for (int c = 0; c < 3; ++c) {
-    std::fill(m_coefficients[c], m_coefficients[c] + 64, 0);
+  // Vector stores: a string store's start-up costs more than these 48.
+  const __m128i zero = _mm_setzero_si128();
+  for (int c = 0; c < 3; ++c)
+    for (int i = 0; i < 64; i += 4)
+      _mm_store_si128(reinterpret_cast<__m128i*>(m_coefficients[c] + i), zero);
+  for (int c = 0; c < 3; ++c)
     if (!ReadComponent(m_coefficients[c], m_quant[c], masks[c])) return;
-  }
   for (int c = 0; c < 3; ++c) IxInverseDct(m_coefficients[c], masks[c]);
   if (m_depth == 32)
-    StoreBlock<32>(m_coefficients, destination, m_width);
+    StoreBlock<32>(m_coefficients[0], m_coefficients[1], m_coefficients[2], destination, m_width);
   else if (m_depth == 16)
-    StoreBlock<16>(m_coefficients, destination, m_width);
+    StoreBlock<16>(m_coefficients[0], m_coefficients[1], m_coefficients[2], destination, m_width);
   else
-    StoreBlock<15>(m_coefficients, destination, m_width);
+    StoreBlock<15>(m_coefficients[0], m_coefficients[1], m_coefficients[2], destination, m_width);
 }
 
 template void MovieFrameDecoder::DecodeDctBlock<uint16_t>(uint16_t*);

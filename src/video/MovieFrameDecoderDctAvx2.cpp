@@ -17,36 +17,41 @@
 namespace Vorngen::ixdct {
 namespace {
 
-inline void Transpose(__m256i (&r)[8]) {
-  __m256i t[8], u[8];
-  for (int i = 0; i < 4; ++i) {
-    t[2 * i] = _mm256_unpacklo_epi32(r[2 * i], r[2 * i + 1]);
-    t[2 * i + 1] = _mm256_unpackhi_epi32(r[2 * i], r[2 * i + 1]);
-  }
-  for (int i = 0; i < 2; ++i) {
-    u[4 * i] = _mm256_unpacklo_epi64(t[4 * i], t[4 * i + 2]);
-    u[4 * i + 1] = _mm256_unpackhi_epi64(t[4 * i], t[4 * i + 2]);
-    u[4 * i + 2] = _mm256_unpacklo_epi64(t[4 * i + 1], t[4 * i + 3]);
-    u[4 * i + 3] = _mm256_unpackhi_epi64(t[4 * i + 1], t[4 * i + 3]);
-  }
-  for (int i = 0; i < 4; ++i) {
-    r[i] = _mm256_permute2x128_si256(u[i], u[i + 4], 0x20);
-    r[i + 4] = _mm256_permute2x128_si256(u[i], u[i + 4], 0x31);
-  }
-}
+// Eight rows of eight values, kept in registers.
+struct Rows {
+  __m256i r0, r1, r2, r3, r4, r5, r6, r7;
+};
 
-// One line of the transform down all eight columns; columns past `last` keep their values.
 inline __m256i add(__m256i a, __m256i b) { return _mm256_add_epi32(a, b); }
 inline __m256i sub(__m256i a, __m256i b) { return _mm256_sub_epi32(a, b); }
 inline __m256i times3(__m256i a) { return add(a, _mm256_slli_epi32(a, 1)); }
 
-inline void Columns(__m256i (&m)[8], int last) {
-  const __m256i r0 = m[0], r1 = m[1], r2 = m[2], r3 = m[3];
-  const __m256i r4 = m[4], r5 = m[5], r6 = m[6], r7 = m[7];
-  const __m256i p10 = add(r0, r4), p11 = sub(r0, r4), p13 = add(r2, r6);
-  const __m256i p12 = sub(_mm256_srai_epi32(times3(sub(r2, r6)), 1), p13);
+inline void Transpose(Rows& m) {
+  const __m256i t0 = _mm256_unpacklo_epi32(m.r0, m.r1), t1 = _mm256_unpackhi_epi32(m.r0, m.r1);
+  const __m256i t2 = _mm256_unpacklo_epi32(m.r2, m.r3), t3 = _mm256_unpackhi_epi32(m.r2, m.r3);
+  const __m256i t4 = _mm256_unpacklo_epi32(m.r4, m.r5), t5 = _mm256_unpackhi_epi32(m.r4, m.r5);
+  const __m256i t6 = _mm256_unpacklo_epi32(m.r6, m.r7), t7 = _mm256_unpackhi_epi32(m.r6, m.r7);
+  const __m256i u0 = _mm256_unpacklo_epi64(t0, t2), u1 = _mm256_unpackhi_epi64(t0, t2);
+  const __m256i u2 = _mm256_unpacklo_epi64(t1, t3), u3 = _mm256_unpackhi_epi64(t1, t3);
+  const __m256i u4 = _mm256_unpacklo_epi64(t4, t6), u5 = _mm256_unpackhi_epi64(t4, t6);
+  const __m256i u6 = _mm256_unpacklo_epi64(t5, t7), u7 = _mm256_unpackhi_epi64(t5, t7);
+  m.r0 = _mm256_permute2x128_si256(u0, u4, 0x20);
+  m.r1 = _mm256_permute2x128_si256(u1, u5, 0x20);
+  m.r2 = _mm256_permute2x128_si256(u2, u6, 0x20);
+  m.r3 = _mm256_permute2x128_si256(u3, u7, 0x20);
+  m.r4 = _mm256_permute2x128_si256(u0, u4, 0x31);
+  m.r5 = _mm256_permute2x128_si256(u1, u5, 0x31);
+  m.r6 = _mm256_permute2x128_si256(u2, u6, 0x31);
+  m.r7 = _mm256_permute2x128_si256(u3, u7, 0x31);
+}
+
+// One line of the transform down all eight columns.
+inline void Columns(Rows& m) {
+  const __m256i p10 = add(m.r0, m.r4), p11 = sub(m.r0, m.r4), p13 = add(m.r2, m.r6);
+  const __m256i p12 = sub(_mm256_srai_epi32(times3(sub(m.r2, m.r6)), 1), p13);
   const __m256i p0 = add(p10, p13), p3 = sub(p10, p13), p1 = add(p11, p12), p2 = sub(p11, p12);
-  const __m256i z13 = add(r5, r3), z10 = sub(r5, r3), z11 = add(r1, r7), z12 = sub(r1, r7);
+  const __m256i z13 = add(m.r5, m.r3), z10 = sub(m.r5, m.r3), z11 = add(m.r1, m.r7),
+                z12 = sub(m.r1, m.r7);
   const __m256i p7 = add(z11, z13);
   const __m256i q11 = _mm256_srai_epi32(times3(sub(z11, z13)), 1);
   const __m256i s = add(z10, z12);
@@ -55,29 +60,56 @@ inline void Columns(__m256i (&m)[8], int last) {
   const __m256i q12 =
       _mm256_srai_epi32(sub(z5, add(_mm256_slli_epi32(z10, 5), _mm256_slli_epi32(z10, 3))), 4);
   const __m256i p6 = sub(q12, p7), p5 = sub(q11, p6), p4 = add(q10, p5);
-  const __m256i out[8] = {add(p0, p7), add(p1, p6), add(p2, p5), sub(p3, p4),
-                          add(p3, p4), sub(p2, p5), sub(p1, p6), sub(p0, p7)};
-  if (last >= 7) {
-    for (int i = 0; i < 8; ++i) m[i] = out[i];
-    return;
-  }
+  m.r0 = add(p0, p7);
+  m.r1 = add(p1, p6);
+  m.r2 = add(p2, p5);
+  m.r3 = sub(p3, p4);
+  m.r4 = add(p3, p4);
+  m.r5 = sub(p2, p5);
+  m.r6 = sub(p1, p6);
+  m.r7 = sub(p0, p7);
+}
+
+// Columns() on the columns up to `last`; the others keep their values.
+inline void Columns(Rows& m, int last) {
+  if (last >= 7) return Columns(m);
+  const Rows kept = m;
+  Columns(m);
   const __m256i take =
       _mm256_cmpgt_epi32(_mm256_set1_epi32(last + 1), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-  for (int i = 0; i < 8; ++i) m[i] = _mm256_blendv_epi8(m[i], out[i], take);
+  m.r0 = _mm256_blendv_epi8(kept.r0, m.r0, take);
+  m.r1 = _mm256_blendv_epi8(kept.r1, m.r1, take);
+  m.r2 = _mm256_blendv_epi8(kept.r2, m.r2, take);
+  m.r3 = _mm256_blendv_epi8(kept.r3, m.r3, take);
+  m.r4 = _mm256_blendv_epi8(kept.r4, m.r4, take);
+  m.r5 = _mm256_blendv_epi8(kept.r5, m.r5, take);
+  m.r6 = _mm256_blendv_epi8(kept.r6, m.r6, take);
+  m.r7 = _mm256_blendv_epi8(kept.r7, m.r7, take);
 }
 
 }  // namespace
 
 void TransformAvx2(int32_t* block, bool rowsFirst, int last) {
-  __m256i m[8];
-  for (int i = 0; i < 8; ++i)
-    m[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 8 * i));
+  auto load = [&](int i) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 8 * i));
+  };
+  Rows m{load(0), load(1), load(2), load(3), load(4), load(5), load(6), load(7)};
   if (rowsFirst) Transpose(m);
   Columns(m, last);
   Transpose(m);
-  Columns(m, 7);
+  Columns(m);
   if (!rowsFirst) Transpose(m);
-  for (int i = 0; i < 8; ++i) _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + 8 * i), m[i]);
+  auto store = [&](int i, __m256i v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + 8 * i), v);
+  };
+  store(0, m.r0);
+  store(1, m.r1);
+  store(2, m.r2);
+  store(3, m.r3);
+  store(4, m.r4);
+  store(5, m.r5);
+  store(6, m.r6);
+  store(7, m.r7);
 }
 
 }  // namespace Vorngen::ixdct

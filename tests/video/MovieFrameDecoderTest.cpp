@@ -340,14 +340,16 @@ TEST(MovieFrameDecoderDct, InverseTransformOfRandomBlocks) {
   }
 }
 
-// Codes written in two ways that mean the same coefficients decode to the same picture.
+// Codes written in two ways that mean the same coefficients decode to the same picture, whether
+// they are read near the end of the stream or with nibbles to spare after them (unread padding).
 TEST(MovieFrameDecoderDct, CoefficientCodes) {
-  auto frame = [](const std::vector<int>& y) {
+  auto frame = [](const std::vector<int>& y, bool padded = false) {
     IxStreamWriter w;
     w.Bits(0b110, 3);
     for (int n : y) w.Nibble(n);
     videotest::DcOnly(w, 9);  // Cb: a misplaced start shows in blue
     videotest::DcOnly(w, -5);
+    for (int k = 0; padded && k < 16; ++k) w.Nibble(k);
     return w.Finish(-60);
   };
   auto decode = [](const std::vector<uint8_t>& payload) {
@@ -387,6 +389,11 @@ TEST(MovieFrameDecoderDct, CoefficientCodes) {
     ASSERT_TRUE(a.ok && b.ok) << c.name;
     EXPECT_EQ(a.bytes, b.bytes) << c.name;
     EXPECT_NE(a.bytes, decode(frame(with({0}))).bytes) << c.name;
+    for (const auto* codes : {&c.a, &c.b}) {
+      const auto padded = decode(frame(*codes, true));
+      ASSERT_TRUE(padded.ok) << c.name;
+      EXPECT_EQ(padded.bytes, a.bytes) << c.name;
+    }
   }
 }
 
@@ -439,14 +446,17 @@ TEST(MovieFrameDecoderDct, CoefficientsPastTheBlockOrTheStreamFail) {
        "au-delà du 64e"},
       {"stream ends inside a block", {0, 1, 11}, "coefficients épuisés"},
   };
-  for (const auto& c : cases) {
-    IxStreamWriter w;
-    w.Bits(0b110, 3);
-    for (int n : c.nibbles) w.Nibble(n);
-    testsupport::LogCapture log;
-    EXPECT_FALSE(Decode(32, 8, 8, w.Finish(-50), nullptr).ok) << c.name;
-    EXPECT_TRUE(log.Contains(c.log)) << c.name << ": " << log.Text();
-  }
+  for (const auto& c : cases)
+    for (int padding : {0, 16}) {
+      if (padding && std::string(c.log) == "coefficients épuisés") continue;
+      IxStreamWriter w;
+      w.Bits(0b110, 3);
+      for (int n : c.nibbles) w.Nibble(n);
+      for (int k = 0; k < padding; ++k) w.Nibble(0);
+      testsupport::LogCapture log;
+      EXPECT_FALSE(Decode(32, 8, 8, w.Finish(-50), nullptr).ok) << c.name << " " << padding;
+      EXPECT_TRUE(log.Contains(c.log)) << c.name << ": " << log.Text();
+    }
 }
 
 TEST(MovieFrameDecoderCopies, MotionIndex1AndSamePositionCopyTheReference) {
