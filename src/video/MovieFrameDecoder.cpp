@@ -416,6 +416,7 @@ bool MovieFrameDecoder::IxDecodeFrame(const uint8_t* payload, size_t length, con
   m_destination = destination;
   const int64_t quality = key ? -word : word;
   IxSetQuality(static_cast<int>(std::min<int64_t>(quality, 100)), m_quant);
+  SetSlots();
 
   if (m_depth == 32) {
     key ? DecodeKey<uint32_t>() : DecodeDelta<uint32_t>();

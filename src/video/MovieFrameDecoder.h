@@ -73,7 +73,15 @@ class MovieFrameDecoder {
 
   template <typename T>
   void DecodeDctBlock(T* destination);
-  bool ReadComponent(int32_t* block, const int32_t* quant, uint16_t& mask);
+  // A zig-zag position's place in the natural block and its quantiser. The coefficient reader's
+  // table writes reach position 72; places past 63 are the block's spare slot 64, with the last
+  // quantiser.
+  struct Slot {
+    int32_t place, quant;
+  };
+  static constexpr int kSlotCount = 73;
+  void SetSlots();
+  bool ReadComponent(int32_t* block, const Slot* slots, uint16_t& mask);
 
   int m_depth = 0;
   int m_width = 0;
@@ -92,6 +100,7 @@ class MovieFrameDecoder {
   const void* m_reference = nullptr;
   void* m_destination = nullptr;
   int32_t m_quant[3][64] = {};
+  Slot m_slots[3][kSlotCount] = {};
   // Three component blocks in natural order, each with a spare slot (64) for the coefficient
   // reader's writes past the block.
   static constexpr int kBlockStride = 72;

@@ -276,16 +276,16 @@ constexpr int NibbleValue(int n) { return n < 8 ? n + 1 : n - 16; }
 // after a run of zeros, from the code nibble and the three after it. Codes 0, 8 and 9 are read
 // one nibble at a time.
 struct CodeShape {
-  uint8_t table;     // 1 when the table reads this code
-  uint8_t zeros;     // positions skipped before the first value
-  uint8_t count;     // values written
-  uint8_t nibbles;   // nibbles read, the code's own included
-  int32_t thirdKept; // all ones when the fourth nibble gives a third value
+  uint8_t table;      // 1 when the table reads this code
+  uint8_t zeros;      // positions skipped before the first value
+  uint8_t count;      // values written
+  uint8_t nibbles;    // nibbles read, the code's own included
+  int32_t thirdKept;  // all ones when the fourth nibble gives a third value
 };
 constexpr CodeShape kShapes[16] = {
-    {0, 0, 0, 1, 0}, {1, 5, 0, 1, 0}, {1, 1, 1, 1, 0}, {1, 1, 1, 1, 0},
-    {1, 2, 1, 1, 0}, {1, 2, 1, 1, 0}, {1, 3, 1, 1, 0}, {1, 3, 1, 1, 0},
-    {0, 0, 0, 1, 0}, {0, 0, 0, 1, 0}, {1, 0, 2, 2, 0}, {1, 0, 1, 2, 0},
+    {0, 0, 0, 1, 0}, {1, 5, 0, 1, 0},  {1, 1, 1, 1, 0}, {1, 1, 1, 1, 0},
+    {1, 2, 1, 1, 0}, {1, 2, 1, 1, 0},  {1, 3, 1, 1, 0}, {1, 3, 1, 1, 0},
+    {0, 0, 0, 1, 0}, {0, 0, 0, 1, 0},  {1, 0, 2, 2, 0}, {1, 0, 1, 2, 0},
     {1, 0, 2, 3, 0}, {1, 0, 3, 4, -1}, {1, 1, 0, 1, 0}, {1, 0, 1, 3, 0}};
 
 // The first two values of a table code by its first three nibbles (code, then the next two).
@@ -320,30 +320,28 @@ constexpr auto kThirdValues = [] {
   return t;
 }();
 
-// The table writes three values from a start position up to 70: positions past 63 go to the
-// block's spare slot (with the last quantiser), which nothing reads.
-constexpr int kSlotCount = 73;
-constexpr auto kSlots = [] {
-  std::array<uint8_t, kSlotCount> t{};
-  for (int p = 0; p < kSlotCount; ++p) t[static_cast<size_t>(p)] = p < 64 ? MovieFrameDecoder::kZigzag[p] : 64;
-  return t;
-}();
-constexpr auto kRunMasks = [] {
-  std::array<std::array<uint16_t, 4>, kSlotCount> t{};
-  for (int p = 0; p < kSlotCount; ++p)
-    for (int n = 1; n < 4; ++n)
-      t[static_cast<size_t>(p)][static_cast<size_t>(n)] = static_cast<uint16_t>(
-          t[static_cast<size_t>(p)][static_cast<size_t>(n - 1)] |
-          (p + n - 1 < 64 ? kMaskBits[static_cast<size_t>(p + n - 1)] : 0));
-  return t;
-}();
-
 }  // namespace
 
 // One component block: an explicit value at position 0, then codes until a code 0 or a value
 // code that leaves the position at exactly 64. The stream position is kept in a local while the
 // block is read.
-bool MovieFrameDecoder::ReadComponent(int32_t* block, const int32_t* quant, uint16_t& mask) {
+void MovieFrameDecoder::SetSlots() {
+  for (int c = 0; c < 3; ++c)
+    for (int p = 0; p < kSlotCount; ++p)
+      m_slots[c][p] = {p < 64 ? kZigzag[p] : 64, m_quant[c][std::min(p, 63)]};
+}
+
+bool MovieFrameDecoder::ReadComponent(int32_t* block, const Slot* slots, uint16_t& mask) {
+  // The mask bits of count positions from each start.
+  static constexpr auto kRunMasks = [] {
+    std::array<std::array<uint16_t, 4>, kSlotCount> t{};
+    for (int p = 0; p < kSlotCount; ++p)
+      for (int n = 1; n < 4; ++n)
+        t[static_cast<size_t>(p)][static_cast<size_t>(n)] =
+            static_cast<uint16_t>(t[static_cast<size_t>(p)][static_cast<size_t>(n - 1)] |
+                                  (p + n - 1 < 64 ? kMaskBits[static_cast<size_t>(p + n - 1)] : 0));
+    return t;
+  }();
   const uint8_t* const payload = m_payload;
   const uint64_t end = m_nibbleEnd;
   uint64_t at = m_nibblePos;
@@ -365,7 +363,7 @@ bool MovieFrameDecoder::ReadComponent(int32_t* block, const int32_t* quant, uint
       if (!failure) failure = "coefficient au-delà du 64e";
       return;
     }
-    block[MovieFrameDecoder::kZigzag[pos]] = v * quant[pos];
+    block[slots[pos].place] = v * slots[pos].quant;
     bits |= kMaskBits[static_cast<size_t>(pos)];
     ++pos;
   };
@@ -391,9 +389,10 @@ bool MovieFrameDecoder::ReadComponent(int32_t* block, const int32_t* quant, uint
       if (!shape.table || (shape.count && last > 64)) break;
       const ValuePair pair = kValuePairs[window & 0xFFF];
       const int32_t third = kThirdValues[(window >> 12) & 15] & shape.thirdKept;
-      block[kSlots[static_cast<size_t>(first)]] = pair.first * quant[std::min(first, 63)];
-      block[kSlots[static_cast<size_t>(first + 1)]] = pair.second * quant[std::min(first + 1, 63)];
-      block[kSlots[static_cast<size_t>(first + 2)]] = third * quant[std::min(first + 2, 63)];
+      const Slot* const at0 = slots + first;
+      block[at0[0].place] = pair.first * at0[0].quant;
+      block[at0[1].place] = pair.second * at0[1].quant;
+      block[at0[2].place] = third * at0[2].quant;
       bits |= kRunMasks[static_cast<size_t>(first)][shape.count];
       at += (kNibbleCounts >> ((window & 15) * 4)) & 15;
       pos = std::min(last, 65);
@@ -474,7 +473,7 @@ void MovieFrameDecoder::DecodeDctBlock(T* destination) {
     for (int i = 0; i < 64; i += 4)
       _mm_store_si128(reinterpret_cast<__m128i*>(m_coefficients[c] + i), zero);
   for (int c = 0; c < 3; ++c)
-    if (!ReadComponent(m_coefficients[c], m_quant[c], masks[c])) return;
+    if (!ReadComponent(m_coefficients[c], m_slots[c], masks[c])) return;
   for (int c = 0; c < 3; ++c) IxInverseDct(m_coefficients[c], masks[c]);
   if (m_depth == 32)
     StoreBlock<32>(m_coefficients[0], m_coefficients[1], m_coefficients[2], destination, m_width);
