@@ -243,6 +243,7 @@ install = {
   "Spr\\Test_ButtonUp.spr",
   "Spr\\Test_ButtonDown.spr",
   "Spr\\Test_Slider.spr",
+  "Spr\\M_Volume_Piste.spr",
   "Spr\\I_popup_H.SPR",
   "Spr\\I_popup_H_boutonG.SPR",
   "Spr\\I_popup_H_boutonD.SPR",

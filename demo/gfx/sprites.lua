@@ -98,6 +98,11 @@ files = {
       {kind = "panel", size = {16, 16}, colour = 0xFF606060},
     },
   },
+  -- The track under the options page's volume thumb (its 420..620 range and the thumb's width).
+  {
+    file = "Spr\\M_Volume_Piste.spr", kind = "spr",
+    frames = {{kind = "panel", size = {216, 8}, colour = 0xFF506070}},
+  },
   {
     file = "Spr\\Test_Slider.spr", kind = "spr",
     frames = {
