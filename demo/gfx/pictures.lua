@@ -81,4 +81,14 @@ files = {
       {rect = {440, 200, 620, 290}, colour = 0xFF485868},
     },
   },
+  -- The load page's picture: the menu's, with a parchment box on the left for the list of saves
+  -- (its scroll bar runs down the box's right side).
+  {
+    file = "Jpg\\menu_sav.jpg", kind = "picture", size = {640, 480},
+    rows = {red = {16, 16}, green = {24, 8}, blue = {64, 4}},
+    rectangles = {
+      {rect = {6, 18, 224, 304}, colour = 0xFF806040},
+      {rect = {8, 20, 222, 302}, colour = 0xFFE8DCB0},
+    },
+  },
 }

@@ -98,6 +98,12 @@ files = {
       {kind = "panel", size = {16, 16}, colour = 0xFF606060},
     },
   },
+  -- The load page's selected line, behind its text: the list's line, from its left margin to its
+  -- scroll bar.
+  {
+    file = "Spr\\M_Save_Selection.spr", kind = "spr",
+    frames = {{kind = "panel", size = {130, 17}, colour = 0xFFD0C090}},
+  },
   -- The track under the options page's volume thumb (its 420..620 range and the thumb's width).
   {
     file = "Spr\\M_Volume_Piste.spr", kind = "spr",
