@@ -96,6 +96,8 @@ bool CGameCore::SetProfile(const std::string& name) {
     return false;
   }
   m_profileName = name;
+  // Saves go to the profile's folder from now on, listed or not.
+  if (CSaveManager* saves = GetSaveManager()) saves->SetProfile(name);
   // A key the profile lacks keeps the engine's current value.
   std::string use32, hardware, resolution;
   GetOption("bUse32BitsScreen", use32);

@@ -546,6 +546,23 @@ class DeveloperGame : public CGameCore {
 // While S is held in developer mode the top-right corner shows the scene's name, the script's
 // "nQI" once it exists and the mouse position, white over a black shadow; without S, or outside
 // developer mode, nothing.
+// A script saves before any save page has listed the profile's saves: the save still goes to the
+// current profile's folder, and follows the profile when it changes.
+TEST_F(GameCoreTest, SavesGoToTheCurrentProfilesFolderBeforeAnyListing) {
+  Start();
+  CSaveManager* saves = game->GetSaveManager();
+  ASSERT_NE(saves, nullptr);
+  ASSERT_TRUE(saves->Save(7, "Avant la liste", 0));
+  EXPECT_TRUE(fs::is_regular_file(Users("Profile1/Save.007")));
+  EXPECT_FALSE(fs::exists(Users("Save.007")));
+  ASSERT_TRUE(game->CreateProfile("Second"));
+  ASSERT_TRUE(game->SetProfile("Second"));
+  ASSERT_TRUE(saves->Save(3, "Second", 0));
+  EXPECT_TRUE(fs::is_regular_file(Users("Second/Save.003")));
+  EXPECT_FALSE(saves->SetProfile("../Profile1"));
+  EXPECT_EQ(saves->GetProfile(), "Second");
+}
+
 TEST_F(GameCoreTest, HoldingSInDeveloperModeShowsTheSceneNameTheQIAndTheMouse) {
   DeveloperGame* developer = nullptr;
   StartAs(developer);

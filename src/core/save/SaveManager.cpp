@@ -632,6 +632,15 @@ bool CSaveManager::IsSlotEmpty(int slot) {
   return !ReadHeaderFields(in, header);
 }
 
+bool CSaveManager::SetProfile(const std::string& profile) {
+  if (!IsSafeProfile(profile)) {
+    LogMessage("Erreur ( CSaveManager \\ SetProfile ) : profil invalide !");
+    return false;
+  }
+  m_profile = profile;
+  return true;
+}
+
 bool CSaveManager::Enumerate(const char* profile) {
   m_descriptions.clear();
   m_paths.clear();

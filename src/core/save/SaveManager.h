@@ -147,6 +147,9 @@ class CSaveManager {
   // The value stored with the save of a listed slot; this manager never delivers one.
   virtual bool GetUserValue(int slot, int& value);
   virtual bool Enumerate(const char* profile);
+  // The profile whose folder holds the saves, from the moment the game makes it current; false
+  // (and the profile unchanged) for a name that is not a single folder name.
+  bool SetProfile(const std::string& profile);
   // One record per registered entry (one per object for the inventory); the count, -1 on failure.
   virtual int WriteRecords(CSaveOutput& file);
   // Reads one record and stages its effect (applied once the whole file has been read); returns
