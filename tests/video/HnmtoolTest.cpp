@@ -249,14 +249,9 @@ int PlayerCode(const std::vector<uint8_t>& bytes, std::string& log) {
   return code;
 }
 
-// The first line the player logged.
-std::string FirstLine(const std::string& log) {
-  const size_t start = log.find("Film HNM");
-  return start == std::string::npos ? log : log.substr(start, log.find('\n', start) - start);
-}
-
-// A movie the player refuses: info and frames say so with the player's reason and its code as
-// their status, and the player on the same bytes gives that code.
+// A movie the player refuses: info and frames say so with the reason in English (the engine's
+// log, in French, stays off standard error) and the player's code as their status, the code the
+// player gives on the same bytes.
 TEST(Hnmtool, InfoAndFramesRefuseWhatThePlayerRefusesWithItsReasonAndCode) {
   videotest::TestMovie base = videotest::IxMovie(16, 8, 2);
   auto frame1 = [&](const videotest::TestMovie& m) {
@@ -269,6 +264,7 @@ TEST(Hnmtool, InfoAndFramesRefuseWhatThePlayerRefusesWithItsReasonAndCode) {
     const char* what;
     std::function<std::vector<uint8_t>()> bytes;
     int code;
+    const char* reason;
   } cases[] = {
       {"a picture chunk larger than its frame",
        [&] {
@@ -276,7 +272,7 @@ TEST(Hnmtool, InfoAndFramesRefuseWhatThePlayerRefusesWithItsReasonAndCode) {
          b[frame1(base) + 4 + 1] += 1;  // n + 256
          return b;
        },
-       kMovieNoPicture},
+       kMovieNoPicture, "a frame holds no IX, JP or XV picture"},
       {"a first sound chunk too short for its 32 blocks",
        [&] {
          videotest::TestMovie m = base;
@@ -284,7 +280,7 @@ TEST(Hnmtool, InfoAndFramesRefuseWhatThePlayerRefusesWithItsReasonAndCode) {
          m.spec.frames[0].chunks.push_back({"AA", 0, apc, -1});
          return m.Bytes();
        },
-       kMovieCodec},
+       kMovieCodec, "its sound track is refused"},
       {"a first sound chunk whose APC header is refused",
        [&] {
          videotest::TestMovie m = base;
@@ -294,7 +290,7 @@ TEST(Hnmtool, InfoAndFramesRefuseWhatThePlayerRefusesWithItsReasonAndCode) {
          m.spec.frames[0].chunks.push_back({"AA", 0, junk, -1});
          return m.Bytes();
        },
-       kMovieCodec},
+       kMovieCodec, "its sound track is refused"},
       {"a frame word below 4",
        [&] {
          std::vector<uint8_t> b = base.Bytes();
@@ -302,7 +298,7 @@ TEST(Hnmtool, InfoAndFramesRefuseWhatThePlayerRefusesWithItsReasonAndCode) {
          b[at] = 3, b[at + 1] = 0, b[at + 2] = 0;
          return b;
        },
-       kMovieBadFrame},
+       kMovieBadFrame, "a frame's size word is below 4"},
   };
   testsupport::TempDir dir;
   for (const Case& c : cases) {
@@ -310,14 +306,13 @@ TEST(Hnmtool, InfoAndFramesRefuseWhatThePlayerRefusesWithItsReasonAndCode) {
     const std::vector<uint8_t> bytes = c.bytes();
     std::string log;
     ASSERT_EQ(PlayerCode(bytes, log), c.code) << log;
-    const std::string reason = FirstLine(log);
-    ASSERT_FALSE(reason.empty());
     const auto path = dir.Write("r.hnm", std::string(bytes.begin(), bytes.end()));
     for (const std::string command : {"info ", "frames "}) {
       const std::string extra = command == "frames " ? " " + (dir.Path() / "out").string() : "";
       ToolRun run = Hnmtool(command + path.string() + extra);
       EXPECT_EQ(run.status, c.code) << command << run.output;
-      EXPECT_TRUE(Has(run.output, reason)) << command << reason << " in " << run.output;
+      EXPECT_TRUE(Has(run.output, c.reason)) << command << run.output;
+      EXPECT_FALSE(Has(run.output, "Film HNM")) << command << run.output;
     }
   }
 }

@@ -112,14 +112,18 @@ TEST_F(RenderDb, ATgaByExtensionAndADamagedSceneRefused) {
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(dir.Read("out.tga").size(), 18u + 64u * 48u * 2u);
   dir.Write("db/cut.db", authoring::WriteDbFile(authoring::WorldReferenceScene()).substr(0, 300));
-  // Refused with the engine's reason.
-  for (const char* scene : {"db/cut.db", "db/none.db"}) {
-    SCOPED_TRACE(scene);
-    run = Run(Path(scene) + " " + Path("cut.png"));
+  // Refused with the reason in English, the engine's log (in French) kept off standard error.
+  const struct {
+    const char* scene;
+    const char* reason;
+  } refused[] = {{"db/cut.db", "the engine refuses the scene: Load, invalid .db file"},
+                 {"db/none.db", "none.db: No such file or directory"}};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.scene);
+    run = Run(Path(c.scene) + " " + Path("cut.png"));
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.output.find("the engine refuses the scene:\n"), std::string::npos);
-    EXPECT_NE(run.output.find("Erreur( C3DScene \\ Build ) : db\\"), std::string::npos)
-        << run.output;
+    EXPECT_NE(run.output.find(c.reason), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Erreur"), std::string::npos) << run.output;
   }
 }
 
