@@ -5,6 +5,7 @@
 // the tolerance below (both pictures are written when it does not).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "authoring/DbFileWriter.h"
@@ -111,6 +112,16 @@ TEST_F(RenderDb, ATgaByExtensionAndADamagedSceneRefused) {
   testsupport::ToolRun run = Run(Path("db/world.db") + " " + Path("out.tga") + " --size 64x48");
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(dir.Read("out.tga").size(), 18u + 64u * 48u * 2u);
+  // Any other extension than the two it writes is refused before anything is drawn.
+  for (const char* name : {"out.bmp", "out.jpg", "out"}) {
+    SCOPED_TRACE(name);
+    run = Run(Path("db/world.db") + " " + Path(name));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.output.find(Path(name) + ": render_db writes PNG (.png) or TGA (.tga) pictures"),
+              std::string::npos)
+        << run.output;
+    EXPECT_FALSE(std::filesystem::exists(Path(name)));
+  }
   dir.Write("db/cut.db", authoring::WriteDbFile(authoring::WorldReferenceScene()).substr(0, 300));
   // Refused with the reason in English, the engine's log (in French) kept off standard error.
   const struct {
