@@ -63,8 +63,20 @@ const char* CodeReason(int code) {
       return "a frame's size word is below 4";
     case kMovieCodec:
       return "its sound track is refused";
+    case kMovieNoMemory:
+      return "out of memory";
+    case kMovieSoundLibrary:
+    case kMovieWaveOut:
+      return "no sound device or stream could be opened";
+    case kMovieDirectDraw:
+    case kMovieWindow:
+      return "no window or display could be set up";
+    case kMovieUnsupported:
+      return "its size or the display's is not supported";
+    case kMovieThread:
+      return "the player's thread could not start";
     default:
-      return "the player refuses it";
+      return "an unknown code";
   }
 }
 
