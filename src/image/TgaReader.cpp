@@ -49,8 +49,12 @@ class FileSource : public Source {
   std::FILE* m_in;
 };
 
-bool Fail(const char* what) {
-  LogMessage("TgaReader : %s", what);
+thread_local const char* g_refusal = "";
+
+// The log keeps the engine's words; the refusal is for the tools.
+bool Fail(const char* logged, const char* refusal) {
+  LogMessage("TgaReader : %s", logged);
+  g_refusal = refusal;
   return false;
 }
 
@@ -65,7 +69,7 @@ uint32_t EntryBytes(const TgaHeader& h) { return (h.colourMapEntrySize + 7u) / 8
 
 bool ReadHeaderFrom(Source& in, TgaHeader& h) {
   uint8_t b[kHeaderBytes];
-  if (!in.Read(b, sizeof b)) return Fail("en-tête tronqué");
+  if (!in.Read(b, sizeof b)) return Fail("en-tête tronqué", "the header is cut short");
   h.idLength = b[0];
   h.colourMapType = b[1];
   h.imageType = b[2];
@@ -79,11 +83,12 @@ bool ReadHeaderFrom(Source& in, TgaHeader& h) {
   h.pixelDepth = b[16];
   h.descriptor = b[17];
   if (!CheckHeader(h)) return false;
-  if (h.idLength && !in.Skip(h.idLength)) return Fail("identifiant tronqué");
+  if (h.idLength && !in.Skip(h.idLength))
+    return Fail("identifiant tronqué", "the image ID is cut short");
   // A true-colour file may still carry a colour map; its pixels follow it.
   if (!IsColourMapped(h) && h.colourMapType == 1 &&
       !in.Skip(size_t{h.colourMapLength} * EntryBytes(h)))
-    return Fail("table de couleurs tronquée");
+    return Fail("table de couleurs tronquée", "the colour map is cut short");
   return true;
 }
 
@@ -91,24 +96,27 @@ bool ReadPaletteFrom(Source& in, const TgaHeader& h, CImage& palette) {
   if (!IsColourMapped(h)) return true;
   const uint32_t e = palette.BytesPerPixel();
   if (!palette.pixels || e == 0 || e != EntryBytes(h))
-    return Fail("palette absente ou de mauvais format");
+    return Fail("palette absente ou de mauvais format",
+                "the palette is missing or of another format");
   uint64_t capacity = palette.height == 1 || palette.pitch == static_cast<int>(palette.width)
                           ? uint64_t{palette.width} * palette.height
                           : palette.width;
   if (h.firstEntry > h.colourMapLength || capacity < h.colourMapLength)
-    return Fail("table de couleurs plus grande que la palette");
+    return Fail("table de couleurs plus grande que la palette",
+                "its colour map is larger than the palette");
   size_t bytes = static_cast<size_t>(h.colourMapLength - h.firstEntry) * e;
   if (!in.Read(palette.pixels + size_t{h.firstEntry} * e, bytes))
-    return Fail("table de couleurs tronquée");
+    return Fail("table de couleurs tronquée", "the colour map is cut short");
   return true;
 }
 
 bool ReadPixelsFrom(Source& in, const TgaHeader& h, CImage& image) {
   if (h.imageType != 1 && h.imageType != 2 && !IsRunLength(h))
-    return Fail("type d'image non pris en charge");
+    return Fail("type d'image non pris en charge", "its image type is not supported");
   const uint32_t p = PixelBytes(h), w = h.width, rows = h.height;
   if (!image.pixels || image.width < w || image.height < rows || image.BytesPerPixel() != p)
-    return Fail("image de destination trop petite ou de mauvais format");
+    return Fail("image de destination trop petite ou de mauvais format",
+                "the destination image is too small or of another format");
   if (w == 0 || rows == 0) return true;
   const bool topDown = (h.descriptor & 0x20) != 0;
   auto row = [&](uint32_t fileRow) {
@@ -118,7 +126,7 @@ bool ReadPixelsFrom(Source& in, const TgaHeader& h, CImage& image) {
 
   if (!IsRunLength(h)) {
     for (uint32_t r = 0; r < rows; ++r)
-      if (!in.Read(row(r), rowBytes)) return Fail("pixels tronqués");
+      if (!in.Read(row(r), rowBytes)) return Fail("pixels tronqués", "the pixels are cut short");
     return true;
   }
 
@@ -135,13 +143,16 @@ bool ReadPixelsFrom(Source& in, const TgaHeader& h, CImage& image) {
   uint8_t packet[128 * 4];
   while (r < rows) {
     uint8_t head;
-    if (!in.Read(&head, 1)) return Fail("pixels compressés tronqués");
+    if (!in.Read(&head, 1))
+      return Fail("pixels compressés tronqués", "the run-length pixels are cut short");
     const uint32_t n = (head & 0x7Fu) + 1;
     if (head & 0x80) {
-      if (!in.Read(packet, p)) return Fail("pixels compressés tronqués");
+      if (!in.Read(packet, p))
+        return Fail("pixels compressés tronqués", "the run-length pixels are cut short");
       for (uint32_t i = 0; i < n && r < rows; ++i) put(packet);
     } else {
-      if (!in.Read(packet, size_t{n} * p)) return Fail("pixels compressés tronqués");
+      if (!in.Read(packet, size_t{n} * p))
+        return Fail("pixels compressés tronqués", "the run-length pixels are cut short");
       for (uint32_t i = 0; i < n && r < rows; ++i) put(packet + size_t{i} * p);
     }
   }
@@ -152,18 +163,21 @@ bool ReadPixelsFrom(Source& in, const TgaHeader& h, CImage& image) {
 
 bool CheckHeader(const TgaHeader& h) {
   if (h.imageType != 1 && h.imageType != 2 && h.imageType != 9 && h.imageType != 10)
-    return Fail("type d'image non pris en charge");
-  if (!ValidDepth(h.pixelDepth)) return Fail("profondeur de pixel non prise en charge");
+    return Fail("type d'image non pris en charge", "its image type is not supported");
+  if (!ValidDepth(h.pixelDepth))
+    return Fail("profondeur de pixel non prise en charge", "its pixel depth is not supported");
   if (h.width == 0 || h.height == 0 || h.width > kMaxDimension || h.height > kMaxDimension)
-    return Fail("dimensions invalides");
-  if (h.colourMapType > 1) return Fail("type de table de couleurs invalide");
+    return Fail("dimensions invalides", "its width or height is 0 or above 8192");
+  if (h.colourMapType > 1)
+    return Fail("type de table de couleurs invalide", "its colour-map type is invalid");
   if (IsColourMapped(h)) {
     if (h.colourMapType != 1 || !ValidDepth(h.colourMapEntrySize))
-      return Fail("table de couleurs absente ou invalide");
+      return Fail("table de couleurs absente ou invalide", "its colour map is missing or invalid");
     if (h.pixelDepth != 8 && h.pixelDepth != 15 && h.pixelDepth != 16)
-      return Fail("profondeur d'index non prise en charge");
+      return Fail("profondeur d'index non prise en charge",
+                  "its colour-index depth is not supported");
     if (h.colourMapLength == 0 || h.firstEntry > h.colourMapLength)
-      return Fail("table de couleurs invalide");
+      return Fail("table de couleurs invalide", "its colour map is invalid");
   }
   return true;
 }
@@ -247,7 +261,9 @@ bool LoadImage(std::istream& in, CMipImage& image, CMipImage& palette) {
   if (here != std::streampos(-1) && in.seekg(0, std::ios::end)) {
     const std::streampos end = in.tellg();
     in.seekg(here);
-    if (end - here < static_cast<std::streamoff>(need)) return Fail("fichier tronqué");
+    if (end - here < static_cast<std::streamoff>(need))
+      return Fail("fichier tronqué",
+                  "the file is cut short: it ends before the pixels its header declares");
   }
   in.clear(in.rdstate() & ~std::ios::failbit);
   if (!image.Create(h.width, h.height, GetImageFormat(h))) return false;
@@ -270,7 +286,8 @@ bool LoadArgb(std::istream& in, CMipImage& colour) {
   CMipImage image, palette;
   if (!LoadImage(in, image, palette)) return false;
   if (palette.pixels && image.format.bitsPerPixel != 8)
-    return Fail("indices de 16 bits, impossibles à convertir");
+    return Fail("indices de 16 bits, impossibles à convertir",
+                "its 16-bit colour indices cannot be converted");
   if (!colour.Create(image.width, image.height, CPixelFormat(kFormatA8R8G8B8))) return false;
   if (!palette.pixels) {
     CopyImage(colour, image);
@@ -288,7 +305,7 @@ bool LoadArgb(std::istream& in, CMipImage& colour) {
 
 bool WriteTga(std::ostream& out, CImage& source) {
   if (source.width == 0 || source.height == 0 || source.width > 0xFFFF || source.height > 0xFFFF)
-    return Fail("dimensions impossibles à écrire");
+    return Fail("dimensions impossibles à écrire", "the image's size cannot be written");
   const bool wide = source.format.bitsPerPixel >= 24;
   CMipImage converted(source.width, source.height,
                       CPixelFormat(wide ? kFormatA8R8G8B8 : kFormatR5G5B5));
@@ -312,9 +329,11 @@ bool WriteTga(std::ostream& out, CImage& source) {
             static_cast<std::streamsize>(size_t{bits} / 8 * source.width * source.height));
   converted.Unlock();
   converted.Destroy();
-  if (!out) return Fail("écriture impossible");
+  if (!out) return Fail("écriture impossible", "the file cannot be written");
   return true;
 }
+
+const char* LastRefusal() { return g_refusal; }
 
 }  // namespace TgaReader
 }  // namespace Vorngen

@@ -37,6 +37,9 @@ constexpr uint32_t kMaxDimension = 8192;
 // Every reader logs a clear error and returns false on a damaged file or an image it cannot fill;
 // it never reads or writes outside the images it is given.
 
+// Why the last reader or writer of this thread returned false, in English.
+const char* LastRefusal();
+
 // Reads the header, checks it, and skips the image ID (and the colour map of a true-colour file).
 bool ReadHeader(std::istream& in, TgaHeader& header);
 bool ReadHeader(std::FILE* in, TgaHeader& header);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -104,6 +105,61 @@ TEST(Tgatool, RefusesFilesItCannotRead) {
     EXPECT_NE(r.status, 0) << c.arguments;
     EXPECT_FALSE(r.output.empty()) << c.arguments;
   }
+}
+
+// A cut file is refused by info as by convert and the engine's reader, with the reader's reason
+// in English (its log line, in French, stays off standard error).
+TEST(Tgatool, InfoAndConvertRefuseACutFileWithOneReason) {
+  testsupport::TempDir dir;
+  authoring::TgaFixture f;
+  f.width = 4;
+  f.height = 3;
+  f.pixels.assign(12, 0x102030);
+  const std::string whole = authoring::BuildTga(f);
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* reason;
+  } cases[] = {
+      {"pixels cut", whole.substr(0, whole.size() - 5),
+       "the file is cut short: it ends before the pixels its header declares"},
+      {"header cut", whole.substr(0, 10), "the header is cut short"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string in = dir.Write("cut.tga", c.bytes).string();
+    const std::string message =
+        "tgatool: " + in + ": not a TGA file the reader accepts: " + c.reason + "\n";
+    std::istringstream engine(c.bytes);
+    CMipImage image, palette;
+    EXPECT_FALSE(TgaReader::LoadImage(engine, image, palette));
+    for (const std::string& arguments :
+         {"info " + in, "convert " + in + " " + (dir.Path() / "out.tga").string()}) {
+      const testsupport::ToolStreams run = testsupport::RunToolStreams("tgatool", arguments);
+      EXPECT_EQ(run.status, 1) << arguments;
+      EXPECT_EQ(run.err, message) << arguments;
+      EXPECT_EQ(run.out, "") << arguments;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "out.tga"));
+}
+
+// convert writes TGA files: a name that says another format is refused, nothing written.
+TEST(Tgatool, ConvertRefusesAnOutputNameOfAnotherFormat) {
+  testsupport::TempDir dir;
+  const std::string in = dir.Write("in.tga", authoring::BuildTga(Paletted())).string();
+  for (const char* name : {"out.png", "out.bmp", "out"}) {
+    SCOPED_TRACE(name);
+    const std::string out = (dir.Path() / name).string();
+    const testsupport::ToolStreams run =
+        testsupport::RunToolStreams("tgatool", "convert " + in + " " + out);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.rfind("tgatool: " + out + ": convert writes TGA files (.tga)\n", 0), 0u)
+        << run.err;
+    EXPECT_FALSE(std::filesystem::exists(out));
+  }
+  EXPECT_EQ(RunTool("tgatool", "convert " + in + " " + (dir.Path() / "OUT.TGA").string()).status,
+            0);
 }
 
 }  // namespace

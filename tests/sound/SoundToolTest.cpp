@@ -43,7 +43,7 @@ TEST(Soundtool, InfoPrintsTheFormatAndRefusesDamagedFiles) {
   EXPECT_NE(r.output.find("d.wav: \"fmt \" chunk cut short"), std::string::npos) << r.output;
   r = Soundtool("info " + (dir.Path() / "none.wav").string());
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.output.find("none.wav: file not found"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("none.wav: No such file or directory"), std::string::npos) << r.output;
   EXPECT_EQ(Soundtool("info").status, 2);
 }
 

@@ -119,8 +119,8 @@ TEST_F(SprTool, RefusesDamagedFilesAndIncompleteFrames) {
   const std::string damaged = dir.Write("d.spr", authoring::BuildSpr(fixture)).string();
   ToolRun info = RunTool("sprtool", "info " + damaged);
   EXPECT_EQ(info.status, 1);
-  EXPECT_TRUE(Has(info, "refused by the sprite library")) << info.output;
-  EXPECT_TRUE(Has(info, "endommagé")) << info.output;
+  EXPECT_TRUE(Has(info, "refused by the sprite library (damaged")) << info.output;
+  EXPECT_FALSE(Has(info, "endommagé")) << info.output;  // the library's log stays off stderr
 
   const std::string spw = (dir.Path() / "t.spw").string();
   EXPECT_EQ(RunTool("sprtool", "pack " + a + " -o " + spw).status, 2);  // no --face

@@ -15,4 +15,13 @@ struct ToolRun {
 ToolRun RunTool(const std::string& tool, const std::string& arguments,
                 const std::string& prefix = std::string());
 
+// The same, with standard output and standard error apart.
+struct ToolStreams {
+  int status;       // as ToolRun's
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+ToolStreams RunToolStreams(const std::string& tool, const std::string& arguments,
+                           const std::string& prefix = std::string());
+
 }  // namespace testsupport

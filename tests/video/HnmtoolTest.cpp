@@ -16,6 +16,7 @@
 #include "authoring/HnmWriter.h"
 #include "authoring/IxEncoder.h"
 #include "authoring/TgaWriter.h"
+#include "authoring/WavWriter.h"
 #include "host/Winmm.h"
 #include "image/ImageCopy.h"
 #include "image/TgaReader.h"
@@ -168,7 +169,8 @@ TEST(Hnmtool, FramesWritesTheDecodedPictures) {
 
 // Each codec made from the same pictures plays headless: the frames written, the first one among
 // them, equal the pictures within the codec's loss, and the sound is the APC file's PCM for as
-// long as the movie's frames last.
+// long as the movie's frames last. A 16-bit WAV file of the same samples is coded into that APC
+// file on the way.
 TEST(Hnmtool, MakeInEachCodecThenPlayHeadless) {
   Made m;
   std::string arguments;
@@ -181,16 +183,27 @@ TEST(Hnmtool, MakeInEachCodecThenPlayHeadless) {
   for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>((i * 37) % 9000);
   const std::vector<uint8_t> apc = authoring::BuildApc(samples, 1, 8738);
   const auto apcPath = m.dir.Write("s.apc", std::string(apc.begin(), apc.end()));
+  authoring::WavFixture wavFile;
+  wavFile.samplesPerSec = 8738;
+  wavFile.pcm.assign(reinterpret_cast<const char*>(samples.data()), samples.size() * 2);
+  const auto wavPath = m.dir.Write("s.wav", authoring::BuildWav(wavFile));
   std::vector<int16_t> direct(samples.size());
   ASSERT_EQ(AdpcmDecodeAll(apc.data(), apc.size(), direct.data()), kAdpcmOk);
-  for (const char* codec : {"ix", "jp", "xv"}) {
-    SCOPED_TRACE(codec);
-    const std::string movie = (m.dir.Path() / (std::string(codec) + ".hnm")).string();
-    ToolRun made =
-        Hnmtool("make " + movie + arguments + " --apc " + apcPath.string() + " --codec " + codec);
+  const struct {
+    const char* codec;
+    std::string track;
+  } cases[] = {{"ix", apcPath.string()},
+               {"jp", apcPath.string()},
+               {"xv", apcPath.string()},
+               {"ix", wavPath.string()}};
+  for (const auto& [codec, track] : cases) {
+    SCOPED_TRACE(std::string(codec) + " " + track);
+    const std::string name = std::string(codec) + (track == wavPath.string() ? "-wav" : "");
+    const std::string movie = (m.dir.Path() / (name + ".hnm")).string();
+    ToolRun made = Hnmtool("make " + movie + arguments + " --apc " + track + " --codec " + codec);
     ASSERT_EQ(made.status, 0) << made.output;
-    const auto folder = m.dir.Path() / codec;
-    const std::string wav = (m.dir.Path() / (std::string(codec) + ".wav")).string();
+    const auto folder = m.dir.Path() / name;
+    const std::string wav = (m.dir.Path() / (name + ".wav")).string();
     ToolRun played = Hnmtool("play " + movie + " --headless " + folder.string() + " --wav " + wav);
     ASSERT_EQ(played.status, 0) << played.output;
     // The player runs in real time: a frame presented while the tool was busy is not drawn.
@@ -249,14 +262,9 @@ int PlayerCode(const std::vector<uint8_t>& bytes, std::string& log) {
   return code;
 }
 
-// The first line the player logged.
-std::string FirstLine(const std::string& log) {
-  const size_t start = log.find("Film HNM");
-  return start == std::string::npos ? log : log.substr(start, log.find('\n', start) - start);
-}
-
-// A movie the player refuses: info and frames say so with the player's reason and its code as
-// their status, and the player on the same bytes gives that code.
+// A movie the player refuses: info and frames say so with the reason in English (the engine's
+// log, in French, stays off standard error) and the player's code as their status, the code the
+// player gives on the same bytes.
 TEST(Hnmtool, InfoAndFramesRefuseWhatThePlayerRefusesWithItsReasonAndCode) {
   videotest::TestMovie base = videotest::IxMovie(16, 8, 2);
   auto frame1 = [&](const videotest::TestMovie& m) {
@@ -269,6 +277,7 @@ TEST(Hnmtool, InfoAndFramesRefuseWhatThePlayerRefusesWithItsReasonAndCode) {
     const char* what;
     std::function<std::vector<uint8_t>()> bytes;
     int code;
+    const char* reason;
   } cases[] = {
       {"a picture chunk larger than its frame",
        [&] {
@@ -276,7 +285,7 @@ TEST(Hnmtool, InfoAndFramesRefuseWhatThePlayerRefusesWithItsReasonAndCode) {
          b[frame1(base) + 4 + 1] += 1;  // n + 256
          return b;
        },
-       kMovieNoPicture},
+       kMovieNoPicture, "a frame holds no IX, JP or XV picture"},
       {"a first sound chunk too short for its 32 blocks",
        [&] {
          videotest::TestMovie m = base;
@@ -284,7 +293,7 @@ TEST(Hnmtool, InfoAndFramesRefuseWhatThePlayerRefusesWithItsReasonAndCode) {
          m.spec.frames[0].chunks.push_back({"AA", 0, apc, -1});
          return m.Bytes();
        },
-       kMovieCodec},
+       kMovieCodec, "its sound track is refused"},
       {"a first sound chunk whose APC header is refused",
        [&] {
          videotest::TestMovie m = base;
@@ -294,7 +303,7 @@ TEST(Hnmtool, InfoAndFramesRefuseWhatThePlayerRefusesWithItsReasonAndCode) {
          m.spec.frames[0].chunks.push_back({"AA", 0, junk, -1});
          return m.Bytes();
        },
-       kMovieCodec},
+       kMovieCodec, "its sound track is refused"},
       {"a frame word below 4",
        [&] {
          std::vector<uint8_t> b = base.Bytes();
@@ -302,7 +311,7 @@ TEST(Hnmtool, InfoAndFramesRefuseWhatThePlayerRefusesWithItsReasonAndCode) {
          b[at] = 3, b[at + 1] = 0, b[at + 2] = 0;
          return b;
        },
-       kMovieBadFrame},
+       kMovieBadFrame, "a frame's size word is below 4"},
   };
   testsupport::TempDir dir;
   for (const Case& c : cases) {
@@ -310,14 +319,49 @@ TEST(Hnmtool, InfoAndFramesRefuseWhatThePlayerRefusesWithItsReasonAndCode) {
     const std::vector<uint8_t> bytes = c.bytes();
     std::string log;
     ASSERT_EQ(PlayerCode(bytes, log), c.code) << log;
-    const std::string reason = FirstLine(log);
-    ASSERT_FALSE(reason.empty());
     const auto path = dir.Write("r.hnm", std::string(bytes.begin(), bytes.end()));
     for (const std::string command : {"info ", "frames "}) {
       const std::string extra = command == "frames " ? " " + (dir.Path() / "out").string() : "";
       ToolRun run = Hnmtool(command + path.string() + extra);
       EXPECT_EQ(run.status, c.code) << command << run.output;
-      EXPECT_TRUE(Has(run.output, reason)) << command << reason << " in " << run.output;
+      EXPECT_TRUE(Has(run.output, c.reason)) << command << run.output;
+      EXPECT_FALSE(Has(run.output, "Film HNM")) << command << run.output;
+    }
+  }
+}
+
+// A cut movie: info, frames, play in a window and play headless all end with the player's code,
+// "cannot open" while the header or the frame count do not read, the reader's code for a cut
+// frame (the code the player gives on the same bytes).
+TEST(Hnmtool, EveryCommandGivesThePlayersCodeForACutMovie) {
+  const std::vector<uint8_t> whole = videotest::IxMovie(16, 8, 3).Bytes();
+  videotest::TestMovie first = videotest::IxMovie(16, 8, 3);
+  first.spec.frames.resize(2);
+  const size_t twoFrames = first.Bytes().size();
+  const struct {
+    size_t size;
+    int code;
+  } cases[] = {
+      {0, kMovieCannotOpen},
+      {40, kMovieCannotOpen},                  // inside the header
+      {kHnmHeaderSize + 4, kMovieCannotOpen},  // too short for the three frame words
+      {twoFrames + 6, kMovieNotRunning},       // inside the third frame
+  };
+  testsupport::TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    const std::vector<uint8_t> bytes(whole.begin(), whole.begin() + c.size);
+    if (c.code == kMovieNotRunning) {
+      std::string log;
+      EXPECT_EQ(PlayerCode(bytes, log), c.code) << log;
+    }
+    const std::string path = dir.Write("cut.hnm", std::string(bytes.begin(), bytes.end())).string();
+    const std::string out = (dir.Path() / "out").string();
+    for (const std::string& command : {"info " + path, "frames " + path + " " + out, "play " + path,
+                                       "play " + path + " --headless " + out}) {
+      const testsupport::ToolStreams run = testsupport::RunToolStreams("hnmtool", command);
+      EXPECT_EQ(run.status, c.code) << command << ": " << run.err;
+      EXPECT_TRUE(Has(run.err, "(code " + std::to_string(c.code) + ")")) << command << run.err;
     }
   }
 }

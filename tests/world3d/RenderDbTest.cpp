@@ -5,6 +5,7 @@
 // the tolerance below (both pictures are written when it does not).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "authoring/DbFileWriter.h"
@@ -111,15 +112,29 @@ TEST_F(RenderDb, ATgaByExtensionAndADamagedSceneRefused) {
   testsupport::ToolRun run = Run(Path("db/world.db") + " " + Path("out.tga") + " --size 64x48");
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(dir.Read("out.tga").size(), 18u + 64u * 48u * 2u);
-  dir.Write("db/cut.db", authoring::WriteDbFile(authoring::WorldReferenceScene()).substr(0, 300));
-  // Refused with the engine's reason.
-  for (const char* scene : {"db/cut.db", "db/none.db"}) {
-    SCOPED_TRACE(scene);
-    run = Run(Path(scene) + " " + Path("cut.png"));
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.output.find("the engine refuses the scene:\n"), std::string::npos);
-    EXPECT_NE(run.output.find("Erreur( C3DScene \\ Build ) : db\\"), std::string::npos)
+  // Any other extension than the two it writes is refused before anything is drawn.
+  for (const char* name : {"out.bmp", "out.jpg", "out"}) {
+    SCOPED_TRACE(name);
+    run = Run(Path("db/world.db") + " " + Path(name));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.output.find(Path(name) + ": render_db writes PNG (.png) or TGA (.tga) pictures"),
+              std::string::npos)
         << run.output;
+    EXPECT_FALSE(std::filesystem::exists(Path(name)));
+  }
+  dir.Write("db/cut.db", authoring::WriteDbFile(authoring::WorldReferenceScene()).substr(0, 300));
+  // Refused with the reason in English, the engine's log (in French) kept off standard error.
+  const struct {
+    const char* scene;
+    const char* reason;
+  } refused[] = {{"db/cut.db", "the engine refuses the scene: Load, invalid .db file"},
+                 {"db/none.db", "none.db: No such file or directory"}};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.scene);
+    run = Run(Path(c.scene) + " " + Path("cut.png"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find(c.reason), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Erreur"), std::string::npos) << run.output;
   }
 }
 

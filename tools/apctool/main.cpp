@@ -10,28 +10,25 @@
 
 #include "authoring/ApcWriter.h"
 #include "authoring/WavWriter.h"
+#include "common/ToolArgs.h"
+#include "common/ToolInput.h"
+#include "common/ToolMain.h"
 #include "sound/Adpcm.h"
-#include "sound/OggReader.h"
 #include "sound/SoundReader.h"
-#include "sound/WavReader.h"
 
 using namespace Vorngen;
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: apctool info FILE\n"
-               "       apctool encode IN.wav OUT.apc\n"
-               "       apctool decode IN.apc OUT.wav\n");
-  return 2;
-}
+const char kUsage[] =
+    "usage: apctool info FILE\n"
+    "       apctool encode IN.wav OUT.apc\n"
+    "       apctool decode IN.apc OUT.wav\n"
+    "info: format, channels, rate, bits, frames and duration of a WAV, APC or Ogg Vorbis file;\n"
+    "encode and decode: 16-bit PCM to APC (IMA ADPCM) and back\n";
 
 bool ReadFile(const char* path, std::vector<uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  return tools::ReadInputFile("apctool", path, bytes);
 }
 
 bool WriteFile(const char* path, const void* data, size_t size) {
@@ -42,10 +39,7 @@ bool WriteFile(const char* path, const void* data, size_t size) {
 
 int InfoCommand(const char* path) {
   std::vector<uint8_t> bytes;
-  if (!ReadFile(path, bytes)) {
-    std::fprintf(stderr, "apctool: cannot read %s\n", path);
-    return 1;
-  }
+  if (!ReadFile(path, bytes)) return 1;
   SoundFileDescription info{};
   std::string why;
   if (!DescribeSoundFile(path, bytes.data(), bytes.size(), info, why)) {
@@ -60,26 +54,12 @@ int InfoCommand(const char* path) {
 
 int EncodeCommand(const char* in, const char* out) {
   std::vector<uint8_t> bytes;
-  if (!ReadFile(in, bytes)) {
-    std::fprintf(stderr, "apctool: cannot read %s\n", in);
-    return 1;
-  }
-  CMemorySource source(bytes.data(), bytes.size());
-  WavInfo wav;
+  if (!ReadFile(in, bytes)) return 1;
   std::string why;
-  if (!ReadWavHeader(source, wav, in, &why) || wav.format.bits != 16) {
-    if (why.empty()) why = std::to_string(wav.format.bits) + "-bit samples";
+  const std::vector<uint8_t> apc = authoring::ApcFromWav(bytes, in, why);
+  if (apc.empty()) {
     std::fprintf(stderr, "apctool: %s is not a 16-bit WAV file the reader accepts: %s\n", in,
                  why.c_str());
-    return 1;
-  }
-  const size_t frameBytes = 2u * wav.format.channels;
-  std::vector<int16_t> samples(wav.dataSize / frameBytes * wav.format.channels);
-  std::memcpy(samples.data(), bytes.data() + wav.dataStart, samples.size() * 2);
-  const std::vector<uint8_t> apc =
-      authoring::BuildApc(samples, wav.format.channels, static_cast<int>(wav.format.rate));
-  if (apc.empty()) {
-    std::fprintf(stderr, "apctool: %s holds no whole frame\n", in);
     return 1;
   }
   if (!WriteFile(out, apc.data(), apc.size())) {
@@ -104,10 +84,7 @@ std::string PcmWav(const std::vector<int16_t>& samples, uint32_t channels, uint3
 
 int DecodeCommand(const char* in, const char* out) {
   std::vector<uint8_t> bytes;
-  if (!ReadFile(in, bytes)) {
-    std::fprintf(stderr, "apctool: cannot read %s\n", in);
-    return 1;
-  }
+  if (!ReadFile(in, bytes)) return 1;
   SoundFileDescription info{};
   std::string why;
   if (!DescribeSoundFile(in, bytes.data(), bytes.size(), info, why) ||
@@ -128,12 +105,18 @@ int DecodeCommand(const char* in, const char* out) {
   return 0;
 }
 
+int Run(int argc, char** argv) {
+  tools::CToolArgs args("apctool", kUsage);
+  if (!args.Parse(argc, argv, {})) return args.Status();
+  AdpcmInit(kAdpcmLibraryVersion);
+  const std::vector<std::string>& o = args.Operands();
+  const std::string command = o.empty() ? "" : o[0];
+  if (command == "info" && o.size() == 2) return InfoCommand(o[1].c_str());
+  if (command == "encode" && o.size() == 3) return EncodeCommand(o[1].c_str(), o[2].c_str());
+  if (command == "decode" && o.size() == 3) return DecodeCommand(o[1].c_str(), o[2].c_str());
+  return args.Usage();
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-  AdpcmInit(kAdpcmLibraryVersion);
-  if (argc == 3 && std::strcmp(argv[1], "info") == 0) return InfoCommand(argv[2]);
-  if (argc == 4 && std::strcmp(argv[1], "encode") == 0) return EncodeCommand(argv[2], argv[3]);
-  if (argc == 4 && std::strcmp(argv[1], "decode") == 0) return DecodeCommand(argv[2], argv[3]);
-  return Usage();
-}
+int main(int argc, char** argv) { return tools::GuardedMain("apctool", argc, argv, Run); }

@@ -143,22 +143,28 @@ bool CBigFileWriter::AddDirectory(const std::string& path, std::string* error) {
 }
 
 bool CBigFileWriter::AddFolder(const std::string& folder, Compression compression,
-                               std::string* error) {
+                               std::string* error, std::vector<std::string>* skippedLinks) {
   namespace fs = std::filesystem;
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) return Fail(error, "not a folder: " + folder);
   std::vector<std::pair<fs::path, bool>> entries;  // path, is a folder
   for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::end(it);
        it.increment(ec)) {
-    if (it->is_regular_file(ec))
+    // A link would name what lies outside the folder, or the same files twice.
+    if (it->is_symlink(ec)) {
+      if (skippedLinks) skippedLinks->push_back(it->path().string());
+    } else if (it->is_regular_file(ec)) {
       entries.emplace_back(it->path(), false);
-    else if (it->is_directory(ec))
+    } else if (it->is_directory(ec)) {
       entries.emplace_back(it->path(), true);  // kept even when it holds no file
+    }
   }
   if (ec) return Fail(error, "cannot list " + folder + ": " + ec.message());
   std::sort(entries.begin(), entries.end());
   for (const auto& [path, isFolder] : entries) {
-    std::string relative = fs::relative(path, folder, ec).generic_string();
+    std::string relative = path.lexically_relative(folder).generic_string();
+    if (relative.empty() || relative == ".." || relative.rfind("../", 0) == 0)
+      return Fail(error, "outside the folder: " + path.string());
     std::replace(relative.begin(), relative.end(), '/', '\\');
     if (isFolder) {
       if (!AddDirectory(relative, error)) return false;

@@ -24,9 +24,9 @@ class CBigFileWriter {
   // False (with a reason) when a file has the name of one of them or the path is not valid.
   bool AddDirectory(const std::string& path, std::string* error = nullptr);
   // Adds every file and every folder below a host folder (empty ones included), named by their
-  // paths relative to the folder.
+  // paths relative to the folder. Symbolic links below it are left out (and listed).
   bool AddFolder(const std::string& folder, Compression compression = Compression::Auto,
-                 std::string* error = nullptr);
+                 std::string* error = nullptr, std::vector<std::string>* skippedLinks = nullptr);
 
   // The archive bytes: header, file data, then the directory. Empty on failure.
   std::string Build(std::string* error = nullptr) const;

@@ -5,17 +5,19 @@
 #include <vector>
 
 #include "authoring/BigFileWriter.h"
+#include "common/ToolArgs.h"
+#include "common/ToolInput.h"
+#include "common/ToolMain.h"
 #include "core/files/BigFile.h"
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: bftool create ARCHIVE FOLDER [--store|--compress]\n"
-               "       bftool list ARCHIVE\n"
-               "       bftool cat ARCHIVE PATH\n");
-  return 2;
-}
+const char kUsage[] =
+    "usage: bftool create ARCHIVE FOLDER [--store|--compress]\n"
+    "       bftool list ARCHIVE\n"
+    "       bftool cat ARCHIVE PATH\n"
+    "entry names are relative to the archive's top and match in any letter case; create leaves\n"
+    "out symbolic links\n";
 
 // Why the library refused an archive, in the words of a reader of the file.
 const char* Problem(const CBigFile& archive) {
@@ -48,22 +50,20 @@ const char* Problem(const CBigFile& archive) {
 }
 
 bool OpenArchive(CBigFile& archive, const char* path) {
+  if (!tools::CheckInputFile("bftool", path)) return false;
   if (archive.Init(kBigFileLibraryVersion) && archive.OpenArchiveFile(path, 0)) return true;
   std::fprintf(stderr, "bftool: %s: %s\n", path, Problem(archive));
   return false;
 }
 
-int Create(const char* archivePath, const char* folder, const char* option) {
-  authoring::Compression compression = authoring::Compression::Auto;
-  if (option && std::strcmp(option, "--store") == 0)
-    compression = authoring::Compression::Never;
-  else if (option && std::strcmp(option, "--compress") == 0)
-    compression = authoring::Compression::Always;
-  else if (option)
-    return Usage();
+int Create(const char* archivePath, const char* folder, authoring::Compression compression) {
   authoring::CBigFileWriter writer;
   std::string error;
-  if (!writer.AddFolder(folder, compression, &error) || !writer.Write(archivePath, &error)) {
+  std::vector<std::string> links;
+  const bool added = writer.AddFolder(folder, compression, &error, &links);
+  for (const std::string& link : links)
+    std::fprintf(stderr, "bftool: warning: %s is a symbolic link, left out\n", link.c_str());
+  if (!added || !writer.Write(archivePath, &error)) {
     std::fprintf(stderr, "bftool: %s\n", error.c_str());
     return 1;
   }
@@ -123,14 +123,29 @@ int Cat(const char* archivePath, const char* entry) {
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+int Run(int argc, char** argv) {
+  tools::CToolArgs args("bftool", kUsage);
+  if (!args.Parse(argc, argv, {{"--store"}, {"--compress"}})) return args.Status();
+  const std::vector<std::string>& operands = args.Operands();
+  const std::string command = operands.empty() ? "" : operands[0];
+  if (command == "create") {
+    if (!args.OnlyOptions(command, {"--store", "--compress"})) return 2;
+    if (operands.size() != 3) return args.Usage();
+    if (args.Has("--store") && args.Has("--compress"))
+      return args.Bad("--store and --compress exclude each other");
+    using authoring::Compression;
+    const Compression compression = args.Has("--store")      ? Compression::Never
+                                    : args.Has("--compress") ? Compression::Always
+                                                             : Compression::Auto;
+    return Create(operands[1].c_str(), operands[2].c_str(), compression);
+  }
+  if (!args.OnlyOptions(command, {})) return 2;
+  if (command == "list" && operands.size() == 2) return List(operands[1].c_str());
+  if (command == "cat" && operands.size() == 3)
+    return Cat(operands[1].c_str(), operands[2].c_str());
+  return args.Usage();
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc < 3) return Usage();
-  std::string command = argv[1];
-  if (command == "create" && (argc == 4 || argc == 5))
-    return Create(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
-  if (command == "list" && argc == 3) return List(argv[2]);
-  if (command == "cat" && argc == 4) return Cat(argv[2], argv[3]);
-  return Usage();
-}
+int main(int argc, char** argv) { return tools::GuardedMain("bftool", argc, argv, Run); }

@@ -9,20 +9,26 @@
 #include <iterator>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "authoring/ApcWriter.h"
 #include "authoring/HnmWriter.h"
 #include "authoring/IxEncoder.h"
 #include "authoring/TgaWriter.h"
 #include "authoring/WavWriter.h"
 #include "authoring/XvidWriter.h"
+#include "common/ToolArgs.h"
+#include "common/ToolInput.h"
+#include "common/ToolMain.h"
 #include "host/Clock.h"
 #include "host/Display.h"
 #include "host/Jpeg.h"
 #include "image/ImageCopy.h"
 #include "image/TgaReader.h"
-#include "platform/DebugLog.h"
+#include "sound/Adpcm.h"
+#include "sound/SoundReader.h"
 #include "video/HnmFile.h"
 #include "video/HnmMovie.h"
 #include "video/HnmSound.h"
@@ -36,48 +42,93 @@ namespace {
 constexpr int kQuality = 75;
 constexpr uint16_t kRateDivisor = 8;  // 25 frames a second
 
-bool LogOn() { return true; }
+const char kUsage[] =
+    "usage: hnmtool info FILE\n"
+    "       hnmtool make OUT FRAME.tga... [--apc FILE] [--codec ix|jp|xv]\n"
+    "       hnmtool frames FILE OUTDIR\n"
+    "       hnmtool play FILE [--headless DIR [--wav OUT]]\n"
+    "make: 25 frames/s; --apc lays an APC sound track (a 16-bit WAV file is coded into one)\n"
+    "info, frames and play end with the player's result code when it refuses the movie\n";
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: hnmtool info FILE\n"
-               "       hnmtool make OUT FRAME.tga... [--apc FILE] [--codec ix|jp|xv]\n"
-               "       hnmtool frames FILE OUTDIR\n"
-               "       hnmtool play FILE [--headless DIR [--wav OUT]]\n");
-  return 2;
+// What the player's result code means, in the words of a reader of the file.
+const char* CodeReason(int code) {
+  switch (code) {
+    case kMovieCannotOpen:
+      return "its header or frame count cannot be read";
+    case kMovieNotRunning:
+      return "the file ends inside a frame (cut short?)";
+    case kMovieNoPicture:
+      return "a frame holds no IX, JP or XV picture";
+    case kMovieBadFrame:
+      return "a frame's size word is below 4";
+    case kMovieCodec:
+      return "its sound track is refused";
+    case kMovieNoMemory:
+      return "out of memory";
+    case kMovieSoundLibrary:
+    case kMovieWaveOut:
+      return "no sound device or stream could be opened";
+    case kMovieDirectDraw:
+    case kMovieWindow:
+      return "no window or display could be set up";
+    case kMovieUnsupported:
+      return "its size or the display's is not supported";
+    case kMovieThread:
+      return "the player's thread could not start";
+    default:
+      return "an unknown code";
+  }
 }
 
-// The movie's header and frame count as the player checks them; the reader's code otherwise.
+// The reader's header checks, in English.
+std::string HeaderReason(const char* path) {
+  uint8_t b[kHnmHeaderSize];
+  std::ifstream in(path, std::ios::binary);
+  if (!in.read(reinterpret_cast<char*>(b), sizeof b)) return "the header is cut short";
+  HnmHeader h;
+  if (ParseHnmHeader(b, sizeof b, h)) return "it declares more frames than the file holds";
+  if ((b[16] | b[17] << 8) == 0) return "it declares no frame";
+  return "its width or height is 0 or above " + std::to_string(kHnmMaxSide);
+}
+
+// The player's result code as the tool's status, with its reason.
+int PlayerRefusal(const char* path, int code) {
+  if (code == kMovieOk) return code;
+  const std::string why = code == kMovieCannotOpen ? HeaderReason(path) : CodeReason(code);
+  std::fprintf(stderr, "hnmtool: %s: the player refuses it: %s (code %d)\n", path, why.c_str(),
+               code);
+  return code;
+}
+
+// The movie's header and frame count as the player checks them; the player's code otherwise.
 int OpenMovie(const char* path, std::ifstream& in, CHnmReader& reader) {
+  if (!tools::CheckInputFile("hnmtool", path)) return 1;
   in.open(path, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "hnmtool: cannot open %s\n", path);
-    return 1;
-  }
-  if (const HnmResult r = reader.Open(in)) {
-    std::fprintf(stderr, "hnmtool: %s is not an HNM movie the player accepts (code %d)\n", path, r);
-    return r;
+  if (!in || reader.Open(in) != kHnmOk) {
+    std::fprintf(stderr, "hnmtool: %s is not an HNM movie the player accepts: %s (code %d)\n", path,
+                 HeaderReason(path).c_str(), kMovieCannotOpen);
+    return kMovieCannotOpen;
   }
   return 0;
 }
 
-// Reads the next frame: the player's code, its reason logged, when it could not.
+// Reads the next frame: the player's code, with its reason, when it could not.
 int ReadFrame(const char* path, CHnmReader& reader) {
   const HnmResult r = reader.ReadFrame();
   if (r != kHnmOk)
-    std::fprintf(stderr, "hnmtool: %s: frame %d cannot be read (code %d)\n", path,
-                 reader.FrameIndex() + 1, r);
+    std::fprintf(stderr, "hnmtool: %s: frame %d cannot be read: %s (code %d)\n", path,
+                 reader.FrameIndex() + 1, CodeReason(r), r);
   return r;
 }
 
-// Checks the frame just read as the player would present it: the player's code, its reason
-// logged, when it would refuse the frame.
+// Checks the frame just read as the player would present it: the player's code, with its
+// reason, when it would refuse the frame.
 int CheckFrame(const char* path, const CHnmReader& reader) {
   const HnmResult r = CheckHnmFrame(reader.Header(), reader.FrameIndex(), reader.Chunks(),
                                     reader.ChunksSize(), HnmSoundInstance(reader.Header(), 0));
   if (r != kHnmOk)
-    std::fprintf(stderr, "hnmtool: %s: the player refuses frame %d (code %d)\n", path,
-                 reader.FrameIndex(), r);
+    std::fprintf(stderr, "hnmtool: %s: the player refuses frame %d: %s (code %d)\n", path,
+                 reader.FrameIndex(), CodeReason(r), r);
   return r;
 }
 
@@ -105,19 +156,39 @@ int Info(const char* path) {
   return 0;
 }
 
-bool ReadFile(const char* path, std::vector<uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// The sound track: an APC file as it is, a WAV file coded into one.
+bool ReadSoundTrack(const char* path, std::vector<uint8_t>& apc) {
+  std::vector<uint8_t> bytes;
+  if (!tools::ReadInputFile("hnmtool", path, bytes)) return false;
+  std::string why;
+  if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0) {
+    apc = authoring::ApcFromWav(bytes, path, why);
+  } else {
+    AdpcmInit(kAdpcmLibraryVersion);
+    SoundFileDescription info{};
+    if (!DescribeSoundFile(path, bytes.data(), bytes.size(), info, why))
+      why = "neither an APC nor a WAV file: " + why;
+    else if (std::strcmp(info.format, "APC") != 0)
+      why = std::string(info.format) + ", neither an APC nor a WAV file";
+    else
+      apc = std::move(bytes);
+  }
+  if (apc.empty()) {
+    std::fprintf(stderr, "hnmtool: %s: not a sound track: %s\n", path, why.c_str());
+    return false;
+  }
   return true;
 }
 
 // A TGA picture as 0x00RRGGBB pixels.
 bool ReadPicture(const char* path, int& width, int& height, std::vector<uint32_t>& pixels) {
-  std::ifstream in(path, std::ios::binary);
+  std::string bytes;
+  if (!tools::ReadInputFile("hnmtool", path, bytes)) return false;
+  std::istringstream in(std::move(bytes));
   CMipImage image, palette;
-  if (!in || !TgaReader::LoadImage(in, image, palette)) {
-    std::fprintf(stderr, "hnmtool: cannot read %s\n", path);
+  if (!TgaReader::LoadImage(in, image, palette)) {
+    std::fprintf(stderr, "hnmtool: %s: not a TGA file the reader accepts: %s\n", path,
+                 TgaReader::LastRefusal());
     return false;
   }
   CMipImage colour(image.width, image.height, CPixelFormat(kFormatA8R8G8B8));
@@ -215,10 +286,7 @@ int Make(const char* out, const std::vector<const char*>& frames, const char* ap
   movie.height = static_cast<uint16_t>(height);
   if (apcPath) {
     std::vector<uint8_t> apc;
-    if (!ReadFile(apcPath, apc) || apc.size() < 32) {
-      std::fprintf(stderr, "hnmtool: cannot read the APC file %s\n", apcPath);
-      return 1;
-    }
+    if (!ReadSoundTrack(apcPath, apc)) return 1;
     const size_t block = authoring::HnmSoundBlockSize(apc, movie.rateDivisor);
     if (block == 0) {
       std::fprintf(stderr, "hnmtool: %s has no sample rate\n", apcPath);
@@ -294,12 +362,12 @@ int Frames(const char* path, const char* folder) {
 // the player's result code is the exit status.
 int PlayHeadless(const char* path, const char* folder, const char* wavPath) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
+  if (!tools::CheckInputFile("hnmtool", path)) return 1;
   CHnmMovie movie;
   try {
     movie.Open(path);
-  } catch (const CHnmMovieException& e) {
-    std::fprintf(stderr, "hnmtool: %s: %s\n", path, e.what());
-    return kMovieCannotOpen;
+  } catch (const CHnmMovieException&) {
+    return PlayerRefusal(path, kMovieCannotOpen);
   }
   struct Sound {
     std::mutex lock;
@@ -358,7 +426,7 @@ int PlayHeadless(const char* path, const char* folder, const char* wavPath) {
       return 1;
     }
   }
-  return result;
+  return PlayerRefusal(path, result);
 }
 
 // Plays in a window of the movie's size with its sound until it ends or the window is closed;
@@ -372,12 +440,10 @@ int PlayInWindow(const char* path) {
         return true;
       },
       nullptr);
+  if (!tools::CheckInputFile("hnmtool", path)) return 1;
   MoviePlayer player;
   const int result = player.OpenAndPlay(path, &display, 0);
-  if (result != kMovieOk && result != kMovieWaveOut) {
-    std::fprintf(stderr, "hnmtool: %s cannot be played (code %d)\n", path, result);
-    return result;
-  }
+  if (result != kMovieOk && result != kMovieWaveOut) return PlayerRefusal(path, result);
   while (player.IsRunning() && !quit) {
     display.PumpEvents();
     host::Sleep(5);
@@ -386,56 +452,48 @@ int PlayInWindow(const char* path) {
   const int code = player.GetLastError();
   player.Close();
   display.Close();
-  return code;
+  return PlayerRefusal(path, code);
+}
+
+int Run(int argc, char** argv) {
+  tools::CToolArgs args("hnmtool", kUsage);
+  if (!args.Parse(argc, argv,
+                  {{"--apc", tools::OptionSpec::kValue},
+                   {"--codec", tools::OptionSpec::kValue},
+                   {"--headless", tools::OptionSpec::kValue},
+                   {"--wav", tools::OptionSpec::kValue}}))
+    return args.Status();
+  const std::vector<std::string>& o = args.Operands();
+  const std::string command = o.empty() ? "" : o[0];
+  if (command == "make") {
+    if (!args.OnlyOptions(command, {"--apc", "--codec"})) return 2;
+    std::string codec = "ix";
+    if (!args.Choice("--codec", {"ix", "jp", "xv"}, codec)) return 2;
+    if (o.size() < 3) return args.Usage();
+    if (o.size() - 2 > 0xFFFF) return args.Bad("a movie holds at most 65535 frames");
+    std::vector<const char*> frames;
+    for (size_t i = 2; i < o.size(); ++i) frames.push_back(o[i].c_str());
+    const std::string* apc = args.Value("--apc");
+    return Make(o[1].c_str(), frames, apc ? apc->c_str() : nullptr,
+                codec == "jp"   ? Codec::kJpeg
+                : codec == "xv" ? Codec::kXvid
+                                : Codec::kIx);
+  }
+  if (command == "play") {
+    if (!args.OnlyOptions(command, {"--headless", "--wav"})) return 2;
+    if (o.size() != 2) return args.Usage();
+    const std::string* folder = args.Value("--headless");
+    const std::string* wav = args.Value("--wav");
+    if (!folder && wav) return args.Bad("--wav goes with --headless");
+    if (!folder) return PlayInWindow(o[1].c_str());
+    return PlayHeadless(o[1].c_str(), folder->c_str(), wav ? wav->c_str() : nullptr);
+  }
+  if (!args.OnlyOptions(command, {})) return 2;
+  if (command == "info" && o.size() == 2) return Info(o[1].c_str());
+  if (command == "frames" && o.size() == 3) return Frames(o[1].c_str(), o[2].c_str());
+  return args.Usage();
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // The reader's errors go to standard error.
-  SetLogFlagReader(&LogOn);
-  StartDebugLog(nullptr, false, true);
-  if (argc == 3 && std::strcmp(argv[1], "info") == 0) return Info(argv[2]);
-  if (argc == 4 && std::strcmp(argv[1], "frames") == 0) return Frames(argv[2], argv[3]);
-  if (argc == 3 && std::strcmp(argv[1], "play") == 0) return PlayInWindow(argv[2]);
-  if (argc >= 5 && std::strcmp(argv[1], "play") == 0) {
-    const char* folder = nullptr;
-    const char* wav = nullptr;
-    for (int i = 3; i < argc; ++i) {
-      if (std::strcmp(argv[i], "--headless") == 0 && i + 1 < argc)
-        folder = argv[++i];
-      else if (std::strcmp(argv[i], "--wav") == 0 && i + 1 < argc)
-        wav = argv[++i];
-      else
-        return Usage();
-    }
-    if (!folder) return Usage();
-    return PlayHeadless(argv[2], folder, wav);
-  }
-  if (argc >= 4 && std::strcmp(argv[1], "make") == 0) {
-    std::vector<const char*> frames;
-    const char* apc = nullptr;
-    Codec codec = Codec::kIx;
-    for (int i = 3; i < argc; ++i) {
-      if (std::strcmp(argv[i], "--apc") == 0) {
-        if (++i == argc) return Usage();
-        apc = argv[i];
-      } else if (std::strcmp(argv[i], "--codec") == 0) {
-        if (++i == argc) return Usage();
-        if (std::strcmp(argv[i], "ix") == 0)
-          codec = Codec::kIx;
-        else if (std::strcmp(argv[i], "jp") == 0)
-          codec = Codec::kJpeg;
-        else if (std::strcmp(argv[i], "xv") == 0)
-          codec = Codec::kXvid;
-        else
-          return Usage();
-      } else {
-        frames.push_back(argv[i]);
-      }
-    }
-    if (frames.empty() || frames.size() > 0xFFFF) return Usage();
-    return Make(argv[2], frames, apc, codec);
-  }
-  return Usage();
-}
+int main(int argc, char** argv) { return tools::GuardedMain("hnmtool", argc, argv, Run); }

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "authoring/Jp6Writer.h"
+#include "common/ToolArgs.h"
+#include "common/ToolInput.h"
+#include "common/ToolMain.h"
 #include "host/Jpeg.h"
 #include "panorama/Jp6Format.h"
 
@@ -16,18 +19,14 @@ using namespace Vorngen;
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: jp6tool make OUT f0.jpg f1.jpg f2.jpg f3.jpg f4.jpg f5.jpg\n"
-               "       jp6tool dump FILE\n");
-  return 2;
-}
+const char kUsage[] =
+    "usage: jp6tool make OUT f0.jpg f1.jpg f2.jpg f3.jpg f4.jpg f5.jpg\n"
+    "       jp6tool dump FILE\n"
+    "make: a JP6 panorama of six JPEG cube faces (0 to 5); dump: what a JP6 file holds, failing\n"
+    "with the engine loader's reason when the loader would refuse it\n";
 
 bool ReadAll(const char* path, std::vector<uint8_t>& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
+  return tools::ReadInputFile("jp6tool", path, out);
 }
 
 uint32_t Get32(const std::vector<uint8_t>& b, size_t at) {
@@ -35,13 +34,14 @@ uint32_t Get32(const std::vector<uint8_t>& b, size_t at) {
          uint32_t{b[at + 3]} << 24;
 }
 
-int Make(const char* out, char** faces) {
+int Make(const char* out, const char* const* faces) {
   authoring::Jp6Fixture fixture;
   int size = 0;
   for (int k = 0; k < kJp6FaceCount; ++k) {
     std::vector<uint8_t>& jpeg = fixture.faces[k].jpeg;
     int w = 0, h = 0;
-    if (!ReadAll(faces[k], jpeg) || !host::ReadJpegHeader(jpeg.data(), jpeg.size(), w, h)) {
+    if (!ReadAll(faces[k], jpeg)) return 1;
+    if (!host::ReadJpegHeader(jpeg.data(), jpeg.size(), w, h)) {
       std::fprintf(stderr, "jp6tool: %s is not a readable JPEG picture\n", faces[k]);
       return 1;
     }
@@ -139,10 +139,7 @@ std::string Refusal(const std::vector<uint8_t>& b) {
 
 int Dump(const char* path) {
   std::vector<uint8_t> b;
-  if (!ReadAll(path, b)) {
-    std::fprintf(stderr, "jp6tool: %s: cannot open\n", path);
-    return 1;
-  }
+  if (!ReadAll(path, b)) return 1;
   if (b.size() < 8 || !HasJp6Magic(b.data())) {
     std::fprintf(stderr, "jp6tool: %s is not a JP6 file\n", path);
     return 1;
@@ -183,10 +180,20 @@ int Dump(const char* path) {
   return 0;
 }
 
+int Run(int argc, char** argv) {
+  tools::CToolArgs args("jp6tool", kUsage);
+  if (!args.Parse(argc, argv, {})) return args.Status();
+  const std::vector<std::string>& o = args.Operands();
+  const std::string command = o.empty() ? "" : o[0];
+  if (command == "make" && o.size() == 8) {
+    const char* faces[kJp6FaceCount];
+    for (int k = 0; k < kJp6FaceCount; ++k) faces[k] = o[2 + k].c_str();
+    return Make(o[1].c_str(), faces);
+  }
+  if (command == "dump" && o.size() == 2) return Dump(o[1].c_str());
+  return args.Usage();
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc == 9 && std::string(argv[1]) == "make") return Make(argv[2], argv + 3);
-  if (argc == 3 && std::string(argv[1]) == "dump") return Dump(argv[2]);
-  return Usage();
-}
+int main(int argc, char** argv) { return tools::GuardedMain("jp6tool", argc, argv, Run); }

@@ -15,6 +15,9 @@
 #include "authoring/EngineLog.h"
 #include "authoring/PrintedText.h"
 #include "authoring/StandaloneWorld.h"
+#include "common/ToolArgs.h"
+#include "common/ToolInput.h"
+#include "common/ToolMain.h"
 #include "ui/items/TextItemLoaders.h"
 #include "world/Decor.h"
 #include "world/FixedViewItem.h"
@@ -27,6 +30,11 @@
 using namespace Vorngen;
 
 namespace {
+
+const char kUsage[] =
+    "usage: leveltool dump FILE\n"
+    "prints every decor, scene, ambient sound, item and payload field of a level file as the\n"
+    "engine reads it\n";
 
 // ---- printing ----
 
@@ -181,12 +189,8 @@ void DumpPayload(const ItemRecord& record) {
 }
 
 int Dump(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "leveltool: cannot open %s\n", path);
-    return 1;
-  }
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  if (!tools::ReadInputFile("leveltool", path, bytes)) return 1;
   std::error_code ec;
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("leveltool-" + std::to_string(::getpid()));
@@ -233,12 +237,14 @@ int Dump(const char* path) {
   return status;
 }
 
+int Run(int argc, char** argv) {
+  tools::CToolArgs args("leveltool", kUsage);
+  if (!args.Parse(argc, argv, {})) return args.Status();
+  const std::vector<std::string>& o = args.Operands();
+  if (o.size() != 2 || o[0] != "dump") return args.Usage();
+  return Dump(o[1].c_str());
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc != 3 || std::strcmp(argv[1], "dump") != 0) {
-    std::fprintf(stderr, "usage: leveltool dump FILE\n");
-    return 2;
-  }
-  return Dump(argv[2]);
-}
+int main(int argc, char** argv) { return tools::GuardedMain("leveltool", argc, argv, Run); }

@@ -13,6 +13,9 @@ extern "C" {
 #include <lua.h>
 }
 
+#include "common/ToolArgs.h"
+#include "common/ToolInput.h"
+#include "common/ToolMain.h"
 #include "platform/Quit.h"
 #include "script/Lua40.h"
 #include "script/LuaDebugLink.h"
@@ -27,24 +30,19 @@ const char kUsage[] =
     "exits with 1 when a file cannot be loaded or raises an error. --debug runs them under the\n"
     "debugger, linked to a waiting scriptdbg (at its default socket, or at SOCKET).\n";
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  int first = 1;
+int Run(int argc, char** argv) {
+  tools::CToolArgs args("luarun", kUsage);
+  if (!args.Parse(argc, argv, {{"--debug", tools::OptionSpec::kOptionalValue}}))
+    return args.Status();
+  const std::vector<std::string>& files = args.Operands();
+  if (files.empty()) return args.Bad("no script file given");
+  for (const std::string& file : files)
+    if (!tools::CheckInputFile("luarun", file)) return 1;
   std::unique_ptr<Vorngen::CLuaDebugServer> debugger;
-  if (argc > 1 && std::strncmp(argv[1], "--debug", 7) == 0) {
-    const char* path = argv[1][7] == '=' ? argv[1] + 8 : "";
+  if (args.Has("--debug")) {
+    const std::string* path = args.Value("--debug");
     debugger = std::make_unique<Vorngen::CLuaDebugServer>(
-        std::make_unique<Vorngen::CSocketDebugLink>(path));
-    first = 2;
-  }
-  if (argc <= first) {
-    std::fputs(kUsage, stderr);
-    return 2;
+        std::make_unique<Vorngen::CSocketDebugLink>(path ? path->c_str() : ""));
   }
   lua_State* L = luaL_newstate();
   if (!L) {
@@ -55,9 +53,9 @@ int main(int argc, char** argv) {
   Vorngen::SetLua40InterruptState(L);  // exit stops the script even inside call
   if (debugger) debugger->Connect(L);
   int status = 0;
-  for (int i = first; i < argc && status == 0; ++i) {
-    if (debugger) debugger->SetCurrentFile(argv[i]);
-    status = Vorngen::DoLua40File(L, argv[i]);
+  for (size_t i = 0; i < files.size() && status == 0; ++i) {
+    if (debugger) debugger->SetCurrentFile(files[i].c_str());
+    status = Vorngen::DoLua40File(L, files[i].c_str());
     if (debugger) debugger->ClearHooks();
   }
   if (debugger && debugger->IsConnected()) {
@@ -70,3 +68,7 @@ int main(int argc, char** argv) {
   if (IsQuitRequested()) return RequestedQuitStatus();
   return status == 0 ? 0 : 1;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return tools::GuardedMain("luarun", argc, argv, Run); }

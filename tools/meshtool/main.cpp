@@ -8,7 +8,12 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <sstream>
+#include <string>
 
+#include "common/ToolArgs.h"
+#include "common/ToolInput.h"
+#include "common/ToolMain.h"
 #include "host/Png.h"
 #include "image/Draw.h"
 #include "image/MipImage.h"
@@ -24,17 +29,16 @@ namespace {
 constexpr uint32_t kWidth = 640, kHeight = 480;
 constexpr uint32_t kAllBits = 0xFFFFFFFFu;
 
-int Usage() {
-  std::fprintf(stderr, "usage: meshtool info FILE.db\n       meshtool wire FILE.db OUT.png\n");
-  return 2;
-}
+const char kUsage[] =
+    "usage: meshtool info FILE.db\n"
+    "       meshtool wire FILE.db OUT.png\n"
+    "info: counts, blocks and terminators of each mesh as the mesh builder makes it; wire: the\n"
+    "meshes as a white wireframe on a 640x480 PNG\n";
 
 bool Load(const char* path, DbScene& scene) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "meshtool: cannot open %s\n", path);
-    return false;
-  }
+  std::string bytes;
+  if (!tools::ReadInputFile("meshtool", path, bytes)) return false;
+  std::istringstream in(std::move(bytes));
   try {
     scene.Load(in);
   } catch (const std::exception& e) {
@@ -144,14 +148,21 @@ int Wire(const DbScene& scene, const char* outPath) {
   return 0;
 }
 
+int Run(int argc, char** argv) {
+  tools::CToolArgs args("meshtool", kUsage);
+  if (!args.Parse(argc, argv, {})) return args.Status();
+  const std::vector<std::string>& o = args.Operands();
+  const std::string command = o.empty() ? "" : o[0];
+  const bool info = command == "info" && o.size() == 2;
+  const bool wire = command == "wire" && o.size() == 3;
+  if (!info && !wire) return args.Usage();
+  if (wire && !tools::HasExtension(o[2], ".png"))
+    return args.Bad(o[2] + ": wire writes PNG pictures (.png)");
+  DbScene scene;
+  if (!Load(o[1].c_str(), scene)) return 1;
+  return info ? Info(scene) : Wire(scene, o[2].c_str());
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc < 3) return Usage();
-  const bool info = std::strcmp(argv[1], "info") == 0 && argc == 3;
-  const bool wire = std::strcmp(argv[1], "wire") == 0 && argc == 4;
-  if (!info && !wire) return Usage();
-  DbScene scene;
-  if (!Load(argv[2], scene)) return 1;
-  return info ? Info(scene) : Wire(scene, argv[3]);
-}
+int main(int argc, char** argv) { return tools::GuardedMain("meshtool", argc, argv, Run); }

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/ToolArgs.h"
+#include "common/ToolMain.h"
 #include "image/MipImage.h"
 #include "image/PixelFormat.h"
 #include "raster/PaletteTexture.h"
@@ -13,16 +15,12 @@ using namespace Vorngen;
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: rastertool table\n"
-               "       rastertool select MASK TARGET KIND\n"
-               "  MASK    requested state (0x806, ...)\n"
-               "  TARGET  pixel format of the colour image (r5g6b5, r5g5b5, z16, r8g8b8, ...)\n"
-               "  KIND    processor kind: 1 plain C, 2 FPU, 4 MMX, 8 Pentium II, 16 K6-3D, "
-               "32 SSE\n");
-  return 2;
-}
+const char kUsage[] =
+    "usage: rastertool table\n"
+    "       rastertool select MASK TARGET KIND\n"
+    "  MASK    requested state (0x806, ...)\n"
+    "  TARGET  pixel format of the colour image (r5g6b5, r5g5b5, z16, r8g8b8, ...)\n"
+    "  KIND    processor kind: 1 plain C, 2 FPU, 4 MMX, 8 Pentium II, 16 K6-3D, 32 SSE\n";
 
 bool ParseNumber(const char* text, uint32_t& value) {
   char* end = nullptr;
@@ -55,7 +53,15 @@ int Table() {
 int Select(const char* maskText, const char* targetName, const char* kindText) {
   uint32_t mask = 0, kind = 0;
   CPixelFormat targetFormat;
-  if (!ParseNumber(maskText, mask) || !ParseNumber(kindText, kind)) return Usage();
+  if (!ParseNumber(maskText, mask)) {
+    std::fprintf(stderr, "rastertool: MASK is a number (0x806, ...), not '%s'\n", maskText);
+    return 2;
+  }
+  if (!ParseNumber(kindText, kind)) {
+    std::fprintf(stderr, "rastertool: KIND is a number (1, 2, 4, 8, 16 or 32), not '%s'\n",
+                 kindText);
+    return 2;
+  }
   if (!FindFormat(targetName, targetFormat)) {
     std::fprintf(stderr, "rastertool: unknown pixel format %s\n", targetName);
     return 1;
@@ -92,10 +98,16 @@ int Select(const char* maskText, const char* targetName, const char* kindText) {
   return 0;
 }
 
+int Run(int argc, char** argv) {
+  tools::CToolArgs args("rastertool", kUsage);
+  if (!args.Parse(argc, argv, {})) return args.Status();
+  const std::vector<std::string>& o = args.Operands();
+  const std::string command = o.empty() ? "" : o[0];
+  if (command == "table" && o.size() == 1) return Table();
+  if (command == "select" && o.size() == 4) return Select(o[1].c_str(), o[2].c_str(), o[3].c_str());
+  return args.Usage();
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "table") == 0) return Table();
-  if (argc == 5 && std::strcmp(argv[1], "select") == 0) return Select(argv[2], argv[3], argv[4]);
-  return Usage();
-}
+int main(int argc, char** argv) { return tools::GuardedMain("rastertool", argc, argv, Run); }

@@ -7,16 +7,21 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "authoring/EngineLog.h"
 #include "authoring/WorldDevice.h"
 #include "authoring/WorldScene.h"
+#include "common/ToolArgs.h"
+#include "common/ToolInput.h"
+#include "common/ToolMain.h"
 #include "host/CodePage.h"
 #include "host/Png.h"
 #include "image/Draw.h"
 #include "image/TgaReader.h"
+#include "render3d/DbScene.h"
 #include "world3d/3DScene.h"
 #include "world3d/MeshWorld.h"
 
@@ -24,12 +29,10 @@ using namespace Vorngen;
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: render_db FILE.db OUT.png|OUT.tga [--size WxH] [--bits 16|32] "
-               "[--device soft|gl]\n");
-  return 2;
-}
+const char kUsage[] =
+    "usage: render_db FILE.db OUT.png|OUT.tga [--size WxH] [--bits 16|32] [--device soft|gl]\n"
+    "one frame of a \".db\" scene (640x480, 16 bits, the software path by default) into a PNG or\n"
+    "a TGA picture, by the extension; prints the pixels' hash\n";
 
 uint64_t Fnv1a(const CImage& image) {
   uint64_t h = 1469598103934665603ull;
@@ -42,9 +45,7 @@ uint64_t Fnv1a(const CImage& image) {
 }
 
 bool WritePicture(const std::string& path, CImage& image) {
-  std::string extension = std::filesystem::path(path).extension().string();
-  for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
-  if (extension == ".tga") {
+  if (tools::HasExtension(path, ".tga")) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     return TgaReader::WriteTga(out, image) && out.good();
   }
@@ -64,29 +65,46 @@ bool WritePicture(const std::string& path, CImage& image) {
                         int(image.width * 4));
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc < 3) return Usage();
-  const std::filesystem::path file = std::filesystem::absolute(argv[1]);
-  const std::string out = argv[2];
-  int width = 640, height = 480, bits = 16;
-  bool gl = false;
-  for (int i = 3; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--size") && i + 1 < argc) {
-      if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2) return Usage();
-    } else if (!std::strcmp(argv[i], "--bits") && i + 1 < argc) {
-      bits = std::atoi(argv[++i]);
-    } else if (!std::strcmp(argv[i], "--device") && i + 1 < argc) {
-      const std::string device = argv[++i];
-      if (device != "soft" && device != "gl") return Usage();
-      gl = device == "gl";
-    } else {
-      return Usage();
-    }
+// Why the engine refuses a scene: the ".db" reader's reason, read again.
+std::string SceneRefusal(const std::string& path) {
+  std::string bytes;
+  if (!tools::ReadInputFile("render_db", path, bytes)) return "it cannot be read";
+  std::istringstream in(std::move(bytes));
+  try {
+    DbScene().Load(in);
+  } catch (const std::exception& e) {
+    return e.what();
   }
-  if (width < 1 || height < 1 || width > 4096 || height > 4096 || (bits != 16 && bits != 32))
-    return Usage();
+  return "its meshes or textures cannot be set up";
+}
+
+int Run(int argc, char** argv) {
+  tools::CToolArgs args("render_db", kUsage);
+  if (!args.Parse(argc, argv,
+                  {{"--size", tools::OptionSpec::kValue},
+                   {"--bits", tools::OptionSpec::kValue},
+                   {"--device", tools::OptionSpec::kValue}}))
+    return args.Status();
+  const std::vector<std::string>& o = args.Operands();
+  if (o.size() != 2) return args.Usage();
+  const std::string out = o[1];
+  if (!tools::HasExtension(out, ".png") && !tools::HasExtension(out, ".tga"))
+    return args.Bad(out + ": render_db writes PNG (.png) or TGA (.tga) pictures");
+  int width = 640, height = 480;
+  if (const std::string* size = args.Value("--size")) {
+    char tail = 0;
+    if (std::sscanf(size->c_str(), "%dx%d%c", &width, &height, &tail) != 2 || width < 1 ||
+        height < 1 || width > 4096 || height > 4096)
+      return args.Bad("--size takes WxH, each from 1 to 4096, not '" + *size + "'");
+  }
+  int bits = 16;
+  if (!args.Number("--bits", 16, 32, bits)) return 2;
+  if (bits != 16 && bits != 32) return args.Bad("--bits takes 16 or 32");
+  std::string device = "soft";
+  if (!args.Choice("--device", {"soft", "gl"}, device)) return 2;
+  const bool gl = device == "gl";
+  if (!tools::CheckInputFile("render_db", o[0])) return 1;
+  const std::filesystem::path file = std::filesystem::absolute(o[0]);
 
   // A file in a "db" folder is read as the data root's "db\NAME"; its textures from "tga\".
   authoring::CWorldDeviceHost host(width, height, bits);
@@ -107,15 +125,13 @@ int main(int argc, char** argv) {
   world.SetupDevice();
   world.SetTextureModulate(true);
   C3DScene* scene = nullptr;
-  std::string reason;
   {
-    authoring::CEngineLogText log;
+    authoring::CEngineLogText log;  // the engine's words stay off standard error
     scene = world.CreateScene("scene", name);
-    reason = log.Text();
   }
   if (!scene) {
-    std::fprintf(stderr, "render_db: %s: the engine refuses the scene:\n%s", file.string().c_str(),
-                 reason.empty() ? "(no reason logged)\n" : reason.c_str());
+    std::fprintf(stderr, "render_db: %s: the engine refuses the scene: %s\n", file.string().c_str(),
+                 SceneRefusal(file.string()).c_str());
     return 1;
   }
   CImage& back = host.BackBuffer();
@@ -134,3 +150,7 @@ int main(int argc, char** argv) {
               static_cast<unsigned long long>(Fnv1a(back)));
   return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return tools::GuardedMain("render_db", argc, argv, Run); }

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "authoring/PrintedText.h"
+#include "common/ToolArgs.h"
+#include "common/ToolInput.h"
+#include "common/ToolMain.h"
 #include "core/save/SaveFile.h"
 #include "core/save/SaveManager.h"
 #include "game/CombiHistory.h"
@@ -27,13 +30,9 @@ using authoring::QuotedText;
 
 namespace {
 
-int Usage() {
-  std::fprintf(
-      stderr,
-      "usage: savetool dump FILE [--thumbnail | --no-thumbnail]\n"
-      "  slot saves (Save.NNN) hold a thumbnail; quick and temporary saves (*.tmp) do not\n");
-  return 2;
-}
+const char kUsage[] =
+    "usage: savetool dump FILE [--thumbnail | --no-thumbnail]\n"
+    "  slot saves (Save.NNN) hold a thumbnail; quick and temporary saves (*.tmp) do not\n";
 
 using Print = std::function<void(const std::string&)>;
 
@@ -213,19 +212,8 @@ bool Read(const std::vector<uint8_t>& bytes, bool thumbnail, std::string& out, s
 }
 
 int Dump(const std::string& path, bool thumbnail) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return Fail(("cannot open " + path).c_str());
   std::vector<uint8_t> bytes;
-  uint8_t buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    if (bytes.size() + n > CSaveManager::kMaxSaveFileBytes) {
-      std::fclose(file);
-      return Fail("file too large for a save");
-    }
-    bytes.insert(bytes.end(), buffer, buffer + n);
-  }
-  std::fclose(file);
+  if (!tools::ReadInputFile("savetool", path, bytes, CSaveManager::kMaxSaveFileBytes)) return 1;
 
   std::string out, fault;
   bool whole = false;
@@ -243,20 +231,19 @@ int Dump(const std::string& path, bool thumbnail) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc < 3 || std::strcmp(argv[1], "dump") != 0 || argc > 4) return Usage();
-  const std::string path = argv[2];
-  bool thumbnail = !EndsWith(path, ".tmp");
-  if (argc == 4) {
-    if (std::strcmp(argv[3], "--thumbnail") == 0) {
-      thumbnail = true;
-    } else if (std::strcmp(argv[3], "--no-thumbnail") == 0) {
-      thumbnail = false;
-    } else {
-      return Usage();
-    }
-  }
+int Run(int argc, char** argv) {
+  tools::CToolArgs args("savetool", kUsage);
+  if (!args.Parse(argc, argv, {{"--thumbnail"}, {"--no-thumbnail"}})) return args.Status();
+  const std::vector<std::string>& o = args.Operands();
+  if (o.size() != 2 || o[0] != "dump") return args.Usage();
+  if (args.Has("--thumbnail") && args.Has("--no-thumbnail"))
+    return args.Bad("--thumbnail and --no-thumbnail exclude each other");
+  const std::string& path = o[1];
+  const bool thumbnail =
+      args.Has("--thumbnail") || (!args.Has("--no-thumbnail") && !EndsWith(path, ".tmp"));
   return Dump(path, thumbnail);
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return tools::GuardedMain("savetool", argc, argv, Run); }

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "common/ToolArgs.h"
+#include "common/ToolMain.h"
 #include "host/LocalSocket.h"
 #include "script/LuaDebugLink.h"
 #include "script/LuaDebugRecords.h"
@@ -188,14 +190,11 @@ class CClient {
   size_t m_printed = 0;
 };
 
-int Usage(FILE* to = stderr) {
-  std::fprintf(to,
-               "usage: scriptdbg [--socket PATH] [--timeout SECONDS] < commands\n"
-               "commands, one a line: break FILE LINE, delete FILE LINE, step, next, continue,\n"
-               "wait (for the next stop), print NAME, set NAME EXPR, quit (tell the engine the\n"
-               "client is gone, and leave)\n");
-  return to == stderr ? 2 : 0;
-}
+const char kUsage[] =
+    "usage: scriptdbg [--socket PATH] [--timeout SECONDS] < commands\n"
+    "commands, one a line: break FILE LINE, delete FILE LINE, step, next, continue,\n"
+    "wait (for the next stop), print NAME, set NAME EXPR, quit (tell the engine the\n"
+    "client is gone, and leave)\n";
 
 // A whole number of seconds, as milliseconds that fit an int; false otherwise.
 bool ParseTimeout(const char* text, int& milliseconds) {
@@ -207,25 +206,22 @@ bool ParseTimeout(const char* text, int& milliseconds) {
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::string path = CSocketDebugLink::DefaultPath();
+int Run(int argc, char** argv) {
+  tools::CToolArgs args("scriptdbg", kUsage);
+  if (!args.Parse(
+          argc, argv,
+          {{"--socket", tools::OptionSpec::kValue}, {"--timeout", tools::OptionSpec::kValue}}))
+    return args.Status();
+  if (!args.Operands().empty())
+    return args.Bad("takes no operand: commands come on standard input");
+  const std::string path =
+      args.Value("--socket") ? *args.Value("--socket") : CSocketDebugLink::DefaultPath();
   int timeoutMs = -1;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--help") {
-      return Usage(stdout);
-    } else if (a == "--socket" && i + 1 < argc) {
-      path = argv[++i];
-    } else if (a == "--timeout" && i + 1 < argc) {
-      if (!ParseTimeout(argv[++i], timeoutMs)) {
-        std::fprintf(stderr, "scriptdbg: --timeout takes a whole number of seconds, not '%s'\n",
-                     argv[i]);
-        return 2;
-      }
-    } else {
-      return Usage();
+  if (const std::string* timeout = args.Value("--timeout")) {
+    if (!ParseTimeout(timeout->c_str(), timeoutMs)) {
+      std::fprintf(stderr, "scriptdbg: --timeout takes a whole number of seconds, not '%s'\n",
+                   timeout->c_str());
+      return 2;
     }
   }
   host::CLocalSocket listener;
@@ -273,3 +269,7 @@ int main(int argc, char** argv) {
   client.Drain();
   return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return tools::GuardedMain("scriptdbg", argc, argv, Run); }

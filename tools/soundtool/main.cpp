@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "common/ToolArgs.h"
+#include "common/ToolInput.h"
+#include "common/ToolMain.h"
 #include "host/Clock.h"
 #include "host/MemoryDisplay.h"
 #include "sound/Adpcm.h"
@@ -18,12 +21,11 @@
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: soundtool info FILE (WAV, APC or Ogg Vorbis)\n"
-               "       soundtool play FILE.wav [--volume N]\n");
-  return 2;
-}
+const char kUsage[] =
+    "usage: soundtool info FILE (WAV, APC or Ogg Vorbis)\n"
+    "       soundtool play FILE.wav [--volume N]\n"
+    "info: format, channels, rate, bits, frames and duration; play: through the sound library,\n"
+    "at a volume from 0 to 100 (100 by default)\n";
 
 void PrintInfo(const char* format, uint32_t channels, uint32_t rate, uint32_t bits,
                uint32_t frames) {
@@ -49,8 +51,8 @@ int CodedInfo(const char* path, const std::vector<uint8_t>& bytes) {
 }
 
 int Info(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<uint8_t> file(std::istreambuf_iterator<char>(in), {});
+  std::vector<uint8_t> file;
+  if (!tools::ReadInputFile("soundtool", path, file)) return 1;
   if (file.size() >= 4 && (std::memcmp(file.data(), "OggS", 4) == 0 ||
                            (file.size() >= 8 && std::memcmp(file.data(), "VORN_APC", 8) == 0)))
     return CodedInfo(path, file);
@@ -75,6 +77,7 @@ int Info(const char* path) {
 }
 
 int Play(const char* path, int volume) {
+  if (!tools::CheckInputFile("soundtool", path)) return 1;
   CSoundManager manager;
   host::CMemoryDisplay window;  // DirectSound wants a window; this program has none
   if (!manager.Initialize(kSoundLibraryVersion, false) ||
@@ -95,24 +98,23 @@ int Play(const char* path, int volume) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc < 3) return Usage();
+int Run(int argc, char** argv) {
+  tools::CToolArgs args("soundtool", kUsage);
+  if (!args.Parse(argc, argv, {{"--volume", tools::OptionSpec::kValue}})) return args.Status();
   Vorngen::AdpcmInit(Vorngen::kAdpcmLibraryVersion);
-  const std::string command = argv[1];
-  if (command == "info" && argc == 3) return Info(argv[2]);
+  const std::vector<std::string>& o = args.Operands();
+  const std::string command = o.empty() ? "" : o[0];
   if (command == "play") {
     int volume = 100;
-    if (argc == 5 && std::strcmp(argv[3], "--volume") == 0) {
-      char* end = nullptr;
-      long v = std::strtol(argv[4], &end, 10);
-      if (*end || v < 0 || v > 100) return Usage();
-      volume = int(v);
-    } else if (argc != 3) {
-      return Usage();
-    }
-    return Play(argv[2], volume);
+    if (!args.Number("--volume", 0, 100, volume)) return 2;
+    if (o.size() != 2) return args.Usage();
+    return Play(o[1].c_str(), volume);
   }
-  return Usage();
+  if (!args.OnlyOptions(command, {})) return 2;
+  if (command == "info" && o.size() == 2) return Info(o[1].c_str());
+  return args.Usage();
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return tools::GuardedMain("soundtool", argc, argv, Run); }

@@ -6,13 +6,16 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "authoring/SpriteWriter.h"
+#include "common/ToolArgs.h"
+#include "common/ToolInput.h"
+#include "common/ToolMain.h"
 #include "host/PngRgba.h"
 #include "image/TgaReader.h"
-#include "platform/DebugLog.h"
 #include "sprite/Spr.h"
 
 using namespace Vorngen;
@@ -21,18 +24,13 @@ namespace {
 
 constexpr long kMaxFileBytes = 64L << 20;
 
-bool LogOn() { return true; }
-
-int Usage() {
-  std::fprintf(stderr,
-               "usage: sprtool pack [--indexed] ITEM... -o FILE\n"
-               "         ITEM: [--offset DX,DY] FRAME           (FILE.spr)\n"
-               "               [--join] --face K [--at X,Y] FRAME  (FILE.spw; --join: another\n"
-               "                                                 face of the previous frame)\n"
-               "         FRAME: a PNG or TGA picture; alpha below 128 is transparent\n"
-               "       sprtool info FILE\n");
-  return 2;
-}
+const char kUsage[] =
+    "usage: sprtool pack [--indexed] ITEM... -o FILE\n"
+    "         ITEM: [--offset DX,DY] FRAME           (FILE.spr)\n"
+    "               [--join] --face K [--at X,Y] FRAME  (FILE.spw; --join: another\n"
+    "                                                 face of the previous frame)\n"
+    "         FRAME: a PNG or TGA picture; alpha below 128 is transparent\n"
+    "       sprtool info FILE\n";
 
 bool EndsWith(const std::string& s, const char* tail) {
   const size_t n = std::strlen(tail);
@@ -49,10 +47,13 @@ bool ParsePair(const char* text, int& a, int& b) {
 
 bool ReadPicture(const std::string& path, authoring::SpritePicture& picture) {
   if (EndsWith(path, ".tga")) {
-    std::ifstream in(path, std::ios::binary);
+    std::string bytes;
+    if (!tools::ReadInputFile("sprtool", path, bytes)) return false;
+    std::istringstream in(std::move(bytes));
     CMipImage colour;
-    if (!in || !TgaReader::LoadArgb(in, colour)) {
-      std::fprintf(stderr, "sprtool: %s is not a readable TGA picture\n", path.c_str());
+    if (!TgaReader::LoadArgb(in, colour)) {
+      std::fprintf(stderr, "sprtool: %s is not a readable TGA picture: %s\n", path.c_str(),
+                   TgaReader::LastRefusal());
       return false;
     }
     picture.width = static_cast<int>(colour.width);
@@ -64,6 +65,7 @@ bool ReadPicture(const std::string& path, authoring::SpritePicture& picture) {
     return true;
   }
   std::string error;
+  if (!tools::CheckInputFile("sprtool", path)) return false;
   if (!host::ReadPngArgb(path, picture.pixels, picture.width, picture.height, error)) {
     std::fprintf(stderr, "sprtool: %s: %s\n", path.c_str(), error.c_str());
     return false;
@@ -71,53 +73,44 @@ bool ReadPicture(const std::string& path, authoring::SpritePicture& picture) {
   return true;
 }
 
-int Pack(int argc, char** argv) {
-  std::string out;
-  bool indexed = false;
-  for (int i = 2; i < argc; ++i)
-    if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) out = argv[i + 1];
-  if (out.empty()) return Usage();
+int Pack(const tools::CToolArgs& args) {
+  const std::string* outValue = args.Value("-o");
+  if (!outValue) return args.Bad("pack needs -o FILE");
+  const std::string out = *outValue;
   const bool spw = EndsWith(out, ".spw");
+  if (!spw && !EndsWith(out, ".spr")) return args.Bad(out + ": pack writes .spr or .spw files");
+  const bool indexed = args.Has("--indexed");
   authoring::SprFixture spr;
   authoring::SpwFixture panorama;
   int dx = 0, dy = 0, face = -1, x = 0, y = 0;
-  bool join = false, offsetGiven = false;
-  for (int i = 2; i < argc; ++i) {
-    const std::string a = argv[i];
-    const bool hasValue = i + 1 < argc;
-    if (a == "-o" && hasValue) {
-      ++i;
-    } else if (a == "--indexed") {
-      indexed = true;
-    } else if (a == "--offset" && hasValue && ParsePair(argv[i + 1], dx, dy)) {
-      offsetGiven = true;
-      ++i;
-    } else if (a == "--at" && hasValue && ParsePair(argv[i + 1], x, y)) {
-      ++i;
-    } else if (a == "--face" && hasValue) {
-      face = std::atoi(argv[++i]);
+  bool join = false, offsetGiven = false, command = true;
+  for (const tools::Argument& item : args.Items()) {
+    const std::string& a = item.option;
+    if (a == "-o" || a == "--indexed") continue;
+    if (a == "--offset" || a == "--at") {
+      if (!ParsePair(item.value.c_str(), a == "--offset" ? dx : x, a == "--offset" ? dy : y))
+        return args.Bad(a + " takes X,Y (two whole numbers), not '" + item.value + "'");
+      offsetGiven = offsetGiven || a == "--offset";
+    } else if (a == "--face") {
+      long k = 0;
+      if (!tools::ParseWholeNumber(item.value, k) || k < 0 || k > 5)
+        return args.Bad("--face takes a face from 0 to 5, not '" + item.value + "'");
+      face = static_cast<int>(k);
     } else if (a == "--join") {
       join = true;
-    } else if (!a.empty() && a[0] == '-') {
-      std::fprintf(stderr, "sprtool: unknown or incomplete option %s\n", a.c_str());
-      return Usage();
+    } else if (command) {
+      command = false;  // "pack"
     } else {
       authoring::SpritePicture picture;
-      if (!ReadPicture(a, picture)) return 1;
+      if (!ReadPicture(item.value, picture)) return 1;
       if (!spw) {
-        if (face >= 0 || join) {
-          std::fprintf(stderr, "sprtool: --face and --join are for SPW files\n");
-          return 2;
-        }
+        if (face >= 0 || join) return args.Bad("--face and --join are for SPW files");
         spr.frames.push_back({std::move(picture), dx, dy});
       } else {
-        if (offsetGiven || face < 0 || face > 5 || (join && panorama.frames.empty())) {
-          std::fprintf(stderr,
-                       "sprtool: %s: an SPW frame needs --face 0..5 (--at X,Y, no --offset; "
-                       "--join after a first frame)\n",
-                       a.c_str());
-          return 2;
-        }
+        if (offsetGiven || face < 0 || (join && panorama.frames.empty()))
+          return args.Bad(item.value +
+                          ": an SPW frame needs --face 0..5 (--at X,Y, no --offset; --join "
+                          "after a first frame)");
         if (!join) panorama.frames.emplace_back();
         panorama.frames.back().faces[face] = {x, y, std::move(picture)};
       }
@@ -157,6 +150,7 @@ int32_t ReadFile(uint32_t, void* buffer, int32_t size, void* context) {
 void CloseFile(uint32_t, void* context) { std::fclose(*static_cast<std::FILE**>(context)); }
 
 int Info(const char* path) {
+  if (!tools::CheckInputFile("sprtool", path)) return 1;
   std::FILE* probe = std::fopen(path, "rb");
   if (!probe) {
     std::fprintf(stderr, "sprtool: cannot open %s\n", path);
@@ -210,13 +204,24 @@ int Info(const char* path) {
   return 0;
 }
 
+int Run(int argc, char** argv) {
+  tools::CToolArgs args("sprtool", kUsage);
+  if (!args.Parse(argc, argv,
+                  {{"--indexed"},
+                   {"--join"},
+                   {"-o", tools::OptionSpec::kValue},
+                   {"--offset", tools::OptionSpec::kValue},
+                   {"--at", tools::OptionSpec::kValue},
+                   {"--face", tools::OptionSpec::kValue}}))
+    return args.Status();
+  const std::vector<std::string>& o = args.Operands();
+  const std::string command = o.empty() ? "" : o[0];
+  if (command == "pack" && o.size() >= 2) return Pack(args);
+  if (!args.OnlyOptions(command, {})) return 2;
+  if (command == "info" && o.size() == 2) return Info(o[1].c_str());
+  return args.Usage();
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-  // The readers' and the library's errors go to standard error.
-  SetLogFlagReader(&LogOn);
-  StartDebugLog(nullptr, false, true);
-  if (argc >= 4 && std::strcmp(argv[1], "pack") == 0) return Pack(argc, argv);
-  if (argc == 3 && std::strcmp(argv[1], "info") == 0) return Info(argv[2]);
-  return Usage();
-}
+int main(int argc, char** argv) { return tools::GuardedMain("sprtool", argc, argv, Run); }

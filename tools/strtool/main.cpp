@@ -6,34 +6,21 @@
 #include <string>
 
 #include "authoring/StringFileWriter.h"
+#include "common/ToolArgs.h"
+#include "common/ToolInput.h"
+#include "common/ToolMain.h"
 #include "core/files/StringManager.h"
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: strtool build SOURCE.txt OUT.bin\n"
-               "       strtool dump FILE.bin\n"
-               "source lines: ID<TAB>SOUND<TAB>TEXT (escapes \\t \\n \\r \\\\ \\xHH)\n");
-  return 2;
-}
+const char kUsage[] =
+    "usage: strtool build SOURCE.txt OUT.bin\n"
+    "       strtool dump FILE.bin\n"
+    "source lines: ID<TAB>SOUND<TAB>TEXT (escapes \\t \\n \\r \\\\ \\xHH)\n";
 
-// Reports its own failure; a folder is refused (it opens as a file that reads nothing).
+// Reports its own failure.
 bool ReadFile(const char* path, std::string& out) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    std::fprintf(stderr, "strtool: %s is a folder, not a file\n", path);
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "strtool: cannot read %s\n", path);
-    return false;
-  }
-  std::ostringstream s;
-  s << in.rdbuf();
-  out = s.str();
-  return true;
+  return tools::ReadInputFile("strtool", path, out);
 }
 
 int Build(const char* source, const char* output) {
@@ -60,10 +47,16 @@ int Dump(const char* path) {
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+int Run(int argc, char** argv) {
+  tools::CToolArgs args("strtool", kUsage);
+  if (!args.Parse(argc, argv, {})) return args.Status();
+  const std::vector<std::string>& o = args.Operands();
+  const std::string command = o.empty() ? "" : o[0];
+  if (command == "build" && o.size() == 3) return Build(o[1].c_str(), o[2].c_str());
+  if (command == "dump" && o.size() == 2) return Dump(o[1].c_str());
+  return args.Usage();
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[1]) == "build") return Build(argv[2], argv[3]);
-  if (argc == 3 && std::string(argv[1]) == "dump") return Dump(argv[2]);
-  return Usage();
-}
+int main(int argc, char** argv) { return tools::GuardedMain("strtool", argc, argv, Run); }

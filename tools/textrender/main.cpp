@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "common/ToolArgs.h"
+#include "common/ToolInput.h"
+#include "common/ToolMain.h"
 #include "display/DirectDrawSurface.h"
 #include "display/DirectX.h"
 #include "host/Display.h"
@@ -34,32 +37,20 @@ namespace {
 
 constexpr int kMaxSide = 4096;
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: textrender [options] OUT.png (TEXT | --file FILE)\n"
-               "  --font N        game font 0..9 (default 0)\n"
-               "  --all           the text in each of the ten fonts, one under the other\n"
-               "  --width PIXELS  line width (default 400)\n"
-               "  --charset N     character set of the fonts and the text (0; 128 Shift-JIS,\n"
-               "                  204 Cyrillic, 238 Central European)\n"
-               "  --justify H     0 left, 1 right, 2 centre, 3 justified, 4 natural (default)\n"
-               "  --colour HEX    text colour 0xAARRGGBB (default 0xFFFFFFFF)\n"
-               "  --bits 16|32    surface depth (default 32)\n"
-               "  --file FILE     the text's bytes from a file ('\\r\\n' ends a paragraph)\n"
-               "TEXT is UTF-8 (as a terminal types it), converted to the code page of the\n"
-               "character set; \\n in it stands for a paragraph break. FILE holds the bytes as\n"
-               "the game's data does, in that code page.\n");
-  return 2;
-}
-
-bool ParseInt(const char* text, int& value, int base = 10) {
-  char* end = nullptr;
-  errno = 0;
-  long v = std::strtol(text, &end, base);
-  if (errno || !end || *end || end == text || v < -0x7FFFFFFFL || v > 0x7FFFFFFFL) return false;
-  value = static_cast<int>(v);
-  return true;
-}
+const char kUsage[] =
+    "usage: textrender [options] OUT.png (TEXT | --file FILE)\n"
+    "  --font N        game font 0..9 (default 0)\n"
+    "  --all           the text in each of the ten fonts, one under the other\n"
+    "  --width PIXELS  line width (default 400)\n"
+    "  --charset N     character set of the fonts and the text (0; 128 Shift-JIS,\n"
+    "                  204 Cyrillic, 238 Central European)\n"
+    "  --justify H     0 left, 1 right, 2 centre, 3 justified, 4 natural (default)\n"
+    "  --colour HEX    text colour 0xAARRGGBB (default 0xFFFFFFFF)\n"
+    "  --bits 16|32    surface depth (default 32)\n"
+    "  --file FILE     the text's bytes from a file ('\\r\\n' ends a paragraph)\n"
+    "TEXT is UTF-8 (as a terminal types it), converted to the code page of the\n"
+    "character set; \\n in it stands for a paragraph break. FILE holds the bytes as\n"
+    "the game's data does, in that code page.\n";
 
 // "\n" in a command-line text becomes a paragraph break.
 std::string Unescape(const std::string& text) {
@@ -85,54 +76,43 @@ bool SelectDisplayDriver() {
   return false;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
+  tools::CToolArgs args("textrender", kUsage);
+  if (!args.Parse(argc, argv,
+                  {{"--font", tools::OptionSpec::kValue},
+                   {"--all"},
+                   {"--width", tools::OptionSpec::kValue},
+                   {"--charset", tools::OptionSpec::kValue},
+                   {"--justify", tools::OptionSpec::kValue},
+                   {"--colour", tools::OptionSpec::kValue},
+                   {"--bits", tools::OptionSpec::kValue},
+                   {"--file", tools::OptionSpec::kValue}}))
+    return args.Status();
   int font = 0, width = 400, charset = 0, justify = kJustifyNatural, bits = 32;
+  if (!args.Number("--font", 0, kGameFontCount - 1, font) ||
+      !args.Number("--width", 1, kMaxSide, width) || !args.Number("--charset", 0, 255, charset) ||
+      !args.Number("--justify", 0, 4, justify) || !args.Number("--bits", 16, 32, bits))
+    return 2;
+  if (bits != 16 && bits != 32) return args.Bad("--bits takes 16 or 32");
   uint32_t colour = 0xFFFFFFFF;
-  std::string out, text, file;
-  bool haveText = false, all = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    auto value = [&](int& target, int base = 10) {
-      return i + 1 < argc && ParseInt(argv[++i], target, base);
-    };
-    if (a == "--help" || a == "-h") {
-      Usage();
-      return 0;
-    } else if (a == "--font") {
-      if (!value(font) || font < 0 || font >= kGameFontCount) return Usage();
-    } else if (a == "--all") {
-      all = true;
-    } else if (a == "--width") {
-      if (!value(width) || width < 1 || width > kMaxSide) return Usage();
-    } else if (a == "--charset") {
-      if (!value(charset) || charset < 0 || charset > 255) return Usage();
-    } else if (a == "--justify") {
-      if (!value(justify) || justify < 0 || justify > 4) return Usage();
-    } else if (a == "--bits") {
-      if (!value(bits) || (bits != 16 && bits != 32)) return Usage();
-    } else if (a == "--colour") {
-      if (i + 1 >= argc) return Usage();
-      char* end = nullptr;
-      unsigned long c = std::strtoul(argv[++i], &end, 16);
-      if (!end || *end || c > 0xFFFFFFFFul) return Usage();
-      colour = static_cast<uint32_t>(c);
-    } else if (a == "--file") {
-      if (i + 1 >= argc) return Usage();
-      file = argv[++i];
-    } else if (!a.empty() && a[0] == '-') {
-      return Usage();
-    } else if (out.empty()) {
-      out = a;
-    } else if (!haveText) {
-      text = a;
-      haveText = true;
-    } else {
-      return Usage();
-    }
+  if (const std::string* text = args.Value("--colour")) {
+    long c = 0;
+    std::string digits = *text;
+    if (digits.rfind("0x", 0) == 0 || digits.rfind("0X", 0) == 0) digits.erase(0, 2);
+    if (digits.empty() || digits.size() > 8 || !tools::ParseWholeNumber(digits, c, 16) || c < 0)
+      return args.Bad("--colour takes a colour 0xAARRGGBB, not '" + *text + "'");
+    colour = static_cast<uint32_t>(c);
   }
-  if (out.empty() || haveText == !file.empty()) return Usage();
+  const bool all = args.Has("--all");
+  const std::string file = args.Value("--file") ? *args.Value("--file") : std::string();
+  const std::vector<std::string>& o = args.Operands();
+  const bool haveText = o.size() == 2;
+  if (o.empty() || o.size() > 2 || haveText == !file.empty())
+    return args.Bad(o.empty() ? "no OUT.png given" : "give one TEXT, or --file FILE");
+  const std::string out = o[0];
+  if (!tools::HasExtension(out, ".png"))
+    return args.Bad(out + ": textrender writes PNG pictures (.png)");
+  std::string text = haveText ? o[1] : std::string();
   if (haveText) {
     const int codePage = host::CodePageOfCharset(charset);
     if (!host::Utf8ToCodePage(codePage, text, text)) {
@@ -144,14 +124,7 @@ int main(int argc, char** argv) {
     text = Unescape(text);
   }
   if (!file.empty()) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "textrender: cannot open %s\n", file.c_str());
-      return 1;
-    }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    text = bytes.str();
+    if (!tools::ReadInputFile("textrender", file, text)) return 1;
     if (text.find('\0') != std::string::npos) text.resize(text.find('\0'));
   }
 
@@ -222,3 +195,7 @@ int main(int argc, char** argv) {
   ReleaseDirectXObjects();
   return status;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return tools::GuardedMain("textrender", argc, argv, Run); }

@@ -2,25 +2,24 @@
 // 32-bit top-row-first one (alpha kept, from the pixels or from a 32-bit colour map).
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
+#include <sstream>
+#include <string>
 
+#include "common/ToolArgs.h"
+#include "common/ToolInput.h"
+#include "common/ToolMain.h"
 #include "image/ImageCopy.h"
 #include "image/TgaReader.h"
-#include "platform/DebugLog.h"
 
 using namespace Vorngen;
 
 namespace {
 
-bool LogOn() { return true; }
-
-int Usage() {
-  std::fprintf(stderr,
-               "usage: tgatool info FILE\n"
-               "       tgatool convert IN OUT\n");
-  return 2;
-}
+const char kUsage[] =
+    "usage: tgatool info FILE\n"
+    "       tgatool convert IN OUT.tga\n"
+    "info prints what a TGA file holds; convert writes it as an uncompressed 32-bit TGA file\n";
 
 const char* TypeName(int type) {
   switch (type) {
@@ -37,17 +36,32 @@ const char* TypeName(int type) {
   }
 }
 
+int Refuse(const char* path) {
+  const char* why = TgaReader::LastRefusal();
+  std::fprintf(stderr, "tgatool: %s: not a TGA file the reader accepts: %s\n", path,
+               *why ? why : "it cannot be read");
+  return 1;
+}
+
+// The file read whole as the engine reads it, so that a cut or damaged file is refused by both
+// commands with the reader's reason.
+bool Load(const char* path, std::istringstream& in, CMipImage& image, CMipImage& palette) {
+  std::string bytes;
+  if (!tools::ReadInputFile("tgatool", path, bytes)) return false;
+  in.str(std::move(bytes));
+  if (TgaReader::LoadImage(in, image, palette)) return true;
+  Refuse(path);
+  return false;
+}
+
 int Info(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "tgatool: cannot open %s\n", path);
-    return 1;
-  }
+  std::istringstream in;
+  CMipImage image, palette;
+  if (!Load(path, in, image, palette)) return 1;
+  in.clear();
+  in.seekg(0);
   TgaHeader h;
-  if (!TgaReader::ReadHeader(in, h)) {
-    std::fprintf(stderr, "tgatool: %s is not a TGA file the reader accepts\n", path);
-    return 1;
-  }
+  if (!TgaReader::ReadHeader(in, h)) return Refuse(path);
   std::printf("width %u\nheight %u\ndepth %u\ntype %u (%s)\nrows %s\n", h.width, h.height,
               h.pixelDepth, h.imageType, TypeName(h.imageType),
               (h.descriptor & 0x20) ? "top-down" : "bottom-up");
@@ -59,16 +73,11 @@ int Info(const char* path) {
 }
 
 int Convert(const char* from, const char* to) {
-  std::ifstream in(from, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "tgatool: cannot open %s\n", from);
-    return 1;
-  }
+  std::string bytes;
+  if (!tools::ReadInputFile("tgatool", from, bytes)) return 1;
+  std::istringstream in(std::move(bytes));
   CMipImage colour;
-  if (!TgaReader::LoadArgb(in, colour)) {
-    std::fprintf(stderr, "tgatool: cannot read %s\n", from);
-    return 1;
-  }
+  if (!TgaReader::LoadArgb(in, colour)) return Refuse(from);
   std::ofstream out(to, std::ios::binary | std::ios::trunc);
   if (!out || !TgaReader::WriteTga(out, colour)) {
     std::fprintf(stderr, "tgatool: cannot write %s\n", to);
@@ -82,13 +91,20 @@ int Convert(const char* from, const char* to) {
   return 0;
 }
 
+int Run(int argc, char** argv) {
+  tools::CToolArgs args("tgatool", kUsage);
+  if (!args.Parse(argc, argv, {})) return args.Status();
+  const std::vector<std::string>& operands = args.Operands();
+  const std::string command = operands.empty() ? "" : operands[0];
+  if (command == "info" && operands.size() == 2) return Info(operands[1].c_str());
+  if (command == "convert" && operands.size() == 3) {
+    if (!tools::HasExtension(operands[2], ".tga"))
+      return args.Bad(operands[2] + ": convert writes TGA files (.tga)");
+    return Convert(operands[1].c_str(), operands[2].c_str());
+  }
+  return args.Usage();
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-  // The reader's errors go to standard error.
-  SetLogFlagReader(&LogOn);
-  StartDebugLog(nullptr, false, true);
-  if (argc == 3 && std::strcmp(argv[1], "info") == 0) return Info(argv[2]);
-  if (argc == 4 && std::strcmp(argv[1], "convert") == 0) return Convert(argv[2], argv[3]);
-  return Usage();
-}
+int main(int argc, char** argv) { return tools::GuardedMain("tgatool", argc, argv, Run); }

@@ -167,6 +167,31 @@ TEST(BigFileArchive, ToolCreatesListsAndPrintsEveryEntry) {
   EXPECT_EQ(listed.find("SCP\\\t"), std::string::npos) << listed;
 }
 
+// Links below the folder are left out with a warning: followed, a link to a file outside named
+// an entry "..\..\outside", and a link to a folder above looped or copied it again.
+TEST(BigFileArchive, ToolLeavesSymbolicLinksOutOfTheArchive) {
+  testsupport::TempDir dir;
+  dir.Write("outside.txt", "secret");
+  dir.Write("DIR/a.txt", "kept");
+  dir.Write("DIR/sub/b.txt", "kept too");
+  namespace fs = std::filesystem;
+  fs::create_symlink(dir.Path() / "outside.txt", dir.Path() / "DIR/sub/file-link");
+  fs::create_directory_symlink(dir.Path(), dir.Path() / "DIR/sub/folder-link");
+  fs::create_symlink("b.txt", dir.Path() / "DIR/sub/sibling-link");
+  const std::string archive = (dir.Path() / "t.bf").string();
+  const testsupport::ToolStreams made = testsupport::RunToolStreams(
+      "bftool", "create " + archive + " " + (dir.Path() / "DIR").string());
+  ASSERT_EQ(made.status, 0) << made.err;
+  for (const char* link : {"file-link", "folder-link", "sibling-link"})
+    EXPECT_NE(made.err.find("warning: " + (dir.Path() / "DIR/sub" / link).string() +
+                            " is a symbolic link, left out\n"),
+              std::string::npos)
+        << made.err;
+  const testsupport::ToolRun list = testsupport::RunTool("bftool", "list " + archive);
+  ASSERT_EQ(list.status, 0) << list.output;
+  EXPECT_EQ(list.output, "a.txt\t4\tstored\nsub\\b.txt\t8\tstored\n");
+}
+
 TEST(BigFileArchive, ToolSaysWhyItRefusesAnArchive) {
   CBigFileWriter writer;
   writer.AddFile("scp\\main.scp", std::string(300, 'x'));
