@@ -7,19 +7,19 @@
 
 #include "core/CoreLinks.h"
 #include "core/DataBase.h"
+#include "core/Texture.h"
 #include "core/files/FileManager.h"
-#include "core/print/PrintServices.h"
 #include "core/files/ScriptFileSource.h"
 #include "core/files/StringManager.h"
+#include "core/print/PrintServices.h"
 #include "core/screen/Fader.h"
-#include "core/Texture.h"
+#include "display/DirectDrawWindow.h"
 #include "host/Clock.h"
 #include "host/Paths.h"
 #include "host/Profile.h"
 #include "host/Random.h"
 #include "image/PixelFormat.h"
 #include "platform/DebugLog.h"
-#include "display/DirectDrawWindow.h"
 #include "platform/HiResClock.h"
 #include "platform/Task.h"
 #include "render3d/Camera.h"
@@ -156,8 +156,11 @@ bool CCore::GetConfigValue(const char* section, const char* key, std::string& ou
 }
 
 bool CCore::SetConfigValue(const char* section, const char* key, const char* value) {
-  host::WriteProfileString(section, key, value, m_configPath);
-  return true;
+  std::string reason;
+  if (host::WriteProfileString(section, key, value, m_configPath, &reason)) return true;
+  LogMessage("Erreur ( CCore \\ SetConfigValue ) : écriture impossible de %s dans %s (%s)\n", key,
+             m_configPath.c_str(), reason.c_str());
+  return false;
 }
 
 bool CCore::GetOption(const char* key, std::string& out) const {

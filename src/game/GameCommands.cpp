@@ -55,14 +55,16 @@ const char* SetProfileCommand(CGameCore& game, const char* args) {
 
 const char* GetProfile(CGameCore& game, const char*) { return game.GetProfileName().c_str(); }
 
+// No result once written; "0" when nothing was written.
 const char* SetProfileVar(CGameCore& game, const char* args) {
   const std::string text = args;
   const size_t blank = text.find(' ');
-  if (blank == std::string::npos) return nullptr;
+  if (blank == std::string::npos) return kNo;
   std::string value;
   CArgReader(text.c_str() + blank + 1).Word(value);
-  game.WriteProfileKey(game.GetProfileName(), text.substr(0, blank).c_str(), value.c_str());
-  return nullptr;
+  const bool written =
+      game.WriteProfileKey(game.GetProfileName(), text.substr(0, blank).c_str(), value.c_str());
+  return written ? nullptr : kNo;
 }
 
 // The key's value, or an empty text when the key is missing or empty: a script never reads
@@ -135,8 +137,7 @@ const char* MsgBox(CGameCore& game, const char* args) {
 }
 
 const char* MediaView(CGameCore& game, const char* args) {
-  game.AddSeenMedia(args);
-  return kYes;
+  return game.AddSeenMedia(args) ? kYes : kNo;
 }
 
 const char* PlayComics(CGameCore& game, const char* args) {

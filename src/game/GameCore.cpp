@@ -119,6 +119,7 @@ bool CGameCore::Destroy() {
 bool CGameCore::Start(const CoreCreateParams& params) {
   if (!Create(params)) return false;
   AttachSaveSections();
+  RepairProfiles();
   CreateProfile(kFirstProfile);
   m_filter.Create(m_filterColour);
   BuildMenu();  // the game's menu, from its script; a root without one starts without

@@ -118,25 +118,45 @@ class CGameCore : public CCore {
   std::string UsersFolder();
   std::string ProfileFolder(const std::string& profile);
   // Makes the profile's folder and options file when the folder does not exist; false when it
-  // exists, cannot be made or the name is not a folder name.
+  // exists, cannot be made or the name is not a folder name. A folder that exists gets the
+  // options it lacks.
   bool CreateProfile(const std::string& name);
+  // At start: removes what interrupted writes left beside the engine's configuration and in the
+  // profile folders, and gives every profile the options it lacks, keeping those it has.
+  void RepairProfiles();
   // Makes the profile current and applies its options; false for a name that is not a folder
   // name, which changes nothing.
   bool SetProfile(const std::string& name);
   const std::string& GetProfileName() const { return m_profileName; }
   // One key of the profile's [OPTIONS]: false, leaving value as it was, when empty or missing.
   bool ReadProfileKey(const std::string& profile, const char* key, std::string& value);
-  // False for a key or value that the options file cannot hold as one line of one key.
+  // False for a key or value that the options file cannot hold as one line of one key, and
+  // when the file cannot be written (logged with the reason); the file is then as it was.
   bool WriteProfileKey(const std::string& profile, const char* key, const char* value);
   int GetProfileCount() const;
   // The profile folders of the Users folder, by whole name; false at the end.
   bool GetFirstProfile(std::string& name);
   bool GetNextProfile(std::string& name);
   // Adds a line to the current profile's list of seen media unless a line is the same in any
-  // letter case; the file is made when missing.
-  void AddSeenMedia(const std::string& media);
+  // letter case; the file is made when missing. True when the media is listed; false, logged,
+  // when it cannot be (a name the list cannot hold, a full list, a failed write).
+  bool AddSeenMedia(const std::string& media);
   // The current profile's list of seen media.
   std::string SeenMediaFile();
+  // The list is read up to these bounds (a line counts its line feed); longer lines and what
+  // lies past the bounds are skipped and logged.
+  static constexpr size_t kMaxSeenMediaLine = 254;
+  static constexpr size_t kMaxSeenMediaLines = 4096;
+  static constexpr size_t kMaxSeenMediaBytes = size_t{1} << 20;
+  struct SeenMediaList {
+    std::string bytes;               // the bytes read
+    std::vector<std::string> lines;  // those within the bounds, without their line ends
+    size_t lineCount = 0;            // the lines read, skipped ones included
+    bool complete = true;            // false when the bounds cut the file short
+  };
+  // Reads the list; false, logged under `where`, when the file exists but does not read. A
+  // missing file is an empty list.
+  bool ReadSeenMediaList(SeenMediaList& list, const char* where);
   // Applies the first character of a warp speed ('0' to '4') to the panorama speed and the
   // mouse velocity; false, changing nothing, for any other.
   static bool ApplyWarpSpeed(const char* value);

@@ -1,16 +1,19 @@
 // Player profiles: the folders of "Users" beside the data root, their options file, applying a
 // profile to the engine, their enumeration and the list of media a player has seen.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string_view>
+#include <vector>
 
 #include "core/files/StringManager.h"
 #include "core/save/SaveManager.h"
 #include "game/GameCore.h"
 #include "host/CodePage.h"
+#include "host/FileReplace.h"
 #include "host/Profile.h"
 #include "panorama/WarpItem.h"
 #include "platform/DebugLog.h"
@@ -46,6 +49,60 @@ std::string OptionsPath(CGameCore& game, const std::string& profile) {
 void LogUnsafeProfile(const char* where) {
   LogMessage("Erreur ( CGameCore \\ %s ) : nom de profil refusé !\n", where);
 }
+
+// Writes the keys into the profile's [OPTIONS] in one replacement of the file; a key or value
+// that the file cannot hold as one line of one key writes nothing.
+bool WriteOptions(CGameCore& game, const std::string& profile,
+                  std::span<const host::ProfileEntry> entries) {
+  bool valid = IsSafeProfile(profile);
+  for (const host::ProfileEntry& entry : entries)
+    valid = valid && IsOptionText(entry.key, true) && IsOptionText(entry.value, false);
+  if (!valid) {
+    LogMessage("Erreur ( CGameCore \\ WriteProfileKey ) : option refusée !\n");
+    return false;
+  }
+  const std::string path = OptionsPath(game, profile);
+  std::string reason;
+  if (WriteProfileStrings(kProfileSection, entries, path, &reason)) return true;
+  LogMessage("Erreur ( CGameCore \\ WriteProfileKey ) : écriture impossible de %s (%s)\n",
+             path.c_str(), reason.c_str());
+  return false;
+}
+
+// Writes the options the profile lacks (missing or empty) with the values a new profile gets,
+// in the order a new profile holds them, and keeps those it has. A profile that gets its name
+// now was never counted: it is numbered and counted as a new one.
+bool CompleteProfile(CGameCore& game, const std::string& name) {
+  const int count = game.GetProfileCount();
+  std::string use32, hardware, resolution;
+  game.GetOption("bUse32BitsScreen", use32);
+  game.GetOption("bUseHardware", hardware);
+  game.GetOption("bScreenResolution", resolution);
+  const std::string displayName =
+      std::string(game.GetStringManager().GetString(kProfileNameTextId)) + std::to_string(count);
+  const std::pair<const char*, std::string> defaults[] = {
+      {"sName", displayName},      {"bSubtitle", "1"}, {"bContextualHelp", "1"},
+      {"bUseHardware", hardware},  {"bUse32", use32},  {"nWarpSpeed", "2"},
+      {"nResolution", resolution}, {"nVolume", "100"}, {"nAvatar", "1"}};
+  std::vector<host::ProfileEntry> missing;
+  for (const auto& [key, value] : defaults) {
+    std::string present;
+    if (!game.ReadProfileKey(name, key, present)) missing.push_back({key, value});
+  }
+  if (missing.empty()) return true;
+  if (!WriteOptions(game, name, missing)) return false;
+  if (missing.front().key == "sName")
+    game.SetOption("nProfiles", std::to_string(count + 1).c_str());
+  return true;
+}
+
+// Removes what an interrupted write left in a folder the game writes to: the shared writer's
+// temporary files and the options writer's earlier "config.ini.XXXXXX" ones.
+void RemoveStaleWrites(const std::string& folder) {
+  for (const std::string& path : host::RemoveStaleReplaceFiles(folder, {kOptionsFile}))
+    LogMessage("Info( CGameCore \\ RepairProfiles ) : fichier temporaire supprimé : %s\n",
+               path.c_str());
+}
 }  // namespace
 
 std::string CGameCore::UsersFolder() {
@@ -61,25 +118,25 @@ bool CGameCore::CreateProfile(const std::string& name) {
     LogUnsafeProfile("CreateProfile");
     return false;
   }
-  const int count = GetProfileCount();
   std::error_code error;
   fs::create_directories(UsersFolder(), error);
-  if (!fs::create_directory(ProfileFolder(name), error)) return false;
-  const std::string path = OptionsPath(*this, name);
-  if (FILE* file = std::fopen(path.c_str(), "wt")) std::fclose(file);
-  std::string use32, hardware, resolution;
-  GetOption("bUse32BitsScreen", use32);
-  GetOption("bUseHardware", hardware);
-  GetOption("bScreenResolution", resolution);
-  const std::string displayName =
-      std::string(GetStringManager().GetString(kProfileNameTextId)) + std::to_string(count);
-  const std::pair<const char*, std::string> keys[] = {
-      {"sName", displayName},      {"bSubtitle", "1"}, {"bContextualHelp", "1"},
-      {"bUseHardware", hardware},  {"bUse32", use32},  {"nWarpSpeed", "2"},
-      {"nResolution", resolution}, {"nVolume", "100"}, {"nAvatar", "1"}};
-  for (const auto& [key, value] : keys) WriteProfileKey(name, key, value.c_str());
-  SetOption("nProfiles", std::to_string(count + 1).c_str());
-  return true;
+  if (fs::create_directory(ProfileFolder(name), error)) return CompleteProfile(*this, name);
+  // A folder made by hand, or by a creation cut short, gets the options it lacks.
+  if (fs::is_directory(ProfileFolder(name), error)) CompleteProfile(*this, name);
+  return false;
+}
+
+void CGameCore::RepairProfiles() {
+  RemoveStaleWrites(fs::path(GetConfigPath()).parent_path().string());
+  std::error_code error;
+  for (fs::directory_iterator it(UsersFolder(), error), end; !error && it != end;
+       it.increment(error)) {
+    std::error_code kind;
+    const std::string name = it->path().filename().string();
+    if (!it->is_directory(kind) || !IsSafeProfile(name)) continue;
+    RemoveStaleWrites(it->path().string());
+    CompleteProfile(*this, name);
+  }
 }
 
 bool CGameCore::ApplyWarpSpeed(const char* value) {
@@ -142,12 +199,9 @@ bool CGameCore::ReadProfileKey(const std::string& profile, const char* key, std:
 }
 
 bool CGameCore::WriteProfileKey(const std::string& profile, const char* key, const char* value) {
-  if (!IsSafeProfile(profile) || !key || !value || !IsOptionText(key, true) ||
-      !IsOptionText(value, false)) {
-    LogMessage("Erreur ( CGameCore \\ WriteProfileKey ) : option refusée !\n");
-    return false;
-  }
-  return WriteProfileString(kProfileSection, key, value, OptionsPath(*this, profile));
+  // A missing key or value is refused as an empty key is.
+  const host::ProfileEntry entry{key && value ? key : "", value ? value : ""};
+  return WriteOptions(*this, profile, std::span(&entry, 1));
 }
 
 int CGameCore::GetProfileCount() const {
@@ -180,25 +234,82 @@ std::string CGameCore::SeenMediaFile() {
   return (fs::path(ProfileFolder(m_profileName)) / kMediaFile).string();
 }
 
-void CGameCore::AddSeenMedia(const std::string& media) {
-  if (!IsSafeProfile(m_profileName) || media.empty() ||
-      media.find_first_of("\r\n") != std::string::npos)
-    return;
+bool CGameCore::ReadSeenMediaList(SeenMediaList& list, const char* where) {
+  list = SeenMediaList();
   const std::string path = SeenMediaFile();
-  bool endsLine = true;
-  {
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-      endsLine = !in.eof();
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (host::EqualsNoCase(line, media)) return;
-    }
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    if (errno == ENOENT) return true;
+    LogMessage("Erreur ( CGameCore \\ %s ) : lecture impossible de %s (%s)\n", where, path.c_str(),
+               std::strerror(errno));
+    return false;
   }
-  std::ofstream out(path, std::ios::binary | std::ios::app);
+  list.bytes.resize(kMaxSeenMediaBytes);
+  list.bytes.resize(std::fread(list.bytes.data(), 1, list.bytes.size(), file));
+  const bool more = list.bytes.size() == kMaxSeenMediaBytes && std::fgetc(file) != EOF;
+  const int error = std::ferror(file) ? errno : 0;
+  std::fclose(file);
+  if (error != 0) {
+    LogMessage("Erreur ( CGameCore \\ %s ) : lecture impossible de %s (%s)\n", where, path.c_str(),
+               std::strerror(error));
+    return false;
+  }
+  list.complete = !more;
+  const std::string_view bytes = list.bytes;
+  size_t pos = 0;
+  while (pos < bytes.size()) {
+    size_t end = bytes.find('\n', pos);
+    // A last line cut by the bound is beyond it; one the file ends without is a line.
+    if (end == std::string_view::npos && more) break;
+    if (end == std::string_view::npos) end = bytes.size();
+    if (list.lineCount == kMaxSeenMediaLines) {
+      list.complete = false;
+      break;
+    }
+    ++list.lineCount;
+    std::string_view line = bytes.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.size() + 1 > kMaxSeenMediaLine)
+      LogMessage("Erreur ( CGameCore \\ %s ) : ligne %zu trop longue (%zu) !\n", where,
+                 list.lineCount, line.size());
+    else
+      list.lines.emplace_back(line);
+    pos = end + 1;
+  }
+  if (!list.complete)
+    LogMessage(
+        "Erreur ( CGameCore \\ %s ) : %s dépasse %zu lignes ou %zu octets, la suite est "
+        "ignorée !\n",
+        where, path.c_str(), kMaxSeenMediaLines, kMaxSeenMediaBytes);
+  return true;
+}
+
+bool CGameCore::AddSeenMedia(const std::string& media) {
+  if (!IsSafeProfile(m_profileName) || media.empty() || media.size() + 1 > kMaxSeenMediaLine ||
+      media.find_first_of("\r\n") != std::string::npos) {
+    LogMessage("Erreur ( CGameCore \\ AddSeenMedia ) : media refusé !\n");
+    return false;
+  }
+  SeenMediaList list;
+  if (!ReadSeenMediaList(list, "AddSeenMedia")) return false;
+  for (const std::string& line : list.lines)
+    if (host::EqualsNoCase(line, media)) return true;
+  std::string bytes = std::move(list.bytes);
   // A last line without its line feed gets one before the new line.
-  if (!endsLine) out << '\n';
-  out << media << '\n';
+  if (!bytes.empty() && bytes.back() != '\n') bytes += '\n';
+  bytes += media;
+  bytes += '\n';
+  const std::string path = SeenMediaFile();
+  if (!list.complete || list.lineCount >= kMaxSeenMediaLines || bytes.size() > kMaxSeenMediaBytes) {
+    LogMessage("Erreur ( CGameCore \\ AddSeenMedia ) : %s est plein, %s non ajouté !\n",
+               path.c_str(), media.c_str());
+    return false;
+  }
+  std::string reason;
+  if (host::ReplaceFile(path, bytes, &reason)) return true;
+  LogMessage("Erreur ( CGameCore \\ AddSeenMedia ) : écriture impossible de %s (%s)\n",
+             path.c_str(), reason.c_str());
+  return false;
 }
 
 }  // namespace Vorngen

@@ -1,38 +1,39 @@
 // INI profile reader and writer.
 #include "host/Profile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "host/CodePage.h"
 #include "host/FileCheck.h"
+#include "host/FileReplace.h"
 
 namespace host {
 namespace {
 
 constexpr size_t kMaxProfileBytes = 16u << 20;
 
+// False with errno set when the file does not open, does not read or is too big.
 bool ReadWholeFile(const std::string& path, std::string& out) {
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
   out.clear();
   char chunk[65536];
-  bool ok = true;
+  int error = 0;
   while (size_t n = std::fread(chunk, 1, sizeof chunk, f)) {
     if (out.size() + n > kMaxProfileBytes) {
-      ok = false;
+      error = EFBIG;
       break;
     }
     out.append(chunk, n);
   }
-  if (std::ferror(f)) ok = false;
+  if (error == 0 && std::ferror(f)) error = errno != 0 ? errno : EIO;
   std::fclose(f);
-  return ok;
+  errno = error;
+  return error == 0;
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -107,30 +108,39 @@ bool FindValue(std::string_view file, std::string_view section, std::string_view
   return false;
 }
 
-bool WriteAtomically(const std::string& path, const std::string& bytes) {
-  std::string temp = path + ".XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) return false;
-  struct stat st;
-  if (stat(path.c_str(), &st) == 0)
-    fchmod(fd, st.st_mode & 07777);
-  else
-    fchmod(fd, 0644);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) {
-      close(fd);
-      unlink(temp.c_str());
-      return false;
+// The file's text with key set in section, the rest kept.
+std::string SetKey(const std::string& file, std::string_view section, std::string_view key,
+                   std::string_view value) {
+  const char* eol = file.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+  std::string entry = std::string(key) + "=" + std::string(value) + eol;
+
+  std::vector<Line> lines = SplitLines(file);
+  bool found = false;
+  size_t insertAt = 0;  // just past the section's last non-blank line
+  std::string_view name, k, v;
+  for (size_t i = 0; i < lines.size() && !found; ++i) {
+    if (!SectionName(lines[i].text, name) || !EqualsNoCase(name, section)) continue;
+    found = true;
+    insertAt = lines[i].end;
+    for (size_t j = i + 1; j < lines.size() && !SectionName(lines[j].text, name); ++j) {
+      if (KeyValue(lines[j].text, k, v) && EqualsNoCase(k, key))
+        return file.substr(0, lines[j].begin) + entry + file.substr(lines[j].end);
+      if (!Trim(lines[j].text).empty()) insertAt = lines[j].end;
     }
-    done += static_cast<size_t>(n);
   }
-  if (fsync(fd) != 0 || close(fd) != 0 || rename(temp.c_str(), path.c_str()) != 0) {
-    unlink(temp.c_str());
-    return false;
+  if (found) {
+    std::string before = file.substr(0, insertAt);
+    if (!before.empty() && before.back() != '\n') before += eol;
+    return before + entry + file.substr(insertAt);
   }
-  return true;
+  std::string out = file;
+  if (!out.empty() && out.back() != '\n') out += eol;
+  out += '[';
+  out.append(section);
+  out += ']';
+  out += eol;
+  out += entry;
+  return out;
 }
 
 }  // namespace
@@ -161,50 +171,30 @@ int GetProfileInt(std::string_view section, std::string_view key, int def,
   return v > INT_MAX ? INT_MAX : static_cast<int>(v);
 }
 
-bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
-                        const std::string& path) {
-  if (section.empty() || key.empty()) return false;
+bool WriteProfileStrings(std::string_view section, std::span<const ProfileEntry> entries,
+                         const std::string& path, std::string* reason) {
+  bool named = !section.empty();
+  for (const ProfileEntry& entry : entries) named = named && !entry.key.empty();
+  if (!named) {
+    if (reason) *reason = std::strerror(EINVAL);
+    return false;
+  }
   std::string file;
   if (!ReadWholeFile(path, file)) {
-    if (FILE* probe = std::fopen(path.c_str(), "rb")) {  // exists but unreadable or too big
-      std::fclose(probe);
+    if (errno != ENOENT) {
+      if (reason) *reason = std::strerror(errno);
       return false;
     }
     file.clear();
   }
-  const char* eol = file.find("\r\n") != std::string::npos ? "\r\n" : "\n";
-  std::string entry = std::string(key) + "=" + std::string(value) + eol;
+  for (const ProfileEntry& entry : entries) file = SetKey(file, section, entry.key, entry.value);
+  return ReplaceFile(path, file, reason);
+}
 
-  std::vector<Line> lines = SplitLines(file);
-  bool found = false;
-  size_t insertAt = 0;  // just past the section's last non-blank line
-  std::string_view name, k, v;
-  for (size_t i = 0; i < lines.size() && !found; ++i) {
-    if (!SectionName(lines[i].text, name) || !EqualsNoCase(name, section)) continue;
-    found = true;
-    insertAt = lines[i].end;
-    for (size_t j = i + 1; j < lines.size() && !SectionName(lines[j].text, name); ++j) {
-      if (KeyValue(lines[j].text, k, v) && EqualsNoCase(k, key))
-        return WriteAtomically(path,
-                               file.substr(0, lines[j].begin) + entry + file.substr(lines[j].end));
-      if (!Trim(lines[j].text).empty()) insertAt = lines[j].end;
-    }
-  }
-  std::string out;
-  if (found) {
-    std::string before = file.substr(0, insertAt);
-    if (!before.empty() && before.back() != '\n') before += eol;
-    out = before + entry + file.substr(insertAt);
-  } else {
-    out = file;
-    if (!out.empty() && out.back() != '\n') out += eol;
-    out += '[';
-    out.append(section);
-    out += ']';
-    out += eol;
-    out += entry;
-  }
-  return WriteAtomically(path, out);
+bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
+                        const std::string& path, std::string* reason) {
+  const ProfileEntry entry{key, value};
+  return WriteProfileStrings(section, std::span(&entry, 1), path, reason);
 }
 
 }  // namespace host

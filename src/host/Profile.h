@@ -1,6 +1,7 @@
 // INI profile strings with the Windows rules.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,12 +20,23 @@ std::string GetProfileString(std::string_view section, std::string_view key, std
 int GetProfileInt(std::string_view section, std::string_view key, int def, const std::string& path);
 
 // Sets key in section, creating the file and the section when needed and keeping the rest of
-// the file. The file is replaced atomically (temporary file, then rename).
+// the file. The file is replaced whole (ReplaceFile); on failure it is as it was and reason
+// (when given) says why.
 bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
-                        const std::string& path);
+                        const std::string& path, std::string* reason = nullptr);
+
+struct ProfileEntry {
+  std::string_view key;
+  std::string_view value;
+};
+
+// Sets every entry's key in section, in order, in one replacement of the file.
+bool WriteProfileStrings(std::string_view section, std::span<const ProfileEntry> entries,
+                         const std::string& path, std::string* reason = nullptr);
 
 }  // namespace host
 
 using host::GetProfileInt;
 using host::GetProfileString;
 using host::WriteProfileString;
+using host::WriteProfileStrings;

@@ -2,7 +2,11 @@
 // the score page, the keys and the button that end it, and the score file.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "display/InputState.h"
@@ -11,6 +15,8 @@
 #include "game/MainInterface.h"
 #include "game/screens/CreditsScreen.h"
 #include "script/ScriptManager.h"
+#include "support/FileSizeLimit.h"
+#include "support/LogCapture.h"
 #include "ui/JpegItem.h"
 #include "ui/LayoutCell.h"
 #include "ui/items/TxtItem.h"
@@ -194,6 +200,41 @@ TEST_F(CreditsScreen, SaveScoreWritesTheMarkInTheFirstProfile) {
   EXPECT_EQ(Answer(screen->OnCommand("QuitCredits", "")), "(null)");
   Run(100);
   EXPECT_EQ(Puzzle(), "");
+}
+
+// On a full disk "SaveScore" answers "0" and logs why; the file is left as it was: the mark
+// when it was there, none (not an empty one) when it was not.
+TEST_F(CreditsScreen, SaveScoreOnAFullDiskKeepsTheFileAsItWasAndAnswersZero) {
+  Start();
+  ASSERT_NE(OpenCredits("bDisplayScore = 1"), nullptr);
+  const std::filesystem::path folder = game->ProfileFolder("Profile1");
+  const std::filesystem::path file = folder / "score.dat";
+  ASSERT_EQ(Answer(screen->OnCommand("SaveScore", "")), "(null)");
+  std::ifstream in(file, std::ios::binary);
+  const std::string mark(std::istreambuf_iterator<char>(in), {});
+  ASSERT_EQ(mark.size(), 26u);
+  for (const bool present : {true, false}) {
+    if (!present) std::filesystem::remove(file);
+    std::string answer, said;
+    {
+      testsupport::DebugChannelCapture log;
+      testsupport::FileSizeLimit full(8);
+      answer = Answer(screen->OnCommand("SaveScore", ""));
+      said = log.Text();
+    }
+    EXPECT_EQ(answer, "0") << present;
+    EXPECT_NE(said.find("SaveScore ) : écriture impossible de " + file.string() + " (" +
+                        std::strerror(EFBIG) + ")"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(std::filesystem::exists(file), present);
+    if (present) {
+      std::ifstream again(file, std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), mark);
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
+  }
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // its commands, its screen and transition factories, the skip of a video and the disc prompt.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -31,6 +34,8 @@
 #include "sound/MusicManager.h"
 #include "sound/SoundSystem.h"
 #include "support/FakeClock.h"
+#include "support/FileSizeLimit.h"
+#include "support/LogCapture.h"
 #include "support/ToolRun.h"
 #include "ui/GameFonts.h"
 #include "ui/Interface.h"
@@ -149,6 +154,88 @@ TEST_F(GameCoreTest, FirstStartCreatesProfile1AndAppliesItAndASecondKeepsOne) {
 
 // ---- profiles ----
 
+// A profile folder made before the first start, and one whose creation was cut short, get the
+// options they lack at start, keeping those they have; only the one that gets its name now is
+// counted. What interrupted writes left beside the files is removed.
+TEST_F(GameCoreTest, StartCompletesProfilesAndRemovesWhatInterruptedWritesLeft) {
+  fs::create_directories(Users("Profile1"));
+  dir.Write("Users/Anna/config.ini", "[OPTIONS]\nsName=Anna\nnVolume=40\nbSubtitle=\n");
+  const char* stale[] = {"Users/Anna/config.ini.Ab12Cd", "Users/Anna/Media.ini.partXyZ123",
+                         "Users/Profile1/score.dat.part000000", "bin/config.ini.partAAAAAA",
+                         "bin/config.ini.k9K9k9"};
+  const char* kept[] = {"Users/Anna/Save.001", "Users/Anna/notes.backup", "bin/other.ini.k9K9k9"};
+  for (const char* name : stale) dir.Write(name, "x");
+  for (const char* name : kept) dir.Write(name, "x");
+  Start({{"bUseHardware", "0"}, {"bUse32BitsScreen", "1"}, {"bScreenResolution", "0"}});
+
+  const std::string name187 = game->GetStringManager().GetString(187);
+  EXPECT_EQ(ProfileFile("Profile1"),
+            "[OPTIONS]\nsName=" + name187 +
+                "0\nbSubtitle=1\nbContextualHelp=1\nbUseHardware=0\nbUse32=1\nnWarpSpeed=2\n"
+                "nResolution=0\nnVolume=100\nnAvatar=1\n");
+  EXPECT_EQ(ProfileFile("Anna"),
+            "[OPTIONS]\nsName=Anna\nnVolume=40\nbSubtitle=1\nbContextualHelp=1\n"
+            "bUseHardware=0\nbUse32=1\nnWarpSpeed=2\nnResolution=0\nnAvatar=1\n");
+  EXPECT_EQ(game->GetProfileCount(), 1);
+  for (const char* name : stale) {
+    EXPECT_FALSE(fs::exists(dir.Path() / name)) << name;
+    EXPECT_NE(Log().find("fichier temporaire supprimé : " + (dir.Path() / name).string()),
+              std::string::npos)
+        << name;
+  }
+  for (const char* name : kept) EXPECT_TRUE(fs::exists(dir.Path() / name)) << name;
+
+  const std::string anna = ProfileFile("Anna");
+  Restart();
+  EXPECT_EQ(ProfileFile("Anna"), anna);
+  EXPECT_EQ(game->GetProfileCount(), 1);
+}
+
+// The scripts learn that an option or a seen media was not written ("0"), and the log says why,
+// on a full disk and under a profile "folder" that is a file; the files stay as they were.
+TEST_F(GameCoreTest, ProfileWritesThatFailAreAnsweredZeroAndLogged) {
+  Start();
+  EXPECT_EQ(Send("SetProfileVar", "nAvatar 2"), "(none)");
+  EXPECT_EQ(Send("MediaView", "Video01"), "1");
+  const std::string options = ProfileFile("Profile1");
+  const std::string media = ProfileFile("Profile1", "Media.ini");
+  std::string avatar, seen;
+  std::string said;
+  {
+    testsupport::DebugChannelCapture log;
+    testsupport::FileSizeLimit full(8);
+    avatar = Send("SetProfileVar", "nAvatar 3");
+    seen = Send("MediaView", "Video02");
+    said = log.Text();
+  }
+  EXPECT_EQ(avatar, "0");
+  EXPECT_EQ(seen, "0");
+  EXPECT_NE(said.find("WriteProfileKey ) : écriture impossible de " +
+                      (dir.Path() / "Users/Profile1/config.ini").string() + " (" +
+                      std::strerror(EFBIG) + ")"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("AddSeenMedia ) : écriture impossible de " + game->SeenMediaFile() + " (" +
+                      std::strerror(EFBIG) + ")"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(ProfileFile("Profile1"), options);
+  EXPECT_EQ(ProfileFile("Profile1", "Media.ini"), media);
+  std::set<std::string> entries;
+  for (const auto& entry : fs::directory_iterator(Users("Profile1")))
+    entries.insert(entry.path().filename());
+  EXPECT_EQ(entries, (std::set<std::string>{"Media.ini", "config.ini"}));
+
+  std::ofstream(Users("Locked")) << "a file where a folder should be";
+  Send("SetProfile", "Locked");
+  EXPECT_EQ(Send("SetProfileVar", "nAvatar 3"), "0");
+  EXPECT_EQ(Send("MediaView", "Video02"), "0");
+  EXPECT_NE(Log().find(std::string("WriteProfileKey ) : écriture impossible de ") +
+                       Users("Locked/config.ini") + " (" + std::strerror(ENOTDIR) + ")"),
+            std::string::npos)
+      << Log();
+}
+
 TEST_F(GameCoreTest, ProfileCreationCountsAndNamesFromTheStringTable) {
   Start();
   AddStrings({{187, "Joueur "}});
@@ -225,9 +312,51 @@ TEST_F(GameCoreTest, ApplyingAProfileSetsItsOptionsAndKeepsTheEngineValuesOfMiss
 
 TEST_F(GameCoreTest, SeenMediaAreListedOnceInAnyLetterCase) {
   Start();
-  for (const char* media : {"Video01", "Video01", "video01", "Video02", "bad\nline", ""})
+  for (const char* media : {"Video01", "Video01", "video01", "Video02"})
     EXPECT_EQ(Send("MediaView", media), "1");
+  // What the list cannot hold as one line of its own is not listed.
+  const std::string tooLong(254, 'v');
+  for (const char* media : {"bad\nline", "", tooLong.c_str()})
+    EXPECT_EQ(Send("MediaView", media), "0");
   EXPECT_EQ(ProfileFile("Profile1", "Media.ini"), "Video01\nVideo02\n");
+}
+
+// A list grown far past what a player can see is read up to 4096 lines or 1 MiB, the rest
+// logged and left in the file; the game adds nothing more to it, while what it reached is
+// still listed.
+TEST_F(GameCoreTest, SeenMediaListIsReadUpToItsBoundsAndAFullOneTakesNoMore) {
+  Start();
+  const auto line = [](int i) {
+    char text[64];
+    std::snprintf(text, sizeof text, "Picture Jpg\\m%06d.jpg Jpg\\t.jpg %d", i, i);
+    return std::string(text);
+  };
+  std::string big;
+  for (int i = 0; i < 100000; ++i) big += line(i) + "\n";
+  std::ofstream(game->SeenMediaFile(), std::ios::binary) << big;
+  CGameCore::SeenMediaList list;
+  ASSERT_TRUE(game->ReadSeenMediaList(list, "Test"));
+  ASSERT_EQ(list.lines.size(), 4096u);
+  EXPECT_EQ(list.lines.front(), line(0));
+  EXPECT_EQ(list.lines.back(), line(4095));
+  EXPECT_FALSE(list.complete);
+  EXPECT_NE(Log().find("Test ) : " + game->SeenMediaFile() +
+                       " dépasse 4096 lignes ou 1048576 "
+                       "octets, la suite est ignorée"),
+            std::string::npos)
+      << Log();
+  EXPECT_EQ(Send("MediaView", "PICTURE JPG\\M004095.JPG JPG\\T.JPG 4095"), "1");
+  EXPECT_EQ(Send("MediaView", "Picture Jpg\\nouveau.jpg Jpg\\t.jpg 1"), "0");
+  EXPECT_EQ(ProfileFile("Profile1", "Media.ini"), big);
+
+  // One endless line: the bytes bound stops the reading.
+  std::ofstream(game->SeenMediaFile(), std::ios::binary | std::ios::trunc)
+      << std::string(8u << 20, 'x');
+  ASSERT_TRUE(game->ReadSeenMediaList(list, "Test"));
+  EXPECT_TRUE(list.lines.empty());
+  EXPECT_FALSE(list.complete);
+  EXPECT_EQ(Send("MediaView", "Video01"), "0");
+  EXPECT_EQ(fs::file_size(game->SeenMediaFile()), 8u << 20);
 }
 
 // ---- commands ----

@@ -148,8 +148,9 @@ TEST_F(MediaViewerScreen, EachSeenMediaIsListedOnceAndBadLinesAreSkipped) {
   EXPECT_EQ(screen->GetRecords()[2].kind, kMediaBd);
   EXPECT_EQ(screen->GetRecords()[2].number, -1);
   const std::string log = Log();
+  // The list is read whole before its lines become records.
   EXPECT_TRUE(InOrder(
-      log, {"AddMedia ) : media mal decrit : Video vvv", "LoadMediaList ) : ligne trop longue",
+      log, {"LoadMediaList ) : ligne 4 trop longue", "AddMedia ) : media mal decrit : Video vvv",
             "AddMedia ) : media mal decrit : Bd Scp\\Bd\\Gardien.scp"}))
       << log;
   // A line already listed, but without its line feed, is not added again; a new one starts on
@@ -162,6 +163,22 @@ TEST_F(MediaViewerScreen, EachSeenMediaIsListedOnceAndBadLinesAreSkipped) {
   ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines[5], "Bd Scp\\Bd\\Gardien.scp Jpg\\escalier.jpg");
   EXPECT_EQ(lines[6], "Video Hnm\\Demo.hnm Jpg\\escalier.jpg 1");
+}
+
+// A list far past its bounds still opens the gallery, with the records of its first 4096 lines.
+TEST_F(MediaViewerScreen, AHugeListOpensWithItsFirstLinesAndTheRestLogged) {
+  Start();
+  {
+    std::ofstream out(game->SeenMediaFile(), std::ios::binary | std::ios::trunc);
+    for (int i = 0; i < 100000; ++i) out << "Picture Jpg\\m" << i << ".jpg Jpg\\escalier.jpg 1\n";
+  }
+  CMediaViewerInterface* screen = OpenGallery();
+  ASSERT_NE(screen, nullptr) << Log();
+  ASSERT_EQ(screen->GetRecords().size(), 4096u);
+  EXPECT_EQ(screen->GetRecords().back().media, "Jpg\\m4095.jpg");
+  EXPECT_NE(Log().find("LoadMediaList ) : " + game->SeenMediaFile() + " dépasse"),
+            std::string::npos)
+      << Log();
 }
 
 // Ten records make two pages: the second shows only the tenth thumbnail in its first slot, and

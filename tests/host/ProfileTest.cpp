@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <iterator>
 
 #include "host/FileCheck.h"
 #include "host/Profile.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -85,6 +89,35 @@ TEST(Profile, WritingCreatesReplacesAndKeepsTheRest) {
   }
   EXPECT_EQ(entries, 2);  // no temporary file left behind
   EXPECT_FALSE(WriteProfileString("A", "k", "v", (dir.Path() / "no/such/dir.ini").string()));
+}
+
+// The keys of one call reach the file in one replacement; a write that fails leaves the file
+// as it was and says why.
+TEST(Profile, SeveralKeysGoInOneWriteAndAFailedWriteKeepsTheFile) {
+  testsupport::TempDir dir;
+  const std::string path = dir.Write("game.ini", "[A]\nx=1\n").string();
+  const host::ProfileEntry entries[] = {{"x", "2"}, {"y", "3"}, {"X", "4"}};
+  ASSERT_TRUE(WriteProfileStrings("a", entries, path));
+  EXPECT_EQ(dir.Read("game.ini"), "[A]\nX=4\ny=3\n");
+
+  std::string reason;
+  bool written = true;
+  {
+    testsupport::FileSizeLimit full(8);
+    written = WriteProfileString("A", "Long", std::string(64, 'v'), path, &reason);
+  }
+  EXPECT_FALSE(written);
+  EXPECT_EQ(reason, std::strerror(EFBIG));
+  EXPECT_EQ(dir.Read("game.ini"), "[A]\nX=4\ny=3\n");
+
+  std::filesystem::create_directory(dir.Path() / "folder.ini");
+  EXPECT_FALSE(WriteProfileString("A", "k", "v", (dir.Path() / "folder.ini").string(), &reason));
+  EXPECT_EQ(reason, std::strerror(EISDIR));
+  EXPECT_FALSE(WriteProfileString("A", "k", "v", (dir.Path() / "game.ini/x").string(), &reason));
+  EXPECT_EQ(reason, std::strerror(ENOTDIR));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                          std::filesystem::directory_iterator()),
+            2);
 }
 
 TEST(Profile, AByteOrderMarkIsSkippedAndKept) {

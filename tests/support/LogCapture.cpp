@@ -20,4 +20,12 @@ void LogCapture::Sink(const char* text, void* user) {
   static_cast<LogCapture*>(user)->m_text += text;
 }
 
+DebugChannelCapture::DebugChannelCapture() { host::SetDebugSink(&DebugChannelCapture::Sink, this); }
+
+DebugChannelCapture::~DebugChannelCapture() { host::SetDebugSink(nullptr, nullptr); }
+
+void DebugChannelCapture::Sink(const char* text, void* user) {
+  static_cast<DebugChannelCapture*>(user)->m_text += text;
+}
+
 }  // namespace testsupport

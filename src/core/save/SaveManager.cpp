@@ -2,10 +2,6 @@
 // checking a whole save before any of it is applied.
 #include "core/save/SaveManager.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +12,7 @@
 #include "core/save/SaveFile.h"
 #include "core/screen/ScreenSettings.h"
 #include "display/DirectDrawWindow.h"
+#include "host/FileReplace.h"
 #include "image/ImageCopy.h"
 #include "platform/DebugLog.h"
 #include "platform/Exception.h"
@@ -46,15 +43,6 @@ std::string Numbered(const std::string& folder, const char* pattern, int n) {
   char name[32];
   std::snprintf(name, sizeof name, pattern, n);
   return (fs::path(folder) / name).string();
-}
-
-// A renamed file's new folder entry reaches the disk only when the folder itself is synced.
-bool SyncFolder(const fs::path& folder) {
-  const std::string path = folder.empty() ? std::string(".") : folder.string();
-  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool synced = fsync(fd) == 0;
-  return close(fd) == 0 && synced;
 }
 
 bool ReadFilePrefix(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes) {
@@ -235,24 +223,12 @@ bool CSaveManager::WriteFileReplacing(const std::string& path, const std::vector
   std::error_code error;
   const fs::path target(path);
   if (target.has_parent_path()) fs::create_directories(target.parent_path(), error);
-  const std::string part = path + ".part";
-  FILE* file = std::fopen(part.c_str(), "wb");
-  if (file == nullptr) {
-    LogMessage("Erreur ( CSaveManager \\ Save ) : ouverture impossible : %s", part.c_str());
-    return false;
-  }
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  ok = std::fflush(file) == 0 && ok;
-  ok = fsync(fileno(file)) == 0 && ok;
-  ok = std::fclose(file) == 0 && ok;
-  if (!ok || std::rename(part.c_str(), path.c_str()) != 0) {
-    LogMessage("Erreur ( CSaveManager \\ Save ) : écriture impossible : %s", path.c_str());
-    std::remove(part.c_str());
-    return false;
-  }
-  if (!SyncFolder(target.parent_path())) {
-    LogMessage("Erreur ( CSaveManager \\ Save ) : dossier non synchronisé : %s (%s)",
-               target.parent_path().c_str(), std::strerror(errno));
+  std::string reason;
+  if (!host::ReplaceFile(
+          path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+          &reason)) {
+    LogMessage("Erreur ( CSaveManager \\ Save ) : écriture impossible : %s (%s)", path.c_str(),
+               reason.c_str());
     return false;
   }
   return true;

@@ -14,6 +14,7 @@
 #include "core/files/StringManager.h"
 #include "display/InputState.h"
 #include "game/GameCore.h"
+#include "host/FileReplace.h"
 #include "platform/DebugLog.h"
 #include "script/ScriptFunction.h"
 #include "script/ScriptManager.h"
@@ -27,6 +28,8 @@ namespace Vorngen {
 namespace {
 
 constexpr int kTransition = 25;
+// The answer to "SaveScore" when the score file could not be written.
+constexpr const char* kNotWritten = "0";
 constexpr int kEscapeKey = 1, kSpaceKey = 57;
 constexpr int kFont = 5;
 constexpr uint32_t kTextColour = 0xFFFFFFFFu, kShadowColour = 0xFF404040u;
@@ -108,8 +111,8 @@ const char* CCreditsInterface::OnScreenCommand(const char* command, const char* 
     AddCredit(arguments);
   else if (strcasecmp(command, "QuitCredits") == 0)
     CCore::GetInstance()->CloseModule();
-  else if (strcasecmp(command, "SaveScore") == 0)
-    SaveScore();
+  else if (strcasecmp(command, "SaveScore") == 0 && !SaveScore())
+    return kNotWritten;
   return nullptr;
 }
 
@@ -119,18 +122,16 @@ bool CCreditsInterface::SaveScore() {
   // Always the first profile's folder, whichever profile plays.
   const std::string path =
       (std::filesystem::path(game->ProfileFolder(kScoreProfile)) / kScoreFile).string();
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    LogMessage("Erreur( CCreditsInterface \\ SaveScore ) : impossible de creer %s\n", path.c_str());
-    return false;
-  }
-  unsigned char bytes[2 * (sizeof kScoreMark - 1)];
+  std::string bytes;
   for (size_t i = 0; i + 1 < sizeof kScoreMark; ++i) {
-    bytes[2 * i] = static_cast<unsigned char>(kScoreMark[i]);
-    bytes[2 * i + 1] = 0;
+    bytes += kScoreMark[i];
+    bytes += '\0';
   }
-  const bool written = std::fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes;
-  return std::fclose(file) == 0 && written;
+  std::string reason;
+  if (host::ReplaceFile(path, bytes, &reason)) return true;
+  LogMessage("Erreur( CCreditsInterface \\ SaveScore ) : écriture impossible de %s (%s)\n",
+             path.c_str(), reason.c_str());
+  return false;
 }
 
 std::string CCreditsInterface::FormatOneInteger(const char* text, int32_t value) {

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string_view>
 #include <utility>
 
@@ -152,16 +151,9 @@ bool CMediaViewerInterface::ParseMediaLine(const char* line, MediaRecord& record
 void CMediaViewerInterface::LoadMediaList() {
   CGameCore* game = CGameCore::Get();
   if (!game) return;
-  std::ifstream in(game->SeenMediaFile(), std::ios::binary);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.size() + 1 > kMaxLine) {
-      LogMessage("Erreur( CMediaViewerInterface \\ LoadMediaList ) : ligne trop longue (%zu) !\n",
-                 line.size());
-      continue;
-    }
-    OnCommand("AddMedia", line.c_str());
-  }
+  CGameCore::SeenMediaList list;
+  game->ReadSeenMediaList(list, "LoadMediaList");
+  for (const std::string& line : list.lines) OnCommand("AddMedia", line.c_str());
 }
 
 // ---- creation ----

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/GameCore.h"
 #include "game/screens/ScreenModule.h"
 #include "video/VideoItem.h"
 
@@ -29,7 +30,7 @@ class CMediaViewerInterface : public CScreenInterface {
   static constexpr uint32_t kSlotsPerPage = 9;
   // The longest media or thumbnail word, and the longest list-file line with its line feed.
   static constexpr size_t kMaxWord = 63;
-  static constexpr size_t kMaxLine = 254;
+  static constexpr size_t kMaxLine = CGameCore::kMaxSeenMediaLine;
   static constexpr int kCursorNormal = 14, kCursorThumbnail = 12, kCursorFullSize = 9;
 
   CMediaViewerInterface(int width, int height);

@@ -4,10 +4,12 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -182,8 +184,10 @@ auto StateOf(const FakeGame& game) {
   return std::make_tuple(game.numbers, game.strings, game.bools, game.arrays, game.objects);
 }
 
-// What the link seam below saw synced, while a test listens.
+// What the link seam below saw synced, while a test listens; and whether it fails every sync
+// as a disk that cannot take the data would.
 std::vector<std::string>* g_synced = nullptr;
+bool g_failSync = false;
 
 std::vector<uint8_t> ReadBytes(const fs::path& path) {
   std::vector<uint8_t> bytes;
@@ -503,10 +507,18 @@ TEST_F(SaveManagerTest, FailedSaveKeepsThePreviousFile) {
   game.readable = true;
   saves.ClearEntries();
 
-  // The file cannot be written at all.
-  fs::create_directories(Users() / "Save.001.part");
-  EXPECT_FALSE(saves.Save(1, "mauvais", 0));
+  // The file does not reach the disk: the old one stays, and nothing is left beside it.
+  {
+    testsupport::LogCapture log;
+    g_failSync = true;
+    const bool saved = saves.Save(1, "mauvais", 0);
+    g_failSync = false;
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(log.Contains("écriture impossible")) << log.Text();
+    EXPECT_TRUE(log.Contains(std::strerror(EIO))) << log.Text();
+  }
   EXPECT_EQ(ReadBytes(Users() / "Save.001"), good);
+  EXPECT_EQ(std::distance(fs::directory_iterator(Users()), fs::directory_iterator()), 1);
   ASSERT_TRUE(saves.Load(1, 0));
 }
 
@@ -516,9 +528,13 @@ TEST_F(SaveManagerTest, SavedFileAndItsFolderEntryAreSynced) {
   const bool saved = saves.Save(1, "durable", 0);
   g_synced = nullptr;
   ASSERT_TRUE(saved);
+  // The temporary file beside the save (its name, ".part" and six characters), then the folder.
   const fs::path folder = fs::canonical(Users());
-  EXPECT_EQ(synced,
-            (std::vector<std::string>{(folder / "Save.001.part").string(), folder.string()}));
+  ASSERT_EQ(synced.size(), 2u);
+  const std::string temporary = (folder / "Save.001.part").string();
+  EXPECT_TRUE(synced[0].starts_with(temporary) && synced[0].size() == temporary.size() + 6)
+      << synced[0];
+  EXPECT_EQ(synced[1], folder.string());
 }
 
 TEST_F(SaveManagerTest, SlotsOutsideTheRangeAreRefused) {
@@ -899,6 +915,10 @@ extern "C" int fsync(int fd) {
     std::error_code error;
     const std::string link = "/proc/self/fd/" + std::to_string(fd);
     Vorngen::g_synced->push_back(std::filesystem::read_symlink(link, error).string());
+  }
+  if (Vorngen::g_failSync) {
+    errno = EIO;
+    return -1;
   }
   return static_cast<int>(syscall(SYS_fsync, fd));
 }
