@@ -145,6 +145,15 @@ void LogNoItem(const CLayoutCell* cell) {
 
 bool HandEmpty() { return State().hand.name.empty(); }
 
+// A pane on show since the timer was armed has shown long enough after more than 3000 ms, or at
+// once while the left button is down; the timer is then cleared.
+bool ShowIsOver(int32_t& timer) {
+  const uint32_t since = static_cast<uint32_t>(Now()) - static_cast<uint32_t>(timer);
+  if (since <= kShowResultsMs && !CCore::GetInstance()->ButtonDown[0]) return false;
+  timer = -1;
+  return true;
+}
+
 // The elements a pane shows, in its order: the operands, then the results.
 struct PaneElement {
   const CCombiElement* element;
@@ -1143,31 +1152,16 @@ void CAtelierInterface::RunCombiStateMachine() {
   if (s.currentDecompositionSerial != -1) return RunDecompositionStateMachine();
   UpdateCombiArrows();
   switch (m_combiState) {
-    case kShowing: {
-      const uint32_t since = static_cast<uint32_t>(Now()) - static_cast<uint32_t>(m_combiTimer);
-      if (since > kShowResultsMs || CCore::GetInstance()->ButtonDown[0]) {
-        m_combiTimer = -1;
-        m_combiState = kResultsLeave;
-      }
+    case kShowing:
+      if (ShowIsOver(m_combiTimer)) m_combiState = kResultsLeave;
       break;
-    }
     case kResultsLeave: {
-      const std::vector<PaneElement> shown = PaneElementsOf(combis, s.currentCombiSerial);
-      for (size_t i = 0; i < shown.size() && i < kWorkshopPaneCells; ++i) {
-        CLayoutCell* cell = s.paneCells[i].Get();
-        const CCombiElement& e = *shown[i].element;
-        const bool leaves = e.Name() != "NULL" && (shown[i].result || e.kept);
-        if (leaves) {
-          const bool avatar = e.Name() == "ConqueDeBelbaab" || e.Name() == "Flute";
-          StartFlightFromCell(e.object, cell, avatar ? m_avatar : s.caphCells[0].Get(), !avatar);
-        } else if (cell) {
-          cell->DeleteItem();
-        }
-        if (cell) {
-          cell->m_name = Indexed("voidcmb", static_cast<int>(i));
-          cell->SetHintId(kHintEmptyPane);
-        }
-      }
+      // The results and the kept operands leave, the shell and the flute to the avatar.
+      EmptyPane(s.currentCombiSerial, "voidcmb", [&](const CCombiElement& e, bool result) {
+        if (e.Name() == "NULL" || (!result && !e.kept)) return static_cast<CLayoutCell*>(nullptr);
+        return e.Name() == "ConqueDeBelbaab" || e.Name() == "Flute" ? m_avatar
+                                                                    : s.caphCells[0].Get();
+      });
       ShowTimed(BuildCombiInfoText(), 5000, kWhite);
       m_combiState = kLanding;
       ClearPunctuation();
@@ -1232,28 +1226,14 @@ void CAtelierInterface::RunDecompositionStateMachine() {
   CCombiManager* combis = Combis();
   int32_t& serial = s.currentDecompositionSerial;
   switch (m_decompState) {
-    case kDecompShowing: {
-      const uint32_t since = static_cast<uint32_t>(Now()) - static_cast<uint32_t>(m_decompTimer);
-      if (since > kShowResultsMs || CCore::GetInstance()->ButtonDown[0]) {
-        m_decompTimer = -1;
-        m_decompState = kDecompPartsLeave;
-      }
+    case kDecompShowing:
+      if (ShowIsOver(m_decompTimer)) m_decompState = kDecompPartsLeave;
       break;
-    }
     case kDecompPartsLeave: {
-      const std::vector<PaneElement> shown = PaneElementsOf(combis, serial);
-      for (size_t i = 0; i < shown.size() && i < kWorkshopPaneCells; ++i) {
-        CLayoutCell* cell = s.paneCells[i].Get();
-        const CCombiElement& e = *shown[i].element;
-        if (!shown[i].result && e.Name() != "NULL")
-          StartFlightFromCell(e.object, cell, s.caphCells[0].Get(), true);
-        else if (cell)
-          cell->DeleteItem();
-        if (cell) {
-          cell->m_name = Indexed("voiddecmb", static_cast<int>(i));
-          cell->SetHintId(kHintEmptyPane);
-        }
-      }
+      // The operands go to the pile.
+      EmptyPane(serial, "voiddecmb", [&](const CCombiElement& e, bool result) {
+        return result || e.Name() == "NULL" ? nullptr : s.caphCells[0].Get();
+      });
       ShowTimed(BuildDecompositionInfoText(), 4000, kWhite);
       m_decompState = kDecompLanding;
       ClearPunctuation();
@@ -1284,6 +1264,24 @@ std::string CAtelierInterface::BuildDecompositionInfoText() {
     if (!shown.result || shown.element->Name() != "NULL")
       join(shown.result ? results : operands, shown.element->Name());
   return Text(100) + results + "\r\n" + Text(101) + operands + "\r\n";
+}
+
+void CAtelierInterface::EmptyPane(int32_t serial, const char* emptyName, const PaneTarget& target) {
+  CInventoryState& s = State();
+  CLayoutCell* caph = s.caphCells[0].Get();
+  const std::vector<PaneElement> shown = PaneElementsOf(Combis(), serial);
+  for (size_t i = 0; i < shown.size() && i < kWorkshopPaneCells; ++i) {
+    CLayoutCell* cell = s.paneCells[i].Get();
+    const CCombiElement& e = *shown[i].element;
+    if (CLayoutCell* to = target(e, shown[i].result))
+      StartFlightFromCell(e.object, cell, to, to == caph);
+    else if (cell)
+      cell->DeleteItem();
+    if (cell) {
+      cell->m_name = Indexed(emptyName, static_cast<int>(i));
+      cell->SetHintId(kHintEmptyPane);
+    }
+  }
 }
 
 void CAtelierInterface::UpdateCombiArrows() {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "game/screens/ScreenModule.h"
 
 class CCombiManager;
+struct CCombiElement;
 
 namespace Vorngen {
 
@@ -163,6 +165,12 @@ class CAtelierInterface : public CScreenInterface {
   int32_t PlayCombiOutcome(const std::string& rule);
   std::string BuildCombiInfoText();
   void RunCombiStateMachine();
+  // Where an element leaving the pane flies (the element, whether it is a result); null: its
+  // item is deleted.
+  using PaneTarget = std::function<CLayoutCell*(const CCombiElement&, bool)>;
+  // Each element shown flies to its target (onto the pile when that is caph cell 0) or loses
+  // its item; the pane cells are named empty with that prefix.
+  void EmptyPane(int32_t serial, const char* emptyName, const PaneTarget& target);
   void UpdateCombiArrows();
   void StepCombiNavigation(bool up);
 

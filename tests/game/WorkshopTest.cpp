@@ -207,6 +207,16 @@ class WorkshopTest : public coretest::HeadlessEngineTest {
     ASSERT_EQ(workshop->GetCombiState(), CAtelierInterface::kFlyingIn) << Shown();
     ASSERT_TRUE(RunUntil([&] { return workshop->GetCombiState() == CAtelierInterface::kShowing; }));
   }
+  // A frame exactly 3000 ms after the timer was armed keeps the show, one a millisecond later
+  // (whose state the caller checks) ends it.
+  void StepPastThreeSeconds(uint32_t armed, const std::function<int32_t()>& state,
+                            int32_t showing) {
+    clock.Advance(armed + 3000 - host::TimeGetTime());
+    workshop->Update(0);
+    EXPECT_EQ(state(), showing);
+    clock.Advance(1);
+    workshop->Update(0);
+  }
   // The journal that the workshop's button opened, closed again; the workshop takes the HUD back.
   void BackFromTheJournal() {
     auto active = [&] {
@@ -591,11 +601,8 @@ TEST_F(WorkshopTest, TheResultShowsForThreeSecondsOrUntilTheLeftButton) {
       workshop->Update(0);
       game->ButtonDown[0] = false;
     } else {
-      clock.Advance(armed + 3000 - host::TimeGetTime());
-      workshop->Update(0);
-      EXPECT_EQ(workshop->GetCombiState(), CAtelierInterface::kShowing);
-      clock.Advance(1);
-      workshop->Update(0);
+      StepPastThreeSeconds(
+          armed, [&] { return workshop->GetCombiState(); }, CAtelierInterface::kShowing);
     }
     EXPECT_EQ(workshop->GetCombiState(), CAtelierInterface::kResultsLeave);
     EXPECT_EQ(workshop->GetCombiTimer(), -1);
@@ -753,11 +760,8 @@ TEST_F(WorkshopTest, TheKeyTakesAMadeObjectApart) {
   for (int i = 0; i < kWorkshopPunctuationCells; ++i)
     EXPECT_EQ(Frame(S().punctuationCells[static_cast<size_t>(i)].Get()), signs[i]) << i;
   EXPECT_EQ(Send("IsAtelierBusy"), "1");
-  clock.Advance(armed + 3000 - host::TimeGetTime());
-  workshop->Update(0);
-  EXPECT_EQ(workshop->GetDecompositionState(), CAtelierInterface::kDecompShowing);
-  clock.Advance(1);
-  workshop->Update(0);
+  StepPastThreeSeconds(
+      armed, [&] { return workshop->GetDecompositionState(); }, CAtelierInterface::kDecompShowing);
   EXPECT_EQ(workshop->GetDecompositionState(), CAtelierInterface::kDecompPartsLeave);
   ASSERT_TRUE(RunUntil([&] { return S().currentDecompositionSerial == -1; }));
   EXPECT_EQ(workshop->GetDecompositionState(), CAtelierInterface::kDecompIdle);
