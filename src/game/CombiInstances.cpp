@@ -231,6 +231,21 @@ bool CCombiManager::FindResultInCombi(int32_t serial, const std::string& object,
   return false;
 }
 
+const CCombi* CCombiManager::FindMakingCombi(const CInventoryObject& object) const {
+  auto done = m_done.find(object.serial);
+  if (done != m_done.end()) return &done->second.combi;
+  auto rule = FindRuleMaking(object.name);
+  return rule == m_rules.end() ? nullptr : &rule->second;
+}
+
+CCombiManager::RuleTable::const_iterator CCombiManager::FindRuleMaking(
+    const std::string& name) const {
+  for (auto rule = m_rules.begin(); rule != m_rules.end(); ++rule)
+    for (const CCombiElement& result : rule->second.results)
+      if (result.Name() == name) return rule;
+  return m_rules.end();
+}
+
 bool CCombiManager::DecomposeObject(const CInventoryObject& object, int32_t& serial) {
   auto takenApart = [](CCombiInstance& instance) {
     for (CCombiElement& operand : instance.combi.operands) operand.state = kCombiStatePlaced;
@@ -245,18 +260,14 @@ bool CCombiManager::DecomposeObject(const CInventoryObject& object, int32_t& ser
     m_done.erase(object.serial);
     return true;
   }
-  for (const auto& [id, rule] : m_rules) {
-    for (const CCombiElement& result : rule.results) {
-      if (result.Name() != object.name) continue;
-      CCombiInstance copy;
-      copy.combi = rule;
-      copy.rule = id;
-      takenApart(copy);
-      serial = StorePending(std::move(copy));
-      return true;
-    }
-  }
-  return false;
+  auto rule = FindRuleMaking(object.name);
+  if (rule == m_rules.end()) return false;
+  CCombiInstance copy;
+  copy.combi = rule->second;
+  copy.rule = rule->first;
+  takenApart(copy);
+  serial = StorePending(std::move(copy));
+  return true;
 }
 
 bool CCombiManager::AreResultsTaken(int32_t serial) const {

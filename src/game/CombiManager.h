@@ -89,6 +89,9 @@ class CCombiManager {
   bool FindOperandInCombi(int32_t serial, const std::string& object, CCombiElement& element) const;
   bool FindResultInCombi(int32_t serial, const std::string& object, CCombiElement& element) const;
   bool DecomposeObject(const CInventoryObject& object, int32_t& serial);
+  // What DecomposeObject would open for the object, changing nothing: the performed combination
+  // under its serial, else the first rule (by id) with a result of its name; null when none.
+  const CCombi* FindMakingCombi(const CInventoryObject& object) const;
   bool AreResultsTaken(int32_t serial) const;
   void MakeResultsAvailable(int32_t serial);
   // "" when the serial is not pending or the combination follows no rule.
@@ -147,6 +150,7 @@ class CCombiManager {
 
   const CCombiInstance* FindPending(int32_t serial) const;
   CCombi* FindRule(const std::optional<std::string>& id);
+  RuleTable::const_iterator FindRuleMaking(const std::string& name) const;
   int32_t StorePending(CCombiInstance instance);
   bool LoadInstances(Vorngen::CSaveInput& file, uint32_t now, InstanceTable& table,
                      const char* part);

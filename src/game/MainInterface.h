@@ -169,6 +169,7 @@ class CMainInterface : public CInterface, public CDialogDisplay {
   // bar to the band between the bounds and arms the gauge.
   void SetJump(int low, int high, int period);
   void DisplayJump(bool shown);
+  bool IsJumpShown() const { return m_jumpShown; }
   void UpdateJumpGauge(int ms);
   // -1 below the low bound, 1 above the high bound, else 0.
   int IsJumpOK() const;

@@ -145,6 +145,54 @@ void LogNoItem(const CLayoutCell* cell) {
 
 bool HandEmpty() { return State().hand.name.empty(); }
 
+// A pane on show since the timer was armed has shown long enough after more than 3000 ms, or at
+// once while the left button is down; the timer is then cleared.
+bool ShowIsOver(int32_t& timer) {
+  const uint32_t since = static_cast<uint32_t>(Now()) - static_cast<uint32_t>(timer);
+  if (since <= kShowResultsMs && !CCore::GetInstance()->ButtonDown[0]) return false;
+  timer = -1;
+  return true;
+}
+
+// The elements a pane shows, in its order: the operands, then the results.
+struct PaneElement {
+  const CCombiElement* element;
+  bool result;
+};
+std::vector<PaneElement> PaneElementsOf(CCombiManager* combis, int32_t serial) {
+  std::vector<PaneElement> shown;
+  const CCombiInstance* pending = combis ? combis->GetCombiInstance(serial) : nullptr;
+  if (!pending) return shown;
+  for (const CCombiElement& e : pending->combi.operands) shown.push_back({&e, false});
+  for (const CCombiElement& e : pending->combi.results) shown.push_back({&e, true});
+  return shown;
+}
+
+// A made object comes apart when it is the only result of the combination that made it and
+// every operand is an object that combination used up: no kept tool, no class of objects.
+bool ComesApart(const CCombi& made, const std::string& object) {
+  int results = 0;
+  bool itself = false;
+  for (const CCombiElement& result : made.results) {
+    if (result.Name() == "NULL") continue;
+    ++results;
+    itself = itself || result.Name() == object;
+  }
+  if (results != 1 || !itself || made.operands.empty()) return false;
+  for (const CCombiElement& operand : made.operands)
+    if (operand.kept || operand.Name().empty() || operand.Name()[0] == '@') return false;
+  return true;
+}
+
+// The object's name and pane position of a cell named "prefix(name position)".
+bool ReadPaneName(const std::string& cell, std::string& name, int& position) {
+  const size_t open = cell.find('('), space = cell.rfind(' ');
+  if (open == std::string::npos || space == std::string::npos || space < open) return false;
+  name = cell.substr(open + 1, space - open - 1);
+  position = std::atoi(cell.c_str() + space + 1);
+  return true;
+}
+
 }  // namespace
 
 // ---- module ----
@@ -180,6 +228,12 @@ CAtelierInterface::CAtelierInterface(int width, int height)
     : CScreenInterface(width, height, kAtelierInterfaceSpec) {}
 
 CAtelierInterface::~CAtelierInterface() { CAtelierInterface::Release(); }
+
+bool CAtelierInterface::Create(const char* scriptFile) {
+  CCore::GetInstance()->SetVolumeSfx3d(0);
+  m_sfx3dMuted = true;
+  return CScreenInterface::Create(scriptFile);
+}
 
 CCombiManager* CAtelierInterface::Combis() const {
   return m_hud ? m_hud->GetCombiManager() : nullptr;
@@ -277,15 +331,7 @@ bool CAtelierInterface::BuildScreen() {
     for (const SoundRow& sound : kSounds)
       m_soundManager->CreateSound(sound.name, sound.file, 0, false, true);
 
-  if (m_hud) {
-    m_hud->SelectTextArea(0);
-    for (const char* name : {"TxtUp", "TxtDown", "FondDuTexte"})
-      if (CLayoutCell* cell = m_hud->GetHudCell(name)) cell->SetActive(true);
-    if (CLayoutCell* info = m_hud->GetHudCell("TxtInfo")) info->SetActive(false);
-    if (CLayoutCell* area = m_hud->GetActiveTextArea()) area->SetActive(true);
-    for (const char* name : {"InHand", "Taken"})
-      if (CLayoutCell* cell = m_hud->GetHudCell(name)) cell->SetActive(false);
-  }
+  LendHudCells();
 
   BuildTabCells();
   for (int i = 0; i < kWorkshopPaneCells; ++i)
@@ -308,8 +354,7 @@ bool CAtelierInterface::BuildScreen() {
 
   s.entryHandName.clear();
   s.onHandRenewed = [](CInterface& workshop) {
-    auto& self = static_cast<CAtelierInterface&>(workshop);
-    self.m_textScroll = 0;
+    static_cast<CAtelierInterface&>(workshop).ResetTextScroll();
   };
   s.onHandVanished = [](CInterface& workshop) {
     auto& self = static_cast<CAtelierInterface&>(workshop);
@@ -321,8 +366,18 @@ bool CAtelierInterface::BuildScreen() {
     PlaySound("AT_PrendreItem");
     s.entryHandName = s.hand.name;
   }
-  m_textScroll = 0;
+  // A decomposition a save kept under way goes on to its end.
+  if (s.currentDecompositionSerial != -1) {
+    CCombiManager* combis = Combis();
+    if (combis && combis->GetCombiInstance(s.currentDecompositionSerial))
+      StartDecomposition();
+    else
+      s.currentDecompositionSerial = -1;
+  }
+  ResetTextScroll();
   RefreshCaphCells();
+  // The script's Initialize runs before the help text and once more after it.
+  InitializeOwnScript();
   UpdateTextArrows();
   UpdateCombiArrows();
   if (GetInventoryFlag("HelpMessage3784") == 0) {
@@ -335,8 +390,17 @@ bool CAtelierInterface::BuildScreen() {
 }
 
 void CAtelierInterface::Release() {
-  if (!IsCreated()) return CScreenInterface::Release();
+  if (IsCreated()) ReleaseScreen();
+  CScreenInterface::Release();
+  if (m_sfx3dMuted) {
+    if (CCore* core = CCore::PeekInstance()) core->SetVolumeSfx3d(100);
+    m_sfx3dMuted = false;
+  }
+}
+
+void CAtelierInterface::ReleaseScreen() {
   if (m_previous && m_previous->IsDialogPlaying()) m_previous->EndDialog();
+  ResetTextScroll();
   LandAllFlights();
   CInventoryState& s = State();
   s.onHandRenewed = nullptr;
@@ -356,7 +420,6 @@ void CAtelierInterface::Release() {
   m_avatar = m_menu = m_journal = m_bricolage = m_ideogramme = m_enquete = nullptr;
   m_objectivesFrame = m_objectives = m_unmount = m_shutter = m_up = m_down = m_storeAll = nullptr;
   m_markCells = {};
-  CScreenInterface::Release();
 }
 
 void CAtelierInterface::ReleaseResources() {
@@ -393,7 +456,7 @@ void CAtelierInterface::EndDialog() {
 
 // ---- per frame ----
 
-void CAtelierInterface::UpdateScreen(int /*ms*/) {
+void CAtelierInterface::UpdateScreen(int ms) {
   CInventoryState& s = State();
   CCore* core = CCore::GetInstance();
   if (s.restoredDrag) {
@@ -408,15 +471,16 @@ void CAtelierInterface::UpdateScreen(int /*ms*/) {
     if (m_pendingScreen == "ZoomLettreChapeau" || m_pendingScreen == "EnqueteViaScript")
       m_interactive = false;
     m_pendingScreen.clear();
-    if (m_hud) {
-      HideHudHand();
-      m_hud->AttachHudToPage(m_rootCell, m_hudState);
-      m_hud->ShowBackToGame(true);
-    }
+    HideHudHand();
+    LendHudCells();
+    float moonMoney = 0.0f;
+    CScriptFunction::GetGlobalFloat("bArgentLunaireDevoile", moonMoney);
+    OnCommand("DisplayArgent", moonMoney == 1.0f ? "1" : "0");
     if (s.dragged) AttachDraggedItemToCursor();
   }
   if (m_hud) {
     m_hud->UpdateTimedInfo();
+    if (m_hud->IsJumpShown()) m_hud->UpdateJumpGauge(ms);
     m_hud->UpdateArgentCounter();
     m_hud->UpdateQICounter();
   }
@@ -607,7 +671,7 @@ void CAtelierInterface::TakeInHand(const CInventoryObject& object, CLayoutCell* 
   PutObjectInHand(object, NewDragged(object.name));
   // The workshop carries the hand itself, not the HUD's frame.
   HideHudHand();
-  m_textScroll = 0;
+  ResetTextScroll();
   PickUpDraggedItem();
 }
 
@@ -737,6 +801,7 @@ void CAtelierInterface::UnmountHandObject() {
          {Emptying{"@BidonsVidables", "BidonVide"}, Emptying{"@GlobesPleins", "GlobeDeVerre"},
           Emptying{"@VerresPleins", "VerreVide"}, Emptying{"@CasserolesVidables", "Casserole"}})
       if (combis->IsObjectOfClass(e.cls, hand)) return ConvertHandObject(e.result);
+  if (DecomposeHandObject()) return;
   ShowTimedId(2973, 4000, kTimedWhite);
   PlaySound("AT_MarchePas");
 }
@@ -753,6 +818,21 @@ void CAtelierInterface::ConvertHandObject(const std::string& name) {
   UpdateTextArrows();
   // The new object's sprite may not exist: the hand then carries an empty item (logged).
   TakeInHand(renewed, nullptr);
+}
+
+bool CAtelierInterface::DecomposeHandObject() {
+  CCombiManager* combis = Combis();
+  CInventoryState& s = State();
+  const CCombi* made = combis ? combis->FindMakingCombi(s.hand) : nullptr;
+  int32_t serial = -1;
+  if (!made || !ComesApart(*made, s.hand.name) || !combis->DecomposeObject(s.hand, serial))
+    return false;
+  s.currentDecompositionSerial = serial;
+  ClearHandAfterUse();
+  ShowText(" ");
+  PlaySound("AT_Demontage");
+  StartDecomposition();
+  return true;
 }
 
 // ---- combinations ----
@@ -1004,37 +1084,49 @@ void CAtelierInterface::ClearPunctuation() {
     if (CLayoutCell* cell = live.Get()) cell->DeleteItem();
 }
 
-void CAtelierInterface::RefreshCombiPane() {
+void CAtelierInterface::RefreshPane(bool decomposition) {
   CInventoryState& s = State();
-  CCombiManager* combis = Combis();
   ClearPunctuation();
-  const CCombiInstance* pending = combis ? combis->GetCombiInstance(s.currentCombiSerial) : nullptr;
-  std::vector<std::pair<const CCombiElement*, bool>> shown;  // element, is a result
-  if (pending) {
-    for (const CCombiElement& e : pending->combi.operands) shown.push_back({&e, false});
-    for (const CCombiElement& e : pending->combi.results) shown.push_back({&e, true});
-  }
+  const std::vector<PaneElement> shown =
+      PaneElementsOf(Combis(), decomposition ? s.currentDecompositionSerial : s.currentCombiSerial);
+  auto unknown = [&](const std::string& name) {
+    return m_unknown ? m_unknown->Duplicate(name.c_str(), m_unknown->GetX(), m_unknown->GetY())
+                     : nullptr;
+  };
   for (int i = 0; i < kWorkshopPaneCells; ++i) {
     CLayoutCell* cell = s.paneCells[static_cast<size_t>(i)].Get();
     if (!cell) continue;
     cell->DeleteItem();
     const bool past = static_cast<size_t>(i) >= shown.size();
-    const CCombiElement* e = past ? nullptr : shown[static_cast<size_t>(i)].first;
-    const bool result = !past && shown[static_cast<size_t>(i)].second;
+    const CCombiElement* e = past ? nullptr : shown[static_cast<size_t>(i)].element;
+    const bool result = !past && shown[static_cast<size_t>(i)].result;
     const bool named = e && e->Name() != "NULL";
-    auto unknown = [&](const std::string& name) {
-      return m_unknown ? m_unknown->Duplicate(name.c_str(), m_unknown->GetX(), m_unknown->GetY())
-                       : nullptr;
-    };
-    if (e && e->state == kCombiStateUnknown) {
+    const int32_t state = e ? e->state : -1;
+    if (decomposition && state == kCombiStateUnknown) {
+      cell->m_name = Indexed("voiddecmb", i);
+      cell->SetItem(unknown(cell->m_name));
+      cell->SetHintId(kHintEmptyPane);
+    } else if (decomposition && state == kCombiStateKnown && named) {
+      cell->m_name = Format("knowndecmb", e->Name(), i);
+      cell->SetItem(unknown(cell->m_name));
+      cell->SetHintId(kHintEmptyPane);
+    } else if (decomposition && (state == kCombiStatePlaced || state == kCombiStateTaken) &&
+               named) {
+      cell->m_name = Format("objdecmb", e->Name(), i);
+      cell->SetItem(CopyGlobal(e->Name(), cell->m_name).release());
+      cell->SetHintId(GetObjectNameTextId(e->Name()));
+    } else if (decomposition) {
+      cell->m_name = Indexed("voiddecmb", i);
+      cell->SetHintId(kHintEmptyPane);
+    } else if (state == kCombiStateUnknown) {
       cell->m_name = Format("unknowncmb", e->Name(), i);
       cell->SetItem(unknown(cell->m_name));
       cell->SetHintId(result ? 82 : 83);
-    } else if (e && e->state == kCombiStateKnown && named) {
+    } else if (state == kCombiStateKnown && named) {
       cell->m_name = Format("knowncmb", e->Name(), i);
       cell->SetItem(unknown(cell->m_name));
       cell->SetHintId(83);
-    } else if (e && e->state == kCombiStatePlaced && named) {
+    } else if (state == kCombiStatePlaced && named) {
       cell->m_name = Format("objcmb", e->Name(), i);
       cell->SetItem(CopyGlobal(e->Name(), cell->m_name).release());
       cell->SetHintId(GetObjectNameTextId(e->Name()));
@@ -1044,7 +1136,7 @@ void CAtelierInterface::RefreshCombiPane() {
     }
     if (i == 0 || past || !m_punct) continue;
     if (CLayoutCell* punct = s.punctuationCells[static_cast<size_t>(i - 1)].Get()) {
-      const bool firstResult = result && !shown[static_cast<size_t>(i - 1)].second;
+      const bool firstResult = result && !shown[static_cast<size_t>(i - 1)].result;
       CSprItem* sign =
           m_punct->Duplicate(Indexed("punc", i - 1).c_str(), m_punct->GetX(), m_punct->GetY());
       if (sign && firstResult && FrameCount(sign) > 1) sign->m_curFrame = 1;
@@ -1057,40 +1149,19 @@ void CAtelierInterface::RunCombiStateMachine() {
   CInventoryState& s = State();
   CCombiManager* combis = Combis();
   if (!combis) return;
-  // No action of the workshop opens a decomposition: a serial kept by a save does not hold up
-  // the combinations.
+  if (s.currentDecompositionSerial != -1) return RunDecompositionStateMachine();
   UpdateCombiArrows();
   switch (m_combiState) {
-    case kShowing: {
-      const uint32_t since = static_cast<uint32_t>(Now()) - static_cast<uint32_t>(m_combiTimer);
-      if (since > kShowResultsMs || CCore::GetInstance()->ButtonDown[0]) {
-        m_combiTimer = -1;
-        m_combiState = kResultsLeave;
-      }
+    case kShowing:
+      if (ShowIsOver(m_combiTimer)) m_combiState = kResultsLeave;
       break;
-    }
     case kResultsLeave: {
-      const CCombiInstance* pending = combis->GetCombiInstance(s.currentCombiSerial);
-      std::vector<std::pair<const CCombiElement*, bool>> shown;
-      if (pending) {
-        for (const CCombiElement& e : pending->combi.operands) shown.push_back({&e, false});
-        for (const CCombiElement& e : pending->combi.results) shown.push_back({&e, true});
-      }
-      for (size_t i = 0; i < shown.size() && i < kWorkshopPaneCells; ++i) {
-        CLayoutCell* cell = s.paneCells[i].Get();
-        const CCombiElement& e = *shown[i].first;
-        const bool leaves = e.Name() != "NULL" && (shown[i].second || e.kept);
-        if (leaves) {
-          const bool avatar = e.Name() == "ConqueDeBelbaab" || e.Name() == "Flute";
-          StartFlightFromCell(e.object, cell, avatar ? m_avatar : s.caphCells[0].Get(), !avatar);
-        } else if (cell) {
-          cell->DeleteItem();
-        }
-        if (cell) {
-          cell->m_name = Indexed("voidcmb", static_cast<int>(i));
-          cell->SetHintId(kHintEmptyPane);
-        }
-      }
+      // The results and the kept operands leave, the shell and the flute to the avatar.
+      EmptyPane(s.currentCombiSerial, "voidcmb", [&](const CCombiElement& e, bool result) {
+        if (e.Name() == "NULL" || (!result && !e.kept)) return static_cast<CLayoutCell*>(nullptr);
+        return e.Name() == "ConqueDeBelbaab" || e.Name() == "Flute" ? m_avatar
+                                                                    : s.caphCells[0].Get();
+      });
       ShowTimed(BuildCombiInfoText(), 5000, kWhite);
       m_combiState = kLanding;
       ClearPunctuation();
@@ -1140,6 +1211,76 @@ void CAtelierInterface::RunCombiStateMachine() {
       RefreshCombiPane();
       if (m_combiTimer > 0) m_combiState = kShowing;
       break;
+  }
+}
+
+void CAtelierInterface::StartDecomposition() {
+  if (CCombiManager* combis = Combis())
+    combis->MakeResultsAvailable(State().currentDecompositionSerial);
+  m_interactive = false;
+  m_decompTimer = Now();
+}
+
+void CAtelierInterface::RunDecompositionStateMachine() {
+  CInventoryState& s = State();
+  CCombiManager* combis = Combis();
+  int32_t& serial = s.currentDecompositionSerial;
+  switch (m_decompState) {
+    case kDecompShowing:
+      if (ShowIsOver(m_decompTimer)) m_decompState = kDecompPartsLeave;
+      break;
+    case kDecompPartsLeave: {
+      // The operands go to the pile.
+      EmptyPane(serial, "voiddecmb", [&](const CCombiElement& e, bool result) {
+        return result || e.Name() == "NULL" ? nullptr : s.caphCells[0].Get();
+      });
+      ShowTimed(BuildDecompositionInfoText(), 4000, kWhite);
+      m_decompState = kDecompLanding;
+      ClearPunctuation();
+      break;
+    }
+    case kDecompLanding:
+      if (m_flights.empty()) {
+        m_interactive = true;
+        if (combis) combis->DeleteCombi(serial);
+        m_decompState = kDecompIdle;
+        serial = -1;
+      }
+      break;
+    default:
+      RefreshPane(true);
+      if (m_decompTimer > 0) m_decompState = kDecompShowing;
+      break;
+  }
+}
+
+std::string CAtelierInterface::BuildDecompositionInfoText() {
+  std::string results, operands;
+  auto join = [this](std::string& list, const std::string& name) {
+    if (!list.empty()) list += " ; ";
+    list += NameText(name);
+  };
+  for (const PaneElement& shown : PaneElementsOf(Combis(), State().currentDecompositionSerial))
+    if (!shown.result || shown.element->Name() != "NULL")
+      join(shown.result ? results : operands, shown.element->Name());
+  return Text(100) + results + "\r\n" + Text(101) + operands + "\r\n";
+}
+
+void CAtelierInterface::EmptyPane(int32_t serial, const char* emptyName, const PaneTarget& target) {
+  CInventoryState& s = State();
+  CLayoutCell* caph = s.caphCells[0].Get();
+  const std::vector<PaneElement> shown = PaneElementsOf(Combis(), serial);
+  for (size_t i = 0; i < shown.size() && i < kWorkshopPaneCells; ++i) {
+    CLayoutCell* cell = s.paneCells[i].Get();
+    const CCombiElement& e = *shown[i].element;
+    if (CLayoutCell* to = target(e, shown[i].result))
+      StartFlightFromCell(e.object, cell, to, to == caph);
+    else if (cell)
+      cell->DeleteItem();
+    if (cell) {
+      cell->m_name = Indexed(emptyName, static_cast<int>(i));
+      cell->SetHintId(kHintEmptyPane);
+    }
   }
 }
 
@@ -1256,6 +1397,16 @@ void CAtelierInterface::LandAllFlights() {
     s.currentCombiSerial = combis->DeleteCombi(s.currentCombiSerial);
     m_combiState = kIdle;
   }
+  // A decomposition sends its parts to the pile at once.
+  if (s.currentDecompositionSerial != -1) {
+    if (m_decompState != kDecompLanding) {
+      m_decompState = kDecompPartsLeave;
+      RunDecompositionStateMachine();
+    }
+    landAll();
+    RunDecompositionStateMachine();
+  }
+  m_decompTimer = -1;
   m_combiTimer = -1;
   m_voiceTextId = -1;
   m_interactive = true;
@@ -1283,8 +1434,7 @@ void CAtelierInterface::ShowHandInfoText() {
       }
   s.infoText = text;
   if (!m_hud) return;
-  CLayoutCell* area = m_hud->GetActiveTextArea();
-  auto* item = area ? dynamic_cast<CTxtItem*>(area->GetItem()) : nullptr;
+  CTxtItem* item = HudTextItem();
   m_textLines = item ? item->GetLineCount() : 0;
   m_hud->DisplayTextString(s.infoText.c_str(), CColor(kWhite), m_textLines < kInfoLines ? 2 : 0);
   if (item) m_textLines = item->GetLineCount();
@@ -1296,7 +1446,7 @@ void CAtelierInterface::UpdateTextArrows() {
   CLayoutCell* down = m_hud ? m_hud->GetHudCell("TxtDown") : nullptr;
   const bool text = State().dragged && m_hud && m_hud->GetTimedTextStart() < 0 &&
                     m_combiState != kVoice && m_combiState != kOutcomeVoice;
-  if (!text) m_textScroll = 0;
+  if (!text) ResetTextScroll();
   if (up) up->m_visible = text && m_textScroll > 0;
   if (down) down->m_visible = text && m_textScroll < m_textLines - kInfoLines;
 }
@@ -1304,10 +1454,31 @@ void CAtelierInterface::UpdateTextArrows() {
 void CAtelierInterface::ScrollInfoText(bool up) {
   m_textScroll = up ? std::max(0, m_textScroll - 6) : std::min(m_textLines - 2, m_textScroll + 6);
   if (m_textScroll < 0) m_textScroll = 0;
-  CLayoutCell* area = m_hud ? m_hud->GetActiveTextArea() : nullptr;
-  if (auto* item = area ? dynamic_cast<CTxtItem*>(area->GetItem()) : nullptr)
-    item->SetFirstLine(m_textScroll);
+  if (CTxtItem* item = HudTextItem()) item->SetFirstLine(m_textScroll);
   UpdateTextArrows();
+}
+
+CTxtItem* CAtelierInterface::HudTextItem() const {
+  CLayoutCell* area = m_hud ? m_hud->GetActiveTextArea() : nullptr;
+  return area ? dynamic_cast<CTxtItem*>(area->GetItem()) : nullptr;
+}
+
+void CAtelierInterface::ResetTextScroll() {
+  m_textScroll = 0;
+  if (CTxtItem* item = HudTextItem()) item->SetFirstLine(0);
+}
+
+void CAtelierInterface::LendHudCells() {
+  LendHud(m_rootCell);
+  if (!m_hud) return;
+  m_hud->SelectTextArea(0);
+  if (CLayoutCell* info = m_hud->GetHudCell("TxtInfo")) info->SetActive(false);
+  for (const char* name : {"TxtUp", "TxtDown", "FondDuTexte"})
+    if (CLayoutCell* cell = m_hud->GetHudCell(name)) cell->SetActive(true);
+  if (CLayoutCell* area = m_hud->GetActiveTextArea()) area->SetActive(true);
+  for (const char* name : {"InHand", "Taken"})
+    if (CLayoutCell* cell = m_hud->GetHudCell(name)) cell->SetActive(false);
+  m_hud->ShowBackToGame(true);
 }
 
 void CAtelierInterface::SetMarkSprite(CLayoutCell* cell, int value) {
@@ -1373,7 +1544,8 @@ void CAtelierInterface::UpdateShutter() {
 }
 
 void CAtelierInterface::LeaveForScreen(const char* screen) {
-  if (m_hud) m_hud->DetachHudFromPage(m_rootCell, m_hudState, true);
+  ResetTextScroll();
+  ReturnHud(m_rootCell);
   m_returnCountdown = 2;
   m_pendingScreen = screen;
   DropCarriedItem();
@@ -1430,6 +1602,18 @@ void CAtelierInterface::OnEnterLeave(CLayoutCell* cell, bool enter) {
     text(80);
     return cursor(kDefaultCursor);
   }
+  if (Begins(name, "objdecmb") || Begins(name, "knowndecmb")) {
+    std::string object;
+    int position = -1;
+    if (!enter) return text(0);
+    if (!free || !m_hud || !ReadPaneName(name, object, position)) return;
+    const std::vector<PaneElement> shown = PaneElementsOf(Combis(), s.currentDecompositionSerial);
+    const bool result = position >= 0 && static_cast<size_t>(position) < shown.size() &&
+                        shown[static_cast<size_t>(position)].result;
+    const bool red = result && Begins(name, "knowndecmb");
+    m_hud->DisplayTextString(NameText(object).c_str(), CColor(red ? kRed : kWhite), 2);
+    return;
+  }
   if (cell == m_unmount) {
     SetFrame(cell, enter ? 1 : 0);
     return text(87);
@@ -1479,7 +1663,11 @@ void CAtelierInterface::OnItemEvent(CLayoutCell* cell, int code, intptr_t button
     if (Begins(name, "WOnglet")) return SelectTab(cell);
     if (Begins(name, "objinv")) return TakeFromGridCell(cell);
     if (Begins(name, "voidinv")) return PutHandInGridCell(cell);
-    if (FindPanePosition(cell) >= 0) return OnPaneCellClick(cell);
+    if (FindPanePosition(cell) >= 0) {
+      for (const char* pane : {"voidcmb", "objcmb", "knowncmb", "unknowncmb"})
+        if (Begins(name, pane)) return OnPaneCellClick(cell);
+      return;  // the decomposition's cells take no click
+    }
     if (cell == State().caphCells[0].Get()) {
       if (Begins(name, "objcaph")) return TakeFromCaph(cell);
       return OnEmptyCaphClick();
@@ -1537,7 +1725,9 @@ const char* CAtelierInterface::OnCommand(const char* command, const char* argume
     return forward();
   }
   if (Is(name, "IsInAtelier")) return "1";
-  if (Is(name, "IsAtelierBusy")) return flag(m_combiState != kIdle || m_combiTimer > 0);
+  if (Is(name, "IsAtelierBusy"))
+    return flag(m_combiState != kIdle || m_combiTimer > 0 || m_decompState != kDecompIdle ||
+                m_decompTimer > 0);
   if (Is(name, "EndVoixOff")) {
     if (m_combiState == kVoice) {
       EndDialog();

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,12 +15,14 @@
 #include "game/screens/ScreenModule.h"
 
 class CCombiManager;
+struct CCombiElement;
 
 namespace Vorngen {
 
 class CAtelierModule;
 class CJpegItem;
 class CSprItem;
+class CTxtItem;
 
 // One object moving across the workshop; its item is owned by the record.
 struct CFlyingObject {
@@ -44,6 +47,13 @@ class CAtelierInterface : public CScreenInterface {
     kVoice = 8,
     kOutcomeVoice = 9,
   };
+  // Decomposition states.
+  enum : int32_t {
+    kDecompIdle = 0,
+    kDecompShowing = 1,
+    kDecompPartsLeave = 2,
+    kDecompLanding = 3,
+  };
   static constexpr int kDefaultCursor = 8;
   static constexpr int kHoverCursor = 10;
   static constexpr int kAvatarCursor = 11;
@@ -52,6 +62,8 @@ class CAtelierInterface : public CScreenInterface {
   CAtelierInterface(int width, int height);
   ~CAtelierInterface() override;
 
+  // Mutes the 3D sound effects while the workshop is up, then the shared creation.
+  bool Create(const char* scriptFile) override;
   void Release() override;
   void ReleaseResources() override;
   void Refresh() override;
@@ -74,6 +86,8 @@ class CAtelierInterface : public CScreenInterface {
   // ---- state read by the tests ----
   int32_t GetCombiState() const { return m_combiState; }
   int32_t GetCombiTimer() const { return m_combiTimer; }
+  int32_t GetDecompositionState() const { return m_decompState; }
+  int32_t GetDecompositionTimer() const { return m_decompTimer; }
   bool IsInteractive() const { return m_interactive; }
   int32_t GetCursorIndex() const { return m_cursorIndex; }
   size_t GetFlightCount() const { return m_flights.size(); }
@@ -92,6 +106,8 @@ class CAtelierInterface : public CScreenInterface {
 
  private:
   CCombiManager* Combis() const;
+  // What Release undoes of a created workshop.
+  void ReleaseScreen();
   CLayoutCell* AddCell(const char* name, int x, int y, int w, int h, int hintId, CItem* item,
                        bool placesItem);
   CSprItem* NewSprite(const char* name, const char* file, int period = -1);
@@ -111,7 +127,10 @@ class CAtelierInterface : public CScreenInterface {
   void RemoveTabCells();
   void SelectTab(CLayoutCell* cell);
   void RefreshCaphCells();
-  void RefreshCombiPane();
+  // The five pane cells and their punctuation from the current combination, or from the
+  // current decomposition.
+  void RefreshPane(bool decomposition);
+  void RefreshCombiPane() { RefreshPane(false); }
   void ClearPunctuation();
   bool FindGridPlace(CLayoutCell* cell, int& column, int& row) const;
   int FindPanePosition(CLayoutCell* cell) const;
@@ -131,6 +150,8 @@ class CAtelierInterface : public CScreenInterface {
   void StoreAllCaphObjects();
   void UnmountHandObject();
   void ConvertHandObject(const std::string& name);
+  // Takes the object in hand apart when a combination made it; false when none can.
+  bool DecomposeHandObject();
 
   // Combinations.
   bool CombineHandWith(const CInventoryObject& target, CLayoutCell* cell,
@@ -144,8 +165,19 @@ class CAtelierInterface : public CScreenInterface {
   int32_t PlayCombiOutcome(const std::string& rule);
   std::string BuildCombiInfoText();
   void RunCombiStateMachine();
+  // Where an element leaving the pane flies (the element, whether it is a result); null: its
+  // item is deleted.
+  using PaneTarget = std::function<CLayoutCell*(const CCombiElement&, bool)>;
+  // Each element shown flies to its target (onto the pile when that is caph cell 0) or loses
+  // its item; the pane cells are named empty with that prefix.
+  void EmptyPane(int32_t serial, const char* emptyName, const PaneTarget& target);
   void UpdateCombiArrows();
   void StepCombiNavigation(bool up);
+
+  // Decompositions.
+  void StartDecomposition();
+  void RunDecompositionStateMachine();
+  std::string BuildDecompositionInfoText();
 
   // Flights.
   void StartFlight(const CInventoryObject& object, std::unique_ptr<CSprItem> item, float x, float y,
@@ -156,6 +188,12 @@ class CAtelierInterface : public CScreenInterface {
   void Land(CFlyingObject& flight);
 
   // Text and marks.
+  // The HUD's cells lent to the workshop and set for it, at creation and back from a sub-screen.
+  void LendHudCells();
+  // Both the scroll and the HUD text item's first line back to the top.
+  void ResetTextScroll();
+  // The HUD's active text area's item; null when there is none.
+  CTxtItem* HudTextItem() const;
   void ShowHandInfoText();
   void UpdateTextArrows();
   void ScrollInfoText(bool up);
@@ -184,6 +222,8 @@ class CAtelierInterface : public CScreenInterface {
   std::string m_pendingScreen;
   int32_t m_shutterState = 0, m_lastPendingCount = 0;
   int32_t m_combiState = kIdle, m_combiTimer = -1;
+  int32_t m_decompState = kDecompIdle, m_decompTimer = -1;
+  bool m_sfx3dMuted = false;
   std::vector<CFlyingObject> m_flights;
   int32_t m_cursorIndex = kDefaultCursor;
   bool m_interactive = true;

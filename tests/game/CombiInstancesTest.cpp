@@ -181,6 +181,12 @@ TEST_F(CombiInstances, DecomposingReopensThePerformedCombinationThenFallsBackToT
   m.CompleteCombi(s);
   ASSERT_EQ(m.DeleteCombi(s), -1);
 
+  // What a decomposition would open, asked without opening it: the performed combination.
+  const CCombi* made = m.FindMakingCombi({"Fulmicoton", s});
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->operands[0].object, acide);
+  EXPECT_EQ(m.GetFirstCombiSerial(), -1);
+
   int32_t reopened;
   ASSERT_TRUE(m.DecomposeObject({"Fulmicoton", s}, reopened));
   EXPECT_NE(reopened, s);
@@ -193,6 +199,9 @@ TEST_F(CombiInstances, DecomposingReopensThePerformedCombinationThenFallsBackToT
   EXPECT_TRUE(m.AreResultsTaken(reopened));
   CCombiElement e;
   EXPECT_EQ(m.GetFirstRecipeElement({"Fulmicoton", s}, e), kCombiCursorFinished);
+  made = m.FindMakingCombi({"Fulmicoton", s});  // now the rule
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->operands[0].object, CInventoryObject("BidonDAcide"));
 
   int32_t fromRule;
   ASSERT_TRUE(m.DecomposeObject({"Fulmicoton", s}, fromRule));
@@ -207,6 +216,7 @@ TEST_F(CombiInstances, DecomposingReopensThePerformedCombinationThenFallsBackToT
   EXPECT_EQ(m.GetCombiId(bust), "Combi201");
   EXPECT_EQ(m.GetCombiInstance(bust)->combi.operands[1].Name(), "@Fracasseurs");
   int32_t none = 5;
+  EXPECT_EQ(m.FindMakingCombi({"TerreauLunaire"}), nullptr);
   EXPECT_FALSE(m.DecomposeObject({"TerreauLunaire"}, none));
   EXPECT_EQ(none, -1);
 }

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -27,7 +29,9 @@
 #include "game/Inventory.h"
 #include "game/MainInterface.h"
 #include "game/Workshop.h"
+#include "host/Clock.h"
 #include "script/ScriptManager.h"
+#include "sound/SoundManagerEx.h"
 #include "support/FakeClock.h"
 #include "support/ToolRun.h"
 #include "ui/LayoutCell.h"
@@ -65,17 +69,23 @@ const std::vector<std::tuple<int, std::string>> kTexts = {
     {91, "Rien"},          {92, "Assemblage"},        {102, "Pas ici"}, {1299, "Onglet plein"},
     {2157, "Trop de"},     {3784, "Bienvenue"},       {74, "Nouveaux"}, {76, "Onglet"},
     {80, "Zone"},          {87, "Demonter"},          {1295, "Ranger"}, {2964, "Avatar"},
-    {2319, "Marque deux"}, {2973, "Rien a demonter"}, {94, "Resultat"},
+    {2319, "Marque deux"}, {2973, "Rien a demonter"}, {94, "Resultat"}, {100, "Demonte : "},
+    {101, "Pieces : "},
 };
 
 class WorkshopTest : public coretest::HeadlessEngineTest {
  protected:
+  static constexpr int kLongDescription = 9100;  // twelve lines
   void SetUp() override {
     HeadlessEngineTest::SetUp();
     Write("Scp\\Lanterne.scp", LoggingScript("LANTERNE", "Scene"));
     Write("Scp\\Interface\\Atelier.scp", LoggingScript("ATELIER", "Module"));
     Write("Scp\\Interface\\AtelierInterface.scp", LoggingScript("ATELIERINTERFACE", "Workshop"));
     Write("Spr\\I_atelier_legerete.SPR", Sprite(1));
+    Write("spr\\I_atelier_onglets.spr", Sprite(2 * kInventoryTabs));
+    Write("Spr\\I_Formule.spr", Sprite(2));
+    Write("Spr\\I_Interrogation.spr", Sprite(1));
+    Write("Spr\\O_Caillou.spr", Sprite(3));
   }
   void TearDown() override {
     DestroyEngine();
@@ -97,9 +107,12 @@ class WorkshopTest : public coretest::HeadlessEngineTest {
     for (const auto& [id, text] : kTexts) writer.Add(id, text, "");
     int nameId = 5000;
     for (const char* object :
-         {"SangleCourte", "SangleMoyenne", "SangleLongue", "PetitCouteau", "ChapeauOrsolt",
-          "BidonDeLumen", "Vis 5 2", "Pile", "PlantDeGladiata", "PlantDeVoracia", "PlantDeMephitia",
-          "PlantDeStrangulica"}) {
+         {"SangleCourte",      "SangleMoyenne",   "SangleLongue",    "PetitCouteau",
+          "ChapeauOrsolt",     "BidonDeLumen",    "Vis 5 2",         "Pile",
+          "PlantDeGladiata",   "PlantDeVoracia",  "PlantDeMephitia", "PlantDeStrangulica",
+          "BidonDAcide",       "ConqueBouchee",   "ConqueDeBelbaab", "BidonVide",
+          "GluanceDYrshnouff", "FluteEndommagee", "Roseaux",         "Flute",
+          "CartouchesDeFusil", "PoudreAFusil"}) {
       writer.Add(nameId, std::string("nom de ") + object, "");
       auto* item = new CSprItem();
       item->Setup(object, 0.25f, 0.5f, 0.0f, 0.0f);
@@ -107,6 +120,18 @@ class WorkshopTest : public coretest::HeadlessEngineTest {
       game->AddItem(item);
       ASSERT_TRUE(hud->AddObject(item));
     }
+    // An object whose global sprite has three frames, with a long description.
+    auto* pebble = new CSprItem();
+    ASSERT_TRUE(
+        pebble->Create("Caillou", "Spr\\O_Caillou.spr", -1, 0.25f, 0.5f, 1024, 768, true, false));
+    pebble->SetDescriptionId(0, nameId);
+    pebble->SetDescriptionId(1, kLongDescription);
+    writer.Add(nameId, "nom de Caillou", "");
+    std::string lines = "ligne 1";
+    for (int i = 2; i <= 12; ++i) lines += "\r\nligne " + std::to_string(i);
+    writer.Add(kLongDescription, lines, "");
+    game->AddItem(pebble);
+    ASSERT_TRUE(hud->AddObject(pebble));
     writer.Add(9003, "Bonsoir", "Snd\\horloge.wav");
     const std::string bytes = writer.Build();
     ASSERT_TRUE(game->GetStringManager().LoadFromMemory(bytes.data(), bytes.size()));
@@ -166,6 +191,41 @@ class WorkshopTest : public coretest::HeadlessEngineTest {
     size_t n = 0;
     for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
     return n;
+  }
+  static int Frame(CLayoutCell* cell) {
+    auto* sprite = cell ? dynamic_cast<CSprItem*>(cell->GetItem()) : nullptr;
+    return sprite ? sprite->m_curFrame : -1;
+  }
+  CTxtItem* HudText() {
+    CLayoutCell* area = hud->GetActiveTextArea();
+    return area ? dynamic_cast<CTxtItem*>(area->GetItem()) : nullptr;
+  }
+  // The pair in (0, 0) and (1, 0) combined, and the combination on show with its timer set.
+  void CombineAndWaitForTheShow() {
+    Click(Grid(0, 0));
+    Click(Grid(1, 0));
+    ASSERT_EQ(workshop->GetCombiState(), CAtelierInterface::kFlyingIn) << Shown();
+    ASSERT_TRUE(RunUntil([&] { return workshop->GetCombiState() == CAtelierInterface::kShowing; }));
+  }
+  // A frame exactly 3000 ms after the timer was armed keeps the show, one a millisecond later
+  // (whose state the caller checks) ends it.
+  void StepPastThreeSeconds(uint32_t armed, const std::function<int32_t()>& state,
+                            int32_t showing) {
+    clock.Advance(armed + 3000 - host::TimeGetTime());
+    workshop->Update(0);
+    EXPECT_EQ(state(), showing);
+    clock.Advance(1);
+    workshop->Update(0);
+  }
+  // The journal that the workshop's button opened, closed again; the workshop takes the HUD back.
+  void BackFromTheJournal() {
+    auto active = [&] {
+      return game->GetActiveModule() ? game->GetActiveModule()->GetTypeName() : std::string();
+    };
+    ASSERT_TRUE(RunUntil([&] { return active() == "Journal"; })) << Log();
+    game->CloseActiveModule();
+    ASSERT_TRUE(RunUntil([&] { return IsOpen() && active() == "Atelier"; }));
+    Pass(3);
   }
   std::string CaphNames() {
     std::string names;
@@ -242,6 +302,7 @@ TEST_F(WorkshopTest, DragAndDropBetweenTheInventoryAndTheHand) {
     EXPECT_EQ(cell->m_name, step.cellName);
     EXPECT_EQ(S().dragged != nullptr, S().hand.name != "");
     EXPECT_EQ(game->GetCarriedItem() != nullptr, S().hand.name != "");
+    EXPECT_EQ(workshop->GetCursorIndex(), S().hand.name.empty() ? 8 : 15);
     if (step.shown) {
       EXPECT_EQ(Shown(), step.shown);
     }
@@ -280,6 +341,7 @@ TEST_F(WorkshopTest, AValidAndAnInvalidCombination) {
   AddObjectToCaph("SangleCourte", -1);
   Open();
   CCombiManager* combis = hud->GetCombiManager();
+  EXPECT_FALSE(Cell("Bricolage")->m_visible);  // no rule performed yet
 
   // Invalid: no rule takes the pair.
   Click(Caph());
@@ -290,9 +352,11 @@ TEST_F(WorkshopTest, AValidAndAnInvalidCombination) {
   EXPECT_EQ(Grid(1, 0)->m_name, "objinv(PetitCouteau 1 0)");
   EXPECT_EQ(S().currentCombiSerial, -1);
   EXPECT_EQ(workshop->GetCombiState(), CAtelierInterface::kIdle);
+  EXPECT_FALSE(Cell("Bricolage")->m_visible);
 
   // Valid: the pair flies in, the workshop ignores clicks meanwhile.
   Click(Grid(0, 0));
+  EXPECT_EQ(workshop->GetCursorIndex(), CAtelierInterface::kDefaultCursor);
   EXPECT_EQ(workshop->GetCombiState(), CAtelierInterface::kFlyingIn);
   EXPECT_FALSE(workshop->IsInteractive());
   EXPECT_EQ(Send("IsAtelierBusy"), "1");
@@ -325,6 +389,11 @@ TEST_F(WorkshopTest, AValidAndAnInvalidCombination) {
   for (int i = 0; i < kWorkshopPaneCells; ++i)
     EXPECT_EQ(Pane(i)->m_name, "voidcmb(" + std::to_string(i) + ")");
   EXPECT_EQ(CountOwnedObjects("SangleCourte") + CountOwnedObjects("SangleMoyenne"), 0);
+  // A later opening finds the button enabled.
+  Send("QuitAtelier");
+  Pass(2);
+  Open();
+  EXPECT_TRUE(Cell("Bricolage")->m_visible);
 }
 
 // Taking a placed object back makes its cell known; the last one deletes the combination.
@@ -430,6 +499,376 @@ TEST_F(WorkshopTest, TheCloseUpCombinationAsksForItsScreen) {
   EXPECT_TRUE(IsOpen());
   EXPECT_EQ(CaphNames(), "PetitCouteau;");  // the kept knife is back, the hat is gone
   EXPECT_EQ(CountOwnedObjects("ChapeauOrsolt"), 0);
+}
+
+// ---- frames, flights and timings ----
+
+// The current tab shows frame 2k of the tabs' sprite, the others 2k + 1; the pile shows its newest
+// object at frame 0 over the next three at frame 1, and only its top takes the mouse.
+TEST_F(WorkshopTest, TabAndPileFrames) {
+  Start();
+  for (int i = 0; i < 5; ++i) AddObjectToCaph("Caillou", i);
+  Open();
+  auto tab = [&](int k) { return Cell(("WOnglet" + std::to_string(k)).c_str()); };
+  auto expectTabs = [&](int current) {
+    for (int k = 0; k < kInventoryTabs; ++k)
+      EXPECT_EQ(Frame(tab(k)), k == current ? 2 * k : 2 * k + 1) << "tab " << k;
+  };
+  expectTabs(0);
+  Click(tab(7));
+  expectTabs(7);
+  Send("QuitAtelier");
+  Pass(2);
+  Open();
+  expectTabs(7);
+  for (int k = 0; k < kWorkshopCaphCells; ++k) {
+    SCOPED_TRACE(k);
+    CLayoutCell* cell = S().caphCells[static_cast<size_t>(k)].Get();
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->m_name, "objcaph(Caillou " + std::to_string(k) + ")");
+    EXPECT_EQ(Frame(cell), k == 0 ? 0 : 1);
+    EXPECT_EQ(cell->m_visible, k == 0);
+  }
+}
+
+// A shell or a flute made by a combination flies to the avatar, whose arrival the workshop's
+// script hears as "AvatarUpdate"; the other results go to the pile.
+TEST_F(WorkshopTest, TheShellAndTheFluteFlyToTheAvatar) {
+  struct Case {
+    const char* rule;
+    std::vector<const char*> operands;
+    const char* avatar;
+    const char* pile;
+  };
+  const Case cases[] = {
+      {"Combi016", {"BidonDAcide", "ConqueBouchee"}, "ConqueDeBelbaab", "BidonVide;"},
+      {"Combi085",
+       {"GluanceDYrshnouff", "FluteEndommagee", "Roseaux"},
+       "Flute",
+       "GluanceDYrshnouff;"},
+  };
+  Start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    SetInventoryFlag(c.rule, 1);  // its voice-over already heard
+    for (size_t i = 0; i < c.operands.size(); ++i)
+      Tab()[{static_cast<int>(i), 0}] = CInventoryObject(c.operands[i]);
+    Open();
+    Click(Grid(0, 0));
+    Click(Grid(1, 0));
+    ASSERT_TRUE(RunUntil([&] {
+      return workshop->IsInteractive() || workshop->GetCombiState() == CAtelierInterface::kShowing;
+    }));
+    if (c.operands.size() == 3) {
+      Click(Grid(2, 0));
+      Click(Pane(2));
+    }
+    ASSERT_TRUE(RunUntil([&] { return workshop->GetCombiState() == CAtelierInterface::kShowing; }));
+    const std::string arrival = std::string("Workshop ") + c.avatar + " AvatarUpdate";
+    const size_t heard = Count(Log(), arrival);
+    clock.Advance(3100);
+    ASSERT_TRUE(RunUntil([&] {
+      return workshop->GetCombiState() == CAtelierInterface::kIdle && S().currentCombiSerial == -1;
+    }));
+    EXPECT_EQ(CaphNames(), c.pile);
+    EXPECT_EQ(CountOwnedObjects(c.avatar), 0);
+    EXPECT_EQ(Count(Log(), arrival) - heard, 1u);
+    Send("QuitAtelier");
+    Pass(2);
+    Reset();
+  }
+}
+
+// The result stays on show until more than 3000 ms have passed since the timer was armed, or
+// while the left button is down; the armed timer alone keeps the workshop busy.
+TEST_F(WorkshopTest, TheResultShowsForThreeSecondsOrUntilTheLeftButton) {
+  Start();
+  for (const bool button : {false, true}) {
+    SCOPED_TRACE(button ? "left button" : "time");
+    Place({{0, 0, "SangleCourte"}, {1, 0, "SangleMoyenne"}});
+    Open();
+    Click(Grid(0, 0));
+    Click(Grid(1, 0));
+    ASSERT_TRUE(RunUntil([&] {
+      return workshop->GetCombiState() == CAtelierInterface::kIdle && workshop->GetCombiTimer() > 0;
+    }));
+    EXPECT_EQ(Send("IsAtelierBusy"), "1");
+    const uint32_t armed = static_cast<uint32_t>(workshop->GetCombiTimer());
+    workshop->Update(0);
+    ASSERT_EQ(workshop->GetCombiState(), CAtelierInterface::kShowing);
+    if (button) {
+      game->ButtonDown[0] = true;
+      workshop->Update(0);
+      game->ButtonDown[0] = false;
+    } else {
+      StepPastThreeSeconds(
+          armed, [&] { return workshop->GetCombiState(); }, CAtelierInterface::kShowing);
+    }
+    EXPECT_EQ(workshop->GetCombiState(), CAtelierInterface::kResultsLeave);
+    EXPECT_EQ(workshop->GetCombiTimer(), -1);
+    ASSERT_TRUE(RunUntil([&] { return workshop->GetCombiState() == CAtelierInterface::kIdle; }));
+    EXPECT_EQ(Send("IsAtelierBusy"), "0");
+    EXPECT_EQ(CaphNames(), "SangleLongue;");
+    Send("QuitAtelier");
+    Pass(2);
+    Reset();
+  }
+}
+
+// ---- the HUD over the workshop ----
+
+// A long text of the object in hand scrolled down starts at its first line again after leaving
+// the workshop, after a sub-screen, and once the hand is empty.
+TEST_F(WorkshopTest, TheInfoTextScrollGoesBackToTheTop) {
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    bool subScreen = false;
+  };
+  const Case cases[] = {
+      {"left and opened again",
+       [&] {
+         Send("QuitAtelier");
+         Pass(2);
+         Open();
+       }},
+      {"a sub-screen", [&] { Release(Cell("Journal")); }, true},
+      {"put down", [&] { Click(Grid(5, 2)); }},
+  };
+  Start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PutObjectInHand(CInventoryObject("Caillou"));
+    Open();
+    Pass();
+    ASSERT_NE(HudText(), nullptr);
+    ASSERT_TRUE(hud->GetHudCell("TxtDown")->m_visible) << Shown();
+    Release(hud->GetHudCell("TxtDown"));
+    ASSERT_EQ(HudText()->GetFirstLine(), 6);
+    EXPECT_TRUE(hud->GetHudCell("TxtUp")->m_visible);
+    c.act();
+    EXPECT_EQ(HudText()->GetFirstLine(), 0);
+    if (c.subScreen) {
+      ASSERT_NO_FATAL_FAILURE(BackFromTheJournal());
+    }
+    Pass(3);
+    EXPECT_EQ(HudText()->GetFirstLine(), 0);
+    EXPECT_FALSE(hud->GetHudCell("TxtUp")->m_visible);
+    Send("QuitAtelier");
+    Pass(2);
+    Reset();
+  }
+}
+
+// While the workshop is up the 3D sound effects are muted; its script's Initialize runs twice,
+// the first time before the help text is shown.
+TEST_F(WorkshopTest, OpeningMutesThe3dEffectsAndInitializesTheScriptAroundTheHelp) {
+  Write("Scp\\Interface\\AtelierInterface.scp",
+        "ATELIERINTERFACE = {}\nnInits = 0\nfunction ATELIERINTERFACE.Initialize()\n"
+        "  nInits = nInits + 1\n  Log(\"Workshop Initialize \" .. nInits .. \"\\n\")\n"
+        "  if nInits == 1 then SendCommandInterface(\"DisplayText\", \"9003\") end\nend\n"
+        "function ATELIERINTERFACE.UnInitialize() end\n");
+  Start();
+  CSoundManagerEx* sounds = game->GetSoundManager();
+  ASSERT_NE(sounds, nullptr);
+  Open();
+  EXPECT_FLOAT_EQ(sounds->GetSfx3dVolume(), 0.0f);
+  EXPECT_EQ(Count(Log(), "Workshop Initialize"), 2u) << Log();
+  EXPECT_EQ(Shown(), "Bienvenue");  // the help came after the first Initialize's text
+  Send("QuitAtelier");
+  Pass(2);
+  EXPECT_FALSE(IsOpen());
+  EXPECT_FLOAT_EQ(sounds->GetSfx3dVolume(), 100.0f);
+}
+
+// The HUD's jump gauge keeps running while the workshop is up.
+TEST_F(WorkshopTest, TheJumpGaugeRunsInTheWorkshop) {
+  Start();
+  hud->DisplayJump(true);
+  Open();
+  hud->SetJump(-1, -1, 1000);
+  ASSERT_EQ(hud->GetJumpValue(), -1);  // armed
+  Pass();
+  EXPECT_EQ(hud->GetJumpValue(), 0);
+  Pass(20);  // 340 ms of its 1000 ms period
+  EXPECT_GT(hud->GetJumpValue(), 0);
+  EXPECT_LT(hud->GetJumpValue(), 100);
+}
+
+// Back from a sub-screen, the HUD's cells are set as at the opening and the moon money shows
+// as its script global says.
+TEST_F(WorkshopTest, BackFromASubScreenTheHudIsSetAsAtTheOpening) {
+  Start();
+  Open();
+  const std::vector<std::pair<CLayoutCell*, bool>> cells = {
+      {hud->GetHudCell("TxtInfo"), false}, {hud->GetHudCell("TxtUp"), true},
+      {hud->GetHudCell("TxtDown"), true},  {hud->GetHudCell("FondDuTexte"), true},
+      {hud->GetActiveTextArea(), true},    {hud->GetHudCell("InHand"), false},
+      {hud->GetHudCell("Taken"), false},   {hud->GetHudCell("BackToGame"), true},
+  };
+  auto expectCells = [&] {
+    for (const auto& [cell, active] : cells) {
+      ASSERT_NE(cell, nullptr);
+      EXPECT_EQ(cell->m_active, active) << cell->m_name;
+    }
+  };
+  expectCells();
+  ASSERT_EQ(game->GetScriptManager().DoString("bArgentLunaireDevoile = 1"), 0);
+  Release(Cell("Journal"));
+  ASSERT_NO_FATAL_FAILURE(BackFromTheJournal());
+  expectCells();
+  ASSERT_NE(hud->GetHudCell("Argent"), nullptr);
+  EXPECT_TRUE(hud->GetHudCell("Argent")->m_active);
+}
+
+// ---- decompositions ----
+
+// The key takes apart an object that a combination made: the pane shows that combination, the
+// parts fly to the pile after more than 3000 ms and the made object is gone.
+TEST_F(WorkshopTest, TheKeyTakesAMadeObjectApart) {
+  Start();
+  Place({{0, 0, "SangleCourte"}, {1, 0, "SangleMoyenne"}});
+  At(0, 0).serial = 41;
+  At(1, 0).serial = 42;
+  Open();
+  CCombiManager* combis = hud->GetCombiManager();
+  CombineAndWaitForTheShow();
+  clock.Advance(3100);
+  ASSERT_TRUE(RunUntil([&] { return workshop->GetCombiState() == CAtelierInterface::kIdle; }));
+  ASSERT_EQ(CaphNames(), "SangleLongue;");
+  Click(Caph());
+  ASSERT_EQ(S().hand.name, "SangleLongue");
+  Click(workshop->GetUnmountCell());
+  EXPECT_TRUE(S().hand.name.empty());
+  EXPECT_EQ(S().dragged, nullptr);
+  EXPECT_EQ(workshop->GetCursorIndex(), CAtelierInterface::kDefaultCursor);
+  EXPECT_EQ(workshop->GetLastSound(), "AT_Demontage");
+  const int32_t serial = S().currentDecompositionSerial;
+  ASSERT_NE(serial, -1);
+  ASSERT_NE(combis->GetCombiInstance(serial), nullptr);
+  EXPECT_EQ(combis->GetCombiId(serial), "Combi001");
+  EXPECT_FALSE(workshop->IsInteractive());
+  EXPECT_EQ(workshop->GetDecompositionState(), CAtelierInterface::kDecompIdle);
+  EXPECT_EQ(Send("IsAtelierBusy"), "1");  // its timer alone
+  const uint32_t armed = static_cast<uint32_t>(workshop->GetDecompositionTimer());
+  workshop->Update(0);
+  ASSERT_EQ(workshop->GetDecompositionState(), CAtelierInterface::kDecompShowing);
+  const char* panes[] = {"objdecmb(SangleCourte 0)", "objdecmb(SangleMoyenne 1)",
+                         "objdecmb(SangleLongue 2)", "voiddecmb(3)", "voiddecmb(4)"};
+  for (int i = 0; i < kWorkshopPaneCells; ++i) EXPECT_EQ(Pane(i)->m_name, panes[i]);
+  const int signs[] = {0, 1, -1, -1};  // plus, equals, nothing past the end
+  for (int i = 0; i < kWorkshopPunctuationCells; ++i)
+    EXPECT_EQ(Frame(S().punctuationCells[static_cast<size_t>(i)].Get()), signs[i]) << i;
+  EXPECT_EQ(Send("IsAtelierBusy"), "1");
+  StepPastThreeSeconds(
+      armed, [&] { return workshop->GetDecompositionState(); }, CAtelierInterface::kDecompShowing);
+  EXPECT_EQ(workshop->GetDecompositionState(), CAtelierInterface::kDecompPartsLeave);
+  ASSERT_TRUE(RunUntil([&] { return S().currentDecompositionSerial == -1; }));
+  EXPECT_EQ(workshop->GetDecompositionState(), CAtelierInterface::kDecompIdle);
+  EXPECT_TRUE(workshop->IsInteractive());
+  EXPECT_EQ(Send("IsAtelierBusy"), "0");
+  EXPECT_EQ(combis->GetFirstCombiSerial(), -1);
+  EXPECT_EQ(
+      Shown(),
+      "Demonte : nom de SangleLongue\r\nPieces : nom de SangleCourte ; nom de SangleMoyenne\r\n");
+  // The straps are back with their own serials; the long one is gone.
+  std::map<std::string, int32_t> pile;
+  for (const CInventoryObject& o : S().caph) pile[o.name] = o.serial;
+  EXPECT_EQ(pile, (std::map<std::string, int32_t>{{"SangleCourte", 41}, {"SangleMoyenne", 42}}));
+  EXPECT_EQ(CountOwnedObjects("SangleLongue"), 0);
+  Pass();
+  for (int i = 0; i < kWorkshopPaneCells; ++i)
+    EXPECT_EQ(Pane(i)->m_name, "voidcmb(" + std::to_string(i) + ")");
+}
+
+// An object no combination made, one made with a kept tool, and one of two results stay in the
+// hand with text 2973; a made object found on its own comes apart by its rule. Leaving while
+// the parts are on show sends them to the pile.
+TEST_F(WorkshopTest, WhatTheKeyTakesApartAndWhatItRefuses) {
+  struct Case {
+    const char* object;
+    bool apart;
+  };
+  const Case cases[] = {
+      {"Caillou", false},
+      {"PoudreAFusil", false},  // the knife was kept
+      {"BidonVide", false},     // made beside the cotton powder
+      {"SangleLongue", true},
+  };
+  Start();
+  CCombiManager* combis = hud->GetCombiManager();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.object);
+    PutObjectInHand(CInventoryObject(c.object));
+    Open();
+    Click(workshop->GetUnmountCell());
+    if (!c.apart) {
+      EXPECT_EQ(S().hand.name, c.object);
+      EXPECT_EQ(Shown(), "Rien a demonter");
+      EXPECT_EQ(workshop->GetLastSound(), "AT_MarchePas");
+      EXPECT_EQ(S().currentDecompositionSerial, -1);
+      EXPECT_EQ(combis->GetFirstCombiSerial(), -1);
+      Send("QuitAtelier");
+    } else {
+      EXPECT_NE(S().currentDecompositionSerial, -1);
+      Pass();
+      EXPECT_EQ(Pane(0)->m_name, "objdecmb(SangleCourte 0)");
+      Send("QuitAtelier");
+      std::multiset<std::string> pile;
+      for (const CInventoryObject& o : S().caph) pile.insert(o.name);
+      EXPECT_EQ(pile, (std::multiset<std::string>{"SangleCourte", "SangleMoyenne"}));
+      EXPECT_EQ(S().currentDecompositionSerial, -1);
+      EXPECT_EQ(combis->GetFirstCombiSerial(), -1);
+    }
+    Pass(2);
+    EXPECT_FALSE(IsOpen());
+    Reset();
+  }
+}
+
+// The decomposition's cells name their object on entering, a result in red; they take no click,
+// and the key does nothing while a decomposition is shown.
+TEST_F(WorkshopTest, TheDecompositionCellsNameTheirObjects) {
+  Start();
+  Open();
+  CCombiManager* combis = hud->GetCombiManager();
+  int32_t serial = -1;
+  ASSERT_TRUE(combis->DecomposeObject(CInventoryObject("SangleLongue"), serial));
+  CCombiInstance* shown = combis->GetCombiInstance(serial);
+  ASSERT_NE(shown, nullptr);
+  shown->combi.operands[1].state = kCombiStateKnown;
+  shown->combi.results[0].state = kCombiStateKnown;
+  S().currentDecompositionSerial = serial;
+  Pass();
+  ASSERT_TRUE(workshop->IsInteractive());
+  struct Case {
+    int pane;
+    const char* name;
+    const char* text;
+    uint32_t colour;
+  };
+  const Case cases[] = {
+      {0, "objdecmb(SangleCourte 0)", "nom de SangleCourte", 0xFFFFFFFFu},
+      {1, "knowndecmb(SangleMoyenne 1)", "nom de SangleMoyenne", 0xFFFFFFFFu},
+      {2, "knowndecmb(SangleLongue 2)", "nom de SangleLongue", 0xFFFF0000u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Pane(c.pane)->m_name, c.name);
+    workshop->OnItemEvent(Pane(c.pane), kItemEventEnter, 0);
+    EXPECT_EQ(Shown(), c.text);
+    EXPECT_EQ(HudText()->GetColor(), c.colour);
+    workshop->OnItemEvent(Pane(c.pane), kItemEventLeave, 0);
+    EXPECT_EQ(Shown(), " ");
+    Click(Pane(c.pane));
+    EXPECT_TRUE(S().hand.name.empty());
+  }
+  PutObjectInHand(CInventoryObject("SangleLongue"));
+  Click(Pane(0));
+  Click(workshop->GetUnmountCell());
+  EXPECT_EQ(S().hand.name, "SangleLongue");
+  EXPECT_EQ(S().currentDecompositionSerial, serial);
+  EXPECT_EQ(Pane(0)->m_name, "objdecmb(SangleCourte 0)");
 }
 
 // ---- storing the pile ----
@@ -699,53 +1138,74 @@ TEST_F(WorkshopTest, ClicksSwitchTabsAndLeaveUnlessADialoguePlays) {
 // The sample game's keeper's room: a recorded sequence takes the objects of its two places, opens
 // the workshop with a right click, stores the new objects, buckles the two straps together and
 // leaves; a save made after holds the combination among those performed and the long strap.
-class WorkshopDemo : public demotest::DemoTest {};
+class WorkshopDemo : public demotest::DemoTest {
+ protected:
+  // A click of the left (1) or the right (2) button at a point of the 640 x 480 screen.
+  struct Step {
+    std::pair<int, int> point;
+    int buttons;
+    int at;
+  };
+  // A point of the workshop's 1024 x 768 design on the screen.
+  static std::pair<int, int> Design(int x, int y) { return {x * 640 / 1024, y * 480 / 768}; }
+  static std::pair<int, int> Grid(int c, int r) {
+    return Design(170 + 117 * c + 51, 64 + 116 * r + 51);
+  }
+  // The clicks that take the objects of the room's two places, open the workshop, store the
+  // new objects and buckle the short strap onto the middle one.
+  static std::vector<Step> Buckle() {
+    return {{{195, 397}, 1, 300},        {{45, 360}, 1, 1300},  {{320, 240}, 2, 2300},
+            {Design(952, 251), 1, 3800}, {Grid(4, 0), 1, 4800}, {Grid(2, 0), 1, 5800}};
+  }
+  // The game in the keeper's room, whose objects come through the HUD's command.
+  void EnterTheRoom() {
+    demotest::DemoRecording::Declare(root, "Atelier.rec");
+    ASSERT_TRUE(CreateEngine(exe));
+    game = CGameCore::Get();
+    LeaveTheMainMenu(clock);
+    RunPasses(clock, 10);
+    ASSERT_EQ(
+        game->GetScriptManager().DoString("SetStateLevel(\"Demo\", \"Phare\", \"Salle\", \"\")"),
+        0);
+    auto inSalle = [&] {
+      const char* scene = game->GetCurSceneName();
+      return scene && std::string(scene) == "Salle";
+    };
+    for (int i = 0; i < 100 && !inSalle(); ++i) RunPasses(clock, 1);
+    ASSERT_STREQ(game->GetCurSceneName(), "Salle") << Log();
+    bool adds = false;
+    for (const HudCommandRow& row : HudCommandRows())
+      adds = adds || std::string(row.name) == "AddItemToInventory";
+    ASSERT_TRUE(adds) << "the HUD has no AddItemToInventory command";
+  }
+  // Plays the clicks (each a move, a press and a release 200 ms apart) by recorded input for
+  // `passes` frames; whether the workshop was open meanwhile.
+  bool Play(const std::vector<Step>& steps, uint32_t end, int passes) {
+    demotest::DemoRecording recording;
+    for (const Step& step : steps)
+      recording.Click(step.point.first, step.point.second, static_cast<uint32_t>(step.at - 200),
+                      200, step.buttons);
+    recording.End(end);
+    recording.Write(dir, "Atelier.rec");
+    InputState.mouseX = InputState.mouseY = 0;
+    EXPECT_EQ(demotest::DemoRecording::Play("Atelier.rec"), 0);
+    bool opened = false;
+    for (int i = 0; i < passes; ++i) {
+      RunPasses(clock, 1);
+      opened = opened || dynamic_cast<CAtelierInterface*>(game->GetCurInterface());
+    }
+    return opened;
+  }
+
+  CGameCore* game = nullptr;
+};
 
 TEST_F(WorkshopDemo, ARecordedSequencePicksUpAssemblesAndLeaves) {
-  demotest::DemoRecording::Declare(root, "Atelier.rec");
-  ASSERT_TRUE(CreateEngine(exe));
-  CGameCore* game = CGameCore::Get();
-  LeaveTheMainMenu(clock);
-  RunPasses(clock, 10);
-  ASSERT_EQ(
-      game->GetScriptManager().DoString("SetStateLevel(\"Demo\", \"Phare\", \"Salle\", \"\")"), 0);
-  auto inSalle = [&] {
-    const char* scene = game->GetCurSceneName();
-    return scene && std::string(scene) == "Salle";
-  };
-  for (int i = 0; i < 100 && !inSalle(); ++i) RunPasses(clock, 1);
-  ASSERT_STREQ(game->GetCurSceneName(), "Salle") << Log();
+  ASSERT_NO_FATAL_FAILURE(EnterTheRoom());
   CMainInterface* hud = CMainInterface::Get();
-  // The room's objects come through the HUD's command.
-  bool adds = false;
-  for (const HudCommandRow& row : HudCommandRows())
-    adds = adds || std::string(row.name) == "AddItemToInventory";
-  if (!adds) GTEST_SKIP() << "the HUD has no AddItemToInventory command";
-
-  // Points of the 640 x 480 screen: the two places, then the workshop's cells (1024 x 768).
-  auto design = [](int x, int y) { return std::pair{x * 640 / 1024, y * 480 / 768}; };
-  auto grid = [&](int c, int r) { return design(170 + 117 * c + 51, 64 + 116 * r + 51); };
-  const std::pair<int, int> points[] = {{195, 397}, {45, 360},  {320, 240}, design(952, 251),
-                                        grid(4, 0), grid(2, 0), grid(2, 0)};
-  // To each point: move, press, release; the buttons: 1 left, 2 right.
-  const struct {
-    int point, buttons, at;
-  } steps[] = {{0, 1, 300},  {1, 1, 1300}, {2, 2, 2300}, {3, 1, 3800},
-               {4, 1, 4800}, {5, 1, 5800}, {6, 2, 13000}};
-  demotest::DemoRecording recording;
-  for (const auto& step : steps) {
-    const auto [x, y] = points[step.point];
-    recording.Click(x, y, static_cast<uint32_t>(step.at - 200), 200, step.buttons);
-  }
-  recording.End(14000);
-  recording.Write(dir, "Atelier.rec");
-  InputState.mouseX = InputState.mouseY = 0;
-  ASSERT_EQ(demotest::DemoRecording::Play("Atelier.rec"), 0);
-  bool opened = false;
-  for (int i = 0; i < 1000; ++i) {
-    RunPasses(clock, 1);
-    opened = opened || dynamic_cast<CAtelierInterface*>(game->GetCurInterface());
-  }
+  std::vector<Step> steps = Buckle();
+  steps.push_back({Grid(2, 0), 2, 13000});  // leaves
+  const bool opened = Play(steps, 14000, 1000);
   EXPECT_TRUE(opened) << Log();
   EXPECT_EQ(game->GetCurInterface(), hud);
   CInventoryState& s = CInventoryState::Instance();
@@ -762,6 +1222,27 @@ TEST_F(WorkshopDemo, ARecordedSequencePicksUpAssemblesAndLeaves) {
   DestroyEngine();
   const std::string log = Log();
   EXPECT_TRUE(InOrder(log, {"Salle : pris SangleCourte", "Salle : pris SangleMoyenne"})) << log;
+}
+
+// The long strap buckled in the workshop, taken from the pile and put on the key, comes apart
+// into the two straps, which land on the pile.
+TEST_F(WorkshopDemo, ARecordedSequenceBucklesThenTakesTheLongStrapApart) {
+  ASSERT_NO_FATAL_FAILURE(EnterTheRoom());
+  std::vector<Step> steps = Buckle();
+  steps.push_back({Design(954, 124), 1, 12000});  // the long strap from the pile
+  steps.push_back({Design(183, 505), 1, 13000});  // onto the key
+  steps.push_back({Grid(2, 0), 2, 19000});        // leaves
+  EXPECT_TRUE(Play(steps, 20000, 1300)) << Log();
+  EXPECT_EQ(game->GetCurInterface(), CMainInterface::Get());
+  CInventoryState& s = CInventoryState::Instance();
+  EXPECT_EQ(s.performedRules.count("Combi001"), 1u) << Log();
+  EXPECT_EQ(CountOwnedObjects("SangleLongue"), 0) << Log();
+  std::multiset<std::string> pile;
+  for (const CInventoryObject& o : s.caph) pile.insert(o.name);
+  EXPECT_EQ(pile, (std::multiset<std::string>{"SangleCourte", "SangleMoyenne"})) << Log();
+  EXPECT_EQ(CountOwnedObjects("SangleCourte") + CountOwnedObjects("SangleMoyenne"), 2);
+  EXPECT_EQ(s.currentDecompositionSerial, -1);
+  EXPECT_TRUE(s.hand.name.empty());
 }
 
 }  // namespace

@@ -57,6 +57,7 @@ class CTxtItem : public CItem {
     m_shadowColour = colour;
   }
   void SetFirstLine(int line) { m_firstLine = line; }
+  int GetFirstLine() const { return m_firstLine; }
   CRectList& GetLineList() { return m_lineList; }
 
  private:
