@@ -128,8 +128,10 @@ class CHostDisplay {
 
   // Input devices.
   virtual std::vector<InputDeviceInfo> InputDevices() const = 0;
-  // Takes up to max buffered key events (at most kKeyBufferSize are kept; later ones are lost
-  // and reported once by KeyBufferOverflowed).
+  // Takes up to max buffered key events in order, up to the first that would change a key a
+  // second time: a tap between two readings shows as held in one reading and released in the
+  // next. At most kKeyBufferSize are kept; later ones are lost and reported once by
+  // KeyBufferOverflowed.
   int ReadKeyEvents(KeyEvent* events, int max);
   bool KeyBufferOverflowed();
   // Motion since the last reading, and the buttons after the changes that came since, taken

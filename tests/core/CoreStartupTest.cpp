@@ -259,6 +259,25 @@ TEST_F(CoreStartup, AClickWithinOneFrameReachesTheMenusButton) {
   ClickThePlayButtonOfTheMenu(true);
 }
 
+// Escape over the game opens the main menu, whether held over frames or tapped between two
+// frames (pressed and released before a frame reads the input).
+TEST_F(CoreStartup, EscapeTappedWithinOneFrameOpensTheMenuOverTheGame) {
+  constexpr uint8_t kEscapeCode = 1;
+  for (const bool tap : {false, true}) {
+    SCOPED_TRACE(tap ? "tapped" : "held");
+    WriteConfig({});
+    CreateEngineOnTheLevel();
+    RunPasses(2);
+    ASSERT_EQ(ShownMainMenu(), nullptr);
+    display->PressKey(kEscapeCode);
+    if (!tap) RunPasses(2);
+    display->ReleaseKey(kEscapeCode);
+    for (int i = 0; i < 200 && !ShownMainMenu(); ++i) RunPasses(1);
+    EXPECT_NE(ShownMainMenu(), nullptr);
+    DestroyEngine();
+  }
+}
+
 // Over the demo panorama stand the game's title and a line with a link; the scene's script logs
 // the link's click.
 TEST_F(CoreStartup, DemoPanoramaShowsTheTitleAndLogsALinkClick) {

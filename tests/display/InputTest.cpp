@@ -47,13 +47,22 @@ TEST_F(InputPass, KeyEventsSetKeyStatesInOrderAndCallTheCallbacks) {
   OpenAt640();
   EXPECT_EQ(GetKeyCodeMode(), 1) << "the keyboard switches to scan codes";
   display->PressKey(30);  // a
-  display->PressKey(16);  // q, pressed and released in the same pass
+  display->PressKey(16);  // q, tapped between two passes
   display->ReleaseKey(16);
+  display->PressKey(17);  // w, waits behind the tap's release
   Dispatch();
   EXPECT_EQ(InputState.keys[30], 1);
-  EXPECT_EQ(InputState.keys[16], 0);
+  EXPECT_EQ(InputState.keys[16], 1) << "a tap is held for one pass";
   EXPECT_EQ(InputState.lastKey, 16);
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"down 30", "down 16", "up 16"}));
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"down 30", "down 16"}));
+  EXPECT_TRUE(IsKeyHeld(KeyNumber("a")));
+  EXPECT_TRUE(IsKeyHeld(KeyNumber("q")));
+  g_calls.clear();
+  Dispatch();
+  EXPECT_EQ(InputState.keys[16], 0);
+  EXPECT_EQ(InputState.keys[17], 1);
+  EXPECT_EQ(InputState.lastKey, 17);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"up 16", "down 17"}));
   EXPECT_TRUE(IsKeyHeld(KeyNumber("a")));
   EXPECT_FALSE(IsKeyHeld(KeyNumber("q")));
 }
