@@ -168,6 +168,7 @@ void CSdlDisplay::FollowWindow() {
 
 bool CSdlDisplay::StartVideo() const {
   if (m_videoStarted) return true;
+  CX11Window::InstallErrorHandler();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   m_videoStarted = true;
   return true;
@@ -250,6 +251,8 @@ void CSdlDisplay::KeepInsideWorkArea(int width, int height) {
 }
 
 void CSdlDisplay::Close() {
+  // A window destroyed from outside, whether or not its loss has been seen yet.
+  if (m_x11Window && !m_x11Window->CheckExists()) m_x11Window->EndWaitsForUnmapping();
   if (m_picture) SDL_DestroyTexture(m_picture);
   if (m_texture) SDL_DestroyTexture(m_texture);
   if (m_renderer) SDL_DestroyRenderer(m_renderer);

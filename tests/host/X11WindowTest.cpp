@@ -79,6 +79,14 @@ TEST_F(X11Window, AWindowDestroyedFromOutsideIsOneQuitAndNothingElse) {
   EXPECT_FALSE(display->IsOpen());
 }
 
+// Destroyed before any pump has seen it go: SDL still takes it for shown, and its close must not
+// wait for an unmapping that never comes.
+TEST_F(X11Window, AWindowDestroyedUnseenClosesWithoutWaiting) {
+  x.Destroy(window);
+  display->Close();
+  EXPECT_FALSE(display->IsOpen());
+}
+
 TEST_F(X11Window, APressAndReleaseInOnePumpReadAsHeldThenReleased) {
   // SDL drops a click that comes within a few milliseconds of the window's focus.
   for (int i = 0; i < 10; ++i) {
