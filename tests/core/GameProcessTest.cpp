@@ -1,5 +1,5 @@
 // The game's executable started as a player starts it, headless, on the demo data root: what
-// it leaves on stderr.
+// it leaves on stderr, and a second game started on the same data root.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -16,6 +16,7 @@ using coretest::StartGameExecutable;
 using coretest::WaitUntil;
 
 constexpr int kTermStatus = 128 + SIGTERM;
+constexpr int kKillStatus = 128 + SIGKILL;
 constexpr int kStartMs = 120000;
 
 class GameProcess : public coretest::HeadlessEngineTest {
@@ -67,6 +68,39 @@ TEST_F(GameProcess, WithoutASoundDeviceStderrStaysEmptyAndTheLogTellsWhy) {
         << log;
     EXPECT_TRUE(InOrder(log, ShutdownLines())) << log;
   }
+}
+
+// One game at a time on a data root: a second start is refused, naming the profiles' folder,
+// before it writes anything (the first game's log goes on whole); the first game's end, and
+// the kernel when a game is killed, let the next one start.
+TEST_F(GameProcess, ASecondGameOnTheSameDataRootIsRefusedUntilTheFirstEnds) {
+  const std::string users = (dir.Path() / "Users").string();
+  auto first = Start();
+  ASSERT_TRUE(Created()) << first->Errors();
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir.Path() / "Users" / "Profile1"); },
+                        kStartMs));
+  const std::string firstLog = Log();
+
+  auto second =
+      StartGameExecutable(exe, {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}});
+  EXPECT_EQ(second->Wait(kStartMs), 1);
+  EXPECT_EQ(second->Errors().rfind("ombra: " + users + ": déjà utilisé par le jeu lancé", 0), 0u)
+      << second->Errors();
+  EXPECT_EQ(Log().compare(0, firstLog.size(), firstLog), 0) << "the first game's log kept";
+
+  first->Signal(SIGTERM);
+  EXPECT_EQ(first->Wait(60000), kTermStatus) << first->Errors();
+  EXPECT_TRUE(InOrder(Log(), ShutdownLines())) << Log();
+
+  auto third = Start();
+  ASSERT_TRUE(Created()) << third->Errors();
+  third->Signal(SIGKILL);
+  EXPECT_EQ(third->Wait(60000), kKillStatus);
+
+  auto fourth = Start();
+  ASSERT_TRUE(Created()) << "a killed game's lock stays behind: " << fourth->Errors();
+  fourth->Signal(SIGTERM);
+  EXPECT_EQ(fourth->Wait(60000), kTermStatus) << fourth->Errors();
 }
 
 }  // namespace
