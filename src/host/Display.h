@@ -140,8 +140,12 @@ class CHostDisplay {
   MouseReading ReadMouse();
   // Drops the motion gathered so far (the buttons and their waiting changes stay).
   void DiscardMouseMotion() { m_mouse.dx = m_mouse.dy = m_mouse.dz = 0; }
-  // Captured: relative motion with the pointer held inside the window.
+  // Captured: the pointer held inside the window. Motion is the pointer's, whatever moves it
+  // (a mouse, a tablet, a remote desktop, another program warping it).
   virtual void SetMouseCaptured(bool captured) = 0;
+  // Puts the pointer at (x, y) of the picture presented, without motion of its own: the engine
+  // moved its cursor, and the pointer follows.
+  virtual void MovePointer(int x, int y) = 0;
   bool IsMouseCaptured() const { return m_mouseCaptured; }
   // The character a press of the key types with the keyboard state of the moment (modifiers
   // held, locks on) in the present layout, as a Unicode code point; 0 when it types nothing or,
