@@ -15,6 +15,7 @@
 #include "core/screen/Fader.h"
 #include "display/DirectDrawWindow.h"
 #include "host/Clock.h"
+#include "host/FileLock.h"
 #include "host/Paths.h"
 #include "host/Profile.h"
 #include "host/Random.h"

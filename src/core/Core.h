@@ -17,6 +17,10 @@
 #include "render3d/Quaternion.h"
 #include "script/ScriptManager.h"
 
+namespace host {
+class CFileLock;
+}
+
 class CTask;
 class CStringManager;
 class CScriptFileSource;
@@ -438,6 +442,10 @@ class CCore : public IFileManagerOwner, public IScriptHost {
   void ReadConfiguration();
   // Records why the creation fails and logs it after the step's own message; returns false.
   bool FailStartup(const std::string& subject, const std::string& reason);
+  // Takes the lock of the profiles' folder beside an absolute data root, for the life of the
+  // core: false when another process holds it. A lock that cannot be made leaves the reason in
+  // problem and the start goes on.
+  bool LockUsersFolder(const std::string& dataRoot, std::string& problem);
   // Options read at creation (log flag, language, dataset, centred mouse) and at window
   // creation (game size, hardware, sprite and screen depths).
   void ReadCreationOptions();
@@ -589,6 +597,7 @@ class CCore : public IFileManagerOwner, public IScriptHost {
   bool m_quickSaved = false;
   StartupFailure m_startupFailure;
   std::string m_windowError;  // why the last CreateWindow failed
+  std::unique_ptr<host::CFileLock> m_usersLock;
 };
 
 }  // namespace Vorngen

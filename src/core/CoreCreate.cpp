@@ -1,12 +1,15 @@
 // Engine core: creation in its fixed order, the window and display options, the display reset,
 // the window event hook, the disc prompt, the quit key and shutdown.
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "core/Core.h"
 #include "core/CoreLinks.h"
 #include "core/DataBase.h"
 #include "core/SoundLink.h"
 #include "core/Texture.h"
+#include "core/VideoLink.h"
 #include "core/WorldLink.h"
 #include "core/files/FileManager.h"
 #include "core/files/StringManager.h"
@@ -22,6 +25,7 @@
 #include "host/CodePage.h"
 #include "host/Display.h"
 #include "host/FileCheck.h"
+#include "host/FileLock.h"
 #include "host/GlContext.h"
 #include "host/MessageBox.h"
 #include "image/Color.h"
@@ -41,7 +45,6 @@
 #include "ui/Menu.h"
 #include "ui/MsgBox.h"
 #include "ui/SprItem.h"
-#include "core/VideoLink.h"
 #include "world/Decor.h"
 #include "world/Level.h"
 #include "world/Scene.h"
@@ -157,6 +160,30 @@ bool CCore::FailStartup(const std::string& subject, const std::string& reason) {
   return false;
 }
 
+bool CCore::LockUsersFolder(const std::string& dataRoot, std::string& problem) {
+  if (dataRoot.empty() || dataRoot.front() != '/') return true;
+  const std::string users = UsersFolderBeside(dataRoot);
+  std::error_code error;
+  std::filesystem::create_directories(users, error);
+  const std::string path = (std::filesystem::path(users) / ".lock").string();
+  m_usersLock = std::make_unique<host::CFileLock>();
+  long holder = 0;
+  std::string reason;
+  switch (m_usersLock->Take(path, &holder, &reason)) {
+    case host::CFileLock::Result::Taken:
+      return true;
+    case host::CFileLock::Result::Held:
+      m_startupFailure = {users, holder > 0 ? "déjà utilisé par le jeu lancé (processus " +
+                                                  std::to_string(holder) + ")"
+                                            : std::string("déjà utilisé par le jeu lancé")};
+      return false;
+    case host::CFileLock::Result::Failed:
+      break;
+  }
+  problem = "verrou " + path + " impossible : " + reason + ", le jeu continue sans";
+  return true;
+}
+
 bool CCore::Create(const CoreCreateParams& params) {
   if (m_created) {
     LogMessage(
@@ -174,8 +201,13 @@ bool CCore::Create(const CoreCreateParams& params) {
   InitialisalizeLoader();
 
   ReadCreationOptions();
+  // Before the log starts: a start refused leaves the log of the game that runs alone.
+  std::string lockProblem;
+  if (!LockUsersFolder(m_devMode && params.dataRoot ? params.dataRoot : m_installPath, lockProblem))
+    return false;
   if (!StartDebugLog((m_exeFolder + "report.log").c_str(), true, true))
     LogMessage("Erreur( Vorngen \\ OnInitialize ) : Création log impossible.\n");
+  if (!lockProblem.empty()) LogMessage("Erreur( CCore \\ Create ) : %s.\n", lockProblem.c_str());
   LogMessage("Info( CCore \\ Create ) : Chargeurs d'items enregistrés, langue %d, données %d.\n",
              m_languageIndex, m_dataset);
   // Without a readable configuration every option would silently take its default.

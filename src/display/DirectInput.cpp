@@ -3,10 +3,11 @@
 
 #include <cmath>
 
-#include "platform/DebugLog.h"
 #include "display/DirectDrawWindow.h"
-#include "platform/Exception.h"
 #include "display/KeyNames.h"
+#include "host/Display.h"
+#include "platform/DebugLog.h"
+#include "platform/Exception.h"
 
 namespace Vorngen {
 
@@ -24,6 +25,9 @@ DirectInputDeviceList* g_devices = nullptr;
 IDirectInput* g_directInput = nullptr;
 bool g_keyboardLostLogged = false;
 bool g_mouseLostLogged = false;
+// The cursor position the last mouse reading left, where the pointer is.
+int32_t g_pointerX = 0;
+int32_t g_pointerY = 0;
 
 DirectInputDeviceList& Devices() {
   if (!g_devices) g_devices = new DirectInputDeviceList();
@@ -93,6 +97,11 @@ void ReadMouse(IDirectInputDevice2A* mouse) {
   }
   if (hr < 0) ThrowDirectInputError("DXDispatch, mouse handling", hr);
   g_mouseLostLogged = false;
+  // The pointer follows the cursor wherever it goes by other means than the pointer's motion
+  // (set by the game, scaled by the sensitivity, held by the clamp), so that its motion goes on
+  // from the cursor and reaches every edge.
+  const int32_t fromX = InputState.mouseX, fromY = InputState.mouseY;
+  const bool cursorMoved = fromX != g_pointerX || fromY != g_pointerY;
   InputState.deltaX = state.lX;
   InputState.deltaY = state.lY;
   InputState.deltaZ = state.lZ;
@@ -105,6 +114,10 @@ void ReadMouse(IDirectInputDevice2A* mouse) {
       InputState.mouseY + static_cast<int32_t>(std::trunc(InputState.sensitivityY * state.lY)),
       c.top, c.bottom);
   InputState.wheel += state.lZ;
+  if (cursorMoved || InputState.mouseX != fromX + state.lX || InputState.mouseY != fromY + state.lY)
+    host::Display().MovePointer(InputState.mouseX, InputState.mouseY);
+  g_pointerX = InputState.mouseX;
+  g_pointerY = InputState.mouseY;
   uint32_t buttons = 0;
   for (int i = 0; i < 4; ++i)
     if (state.rgbButtons[i] & 0x80) buttons |= 1u << i;
@@ -240,6 +253,7 @@ void ResetInputForTest() {
   if (g_directInput) g_directInput->Release();
   g_directInput = nullptr;
   g_keyboardLostLogged = g_mouseLostLogged = false;
+  g_pointerX = g_pointerY = 0;
   InputState = CInputState();
 }
 

@@ -105,9 +105,7 @@ void RemoveStaleWrites(const std::string& folder) {
 }
 }  // namespace
 
-std::string CGameCore::UsersFolder() {
-  return (fs::path(GetFileManager().GetRoot()) / ".." / "Users").lexically_normal().string();
-}
+std::string CGameCore::UsersFolder() { return UsersFolderBeside(GetFileManager().GetRoot()); }
 
 std::string CGameCore::ProfileFolder(const std::string& profile) {
   return (fs::path(UsersFolder()) / profile).string();

@@ -1,7 +1,6 @@
 // Debugger output channel.
 #include "host/DebugOutput.h"
 
-#include <cstdio>
 #include <mutex>
 
 namespace host {
@@ -14,11 +13,12 @@ void* g_sinkUser = nullptr;
 void OutputDebugText(const char* text) {
   if (!text) return;
   std::lock_guard<std::mutex> lock(g_sinkMutex);
-  if (g_sink) {
-    g_sink(text, g_sinkUser);
-    return;
-  }
-  std::fputs(text, stderr);
+  if (g_sink) g_sink(text, g_sinkUser);
+}
+
+DebugSink GetDebugSink() {
+  std::lock_guard<std::mutex> lock(g_sinkMutex);
+  return g_sink;
 }
 
 DebugSink SetDebugSink(DebugSink sink, void* user) {

@@ -95,9 +95,13 @@ void CHostDisplay::PushKey(uint8_t code, bool pressed) {
 }
 
 int CHostDisplay::ReadKeyEvents(KeyEvent* events, int max) {
+  bool changed[256] = {};
   int count = 0;
   while (count < max && m_keyCount > 0) {
-    events[count++] = m_keys[m_keyFirst];
+    const KeyEvent& event = m_keys[m_keyFirst];
+    if (changed[event.code]) break;  // the rest waits for the next reading
+    changed[event.code] = true;
+    events[count++] = event;
     m_keyFirst = (m_keyFirst + 1) % kKeyBufferSize;
     --m_keyCount;
   }

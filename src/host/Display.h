@@ -128,8 +128,10 @@ class CHostDisplay {
 
   // Input devices.
   virtual std::vector<InputDeviceInfo> InputDevices() const = 0;
-  // Takes up to max buffered key events (at most kKeyBufferSize are kept; later ones are lost
-  // and reported once by KeyBufferOverflowed).
+  // Takes up to max buffered key events in order, up to the first that would change a key a
+  // second time: a tap between two readings shows as held in one reading and released in the
+  // next. At most kKeyBufferSize are kept; later ones are lost and reported once by
+  // KeyBufferOverflowed.
   int ReadKeyEvents(KeyEvent* events, int max);
   bool KeyBufferOverflowed();
   // Motion since the last reading, and the buttons after the changes that came since, taken
@@ -138,8 +140,12 @@ class CHostDisplay {
   MouseReading ReadMouse();
   // Drops the motion gathered so far (the buttons and their waiting changes stay).
   void DiscardMouseMotion() { m_mouse.dx = m_mouse.dy = m_mouse.dz = 0; }
-  // Captured: relative motion with the pointer held inside the window.
+  // Captured: the pointer held inside the window. Motion is the pointer's, whatever moves it
+  // (a mouse, a tablet, a remote desktop, another program warping it).
   virtual void SetMouseCaptured(bool captured) = 0;
+  // Puts the pointer at (x, y) of the picture presented, without motion of its own: the engine
+  // moved its cursor, and the pointer follows.
+  virtual void MovePointer(int x, int y) = 0;
   bool IsMouseCaptured() const { return m_mouseCaptured; }
   // The character a press of the key types with the keyboard state of the moment (modifiers
   // held, locks on) in the present layout, as a Unicode code point; 0 when it types nothing or,

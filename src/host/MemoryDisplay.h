@@ -40,6 +40,15 @@ class CMemoryDisplay : public CHostDisplay {
   bool DrawPicture(const uint32_t* pixels, int width, int height, int pitchBytes) override;
   std::vector<InputDeviceInfo> InputDevices() const override { return m_devices; }
   void SetMouseCaptured(bool captured) override { m_mouseCaptured = captured; }
+  void MovePointer(int x, int y) override {
+    m_pointerX = x;
+    m_pointerY = y;
+    ++m_pointerMoves;
+  }
+  // Where the last MovePointer put the pointer, and how many there were.
+  int PointerX() const { return m_pointerX; }
+  int PointerY() const { return m_pointerY; }
+  int PointerMoves() const { return m_pointerMoves; }
 
   // Script: window events are delivered at the next pump, in order. Activation and
   // minimisation change the window's state when they are delivered.
@@ -73,6 +82,9 @@ class CMemoryDisplay : public CHostDisplay {
  private:
   std::string m_title;
   bool m_cursorShown = true;
+  int m_pointerX = 0;
+  int m_pointerY = 0;
+  int m_pointerMoves = 0;
   int m_desktopBits = 32;
   int m_openCount = 0;
   int m_presentCount = 0;

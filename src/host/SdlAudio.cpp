@@ -1,6 +1,10 @@
 // SDL2 audio backend: a device at its own rate whose callback pulls mixed frames.
 #include <SDL.h>
+#include <dlfcn.h>
 
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "host/Audio.h"
@@ -9,6 +13,36 @@
 namespace host {
 namespace {
 
+// ALSA prints its own errors on stderr (a machine without a sound card gives a dozen lines
+// before SDL moves on); they go to the debugger channel instead.
+void OnAlsaError(const char* file, int line, const char* function, int error, const char* format,
+                 ...) {
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  const std::string message = std::string("ALSA: ") + (file ? file : "") + ":" +
+                              std::to_string(line) + ":(" + (function ? function : "") + ") " +
+                              text + (error ? std::string(": ") + std::strerror(-error) : "") +
+                              "\n";
+  OutputDebugText(message.c_str());
+}
+
+// SDL opens the same library when it tries ALSA, so the handler set here is the one its calls
+// meet; the library stays loaded for it.
+void QuietAlsa() {
+  static bool s_done = false;
+  if (s_done) return;
+  s_done = true;
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (!alsa) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+    set(&OnAlsaError);
+}
+
 class CSdlAudio : public CHostAudio {
  public:
   ~CSdlAudio() override { Stop(); }
@@ -16,6 +50,7 @@ class CSdlAudio : public CHostAudio {
 
  protected:
   bool Start() override {
+    QuietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       Report("SDL audio", SDL_GetError());
       return false;

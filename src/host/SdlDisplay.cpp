@@ -85,10 +85,14 @@ class CSdlDisplay : public CHostDisplay {
   std::vector<InputDeviceInfo> InputDevices() const override {
     return {{InputDeviceKind::Keyboard, "Keyboard"}, {InputDeviceKind::Mouse, "Mouse"}};
   }
+  // Not SDL's relative mode: it reads the input devices' own motion, which an absolute pointer
+  // (a tablet, a remote desktop, XTest) gives as positions and a warp of the pointer not at
+  // all. The pointer's motion serves every kind, the pointer kept inside the window.
   void SetMouseCaptured(bool captured) override {
     m_mouseCaptured = captured;
-    if (m_window) SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);
+    if (m_window) SDL_SetWindowGrab(m_window, captured ? SDL_TRUE : SDL_FALSE);
   }
+  void MovePointer(int x, int y) override;
   // On X11 from the server's keyboard map and state; elsewhere, lacking both, what the key's
   // last press typed.
   uint32_t KeyCharacter(uint8_t code) const override {
@@ -168,6 +172,7 @@ void CSdlDisplay::FollowWindow() {
 
 bool CSdlDisplay::StartVideo() const {
   if (m_videoStarted) return true;
+  CX11Window::InstallErrorHandler();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   m_videoStarted = true;
   return true;
@@ -232,8 +237,18 @@ bool CSdlDisplay::Open(const char* title, int width, int height, bool fullScreen
   }
   m_open = true;
   m_minimized = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED) != 0;
-  if (m_mouseCaptured) SDL_SetRelativeMouseMode(SDL_TRUE);
+  if (m_mouseCaptured) SDL_SetWindowGrab(m_window, SDL_TRUE);
   return true;
+}
+
+void CSdlDisplay::MovePointer(int x, int y) {
+  if (!m_window || WindowLost()) return;
+  int windowX = x, windowY = y;
+  if (m_renderer) {
+    SDL_RenderLogicalToWindow(m_renderer, static_cast<float>(x) + 0.5f,
+                              static_cast<float>(y) + 0.5f, &windowX, &windowY);
+  }
+  SDL_WarpMouseInWindow(m_window, windowX, windowY);  // SDL gives its motion no distance
 }
 
 void CSdlDisplay::KeepInsideWorkArea(int width, int height) {
@@ -250,6 +265,8 @@ void CSdlDisplay::KeepInsideWorkArea(int width, int height) {
 }
 
 void CSdlDisplay::Close() {
+  // A window destroyed from outside, whether or not its loss has been seen yet.
+  if (m_x11Window && !m_x11Window->CheckExists()) m_x11Window->EndWaitsForUnmapping();
   if (m_picture) SDL_DestroyTexture(m_picture);
   if (m_texture) SDL_DestroyTexture(m_texture);
   if (m_renderer) SDL_DestroyRenderer(m_renderer);

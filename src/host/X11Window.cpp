@@ -38,6 +38,10 @@ int OnXError(Display* display, XErrorEvent* error) {
 
 }  // namespace
 
+void CX11Window::InstallErrorHandler() {
+  if (!g_handlerInstalled.exchange(true)) XSetErrorHandler(&OnXError);
+}
+
 CX11Window::CX11Window(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -47,7 +51,7 @@ CX11Window::CX11Window(SDL_Window* window) {
   g_windowGone = false;
   g_display = info.info.x11.display;
   g_window = m_window;
-  if (!g_handlerInstalled.exchange(true)) XSetErrorHandler(&OnXError);
+  InstallErrorHandler();
 }
 
 CX11Window::~CX11Window() {
@@ -74,6 +78,16 @@ bool CX11Window::CheckExists() {
 
 bool CX11Window::IsLost() const {
   return m_lost || (m_display && g_window.load() == m_window && g_windowGone.load());
+}
+
+void CX11Window::EndWaitsForUnmapping() {
+  if (!m_display || !IsLost()) return;
+  XEvent event{};
+  event.xunmap.type = UnmapNotify;
+  event.xunmap.display = static_cast<Display*>(m_display);
+  event.xunmap.event = m_window;
+  event.xunmap.window = m_window;
+  XPutBackEvent(static_cast<Display*>(m_display), &event);
 }
 
 }  // namespace host

@@ -11,10 +11,14 @@ namespace host {
 
 class CX11Window {
  public:
-  // Inactive unless the window is on X11. The first active one installs the process's X error
-  // handler, which stays for the life of the process (errors come late, down to XCloseDisplay).
-  // The window's X window is taken now: SDL makes a new one when a renderer needs another
-  // kind of window, so this comes after the renderer.
+  // The process's X error handler, installed once and kept for the life of the process (errors
+  // come late, down to XCloseDisplay). Installed before SDL opens its X display, so that SDL
+  // takes it as the handler it passes errors on to and puts back when its video ends (in
+  // place of Xlib's own, which ends the process).
+  static void InstallErrorHandler();
+  // Inactive unless the window is on X11; the first active one installs the error handler if
+  // it is not yet. The window's X window is taken now: SDL makes a new one when a renderer
+  // needs another kind of window, so this comes after the renderer.
   explicit CX11Window(SDL_Window* window);
   ~CX11Window();
   CX11Window(const CX11Window&) = delete;
@@ -27,6 +31,10 @@ class CX11Window {
   bool CheckExists();
   // The window is gone: destroyed by another client, or an X error named it.
   bool IsLost() const;
+  // Before SDL destroys a lost window: SDL may still think it mapped and wait for its unmapping,
+  // which never comes; an unmapping of the window put at the head of the event queue ends that
+  // wait (and is ignored otherwise).
+  void EndWaitsForUnmapping();
 
  private:
   void* m_display = nullptr;  // the X Display of the window

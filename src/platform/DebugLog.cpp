@@ -42,6 +42,20 @@ std::string LocalTimeText() {
   return text;
 }
 
+void AppendToFile(const char* text, bool newline) {
+  FILE* f = std::fopen(g_logPath.c_str(), "a");
+  if (!f) return;
+  std::fputs(text, f);
+  if (!newline) std::fputs("\n", f);
+  std::fclose(f);
+}
+
+// With no debugger listening, the texts passed to the debugger channel (the host's reports,
+// device traces) go into the log file while it runs.
+void DebuggerToFile(const char* text, void*) {
+  if (g_toFile && IsLogEnabled()) AppendToFile(text, true);
+}
+
 void ToDebuggerFunction(const char* text) {
   if (g_debugOutput)
     g_debugOutput(text);
@@ -68,6 +82,7 @@ bool StartDebugLog(const char* path, bool toFile, bool toDebugger) {
   if (FILE* f = std::fopen(path, "w")) std::fclose(f);
   g_logPath = path;
   g_toFile = toFile;
+  if (!host::GetDebugSink()) host::SetDebugSink(&DebuggerToFile, nullptr);
 
   LogMessage("%s", kRule);
   LogMessage("%s", "// Ombra - script debugging log           =//");
@@ -87,17 +102,12 @@ void LogMessage(const char* format, ...) {
   const char* text = buffer.data();
   bool newline = EndsWithNewline(text);
 
-  if (g_toDebugger) {
+  // The debugger channel that lands in the file already is not given the text a second time.
+  if (g_toDebugger && host::GetDebugSink() != &DebuggerToFile) {
     host::OutputDebugText(text);
     if (!newline) host::OutputDebugText("\n");
   }
-  if (g_toFile) {
-    FILE* f = std::fopen(g_logPath.c_str(), "a");
-    if (!f) return;
-    std::fputs(text, f);
-    if (!newline) std::fputs("\n", f);
-    std::fclose(f);
-  }
+  if (g_toFile) AppendToFile(text, newline);
 }
 
 DebugOutputFn GetDebugOutput() { return g_debugOutput; }

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "GameChild.h"
+#include "GameExecutable.h"
 #include "HeadlessEngineFixture.h"
 #include "Startup.h"
 #include "authoring/CoreRootWriter.h"
@@ -259,6 +260,25 @@ TEST_F(CoreStartup, AClickWithinOneFrameReachesTheMenusButton) {
   ClickThePlayButtonOfTheMenu(true);
 }
 
+// Escape over the game opens the main menu, whether held over frames or tapped between two
+// frames (pressed and released before a frame reads the input).
+TEST_F(CoreStartup, EscapeTappedWithinOneFrameOpensTheMenuOverTheGame) {
+  constexpr uint8_t kEscapeCode = 1;
+  for (const bool tap : {false, true}) {
+    SCOPED_TRACE(tap ? "tapped" : "held");
+    WriteConfig({});
+    CreateEngineOnTheLevel();
+    RunPasses(2);
+    ASSERT_EQ(ShownMainMenu(), nullptr);
+    display->PressKey(kEscapeCode);
+    if (!tap) RunPasses(2);
+    display->ReleaseKey(kEscapeCode);
+    for (int i = 0; i < 200 && !ShownMainMenu(); ++i) RunPasses(1);
+    EXPECT_NE(ShownMainMenu(), nullptr);
+    DestroyEngine();
+  }
+}
+
 // Over the demo panorama stand the game's title and a line with a link; the scene's script logs
 // the link's click.
 TEST_F(CoreStartup, DemoPanoramaShowsTheTitleAndLogsALinkClick) {
@@ -456,15 +476,13 @@ TEST_F(CoreStartup, StartupFailuresNameTheFileAndTheReasonAndEndNonZero) {
     EXPECT_EQ(game.Wait(), 1) << c.name;
     const std::string text = c.file + ": " + c.reason;
     EXPECT_EQ(dir.Read("boxes.txt"), "Ombra|" + text + "\n") << c.name;
-    if (c.file == config) {  // no option could turn the log on: the line is all there is
-      EXPECT_EQ(game.Errors(), "ombra: " + text + "\n") << c.name;
-    } else {  // the log is on (also on stderr): the step's message, then the file that failed
+    EXPECT_EQ(game.Errors(), "ombra: " + text + "\n") << c.name << ": the line is all there is";
+    if (c.file != config) {  // the log is on: the step's message, then the file that failed
       const std::string logged =
           "Erreur création file manager !\nErreur( CCore \\ Create ) : " + c.file + " : " +
           c.reason + ".\n";
       EXPECT_TRUE(InOrder(Log(), {logged})) << c.name << "\n" << Log();
       EXPECT_EQ(Log().find("gestionnaire de string"), std::string::npos) << c.name;
-      EXPECT_TRUE(InOrder(game.Errors(), {logged, "ombra: " + text + "\n"})) << c.name;
     }
   }
 }
@@ -572,7 +590,9 @@ TEST_F(CoreStartup, DemoAmbienceAndMusicReachTheAudioDevice) {
     setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
     RunGame(exe, false);
   });
-  ASSERT_TRUE(game.WaitForErrors("Moteur créé")) << game.Errors();
+  ASSERT_TRUE(
+      coretest::WaitUntil([&] { return Log().find("Moteur créé") != std::string::npos; }, 60000))
+      << game.Errors();
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   game.Signal(SIGTERM);
   EXPECT_EQ(game.Wait(), 128 + SIGTERM) << game.Errors();

@@ -3,12 +3,14 @@
 // request sent as soon as the window can be found by its name ends the game in order with
 // status 0, and so does the window destroyed by another client, at once or while the game runs;
 // the window can be found by name only once it is mapped, since a window manager closes only
-// the windows it manages.
+// the windows it manages. The executable itself, its window destroyed at points along its start
+// and its run, ends in order with status 0 every time, X errors written and survived.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
+#include "GameExecutable.h"
 #include "HeadlessEngineFixture.h"
 #include "Startup.h"
 #include "authoring/DemoMovieWriter.h"
@@ -83,6 +85,46 @@ TEST_F(GameWindow, ClosedOrDestroyedRightAfterStartTheGameEndsInOrder) {
     EXPECT_TRUE(InOrder(Log(), {"Moteur créé", "Modules fermés", "Niveaux détruits",
                                 "Items détruits", "Gestionnaires détruits", "Moteur détruit"}))
         << Log();
+  }
+}
+
+TEST_F(GameWindow, TheExecutableEndsInOrderWhenAnotherClientDestroysItsWindow) {
+  ASSERT_TRUE(coretest::PlaceGameExecutable(exe));
+  struct Case {
+    const char* what;
+    const char* logged;  // destroyed once the log shows this, or at once
+    int afterMs;         // and this long after
+  } cases[] = {
+      {"at once", nullptr, 0},
+      {"while the engine is created", "Gestionnaire de font créé", 0},
+      {"as the engine is created", "Moteur créé", 0},
+      {"on the first frames", "Moteur créé", 100},
+      {"while the game runs", "Moteur créé", 1500},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << ", round " << round);
+      std::filesystem::remove(dir.Path() / "bin" / "report.log");
+      auto game = coretest::StartGameExecutable(
+          exe, {{"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}});
+      testsupport::XClient x;
+      ASSERT_TRUE(x.IsOpen());
+      const unsigned long window = x.WaitForWindow(kTitle, 60000);
+      ASSERT_NE(window, 0u) << game->Errors();
+      if (c.logged) {
+        ASSERT_TRUE(
+            coretest::WaitUntil([&] { return Log().find(c.logged) != std::string::npos; }, 60000));
+      }
+      // The moment of the destruction within the run, not a wait for a condition.
+      std::this_thread::sleep_for(std::chrono::milliseconds(c.afterMs));
+      x.Destroy(window);
+      EXPECT_EQ(game->Wait(60000), 0) << game->Errors();
+      EXPECT_EQ(game->Errors().find("X Error of failed request"), std::string::npos)
+          << "Xlib's own handler, which ends the process: " << game->Errors();
+      EXPECT_TRUE(InOrder(Log(), {"Modules fermés", "Niveaux détruits", "Items détruits",
+                                  "Gestionnaires détruits", "Moteur détruit"}))
+          << Log();
+    }
   }
 }
 

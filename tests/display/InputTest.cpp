@@ -47,13 +47,22 @@ TEST_F(InputPass, KeyEventsSetKeyStatesInOrderAndCallTheCallbacks) {
   OpenAt640();
   EXPECT_EQ(GetKeyCodeMode(), 1) << "the keyboard switches to scan codes";
   display->PressKey(30);  // a
-  display->PressKey(16);  // q, pressed and released in the same pass
+  display->PressKey(16);  // q, tapped between two passes
   display->ReleaseKey(16);
+  display->PressKey(17);  // w, waits behind the tap's release
   Dispatch();
   EXPECT_EQ(InputState.keys[30], 1);
-  EXPECT_EQ(InputState.keys[16], 0);
+  EXPECT_EQ(InputState.keys[16], 1) << "a tap is held for one pass";
   EXPECT_EQ(InputState.lastKey, 16);
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"down 30", "down 16", "up 16"}));
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"down 30", "down 16"}));
+  EXPECT_TRUE(IsKeyHeld(KeyNumber("a")));
+  EXPECT_TRUE(IsKeyHeld(KeyNumber("q")));
+  g_calls.clear();
+  Dispatch();
+  EXPECT_EQ(InputState.keys[16], 0);
+  EXPECT_EQ(InputState.keys[17], 1);
+  EXPECT_EQ(InputState.lastKey, 17);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"up 16", "down 17"}));
   EXPECT_TRUE(IsKeyHeld(KeyNumber("a")));
   EXPECT_FALSE(IsKeyHeld(KeyNumber("q")));
 }
@@ -95,6 +104,44 @@ TEST_F(InputPass, MouseMovesByDeltasInsideTheClampAndSumsTheWheel) {
   EXPECT_EQ(InputState.mouseX, 636);
   EXPECT_EQ(InputState.deltaX, 0);
   EXPECT_EQ(InputState.wheel, 120);
+}
+
+// The pointer follows the cursor where the pointer's own motion did not take it, and only there.
+TEST_F(InputPass, ThePointerFollowsTheCursorWhereItsMotionDoesNotTakeIt) {
+  OpenAt640();
+  struct Step {
+    const char* what;
+    int setX, setY;  // the game puts the cursor there first (-1: leaves it)
+    float sensitivity;
+    int dx, dy;
+    int x, y;      // the cursor after the pass
+    bool follows;  // the pointer was put there
+  } steps[] = {
+      {"the game moves the cursor", 100, 100, 1.0f, 0, 0, 100, 100, true},
+      {"the pointer's motion", -1, -1, 1.0f, 10, 5, 110, 105, false},
+      {"scaled by the sensitivity", -1, -1, 0.5f, 10, 0, 115, 105, true},
+      {"held by the clamp", 630, 470, 1.0f, 0, 0, 630, 470, true},
+      {"pushed past the edge", -1, -1, 1.0f, 20, 20, 639, 479, true},
+      {"no motion", -1, -1, 1.0f, 0, 0, 639, 479, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.setX >= 0) {
+      InputState.mouseX = step.setX;
+      InputState.mouseY = step.setY;
+    }
+    InputState.sensitivityX = InputState.sensitivityY = step.sensitivity;
+    const int before = display->PointerMoves();
+    display->MoveMouse(step.dx, step.dy);
+    Dispatch();
+    EXPECT_EQ(InputState.mouseX, step.x);
+    EXPECT_EQ(InputState.mouseY, step.y);
+    EXPECT_EQ(display->PointerMoves() - before, step.follows ? 1 : 0);
+    if (step.follows) {
+      EXPECT_EQ(display->PointerX(), step.x);
+      EXPECT_EQ(display->PointerY(), step.y);
+    }
+  }
 }
 
 TEST_F(InputPass, ButtonsChangeInBitOrderAndRememberTheLastOne) {

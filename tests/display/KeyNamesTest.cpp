@@ -91,6 +91,7 @@ TEST_F(LastKeyChar, IsTheTypedCharacterInTheCodePageOrZero) {
     display->SetKeyLayout(c.code, c.typed, c.typed);
     display->PressKey(c.code);
     display->ReleaseKey(c.code);
+    Dispatch();  // the press, then the release
     Dispatch();
     ASSERT_EQ(InputState.lastKey, c.code);
     EXPECT_EQ(GetLastKeyChar(), c.expected) << int(c.code) << " " << c.typed;

@@ -128,6 +128,44 @@ TEST(MemoryDisplay, KeyBufferKeepsOrderHoldsAtMost256AndReportsTheOverflowOnce) 
   EXPECT_EQ(display.ReadKeyEvents(events, 10), 0);
 }
 
+// Key events between two readings, each row a sequence of events (code, pressed) and the events
+// of the readings that follow (code, and 0x80 on press).
+TEST(MemoryDisplay, EachKeyChangeBetweenReadingsShowsInAReading) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<uint8_t, bool>> events;
+    std::vector<std::vector<std::pair<uint8_t, uint8_t>>> readings;
+  } cases[] = {
+      {"a tap", {{30, true}, {30, false}}, {{{30, 0x80}}, {{30, 0}}, {}}},
+      {"two taps",
+       {{30, true}, {30, false}, {30, true}, {30, false}},
+       {{{30, 0x80}}, {{30, 0}}, {{30, 0x80}}, {{30, 0}}}},
+      {"keys pressed together, then released",
+       {{29, true}, {30, true}, {30, false}, {29, false}},
+       {{{29, 0x80}, {30, 0x80}}, {{30, 0}, {29, 0}}}},
+      {"a key after a tap waits behind its release",
+       {{16, true}, {16, false}, {17, true}},
+       {{{16, 0x80}}, {{16, 0}, {17, 0x80}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CMemoryDisplay display;
+    for (const auto& [code, pressed] : c.events) {
+      if (pressed)
+        display.PressKey(code);
+      else
+        display.ReleaseKey(code);
+    }
+    for (size_t i = 0; i < c.readings.size(); ++i) {
+      host::KeyEvent events[8];
+      const int n = display.ReadKeyEvents(events, 8);
+      std::vector<std::pair<uint8_t, uint8_t>> read;
+      for (int k = 0; k < n; ++k) read.emplace_back(events[k].code, events[k].data);
+      EXPECT_EQ(read, c.readings[i]) << "reading " << i;
+    }
+  }
+}
+
 TEST(MemoryDisplay, MouseReadingSumsMotionSinceTheLastReadAndKeepsButtons) {
   CMemoryDisplay display;
   display.MoveMouse(3, -4);

@@ -1,7 +1,9 @@
 // On an X server (run under xvfb-run): the SDL backend's window as other clients meet it. A
 // close request is a quit event; a window destroyed by another client is a quit event too, and
 // the X errors that follow neither end the process nor fail the calls that still name it; a
-// press and release of a button that come in one pump still read as held, then released.
+// press and release of a button that come in one pump still read as held, then released; the
+// pointer put at places by another client (as a tablet or a remote desktop puts it) moves the
+// mouse by the distances between them.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -79,6 +81,14 @@ TEST_F(X11Window, AWindowDestroyedFromOutsideIsOneQuitAndNothingElse) {
   EXPECT_FALSE(display->IsOpen());
 }
 
+// Destroyed before any pump has seen it go: SDL still takes it for shown, and its close must not
+// wait for an unmapping that never comes.
+TEST_F(X11Window, AWindowDestroyedUnseenClosesWithoutWaiting) {
+  x.Destroy(window);
+  display->Close();
+  EXPECT_FALSE(display->IsOpen());
+}
+
 TEST_F(X11Window, APressAndReleaseInOnePumpReadAsHeldThenReleased) {
   // SDL drops a click that comes within a few milliseconds of the window's focus.
   for (int i = 0; i < 10; ++i) {
@@ -98,6 +108,35 @@ TEST_F(X11Window, APressAndReleaseInOnePumpReadAsHeldThenReleased) {
     if (readings.size() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   EXPECT_EQ(readings, (std::vector<int>{1, 0}));
+}
+
+TEST_F(X11Window, ThePointerPutAtPlacesMovesTheMouseByTheDistancesBetweenThem) {
+  display->SetMouseCaptured(true);
+  display->MovePointer(100, 100);
+  struct Step {
+    int x, y;    // where the pointer is put, in the window
+    int dx, dy;  // the motion read
+  } steps[] = {{150, 120, 50, 20}, {130, 120, -20, 0}, {130, 60, 0, -60}};
+  for (int attempt = 0; attempt < 20; ++attempt) {  // the pointer's own move read away
+    display->PumpEvents();
+    display->ReadMouse();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  for (const Step& step : steps) {
+    SCOPED_TRACE(testing::Message() << step.x << "," << step.y);
+    x.WarpPointer(window, step.x, step.y);
+    int dx = 0, dy = 0;
+    for (int attempt = 0; attempt < 400 && (dx != step.dx || dy != step.dy); ++attempt) {
+      display->PumpEvents();
+      const host::MouseReading reading = display->ReadMouse();
+      dx += reading.dx;
+      dy += reading.dy;
+      if (dx != step.dx || dy != step.dy) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(dx, step.dx);
+    EXPECT_EQ(dy, step.dy);
+  }
+  display->SetMouseCaptured(false);
 }
 
 }  // namespace

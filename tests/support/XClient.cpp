@@ -108,6 +108,13 @@ void XClient::SendButton(unsigned long window, int button, bool press, int x, in
   XSendEvent(display, window, False, press ? ButtonPressMask : ButtonReleaseMask, &event);
 }
 
+void XClient::WarpPointer(unsigned long window, int x, int y) const {
+  if (!m_display) return;
+  Display* display = static_cast<Display*>(m_display);
+  XWarpPointer(display, None, window, 0, 0, 0, 0, x, y);
+  XSync(display, False);
+}
+
 void XClient::SendKey(unsigned long window, unsigned long keysym, bool press) const {
   if (!m_display) return;
   Display* display = static_cast<Display*>(m_display);

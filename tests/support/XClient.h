@@ -27,6 +27,8 @@ class XClient {
   void Destroy(unsigned long window) const;
   // A button event (1 left, 2 middle, 3 right) at (x, y) of the window.
   void SendButton(unsigned long window, int button, bool press, int x, int y) const;
+  // Puts the pointer at (x, y) of the window, as a tablet or a remote desktop moves it.
+  void WarpPointer(unsigned long window, int x, int y) const;
   // A key event of the key that types the X keysym.
   void SendKey(unsigned long window, unsigned long keysym, bool press) const;
   // Locks the modifiers of the mask (Shift, Lock, Control bits) and unlocks the others of these.

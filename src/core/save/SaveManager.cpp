@@ -171,9 +171,13 @@ void CSaveManager::FreeThumbnail() {
   m_currentImage.Destroy();
 }
 
+std::string UsersFolderBeside(const std::string& dataRoot) {
+  return (fs::path(dataRoot) / ".." / "Users").lexically_normal().string();
+}
+
 std::string CSaveManager::ProfileFolder() const {
   const std::string root = m_services != nullptr ? m_services->DataRoot() : std::string();
-  return (fs::path(root) / ".." / "Users" / m_profile).lexically_normal().string();
+  return (fs::path(UsersFolderBeside(root)) / m_profile).lexically_normal().string();
 }
 
 std::string CSaveManager::SlotPath(int slot) const {

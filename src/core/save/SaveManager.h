@@ -104,6 +104,9 @@ class CSaveServices {
   virtual int KeyboardLanguageId();
 };
 
+// The folder of the player profiles, beside the data root.
+std::string UsersFolderBeside(const std::string& dataRoot);
+
 class CSaveManager {
  public:
   // Slots below -1 are temporary saves; -1 is the quick save.
