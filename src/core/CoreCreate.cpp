@@ -7,6 +7,7 @@
 #include "core/DataBase.h"
 #include "core/SoundLink.h"
 #include "core/Texture.h"
+#include "core/VideoLink.h"
 #include "core/WorldLink.h"
 #include "core/files/FileManager.h"
 #include "core/files/StringManager.h"
@@ -41,7 +42,6 @@
 #include "ui/Menu.h"
 #include "ui/MsgBox.h"
 #include "ui/SprItem.h"
-#include "core/VideoLink.h"
 #include "world/Decor.h"
 #include "world/Level.h"
 #include "world/Scene.h"
@@ -54,7 +54,6 @@ bool g_recreateWindow = true;
 // A disc prompt is on screen.
 bool g_promptOpen = false;
 
-constexpr const char* kEngineTitle = "Vorngen";
 constexpr const char* kMainScript = "Scp\\Global.scp";
 constexpr const char* kInterfaceScript = "Scp\\Interface.scp";
 // The disc prompt's frames are no more frequent than the scheduler's.
@@ -286,11 +285,16 @@ bool CCore::Create(const CoreCreateParams& params) {
   m_3dWorld = New3DWorld();
   m_3dWorld->SetupDevice();
   SetupCameras();
-  host::Display().SetTitle(kEngineTitle);
+  host::Display().SetTitle(m_windowTitle.c_str());
   ResetDevice();
   SetActivationCallback(CWindowCallbackPtr(&DisplayRestoreThunk));
   LogMessage("Info( CCore \\ Create ) : Moteur créé.\n");
   return true;
+}
+
+void CCore::SetWindowTitle(const std::string& title) {
+  m_windowTitle = title;
+  host::Display().SetTitle(m_windowTitle.c_str());
 }
 
 void CCore::SetupCameras() {
@@ -370,7 +374,7 @@ bool CCore::CreateWindow() {
       try {
         m_window->Open(m_gameWidth, m_gameHeight, *m_screenFormat,
                        m_fullScreen ? kWindowFullScreen | kWindowDirect3D : kWindowDirect3D,
-                       CPixelFormat(kFormatD16), kEngineTitle);
+                       CPixelFormat(kFormatD16), m_windowTitle.c_str());
         hardwareOpen = true;
         *m_screenFormat = BackBufferSurface.format;
       } catch (const std::exception& e) {
@@ -393,7 +397,7 @@ bool CCore::CreateWindow() {
       }
       m_window->Open(m_gameWidth, m_gameHeight, *m_screenFormat,
                      m_fullScreen ? kWindowFullScreen | kWindowBlitPresent : 0, CPixelFormat(),
-                     kEngineTitle);
+                     m_windowTitle.c_str());
       if (!m_fullScreen) *m_screenFormat = BackBufferSurface.format;
     }
   } catch (const std::exception& e) {

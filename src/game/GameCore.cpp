@@ -124,6 +124,7 @@ bool CGameCore::Start(const CoreCreateParams& params) {
   BuildMenu();  // the game's menu, from its script; a root without one starts without
   m_currentCursor = kStartupCursor;
   SetCursorLoops();
+  SetWindowTitle(GetMediaPromptCaption());
   std::string loadAndSet;
   GetOption("sLoadAndSet", loadAndSet);
   OnCommand("SetProfile", kFirstProfile);
