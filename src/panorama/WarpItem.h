@@ -80,6 +80,7 @@ class CWarpItem : public CSceneItem {
   static CFrame& GetPanoramaViewFrame();
   // Factor of the edge-panning speed.
   static void SetSpeed(float speed) { s_edgeSpeed = speed; }
+  static float GetSpeed() { return s_edgeSpeed; }
   static void SetProjectionCenter(float fx, float fy);
   static bool SetFocale(float degrees);
 
