@@ -136,6 +136,9 @@ class CCore : public IFileManagerOwner, public IScriptHost {
   const StartupFailure& GetStartupFailure() const { return m_startupFailure; }
   virtual bool Destroy();
   bool CreateWindow();
+  // The window's title, kept for every later opening of the window.
+  void SetWindowTitle(const std::string& title);
+  const std::string& GetWindowTitle() const { return m_windowTitle; }
   bool ResetDevice();
   bool InitialisalizeLoader();
   void Quit();
@@ -596,7 +599,8 @@ class CCore : public IFileManagerOwner, public IScriptHost {
   // The display reset in progress made a quick save, to be loaded back after the reset.
   bool m_quickSaved = false;
   StartupFailure m_startupFailure;
-  std::string m_windowError;  // why the last CreateWindow failed
+  std::string m_windowError;              // why the last CreateWindow failed
+  std::string m_windowTitle = "Vorngen";  // the engine's name until the game gives its own
   std::unique_ptr<host::CFileLock> m_usersLock;
 };
 

@@ -57,7 +57,6 @@ bool g_recreateWindow = true;
 // A disc prompt is on screen.
 bool g_promptOpen = false;
 
-constexpr const char* kEngineTitle = "Vorngen";
 constexpr const char* kMainScript = "Scp\\Global.scp";
 constexpr const char* kInterfaceScript = "Scp\\Interface.scp";
 // The disc prompt's frames are no more frequent than the scheduler's.
@@ -318,11 +317,16 @@ bool CCore::Create(const CoreCreateParams& params) {
   m_3dWorld = New3DWorld();
   m_3dWorld->SetupDevice();
   SetupCameras();
-  host::Display().SetTitle(kEngineTitle);
+  host::Display().SetTitle(m_windowTitle.c_str());
   ResetDevice();
   SetActivationCallback(CWindowCallbackPtr(&DisplayRestoreThunk));
   LogMessage("Info( CCore \\ Create ) : Moteur créé.\n");
   return true;
+}
+
+void CCore::SetWindowTitle(const std::string& title) {
+  m_windowTitle = title;
+  host::Display().SetTitle(m_windowTitle.c_str());
 }
 
 void CCore::SetupCameras() {
@@ -402,7 +406,7 @@ bool CCore::CreateWindow() {
       try {
         m_window->Open(m_gameWidth, m_gameHeight, *m_screenFormat,
                        m_fullScreen ? kWindowFullScreen | kWindowDirect3D : kWindowDirect3D,
-                       CPixelFormat(kFormatD16), kEngineTitle);
+                       CPixelFormat(kFormatD16), m_windowTitle.c_str());
         hardwareOpen = true;
         *m_screenFormat = BackBufferSurface.format;
       } catch (const std::exception& e) {
@@ -425,7 +429,7 @@ bool CCore::CreateWindow() {
       }
       m_window->Open(m_gameWidth, m_gameHeight, *m_screenFormat,
                      m_fullScreen ? kWindowFullScreen | kWindowBlitPresent : 0, CPixelFormat(),
-                     kEngineTitle);
+                     m_windowTitle.c_str());
       if (!m_fullScreen) *m_screenFormat = BackBufferSurface.format;
     }
   } catch (const std::exception& e) {

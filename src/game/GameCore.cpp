@@ -125,6 +125,7 @@ bool CGameCore::Start(const CoreCreateParams& params) {
   BuildMenu();  // the game's menu, from its script; a root without one starts without
   m_currentCursor = kStartupCursor;
   SetCursorLoops();
+  SetWindowTitle(GetMediaPromptCaption());
   std::string loadAndSet;
   GetOption("sLoadAndSet", loadAndSet);
   OnCommand("SetProfile", kFirstProfile);
@@ -332,7 +333,11 @@ void CGameCore::DrawSceneOverlay() {
   std::snprintf(text, sizeof text, "%4d %4d", static_cast<int>(InputState.mouseX),
                 static_cast<int>(InputState.mouseY));
   line(40, text);
-  // Scenes keep no count of the memory they use: nothing to show for it.
+  constexpr double kMegabyte = 1048576.0;
+  std::snprintf(text, sizeof text, "Scene: %.2f", scene->GetItemMemory() / kMegabyte);
+  line(55, text);
+  std::snprintf(text, sizeof text, "Sprites: %.2f", scene->GetSpriteMemory() / kMegabyte);
+  line(70, text);
 }
 
 // ---- disc prompt ----

@@ -77,7 +77,8 @@ class CGameCore : public CCore {
   void OnRestoreDevice() override;
   void OnReInitGame() override;
   // The core's frame-rate text; while S is held in developer mode, the scene's name, the
-  // script's "nQI" and the mouse position at the top right; then the shooter's step, every frame.
+  // script's "nQI", the mouse position and the memory the scene's items and sprites hold, at the
+  // top right; then the shooter's step, every frame.
   int DrawFps(const double stats[3]) override;
   // A press of the left button or of Space skips once; a click held from before never skips.
   bool IsSkipPressed(const char* name, bool once) override;

@@ -407,6 +407,9 @@ bool CWarpItem::Loadpanorama(const char* file) {
     if (!fits) return fail(k, "no face image");
   }
   loader->Close();
+  m_memorySize = 0;
+  for (const CImage* face : s.faceTable.faces)
+    m_memorySize += static_cast<size_t>(face->RowStride()) * face->height;
   return true;
 }
 

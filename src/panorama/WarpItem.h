@@ -53,6 +53,8 @@ class CWarpItem : public CSceneItem {
   bool HitTest(float /*x*/, float /*y*/) override { return false; }
   // After a display reset: the next load re-creates the face images.
   void Refresh() override;
+  // The six face images of the panorama loaded.
+  size_t GetMemorySize() const override { return m_memorySize; }
 
   // ---- view steering ----
   // Turns the panorama to a view: at once (orientation, position and field of view), or smoothly
@@ -80,6 +82,7 @@ class CWarpItem : public CSceneItem {
   static CFrame& GetPanoramaViewFrame();
   // Factor of the edge-panning speed.
   static void SetSpeed(float speed) { s_edgeSpeed = speed; }
+  static float GetSpeed() { return s_edgeSpeed; }
   static void SetProjectionCenter(float fx, float fy);
   static bool SetFocale(float degrees);
 
@@ -182,6 +185,7 @@ class CWarpItem : public CSceneItem {
   bool m_smoothRunning = false;
   CQuaternion m_startOrientation;
   int32_t m_cursors[9] = {8, 8, 8, 8, 8, 8, 8, 8, 8};
+  size_t m_memorySize = 0;  // the faces of the panorama last loaded
 
   static inline const Hooks* s_hooks = nullptr;
   static inline float s_edgeSpeed = 1.0f;

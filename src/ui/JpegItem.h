@@ -43,6 +43,10 @@ class CJpegItem : public CPictureItem {
   void Update(int32_t ms) override;
   void ReleaseSurfaces() override;
   void Refresh() override;
+  // The picture's surface.
+  size_t GetMemorySize() const override {
+    return static_cast<size_t>(m_picture.RowStride()) * m_picture.height;
+  }
 
   // The last screen row the picture may cover (-1: the screen's own edge); the rows below it are
   // cut from the picture, not squeezed in.

@@ -86,6 +86,8 @@ void CFixedViewItem::Update(int32_t ms) {
     SendScriptEvent("SetCursor", nullptr, kDefaultCursor);
 }
 
+size_t CFixedViewItem::GetMemorySize() const { return m_picture ? m_picture->GetMemorySize() : 0; }
+
 void CFixedViewItem::Refresh() {
   m_renderTarget = &BackBufferSurface;
   CItem::Refresh();

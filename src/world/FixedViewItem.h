@@ -40,6 +40,7 @@ class CFixedViewItem : public CSceneItem {
   bool HitTest(float /*x*/, float /*y*/) override { return false; }
   void Refresh() override;
   CPictureItem* GetPicture() const { return m_picture.get(); }
+  size_t GetMemorySize() const override;
 
  private:
   std::unique_ptr<CPictureItem> m_picture;

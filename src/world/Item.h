@@ -2,6 +2,7 @@
 // through which level files turn item records into live items.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -97,6 +98,8 @@ class CItem {
   virtual void Refresh() {}
   virtual void SetVisible(bool visible) { m_visible = visible; }
   virtual void SetEnabled(bool enabled) { m_enabled = enabled; }
+  // Bytes of memory the item holds for what it shows (pictures, sprite data); 0 by default.
+  virtual size_t GetMemorySize() const { return 0; }
 
   // ---- loader registry ----
   // False, logged, when the class name is registered already (names compare exactly).

@@ -67,6 +67,7 @@ void CScene::DeleteItem(ItemRecord& record) {
     it = it->second == item ? m_views.erase(it) : std::next(it);
   delete item;
   record.item = nullptr;
+  CountMemory();
 }
 
 void CScene::FileItem(const ItemRecord& record) {
@@ -102,6 +103,16 @@ void CScene::CreateItems() {
     SendInterfaceCommand("UpdateProgressBar", "1");
   }
   SendInterfaceCommand("CloseProgressBar", count.c_str());
+  CountMemory();
+}
+
+void CScene::CountMemory() {
+  m_itemMemory = m_spriteMemory = 0;
+  for (const auto& record : m_records) {
+    if (!record->item) continue;
+    (record->item->GetKind() == kItemSpw ? m_spriteMemory : m_itemMemory) +=
+        record->item->GetMemorySize();
+  }
 }
 
 void CScene::ReleaseItems() {
@@ -113,6 +124,7 @@ void CScene::ReleaseItems() {
   m_items.clear();
   m_views.clear();
   m_background = nullptr;
+  m_itemMemory = m_spriteMemory = 0;
   CSpwSprite::FlushCache();
 }
 

@@ -92,10 +92,15 @@ class CScene : public CScriptedObject {
   const std::vector<CItem*>& GetItems() const { return m_items; }
   const std::map<std::string, CViewItem*>& GetViews() const { return m_views; }
   int32_t GetLastUpdateTime() const { return m_lastUpdate; }
+  // Bytes held by the created items: the animated sprites' files, and everything else the
+  // scene shows (its background's pictures and the like).
+  size_t GetItemMemory() const { return m_itemMemory; }
+  size_t GetSpriteMemory() const { return m_spriteMemory; }
 
  protected:
   void ReleaseItems();
   void DeleteItem(ItemRecord& record);
+  void CountMemory();
   void FileItem(const ItemRecord& record);
   void SortSprites(CFrame& reference);
   CSpwItem* FindSprite(const char* name) const;
@@ -119,6 +124,8 @@ class CScene : public CScriptedObject {
   bool m_active = false;
   CSceneAmbience m_ambience;
   CSoundManagerEx* m_soundManager = nullptr;  // the decor's, while active
+  size_t m_itemMemory = 0;
+  size_t m_spriteMemory = 0;
   SceneTable m_table = SceneTable::Base;
   std::vector<std::pair<float, CSpwItem*>> m_sortKeys;  // reused by every sort
 };

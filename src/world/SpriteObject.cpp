@@ -19,7 +19,7 @@
 namespace Vorngen {
 
 SpriteFileResult LoadSpriteFile(const char* name, int (*load)(const char*, void*, int32_t),
-                                std::unique_ptr<uint8_t[]>& data) {
+                                std::unique_ptr<uint8_t[]>& data, size_t* bytes) {
   CCore* core = CCore::PeekInstance();
   if (!name || !core) return SpriteFileResult::Refused;
   CFileManager& files = core->GetFileManager();
@@ -35,6 +35,7 @@ SpriteFileResult LoadSpriteFile(const char* name, int (*load)(const char*, void*
   std::unique_ptr<uint8_t[]> read(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
   if (!read || load(name, read.get(), size) != 0) return SpriteFileResult::Failed;
   data = std::move(read);
+  if (bytes) *bytes = static_cast<size_t>(size);
   return SpriteFileResult::Loaded;
 }
 

@@ -30,8 +30,9 @@ enum class SpriteFileResult { Loaded, Refused, Failed };
 
 // Reads a sprite file through the file manager and the library's loader: the file's length, a
 // buffer of that length, then load(name, buffer, length) == 0. Only a loaded file fills data.
+// The length read goes to *bytes when given.
 SpriteFileResult LoadSpriteFile(const char* name, int (*load)(const char*, void*, int32_t),
-                                std::unique_ptr<uint8_t[]>& data);
+                                std::unique_ptr<uint8_t[]>& data, size_t* bytes = nullptr);
 
 class CSpriteObject {
  public:

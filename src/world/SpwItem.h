@@ -113,6 +113,7 @@ class CSpwItem : public CItem {
   void PreDraw() override;
   void SetPosition(float x, float y) override;
   void SetVisible(bool visible) override;
+  size_t GetMemorySize() const override { return m_spwSprite.GetDataSize(); }
   virtual bool Create(const char* name, const char* file, int32_t period);
   virtual bool HitTestSprite(int x, int y);
   virtual void SetAnimPhase(const char* animation, int32_t phase);

@@ -24,6 +24,7 @@ namespace Vorngen {
 
 void CSpwSprite::Release() {
   m_data.reset();
+  m_dataSize = 0;
   m_fileName.clear();
   m_frameCount = 0;
 }
@@ -31,7 +32,8 @@ void CSpwSprite::Release() {
 bool CSpwSprite::Load(const char* name) {
   if (!name) return false;
   Release();
-  if (LoadSpriteFile(name, &Spw_Load, m_data) != SpriteFileResult::Loaded) return false;
+  if (LoadSpriteFile(name, &Spw_Load, m_data, &m_dataSize) != SpriteFileResult::Loaded)
+    return false;
   m_fileName = name;
   CCore* core = CCore::GetInstance();
   if (core->IsHardware()) {

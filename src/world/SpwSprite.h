@@ -5,6 +5,7 @@
 // cameras in the panorama camera's view.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,6 +39,8 @@ class CSpwSprite {
   static void FlushCache();
 
   bool HasData() const { return m_data != nullptr; }
+  // Bytes of the file held in memory; 0 without data.
+  size_t GetDataSize() const { return m_dataSize; }
   CItem* GetBackground() const { return m_background; }
   uint32_t GetFrameCount() const { return m_frameCount; }
   const std::string& GetFileName() const { return m_fileName; }
@@ -51,6 +54,7 @@ class CSpwSprite {
 
   CItem* m_background = nullptr;
   std::unique_ptr<uint8_t[]> m_data;
+  size_t m_dataSize = 0;
   std::string m_fileName;
   uint32_t m_frameCount = 0;
   int32_t m_frame = 0;

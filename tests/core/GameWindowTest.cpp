@@ -24,7 +24,7 @@ namespace {
 
 using namespace Vorngen;
 
-constexpr const char* kTitle = "Vorngen";
+constexpr const char* kTitle = "Ombra";  // the demo's text 1300
 
 class GameWindow : public coretest::HeadlessEngineTest {
  protected:

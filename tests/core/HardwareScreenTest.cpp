@@ -86,7 +86,7 @@ TEST_F(HardwareScreen, TheDemoPanoramaOnTheDeviceShowsAsTheOffscreenDeviceDrawsI
     ASSERT_NE(Log().find(kDeviceLine), std::string::npos) << Log() << game.Errors();
     std::this_thread::sleep_for(std::chrono::seconds(3));
     std::string error;
-    ASSERT_TRUE(testsupport::CaptureXwd("-name Vorngen", shot, error)) << error;
+    ASSERT_TRUE(testsupport::CaptureXwd("-name Ombra", shot, error)) << error;
     game.Signal(SIGTERM);
     EXPECT_EQ(game.Wait(), 128 + SIGTERM) << game.Errors();
   }

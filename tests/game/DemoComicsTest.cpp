@@ -17,9 +17,13 @@
 #include "display/InputState.h"
 #include "game/DemoRecording.h"
 #include "game/GameCore.h"
+#include "game/screens/ComicsScreen.h"
+#include "game/screens/JournalScreen.h"
 #include "script/ScriptManager.h"
 #include "support/FakeClock.h"
 #include "support/SteppedAudio.h"
+#include "ui/LayoutCell.h"
+#include "ui/SprItem.h"
 
 namespace {
 
@@ -80,6 +84,37 @@ TEST_F(DemoComics, TheKeepersStripPlaysToItsEndFromTheRoom) {
                     "Salle : bande dessinee lue (Scp\\Bd\\Gardien.scp)"}))
       << log;
   EXPECT_EQ(log.find("Erreur"), std::string::npos) << log;
+}
+
+// The keeper's strip noted in the journal at the entrance opens from the journal with its four
+// panels, the first one showing.
+TEST_F(DemoComics, TheStripOpenedFromTheJournalHasItsPanels) {
+  ASSERT_TRUE(CreateEngine(exe));
+  CCore* core = CCore::GetInstance();
+  LeaveTheMainMenu(clock);
+  ASSERT_EQ(
+      core->GetScriptManager().DoString("SetStateLevel(\"Demo\", \"Phare\", \"Entree\", \"\")"), 0);
+  for (int i = 0; i < 10; ++i) Pass();
+  ASSERT_STREQ(core->GetCurSceneName(), "Entree");
+  ASSERT_EQ(core->GetScriptManager().DoString("StartPuzzle(\"Journal\")"), 0);
+  for (int i = 0; i < 5; ++i) Pass();
+  auto* journal = dynamic_cast<CJournalInterface*>(core->GetCurInterface());
+  ASSERT_NE(journal, nullptr) << Log();
+  CLayoutCell* strip = nullptr;
+  for (int k = 0; k < 2; ++k)
+    for (CLayoutCell* cell : journal->GetColumn(k)->GetChildren())
+      if (cell->m_name.rfind("JournalWCom", 0) == 0) strip = cell;
+  ASSERT_NE(strip, nullptr) << "no comic entry on the journal's spread";
+  journal->OnItemEvent(strip, kItemEventClic, 1);
+  for (int i = 0; i < 5; ++i) Pass();
+  auto* comics = dynamic_cast<CComicsInterface*>(core->GetCurInterface());
+  ASSERT_NE(comics, nullptr) << Log();
+  ASSERT_NE(comics->GetStrip(), nullptr) << Log();
+  EXPECT_EQ(comics->GetStrip()->m_frameCount, 4);
+  EXPECT_EQ(comics->GetCurrentPanel(), 0);
+  EXPECT_TRUE(comics->IsRunning());
+  DestroyEngine();
+  EXPECT_EQ(Log().find("Erreur"), std::string::npos) << Log();
 }
 
 }  // namespace

@@ -17,9 +17,13 @@
 #include "core/HeadlessEngineFixture.h"
 #include "display/InputState.h"
 #include "display/KeyNames.h"
+#include "game/CombiHistory.h"
 #include "game/DemoRecording.h"
+#include "game/DistribCatalogue.h"
 #include "game/GameCore.h"
+#include "game/Inventory.h"
 #include "game/Journal.h"
+#include "game/screens/DistributeurScreen.h"
 #include "game/screens/MenuScreen.h"
 #include "game/screens/MsgBoxScreen.h"
 #include "script/ScriptManager.h"
@@ -237,4 +241,126 @@ TEST_F(DemoMenu, EscapeOpensTheMenuThatSavesAndLoadsTheGame) {
   EXPECT_EQ(game->GetJournal().Entries()[0].id, 3001);
   DestroyEngine();
   EXPECT_EQ(Log().find("Erreur"), std::string::npos) << Log();
+}
+
+// "Nouvelle partie" from the menu opened by Escape during a game starts a game with nothing of
+// the one left: the money the player had at first, an empty inventory, journal and combination
+// history, the rope back in the quay's machine.
+TEST_F(DemoMenu, ANewGameFromTheMenuOfAGameKeepsNothingOfIt) {
+  ASSERT_TRUE(CreateEngine(exe));
+  CCore* core = CCore::GetInstance();
+  CGameCore* game = CGameCore::Get();
+  PlayLogosToTheMenu();
+  ASSERT_NE(Menu(), nullptr) << Log();
+  Click(*Menu()->GetMenuCell()->FindCell("NouvellePartie"));
+  WaitForTheMenu();
+  Click(*Menu()->GetMenuCell()->FindCell("Jouer"));
+  WaitForTheQuay();
+  ASSERT_EQ(core->GetCurInterface(), core->GetMainInterface());
+  ASSERT_EQ(game->GetDistribCatalogue().GetDistribObjectStock("Corde"), 1);
+  // What the game under way has come to: the rope bought with 30 of the 50 coins, news in the
+  // journal, a combination made.
+  ASSERT_EQ(game->GetScriptManager().DoString("nArgent = 20"), 0);
+  game->GetDistribCatalogue().SetDistribObjectStock("Corde", 0);
+  ASSERT_NE(AddObjectToCaph("Corde", -1), nullptr);
+  ASSERT_TRUE(IsObjectOwned("Corde", true));
+  game->GetJournal().AddNewsEntry({kNewsText, 3001, "", ""});
+  CCombi combi;
+  combi.operands = {{{"Sangle"}}, {{"Sangle"}}};
+  combi.results = {{{"SangleDouble"}}};
+  ASSERT_TRUE(game->GetCombiHistory().AddCombiHistoryEntry(combi));
+
+  InputState.keys[KeyCodeOf(1)] = 1;
+  Pass();
+  InputState.keys[KeyCodeOf(1)] = 0;
+  WaitForTheMenu();
+  ASSERT_STREQ(Puzzle(), "Menus");
+  Click(*Menu()->GetMenuCell()->FindCell("NouvellePartie"));
+  WaitForTheMenu();
+  ASSERT_EQ(Menu()->GetPage(), 2);
+  Click(*Menu()->GetMenuCell()->FindCell("Jouer"));
+  WaitForTheQuay();
+  EXPECT_STREQ(core->GetCurSceneName(), "Quai");
+  EXPECT_EQ(core->GetCurInterface(), core->GetMainInterface());
+  EXPECT_FALSE(IsObjectOwned("Corde", true));
+  EXPECT_TRUE(game->GetJournal().Entries().empty());
+  EXPECT_TRUE(game->GetCombiHistory().Records().empty());
+  EXPECT_EQ(game->GetDistribCatalogue().GetDistribObjectStock("Corde"), 1);
+  // The machine counts the player's money from the start again.
+  ASSERT_EQ(game->GetScriptManager().DoString("StartPuzzle(\"Distributeur\")"), 0);
+  for (int i = 0; i < 5; ++i) Pass();
+  auto* machine = dynamic_cast<CDistributeurInterface*>(core->GetCurInterface());
+  ASSERT_NE(machine, nullptr) << Log();
+  EXPECT_EQ(machine->GetMoney(), 50);
+  DestroyEngine();
+  const std::string log = Log();
+  EXPECT_EQ(log.find("nouvelle partie impossible"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Erreur"), std::string::npos) << log;
+}
+
+// A save that cannot be written and a save that cannot be read, from the menu of a game: the menu
+// stays and a message box over it tells the player, until its button closes it.
+TEST_F(DemoMenu, AFailedSaveOrLoadFromTheMenuIsToldToThePlayer) {
+  ASSERT_TRUE(CreateEngine(exe));
+  CCore* core = CCore::GetInstance();
+  CGameCore* game = CGameCore::Get();
+  PlayLogosToTheMenu();
+  ASSERT_NE(Menu(), nullptr) << Log();
+  Click(*Menu()->GetMenuCell()->FindCell("NouvellePartie"));
+  WaitForTheMenu();
+  Click(*Menu()->GetMenuCell()->FindCell("Jouer"));
+  WaitForTheQuay();
+  ASSERT_EQ(core->GetCurInterface(), core->GetMainInterface());
+  auto escape = [&] {
+    InputState.keys[KeyCodeOf(1)] = 1;
+    Pass();
+    InputState.keys[KeyCodeOf(1)] = 0;
+    WaitForTheMenu();
+  };
+  // The message shown, then the menu back once the box's button is clicked.
+  auto told = [&](const char* text) {
+    for (int i = 0; i < 10 && std::string(Puzzle()) != "MsgBox"; ++i) Pass();
+    ASSERT_STREQ(Puzzle(), "MsgBox") << Log();
+    auto* box = dynamic_cast<CMsgBoxInterface*>(core->GetCurInterface());
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->GetTextCell(), nullptr);
+    auto* shown = dynamic_cast<CTxtItem*>(box->GetTextCell()->GetItem());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_STREQ(shown->GetText(), text);
+    EXPECT_EQ(box->GetThirdButtonCell(), nullptr);
+    ASSERT_NE(box->GetFirstButtonCell(), nullptr);
+    Click(*box->GetFirstButtonCell());
+    for (int i = 0; i < 10 && std::string(Puzzle()) != "Menus"; ++i) Pass();
+    EXPECT_STREQ(Puzzle(), "Menus");
+    ASSERT_NE(Menu(), nullptr);
+    EXPECT_TRUE(Menu()->IsMenuShown());
+  };
+
+  escape();
+  Click(*Menu()->GetMenuCell()->FindCell("Sauvegarder"));
+  for (int i = 0; i < 10; ++i) Pass();
+  const std::string folder = game->GetSaveManager()->ProfileFolder();
+  ASSERT_TRUE(fs::is_regular_file(folder + "/Save.001")) << Log();
+  // The next save cannot be written: a folder stands where its file is written first.
+  fs::create_directory(folder + "/Save.002.part");
+  escape();
+  Click(*Menu()->GetMenuCell()->FindCell("Sauvegarder"));
+  told("La partie n'a pas pu etre sauvegardee.");
+  EXPECT_EQ(Menu()->GetPage(), 1);
+
+  // The first save cut short: its header lists it, its records do not read.
+  fs::resize_file(folder + "/Save.001", fs::file_size(folder + "/Save.001") - 6);
+  Click(*Menu()->GetMenuCell()->FindCell("Charger"));
+  WaitForTheMenu();
+  ASSERT_EQ(Menu()->GetPage(), 4);
+  ASSERT_EQ(game->GetScriptManager().DoString("SetLstPos(\"LST_Liste\", 0)"), 0);
+  Click(*Menu()->GetMenuCell()->FindCell("ChargerPartie"));
+  told("Cette partie n'a pas pu etre chargee : sa sauvegarde est illisible.");
+  EXPECT_EQ(Menu()->GetPage(), 4);
+  DestroyEngine();
+  const std::string log = Log();
+  EXPECT_TRUE(
+      InOrder(log, {"Menu : partie sauvegardee 1", "Menu : message 31", "Menu : message 32"}))
+      << log;
+  EXPECT_EQ(log.find("Menu : Oui"), std::string::npos) << log;
 }

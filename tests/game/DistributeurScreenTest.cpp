@@ -214,6 +214,22 @@ TEST_F(DistributeurScreen, APurchaseTakesThePriceAndOneUnit) {
   EXPECT_TRUE(screen->GetTabList(0).empty());
 }
 
+// Leaving the machine hides the HUD's money counter at once: a change still counting (a
+// purchase made just before) is added to the money there and then, not a second later.
+TEST_F(DistributeurScreen, ReleaseSettlesTheMoneyCounter) {
+  Start();
+  Distributeur* screen = OpenMachine();
+  ASSERT_NE(screen, nullptr) << Log();
+  hud->SetArgent(50);
+  hud->AddArgent(-30);
+  Pass();
+  ASSERT_EQ(hud->GetArgent(), 50);  // still counting
+  game->CloseModule();
+  Pass();
+  ASSERT_EQ(Puzzle(), "");
+  EXPECT_EQ(hud->GetArgent(), 20);
+}
+
 // "BuyObject" refuses a selection that is missing, unknown, sold out or too dear: the money,
 // the stock and the script are left as they were.
 TEST_F(DistributeurScreen, BuyObjectRefusesWhatCannotBeBought) {

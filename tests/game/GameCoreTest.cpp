@@ -28,6 +28,7 @@
 #include "game/GameSaveManager.h"
 #include "image/Draw.h"
 #include "image/MipImage.h"
+#include "panorama/Jp6Loader.h"
 #include "panorama/WarpItem.h"
 #include "script/ScriptFunction.h"
 #include "script/ScriptManager.h"
@@ -39,6 +40,7 @@
 #include "support/ToolRun.h"
 #include "ui/GameFonts.h"
 #include "ui/Interface.h"
+#include "world/Scene.h"
 #include "world/ZoneItem.h"
 
 namespace fs = std::filesystem;
@@ -150,6 +152,15 @@ TEST_F(GameCoreTest, FirstStartCreatesProfile1AndAppliesItAndASecondKeepsOne) {
   EXPECT_EQ(ProfileFile("Profile1"), options);
   EXPECT_EQ(game->GetProfileName(), "Profile1");
   EXPECT_EQ(Log().find("Erreur"), std::string::npos) << Log();
+}
+
+// The window takes the game's title, text 1300 of the string table (the demo's "Ombra"), and
+// keeps it when the display is reset.
+TEST_F(GameCoreTest, TheWindowIsTitledByText1300) {
+  Start();
+  EXPECT_EQ(display->Title(), "Ombra");
+  ASSERT_TRUE(game->ResetDevice());
+  EXPECT_EQ(display->Title(), "Ombra");
 }
 
 // ---- profiles ----
@@ -308,6 +319,35 @@ TEST_F(GameCoreTest, ApplyingAProfileSetsItsOptionsAndKeepsTheEngineValuesOfMiss
   EXPECT_EQ(Option("bUse32BitsSprites"), "0");
   EXPECT_FLOAT_EQ(CWarpItem::GetMouseVelocity(), 1.0f);
   EXPECT_TRUE(game->GetMainInterface()->IsSubtitlesOn());
+}
+
+// Each step of the warp speed, from the profile's "nWarpSpeed" and from "SetSpeed" alike: the
+// panorama's edge-panning speed and the mouse velocity.
+TEST_F(GameCoreTest, EveryWarpSpeedStepSetsItsPanningSpeedAndMouseVelocity) {
+  Start();
+  struct Step {
+    const char* value;
+    float edgeSpeed, mouseVelocity;
+  };
+  const Step steps[] = {{"0", 0.25f, 1.0f},
+                        {"1", 0.5f, 1.5f},
+                        {"2", 1.0f, 2.0f},
+                        {"3", 1.5f, 2.5f},
+                        {"4", 2.5f, 3.0f}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.value);
+    CWarpItem::SetSpeed(9.0f);
+    CWarpItem::SetMouseVelocity(9.0f);
+    std::ofstream(Users("Profile1/config.ini")) << "[OPTIONS]\nnWarpSpeed=" << step.value << "\n";
+    ASSERT_TRUE(game->SetProfile("Profile1"));
+    EXPECT_FLOAT_EQ(CWarpItem::GetSpeed(), step.edgeSpeed);
+    EXPECT_FLOAT_EQ(CWarpItem::GetMouseVelocity(), step.mouseVelocity);
+    CWarpItem::SetSpeed(9.0f);
+    CWarpItem::SetMouseVelocity(9.0f);
+    Send("SetSpeed", step.value);
+    EXPECT_FLOAT_EQ(CWarpItem::GetSpeed(), step.edgeSpeed);
+    EXPECT_FLOAT_EQ(CWarpItem::GetMouseVelocity(), step.mouseVelocity);
+  }
 }
 
 TEST_F(GameCoreTest, SeenMediaAreListedOnceInAnyLetterCase) {
@@ -646,6 +686,23 @@ TEST_F(GameCoreTest, SlotSavesHoldA280By208ThumbnailOfTheScreenThatLoadingShows)
   EXPECT_EQ(Log().find("Erreur ( CSaveManager"), std::string::npos) << Log();
 }
 
+// A script saves before any save page has listed the profile's saves: the save still goes to the
+// current profile's folder, and follows the profile when it changes.
+TEST_F(GameCoreTest, SavesGoToTheCurrentProfilesFolderBeforeAnyListing) {
+  Start();
+  CSaveManager* saves = game->GetSaveManager();
+  ASSERT_NE(saves, nullptr);
+  ASSERT_TRUE(saves->Save(7, "Avant la liste", 0));
+  EXPECT_TRUE(fs::is_regular_file(Users("Profile1/Save.007")));
+  EXPECT_FALSE(fs::exists(Users("Save.007")));
+  ASSERT_TRUE(game->CreateProfile("Second"));
+  ASSERT_TRUE(game->SetProfile("Second"));
+  ASSERT_TRUE(saves->Save(3, "Second", 0));
+  EXPECT_TRUE(fs::is_regular_file(Users("Second/Save.003")));
+  EXPECT_FALSE(saves->SetProfile("../Profile1"));
+  EXPECT_EQ(saves->GetProfile(), "Second");
+}
+
 // ---- developer overlay ----
 
 // Where the bitmap font puts white pixels for the text drawn at (x, y).
@@ -673,31 +730,32 @@ class DeveloperGame : public CGameCore {
 };
 
 // While S is held in developer mode the top-right corner shows the scene's name, the script's
-// "nQI" once it exists and the mouse position, white over a black shadow; without S, or outside
-// developer mode, nothing.
-// A script saves before any save page has listed the profile's saves: the save still goes to the
-// current profile's folder, and follows the profile when it changes.
-TEST_F(GameCoreTest, SavesGoToTheCurrentProfilesFolderBeforeAnyListing) {
-  Start();
-  CSaveManager* saves = game->GetSaveManager();
-  ASSERT_NE(saves, nullptr);
-  ASSERT_TRUE(saves->Save(7, "Avant la liste", 0));
-  EXPECT_TRUE(fs::is_regular_file(Users("Profile1/Save.007")));
-  EXPECT_FALSE(fs::exists(Users("Save.007")));
-  ASSERT_TRUE(game->CreateProfile("Second"));
-  ASSERT_TRUE(game->SetProfile("Second"));
-  ASSERT_TRUE(saves->Save(3, "Second", 0));
-  EXPECT_TRUE(fs::is_regular_file(Users("Second/Save.003")));
-  EXPECT_FALSE(saves->SetProfile("../Profile1"));
-  EXPECT_EQ(saves->GetProfile(), "Second");
-}
-
-TEST_F(GameCoreTest, HoldingSInDeveloperModeShowsTheSceneNameTheQIAndTheMouse) {
+// "nQI" once it exists, the mouse position and the megabytes the scene's items and its sprites
+// hold, white over a black shadow; without S, or outside developer mode, nothing.
+TEST_F(GameCoreTest, HoldingSInDeveloperModeShowsTheSceneTheQITheMouseAndTheMemory) {
   DeveloperGame* developer = nullptr;
   StartAs(developer);
   game->DisplayMenu(false);
   RunPasses(clock, 30);
   ASSERT_STREQ(game->GetCurSceneName(), "Lanterne");
+  // The scene counts the memory of what it shows: its panorama's six faces (at least the
+  // faces' pixels at the back buffer's depth), and the file of its one animated sprite, the
+  // gull.
+  CScene* lanterne = game->PeekCurScene();
+  ASSERT_NE(lanterne, nullptr);
+  const size_t sceneBytes = lanterne->GetItemMemory(), spriteBytes = lanterne->GetSpriteMemory();
+  CJP6Loader panorama(game->GetFileManager());
+  ASSERT_TRUE(panorama.CheckVersion("v2.00.00"));
+  ASSERT_TRUE(panorama.Open("Pan\\lanterne.jp6"));
+  const size_t side = static_cast<size_t>(panorama.GetWidth());
+  panorama.Close();
+  const size_t faces = 6 * side * side * BackBufferSurface.BytesPerPixel();
+  EXPECT_GE(sceneBytes, faces);
+  EXPECT_LT(sceneBytes, 2 * faces);
+  FileHandle gull = 0;
+  ASSERT_TRUE(game->GetFileManager().Open(gull, "Spr\\mouette.spw", "rb"));
+  EXPECT_EQ(spriteBytes, static_cast<size_t>(game->GetFileManager().GetSize(gull)));
+  game->GetFileManager().Close(gull);
   struct Case {
     bool devMode;
     bool held;
@@ -725,8 +783,12 @@ TEST_F(GameCoreTest, HoldingSInDeveloperModeShowsTheSceneNameTheQIAndTheMouse) {
       bool shown;
     };
     const bool shown = c.devMode && c.held;
-    for (const Line& line : {Line{"Lanterne", 8, shown}, Line{"QI: 42", 23, shown && c.withQI},
-                             Line{" 300  400", 38, shown}}) {
+    char sceneLine[32], spritesLine[32];
+    std::snprintf(sceneLine, sizeof sceneLine, "Scene: %.2f", sceneBytes / 1048576.0);
+    std::snprintf(spritesLine, sizeof spritesLine, "Sprites: %.2f", spriteBytes / 1048576.0);
+    for (const Line& line :
+         {Line{"Lanterne", 8, shown}, Line{"QI: 42", 23, shown && c.withQI},
+          Line{" 300  400", 38, shown}, Line{sceneLine, 53, shown}, Line{spritesLine, 68, shown}}) {
       const std::vector<CIntPoint> points = TextPixels(line.text, x, line.y);
       ASSERT_FALSE(points.empty());
       int white = 0;

@@ -577,4 +577,58 @@ TEST_F(GameScreens, VolumeDragPinsTheMouseAndEndsOnAnyRelease) {
   EXPECT_EQ(saved, "0");
 }
 
+// The volume saved on release is in hundredths, rounded half up: the thumb dragged to a mouse x
+// of the slider (420 to 620 pixels of the 640-pixel screen) gives (x - 420) / 200.
+TEST_F(GameScreens, TheSavedVolumeIsInHundredthsRoundedHalfUp) {
+  Start();
+  ASSERT_EQ(game->GetGameWidth(), 640);
+  Send("SetMenu", "3");
+  Send("AddSprite", "VolumeBT Spr\\bouton.spr 0 500 200 640 480 1 -1");
+  struct Case {
+    int x;
+    const char* saved;
+  };
+  for (const Case& c :
+       {Case{445, "13"}, {495, "38"}, {545, "63"}, {494, "37"}, {420, "0"}, {620, "100"}}) {
+    SCOPED_TRACE(c.x);
+    CLayoutCell* thumb = Cell("VolumeBT");
+    InputState.mouseX = static_cast<int>((thumb->m_x + 0.002f) * game->GetGameWidth());
+    InputState.mouseY =
+        static_cast<int>((thumb->m_y + thumb->m_height / 2) * game->GetGameHeight());
+    Pass();
+    display->SetMouseButton(0, true);
+    Pass();
+    ASSERT_TRUE(menu->IsVolumeDragging());
+    InputState.mouseX = c.x;
+    Pass();
+    display->SetMouseButton(0, false);
+    Pass(2);
+    ASSERT_FALSE(menu->IsVolumeDragging());
+    std::string saved;
+    EXPECT_TRUE(game->ReadProfileKey("Profile1", "nVolume", saved));
+    EXPECT_EQ(saved, c.saved);
+  }
+}
+
+// "IsMenuReady" answers "0" while the menu opens and "1" once it is shown, in any letter case.
+TEST_F(GameScreens, TheMenuIsReadyOnlyOnceShown) {
+  Start();
+  EXPECT_EQ(Send("IsMenuReady", ""), "1");
+  EXPECT_EQ(Send("ismenuready", ""), "1");
+  game->CloseModule();
+  game->CreateModule("Menus");
+  Pass();
+  menu = dynamic_cast<CMenuInterface*>(game->GetCurInterface());
+  ASSERT_NE(menu, nullptr);
+  ASSERT_FALSE(menu->IsMenuShown());
+  int opening = 0;
+  for (; opening < 100 && !menu->IsMenuShown(); ++opening) {
+    EXPECT_EQ(Send("IsMenuReady", ""), "0");
+    Pass();
+  }
+  EXPECT_GT(opening, 0);
+  ASSERT_TRUE(menu->IsMenuShown());
+  EXPECT_EQ(Send("IsMenuReady", ""), "1");
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "core/save/SaveFile.h"
 #include "core/save/SaveManager.h"
 #include "display/DirectDrawWindow.h"
+#include "game/CombiHistory.h"
 #include "game/DialogManager.h"
 #include "game/GameCore.h"
 #include "game/HudCells.h"
@@ -31,6 +33,8 @@
 #include "game/MainInterface.h"
 #include "image/Draw.h"
 #include "render3d/IntRect.h"
+#include "script/ScriptFunction.h"
+#include "script/ScriptManager.h"
 #include "support/FakeClock.h"
 #include "ui/JpegItem.h"
 #include "ui/LayoutCell.h"
@@ -480,6 +484,87 @@ TEST_F(MainInterfaceTest, RaisedEventsReachTheHudsScript) {
                               "HUD : QI change par PuzzleClavierNumerique"}))
       << Log();
   EXPECT_EQ(Log().find("Erreur"), std::string::npos) << Log();
+}
+
+// The save and load events go to the HUD's script alone, named "Interface": "Save" with the
+// number of saves listed for the profile (slot 0 always listed), "Load" with that number less one
+// and only when it is 2 or more. Each call sends one event at most.
+TEST_F(MainInterfaceTest, SaveAndLoadEventsTellTheHudsScriptTheListedSaves) {
+  AddScript("Scp\\Interface.scp", "INTERFACE", "",
+            "function INTERFACE.ActionNotify(name, event, data, value)\n"
+            "  Log(\"HUD recoit \" .. name .. \" \" .. event .. \" \" .. value .. \"\\n\")\n"
+            "end\n");
+  AddScript("Scp\\Lanterne.scp", "LANTERNE", "",
+            "function LANTERNE.ActionNotify(name, event, data, value)\n"
+            "  Log(\"Scene recoit \" .. event .. \"\\n\")\n"
+            "end\n");
+  Start();
+  const size_t before = Log().size();
+  auto sent = [&] {
+    std::vector<std::string> lines;
+    std::istringstream in(Log().substr(before));
+    for (std::string line; std::getline(in, line);)
+      if (line.find("recoit") != std::string::npos) lines.push_back(line);
+    return lines;
+  };
+  EXPECT_TRUE(hud->RaiseSaveEvent());
+  EXPECT_TRUE(hud->RaiseLoadEvent());  // one listed: no event
+  CSaveManager* saves = game->GetSaveManager();
+  ASSERT_TRUE(saves->Save(1, "premiere", 0));
+  ASSERT_TRUE(saves->Save(2, "seconde", 0));
+  EXPECT_TRUE(hud->RaiseSaveEvent());
+  EXPECT_TRUE(hud->RaiseLoadEvent());
+  EXPECT_EQ(sent(),
+            (std::vector<std::string>{"HUD recoit Interface Save 1", "HUD recoit Interface Save 3",
+                                      "HUD recoit Interface Load 2"}))
+      << Log();
+}
+
+// A combination of the history, as the workshop records one.
+CCombi HistoryCombi(const char* a, const char* b, const char* result) {
+  CCombi combi;
+  combi.operands = {{{a}}, {{b}}};
+  combi.results = {{{result}}};
+  return combi;
+}
+
+// A save keeps the combination history: loading it brings back its records in their order, in
+// place of those made since.
+TEST_F(MainInterfaceTest, ASaveBringsBackTheCombinationHistory) {
+  Start();
+  CCombiHistory& history = game->GetCombiHistory();
+  const CCombi first = HistoryCombi("Lentille", "Chiffon", "LentillePropre");
+  const CCombi second = HistoryCombi("Sangle", "Sangle", "SangleDouble");
+  ASSERT_TRUE(history.AddCombiHistoryEntry(first));
+  ASSERT_TRUE(history.AddCombiHistoryEntry(second));
+  CSaveManager* saves = game->GetSaveManager();
+  ASSERT_TRUE(saves->Enumerate("Profile1"));
+  ASSERT_TRUE(saves->Save(1, "historique", 0)) << Log();
+  history.ClearCombiHistory();
+  ASSERT_TRUE(history.AddCombiHistoryEntry(HistoryCombi("Corde", "Crochet", "Grappin")));
+  ASSERT_TRUE(saves->Enumerate("Profile1"));
+  ASSERT_TRUE(saves->Load(1, 0)) << Log();
+  EXPECT_EQ(history.Records(), (std::vector<CCombi>{first, second}));
+}
+
+// A new game (the scripts' "ReInitGame") starts with an empty journal on its first page, the
+// ideogram book and the combination history emptied.
+TEST_F(MainInterfaceTest, ANewGameEmptiesTheJournalTheBookAndTheHistory) {
+  Start();
+  game->GetJournal().AddNewsEntry({kNewsText, 3001, "", ""});
+  game->GetJournal().SetPages(3, 4);
+  ASSERT_TRUE(game->GetIdeogramBook().LearnIdeogram(5));
+  ASSERT_TRUE(game->GetCombiHistory().AddCombiHistoryEntry(
+      HistoryCombi("Lentille", "Chiffon", "LentillePropre")));
+  ASSERT_EQ(game->GetScriptManager().DoString("nReInit = ReInitGame()"), 0);
+  float result = -2;
+  EXPECT_TRUE(CScriptFunction::GetGlobalFloat("nReInit", result));
+  EXPECT_EQ(result, 0.0f) << Log();
+  EXPECT_TRUE(game->GetJournal().Entries().empty());
+  EXPECT_EQ(game->GetJournal().CurrentPage(), 1);
+  EXPECT_EQ(game->GetJournal().PageCount(), 1);
+  EXPECT_FALSE(game->GetIdeogramBook().IsIdeogramKnown(5));
+  EXPECT_TRUE(game->GetCombiHistory().Records().empty());
 }
 
 // ---- marker and picture window ----

@@ -198,6 +198,10 @@ TEST_F(MediaViewerScreen, TenRecordsMakeTwoPagesAndTheButtonsFollowThePage) {
                        "Item5", "Item6", "Item7", "Item8"};
   Lines second = none;
   second[0] = "Item9";
+  // The last page is (records - 1) div 9: a full second page, and one more record past it.
+  Lines fullSecond, third = none;
+  for (int i = 9; i < 18; ++i) fullSecond.push_back("Item" + std::to_string(i));
+  third[0] = "Item18";
   const Case cases[] = {
       {0, nullptr, 0, none, {false, false, false, false}},
       {0, "End", 0, none, {false, false, false, false}},
@@ -205,6 +209,9 @@ TEST_F(MediaViewerScreen, TenRecordsMakeTwoPagesAndTheButtonsFollowThePage) {
       {10, nullptr, 0, first, {false, false, true, true}},
       {10, "Next", 1, second, {true, true, false, false}},
       {10, "End", 1, second, {true, true, false, false}},
+      {18, "End", 1, fullSecond, {true, true, false, false}},
+      {19, "End", 2, third, {true, true, false, false}},
+      {19, "Next", 1, fullSecond, {true, true, true, true}},
   };
   const char* names[] = {"Start", "Previous", "Next", "End"};
   for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "game/GameScreenFixture.h"
 #include "game/MainInterface.h"
@@ -63,9 +64,11 @@ class PolygonesScreen : public screentest::GameScreenTest {
 // Every question of the four banks comes to the result of its operations, and its operators
 // stand at the shapes of their numbers.
 TEST_F(PolygonesScreen, QuestionsComputeTheirResultAndMarkTheirShapes) {
-  EXPECT_EQ(Screen::ShapeOfNumber(9), 5);
-  EXPECT_EQ(Screen::ShapeOfNumber(13), 0);
-  EXPECT_EQ(Screen::ShapeOfNumber(2), 0);
+  // number -> shape, every number of the console, and numbers past either end
+  const std::pair<int, int> shapes[] = {{3, 1}, {4, 8},  {5, 7},  {6, 4},  {7, 2}, {8, 0},
+                                        {9, 5}, {10, 3}, {11, 6}, {12, 9}, {2, 0}, {13, 0}};
+  for (const auto& [number, shape] : shapes)
+    EXPECT_EQ(Screen::ShapeOfNumber(number), shape) << number;
   const Screen::Question plus = Screen::MakeQuestion({"+3", "+6"});
   EXPECT_EQ(plus.result, 9);
   EXPECT_EQ(plus.operators, (std::array<int, 10>{0, 1, 0, 0, 1, 0, 0, 0, 0, 0}));
