@@ -276,7 +276,8 @@ TEST_F(GameCoreTest, HostileProfileNamesAreRefusedEverywhere) {
   std::set<std::string> entries;
   for (const auto& entry : fs::directory_iterator(Users()))
     entries.insert(entry.path().filename().string());
-  EXPECT_EQ(entries, std::set<std::string>{"Profile1"});
+  // The running game's lock file stands beside the one profile.
+  EXPECT_EQ(entries, (std::set<std::string>{".lock", "Profile1"}));
 }
 
 TEST_F(GameCoreTest, EnumerationListsFolderProfilesByWholeName) {
