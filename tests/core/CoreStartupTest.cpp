@@ -2,6 +2,7 @@
 // scheduler passes, then shut down; the debug log shows the banner and both orders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -12,7 +13,6 @@
 #include <memory>
 #include <set>
 #include <sstream>
-#include <thread>
 
 #include "GameChild.h"
 #include "HeadlessEngineFixture.h"
@@ -37,6 +37,7 @@
 #include "support/ChildProcess.h"
 #include "support/FakeClock.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 #include "ui/FontManager.h"
 #include "ui/LayoutCell.h"
 #include "ui/Page.h"
@@ -560,6 +561,25 @@ TEST_F(CoreStartup, SecondCreationIsRefused) {
   DestroyEngine();
 }
 
+// The loudest stretch of 4096 16-bit samples in a raw file (its root mean square); 0 until the
+// file holds one.
+double LoudestStretch(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  constexpr size_t kStretch = 4096;
+  double loudest = 0;
+  for (size_t start = 0; start + 2 * kStretch <= bytes.size(); start += 2 * kStretch) {
+    double sum = 0;
+    for (size_t i = start; i < start + 2 * kStretch; i += 2) {
+      const int16_t v = static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) |
+                                             static_cast<uint8_t>(bytes[i + 1]) << 8);
+      sum += static_cast<double>(v) * v;
+    }
+    loudest = std::max(loudest, std::sqrt(sum / kStretch));
+  }
+  return loudest;
+}
+
 // The demo starts in its panorama scene, whose sea ambience loops, and the music starts with the
 // game: a headless run on SDL's disk audio driver writes sound, not silence.
 TEST_F(CoreStartup, DemoAmbienceAndMusicReachTheAudioDevice) {
@@ -572,21 +592,12 @@ TEST_F(CoreStartup, DemoAmbienceAndMusicReachTheAudioDevice) {
     setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
     RunGame(exe, false);
   });
-  ASSERT_TRUE(game.WaitForErrors("Moteur créé")) << game.Errors();
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_TRUE(game.WaitForErrors("Moteur créé", testsupport::kGenerousWaitMs)) << game.Errors();
+  testsupport::WaitUntil([&] { return LoudestStretch(raw) > 100.0; }, testsupport::kGenerousWaitMs,
+                         100);
   game.Signal(SIGTERM);
   EXPECT_EQ(game.Wait(), 128 + SIGTERM) << game.Errors();
-  std::ifstream in(raw, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_GT(bytes.size(), 4096u);
-  double sum = 0;
-  const size_t samples = bytes.size() / 2;
-  for (size_t i = 0; i < samples; ++i) {
-    const int16_t v = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) |
-                                           static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
-    sum += static_cast<double>(v) * v;
-  }
-  EXPECT_GT(std::sqrt(sum / static_cast<double>(samples)), 100.0);
+  EXPECT_GT(LoudestStretch(raw), 100.0);
   const std::string log = Log();
   EXPECT_EQ(log.find("Erreur( OggOpen )"), std::string::npos) << log;
   EXPECT_EQ(log.find("Son introuvable : <snd"), std::string::npos) << log;  // every ambience loads

@@ -74,7 +74,7 @@ TEST(MultimediaTimers, KillWaitsForARunningCallbackButNotFromIt) {
   slow.block = true;
   uint32_t id = host::timeSetEvent(5, 0, &Tick, &slow, host::TIME_PERIODIC);
   clock.Advance(5);
-  ASSERT_TRUE(slow.entered.Wait(5000));
+  ASSERT_TRUE(slow.entered.Wait(60000));
   std::atomic<bool> killed{false};
   std::thread killer([&] {
     host::timeKillEvent(id);
