@@ -7,6 +7,7 @@
 #include "core/DataBase.h"
 #include "core/SoundLink.h"
 #include "core/Texture.h"
+#include "core/VideoLink.h"
 #include "core/WorldLink.h"
 #include "core/files/FileManager.h"
 #include "core/files/StringManager.h"
@@ -41,7 +42,6 @@
 #include "ui/Menu.h"
 #include "ui/MsgBox.h"
 #include "ui/SprItem.h"
-#include "core/VideoLink.h"
 #include "world/Decor.h"
 #include "world/Level.h"
 #include "world/Scene.h"
@@ -655,6 +655,7 @@ bool CCore::Destroy() {
   m_inputRecorder = nullptr;
   delete m_3dWorld;
   m_3dWorld = nullptr;
+  CWarpItem::ResetShared();
 
   step("Son et monde 3D détruits");
   IWorldLink* world = GetWorldLink();

@@ -43,6 +43,7 @@
 #include "ui/Page.h"
 #include "ui/items/LinkTextItem.h"
 #include "world/Decor.h"
+#include "world/Panorama.h"
 #include "world/Scene.h"
 #include "world/SpwItem.h"
 #include "world3d/3DScene.h"
@@ -549,6 +550,28 @@ TEST_F(CoreStartup, QuitEndsTheProgramAtTheNextDispatch) {
     RunPasses(1);
     EXPECT_EQ(exit.code(), 0);
   }
+  DestroyEngine();
+}
+
+// What all panorama items share (the look, the steering settings, the camera lock) is the
+// engine's: the next engine of the process starts with it as the first one did.
+TEST_F(CoreStartup, ANewEngineStartsWithThePanoramasLookAndSettingsAfresh) {
+  WriteConfig({});
+  ASSERT_TRUE(CreateEngine(exe));
+  CFrame& view = Panorama().ViewFrame();
+  const CQuaternion start = view.GetOrientation(CFrame::Root());
+  view.Rotate(CFrame::Root(), CQuaternion(C3DVector(0, 1, 0), 1.0f));
+  CWarpItem::SetMouseVelocity(3.5f);
+  CWarpItem::LockCamera(true);
+  CWarpItem::LockWarp();
+  DestroyEngine();
+
+  ASSERT_TRUE(CreateEngine(exe));
+  EXPECT_EQ(Panorama().ViewFrame().GetOrientation(CFrame::Root()), start);
+  EXPECT_EQ(CWarpItem::GetMouseVelocity(), 2.0f);
+  EXPECT_FALSE(CWarpItem::IsCameraLocked());
+  const float* dead = CWarpItem::GetCameraDeadScreen();
+  EXPECT_EQ(std::vector<float>(dead, dead + 4), (std::vector<float>{0.1f, 0.9f, 0.1f, 0.9f}));
   DestroyEngine();
 }
 
