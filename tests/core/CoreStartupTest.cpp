@@ -46,6 +46,7 @@
 #include "world/Panorama.h"
 #include "world/Scene.h"
 #include "world/SpwItem.h"
+#include "world/ZoneItem.h"
 #include "world3d/3DScene.h"
 #include "world3d/MeshWorld.h"
 
@@ -553,8 +554,9 @@ TEST_F(CoreStartup, QuitEndsTheProgramAtTheNextDispatch) {
   DestroyEngine();
 }
 
-// What all panorama items share (the look, the steering settings, the camera lock) is the
-// engine's: the next engine of the process starts with it as the first one did.
+// What all panorama items share (the look, the steering settings, the camera lock) and the
+// switches of every zone and sprite are the engine's: the next engine of the process starts with
+// them as the first one did.
 TEST_F(CoreStartup, ANewEngineStartsWithThePanoramasLookAndSettingsAfresh) {
   WriteConfig({});
   ASSERT_TRUE(CreateEngine(exe));
@@ -564,6 +566,10 @@ TEST_F(CoreStartup, ANewEngineStartsWithThePanoramasLookAndSettingsAfresh) {
   CWarpItem::SetMouseVelocity(3.5f);
   CWarpItem::LockCamera(true);
   CWarpItem::LockWarp();
+  CZoneItem::SetMouseEnabled(false);  // as a dialogue left on screen leaves it
+  CZoneItem::SetHandleIsolatedZone(true);
+  CSpwItem::SetMouseEnabled(false);
+  CSpwItem::SetFPS(25);
   DestroyEngine();
 
   ASSERT_TRUE(CreateEngine(exe));
@@ -572,6 +578,10 @@ TEST_F(CoreStartup, ANewEngineStartsWithThePanoramasLookAndSettingsAfresh) {
   EXPECT_FALSE(CWarpItem::IsCameraLocked());
   const float* dead = CWarpItem::GetCameraDeadScreen();
   EXPECT_EQ(std::vector<float>(dead, dead + 4), (std::vector<float>{0.1f, 0.9f, 0.1f, 0.9f}));
+  EXPECT_TRUE(CZoneItem::IsMouseEnabled());
+  EXPECT_FALSE(CZoneItem::IsHandleIsolatedZone());
+  EXPECT_TRUE(CSpwItem::IsMouseEnabled());
+  EXPECT_EQ(CSpwItem::GetFPS(), 15);
   DestroyEngine();
 }
 
