@@ -1,6 +1,7 @@
 // Fuzz harness: the link-text item on texts of any bytes with "@", "_", digits and brackets in any
 // order, at any width, then a few frames of hover and clicks and a draw onto the back buffer.
 // fuzz-libs: uiitems core world
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -58,8 +59,10 @@ Setup& Shared() {
 }
 
 std::vector<uint8_t> Seed(uint8_t flags, uint8_t width, const std::string& text) {
-  std::vector<uint8_t> s = {flags, width, 60, 0, 40, 10, 1, 40, 10, 1, 80, 30, 0, 80, 30, 1};
-  s.insert(s.end(), text.begin(), text.end());
+  const uint8_t fields[] = {flags, width, 60, 0, 40, 10, 1, 40, 10, 1, 80, 30, 0, 80, 30, 1};
+  std::vector<uint8_t> s(sizeof fields + text.size());
+  std::copy(fields, fields + sizeof fields, s.begin());
+  std::copy(text.begin(), text.end(), s.begin() + sizeof fields);
   return s;
 }
 

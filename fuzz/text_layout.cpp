@@ -2,6 +2,7 @@
 // texts), in the ANSI and Shift-JIS code pages and with the Thai and right-to-left behaviours:
 // layout, natural size, zones and drawing from a line into 16- and 32-bit surfaces.
 // fuzz-libs: uitext display image host platform
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,8 +48,10 @@ Setup& Shared() {
 }
 
 std::vector<uint8_t> Seed(uint8_t charset, uint8_t mode, const std::string& text) {
-  std::vector<uint8_t> s = {charset, mode, 120, 0, 4, 0, 1, 3, 4, 6};
-  s.insert(s.end(), text.begin(), text.end());
+  const uint8_t fields[] = {charset, mode, 120, 0, 4, 0, 1, 3, 4, 6};
+  std::vector<uint8_t> s(sizeof fields + text.size());
+  std::copy(fields, fields + sizeof fields, s.begin());
+  std::copy(text.begin(), text.end(), s.begin() + sizeof fields);
   return s;
 }
 

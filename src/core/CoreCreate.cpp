@@ -48,6 +48,8 @@
 #include "world/Decor.h"
 #include "world/Level.h"
 #include "world/Scene.h"
+#include "world/SpwItem.h"
+#include "world/ZoneItem.h"
 
 namespace Vorngen {
 
@@ -691,6 +693,12 @@ bool CCore::Destroy() {
   m_inputRecorder = nullptr;
   delete m_3dWorld;
   m_3dWorld = nullptr;
+  CWarpItem::ResetShared();
+  // The switches every zone and sprite share, set by scripts and dialogues, as a program starts.
+  CZoneItem::SetMouseEnabled(true);
+  CZoneItem::SetHandleIsolatedZone(false);
+  CSpwItem::SetMouseEnabled(true);
+  CSpwItem::SetFPS(15);
 
   step("Son et monde 3D détruits");
   IWorldLink* world = GetWorldLink();

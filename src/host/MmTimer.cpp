@@ -1,5 +1,6 @@
 // Multimedia timers: one thread runs the callbacks of every timer when their time on the host
-// clock has come.
+// clock has come. It ends once no timer is left (an engine's end kills its timers), so that no
+// thread outlives the engine that wanted it: a process forked later has none it cannot join.
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -50,8 +51,11 @@ class CTimerThread {
         std::find_if(m_timers.begin(), m_timers.end(), [id](const Timer& t) { return t.id == id; });
     if (it == m_timers.end()) return false;
     m_timers.erase(it);
-    if (std::this_thread::get_id() != m_thread.get_id())
-      m_idle.wait(lock, [&] { return m_running != id; });
+    if (std::this_thread::get_id() == m_thread.get_id()) return true;
+    m_wake.notify_all();
+    // The last timer gone, the thread is waited for until it has ended.
+    m_idle.wait(lock,
+                [&] { return m_running != id && (!m_timers.empty() || !m_thread.joinable()); });
     return true;
   }
 
@@ -73,9 +77,11 @@ class CTimerThread {
       m_idle.notify_all();
       if (m_requested != ticket) continue;
       if (m_timers.empty()) {
-        // Idle: no clock reading until a timer or a sync comes (a test's clock may be gone).
-        m_wake.wait(lock, [&] { return m_quit || !m_timers.empty() || m_requested != ticket; });
-        continue;
+        // No timer left: the thread ends (no clock reading either: a test's clock may be gone);
+        // the next timer starts another.
+        m_thread.detach();
+        m_idle.notify_all();
+        return;
       }
       uint64_t now = Nanoseconds();
       uint64_t wait = 50'000'000u;

@@ -86,9 +86,16 @@ struct Shared {
   SpaceMotion space;
 };
 
-Shared& S() {
-  static Shared shared;
+// Made on first use; a new engine starts from a fresh one (ResetSharedNow).
+std::unique_ptr<Shared>& SharedHolder() {
+  static std::unique_ptr<Shared> shared;
   return shared;
+}
+
+Shared& S() {
+  std::unique_ptr<Shared>& shared = SharedHolder();
+  if (!shared) shared = std::make_unique<Shared>();
+  return *shared;
 }
 
 bool Hardware() {
@@ -105,6 +112,14 @@ void ReleaseStaticsNow() {
     face.MipImage().Destroy();
   }
   s.renderer.reset();
+}
+
+// The look, its effects and the steering settings back to those of a program that never ran an
+// engine, the shared resources released.
+void ResetSharedNow() {
+  ReleaseStaticsNow();
+  SharedHolder().reset();
+  CWarpItem::ResetSettings();
 }
 
 bool RegisterLoaderNow() {
@@ -255,7 +270,7 @@ CWarpPanorama& WarpPanorama() {
   return panorama;
 }
 
-constexpr CWarpItem::Hooks kHooks{&RegisterLoaderNow, &ReleaseStaticsNow};
+constexpr CWarpItem::Hooks kHooks{&RegisterLoaderNow, &ReleaseStaticsNow, &ResetSharedNow};
 }  // namespace
 
 void InstallPanoramaItem() {

@@ -120,6 +120,7 @@ class CWarpItem : public CSceneItem {
   struct Hooks {
     bool (*registerLoader)();
     void (*releaseStatics)();
+    void (*resetShared)();
   };
   static void SetHooks(const Hooks* hooks) { s_hooks = hooks; }
 
@@ -128,6 +129,21 @@ class CWarpItem : public CSceneItem {
   // Releases the shared face images and the warp renderer.
   static void ReleaseStatics() {
     if (s_hooks) s_hooks->releaseStatics();
+  }
+  // At the engine's end: what all panorama items share (look, effects, steering settings, camera
+  // lock) goes back to its start, so that the next engine of the process starts afresh.
+  static void ResetShared() {
+    if (s_hooks) s_hooks->resetShared();
+  }
+  // The steering settings and the camera lock as a program starts with them.
+  static void ResetSettings() {
+    s_edgeSpeed = 1.0f;
+    s_centeredLook = false;
+    s_mouseVelocity = 2.0f;
+    s_cameraLocked = false;
+    std::copy(kWholeScreen, kWholeScreen + 4, s_screen);
+    std::copy(kWholeScreen, kWholeScreen + 4, s_deadScreen);
+    std::copy(kWholeScreen, kWholeScreen + 4, s_savedDeadScreen);
   }
   // Normalised screen rectangle in which the mouse steers the panorama.
   static void SetCameraScreen(float x0, float x1, float y0, float y1) {
@@ -187,6 +203,7 @@ class CWarpItem : public CSceneItem {
   int32_t m_cursors[9] = {8, 8, 8, 8, 8, 8, 8, 8, 8};
   size_t m_memorySize = 0;  // the faces of the panorama last loaded
 
+  static constexpr float kWholeScreen[4] = {0, 1, 0, 1};
   static inline const Hooks* s_hooks = nullptr;
   static inline float s_edgeSpeed = 1.0f;
   static inline bool s_centeredLook = false;

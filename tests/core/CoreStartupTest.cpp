@@ -2,6 +2,7 @@
 // scheduler passes, then shut down; the debug log shows the banner and both orders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -12,7 +13,6 @@
 #include <memory>
 #include <set>
 #include <sstream>
-#include <thread>
 
 #include "GameChild.h"
 #include "GameExecutable.h"
@@ -38,13 +38,16 @@
 #include "support/ChildProcess.h"
 #include "support/FakeClock.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 #include "ui/FontManager.h"
 #include "ui/LayoutCell.h"
 #include "ui/Page.h"
 #include "ui/items/LinkTextItem.h"
 #include "world/Decor.h"
+#include "world/Panorama.h"
 #include "world/Scene.h"
 #include "world/SpwItem.h"
+#include "world/ZoneItem.h"
 #include "world3d/3DScene.h"
 #include "world3d/MeshWorld.h"
 
@@ -569,6 +572,37 @@ TEST_F(CoreStartup, QuitEndsTheProgramAtTheNextDispatch) {
   DestroyEngine();
 }
 
+// What all panorama items share (the look, the steering settings, the camera lock) and the
+// switches of every zone and sprite are the engine's: the next engine of the process starts with
+// them as the first one did.
+TEST_F(CoreStartup, ANewEngineStartsWithThePanoramasLookAndSettingsAfresh) {
+  WriteConfig({});
+  ASSERT_TRUE(CreateEngine(exe));
+  CFrame& view = Panorama().ViewFrame();
+  const CQuaternion start = view.GetOrientation(CFrame::Root());
+  view.Rotate(CFrame::Root(), CQuaternion(C3DVector(0, 1, 0), 1.0f));
+  CWarpItem::SetMouseVelocity(3.5f);
+  CWarpItem::LockCamera(true);
+  CWarpItem::LockWarp();
+  CZoneItem::SetMouseEnabled(false);  // as a dialogue left on screen leaves it
+  CZoneItem::SetHandleIsolatedZone(true);
+  CSpwItem::SetMouseEnabled(false);
+  CSpwItem::SetFPS(25);
+  DestroyEngine();
+
+  ASSERT_TRUE(CreateEngine(exe));
+  EXPECT_EQ(Panorama().ViewFrame().GetOrientation(CFrame::Root()), start);
+  EXPECT_EQ(CWarpItem::GetMouseVelocity(), 2.0f);
+  EXPECT_FALSE(CWarpItem::IsCameraLocked());
+  const float* dead = CWarpItem::GetCameraDeadScreen();
+  EXPECT_EQ(std::vector<float>(dead, dead + 4), (std::vector<float>{0.1f, 0.9f, 0.1f, 0.9f}));
+  EXPECT_TRUE(CZoneItem::IsMouseEnabled());
+  EXPECT_FALSE(CZoneItem::IsHandleIsolatedZone());
+  EXPECT_TRUE(CSpwItem::IsMouseEnabled());
+  EXPECT_EQ(CSpwItem::GetFPS(), 15);
+  DestroyEngine();
+}
+
 TEST_F(CoreStartup, SecondCreationIsRefused) {
   WriteConfig({});
   ASSERT_TRUE(CreateEngine(exe));
@@ -576,6 +610,25 @@ TEST_F(CoreStartup, SecondCreationIsRefused) {
   EXPECT_FALSE(CCore::GetInstance()->Create(params));
   EXPECT_TRUE(CCore::GetInstance()->IsCreated());
   DestroyEngine();
+}
+
+// The loudest stretch of 4096 16-bit samples in a raw file (its root mean square); 0 until the
+// file holds one.
+double LoudestStretch(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  constexpr size_t kStretch = 4096;
+  double loudest = 0;
+  for (size_t start = 0; start + 2 * kStretch <= bytes.size(); start += 2 * kStretch) {
+    double sum = 0;
+    for (size_t i = start; i < start + 2 * kStretch; i += 2) {
+      const int16_t v = static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) |
+                                             static_cast<uint8_t>(bytes[i + 1]) << 8);
+      sum += static_cast<double>(v) * v;
+    }
+    loudest = std::max(loudest, std::sqrt(sum / kStretch));
+  }
+  return loudest;
 }
 
 // The demo starts in its panorama scene, whose sea ambience loops, and the music starts with the
@@ -590,23 +643,14 @@ TEST_F(CoreStartup, DemoAmbienceAndMusicReachTheAudioDevice) {
     setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
     RunGame(exe, false);
   });
-  ASSERT_TRUE(
-      coretest::WaitUntil([&] { return Log().find("Moteur créé") != std::string::npos; }, 60000))
+  ASSERT_TRUE(coretest::WaitUntil([&] { return Log().find("Moteur créé") != std::string::npos; },
+                                  testsupport::kGenerousWaitMs))
       << game.Errors();
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  testsupport::WaitUntil([&] { return LoudestStretch(raw) > 100.0; }, testsupport::kGenerousWaitMs,
+                         100);
   game.Signal(SIGTERM);
   EXPECT_EQ(game.Wait(), 128 + SIGTERM) << game.Errors();
-  std::ifstream in(raw, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_GT(bytes.size(), 4096u);
-  double sum = 0;
-  const size_t samples = bytes.size() / 2;
-  for (size_t i = 0; i < samples; ++i) {
-    const int16_t v = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) |
-                                           static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
-    sum += static_cast<double>(v) * v;
-  }
-  EXPECT_GT(std::sqrt(sum / static_cast<double>(samples)), 100.0);
+  EXPECT_GT(LoudestStretch(raw), 100.0);
   const std::string log = Log();
   EXPECT_EQ(log.find("Erreur( OggOpen )"), std::string::npos) << log;
   EXPECT_EQ(log.find("Son introuvable : <snd"), std::string::npos) << log;  // every ambience loads

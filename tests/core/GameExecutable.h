@@ -16,8 +16,11 @@
 #include <vector>
 
 #include "support/ChildProcess.h"
+#include "support/WaitUntil.h"
 
 namespace coretest {
+
+using testsupport::WaitUntil;
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
@@ -47,16 +50,6 @@ inline std::unique_ptr<testsupport::ChildProcess> StartGameExecutable(
     execl(path.c_str(), "ombra", static_cast<char*>(nullptr));
     _exit(127);
   });
-}
-
-// Waits up to timeoutMs for the condition, looking every 20 ms.
-inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
 }
 
 }  // namespace coretest

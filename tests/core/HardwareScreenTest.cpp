@@ -7,11 +7,10 @@
 // another frame of its flight.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "HeadlessEngineFixture.h"
 #include "Startup.h"
@@ -24,6 +23,7 @@
 #include "support/ChildProcess.h"
 #include "support/FakeClock.h"
 #include "support/GlTest.h"
+#include "support/WaitUntil.h"
 #include "support/XwdCapture.h"
 #include "world/Panorama.h"
 
@@ -36,11 +36,25 @@ constexpr double kMaxShare = 0.01;
 constexpr const char* kDeviceLine = "CreateDevice ) : périphérique OpenGL";
 
 CAppCallbackPtr g_gameInit;
+// The engine's frames the offscreen run draws before its picture is taken; the window is captured
+// after three times as many, and the panorama's picture no longer changes by then.
+constexpr int kShownFrames = 40;
+constexpr const char* kShownLine = "frames shown\n";
+CTask g_frameCounter;
 
-// The game's init, then the panorama's camera locked.
+// Says on stderr once the game's window has had 3 * kShownFrames frame periods of the engine.
+void CountFrame(CTask* task) {
+  task->SetUserValue(task->UserValue() + 1);
+  if (task->UserValue() == 3 * kShownFrames) std::fputs(kShownLine, stderr);
+}
+
+// The game's init, then the panorama's camera locked and the frames counted.
 void InitThenLockCamera(CApplication* application) {
   g_gameInit.Invoke(application);
   CWarpItem::LockCamera(true);
+  g_frameCounter.SetStepCallback(CTaskCallbackPtr(&CountFrame));
+  g_frameCounter.SetPeriod(kEngineTaskPeriod);
+  g_frameCounter.Start();
 }
 
 class HardwareScreen : public coretest::HeadlessEngineTest {
@@ -75,16 +89,12 @@ class HardwareScreen : public coretest::HeadlessEngineTest {
 
 TEST_F(HardwareScreen, TheDemoPanoramaOnTheDeviceShowsAsTheOffscreenDeviceDrawsIt) {
   // The game's window, captured once the device is in use and the panorama has been shown for
-  // a while.
+  // more frames than the offscreen engine draws below.
   testsupport::Screenshot shot;
   {
     testsupport::ChildProcess game([&] { RunGameOnX(); });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (Log().find(kDeviceLine) == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(game.WaitForErrors(kShownLine, testsupport::kGenerousWaitMs)) << game.Errors();
     ASSERT_NE(Log().find(kDeviceLine), std::string::npos) << Log() << game.Errors();
-    std::this_thread::sleep_for(std::chrono::seconds(3));
     std::string error;
     ASSERT_TRUE(testsupport::CaptureXwd("-name Ombra", shot, error)) << error;
     game.Signal(SIGTERM);
@@ -99,7 +109,7 @@ TEST_F(HardwareScreen, TheDemoPanoramaOnTheDeviceShowsAsTheOffscreenDeviceDrawsI
   testsupport::FakeClock clock;
   ASSERT_TRUE(CreateEngine(exe));
   CWarpItem::LockCamera(true);
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < kShownFrames; ++i) {
     clock.Advance(17);
     RunTaskPass();
   }

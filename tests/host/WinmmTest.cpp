@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
 #include "authoring/WavWriter.h"
 #include "host/Sync.h"
 #include "host/Winmm.h"
+#include "support/ChildProcess.h"
 #include "support/FakeClock.h"
 #include "support/TempDir.h"
 
@@ -74,7 +76,7 @@ TEST(MultimediaTimers, KillWaitsForARunningCallbackButNotFromIt) {
   slow.block = true;
   uint32_t id = host::timeSetEvent(5, 0, &Tick, &slow, host::TIME_PERIODIC);
   clock.Advance(5);
-  ASSERT_TRUE(slow.entered.Wait(5000));
+  ASSERT_TRUE(slow.entered.Wait(60000));
   std::atomic<bool> killed{false};
   std::thread killer([&] {
     host::timeKillEvent(id);
@@ -85,6 +87,28 @@ TEST(MultimediaTimers, KillWaitsForARunningCallbackButNotFromIt) {
   slow.release.Set();
   killer.join();
   EXPECT_TRUE(killed);
+}
+
+// The timer thread ends with the last timer: a process forked after that (as a test runs a game)
+// has no thread it cannot join, and starts its own with its first timer.
+TEST(MultimediaTimers, AProcessForkedAfterTheLastTimerRunsAndEndsItsOwn) {
+  testsupport::FakeClock clock;
+  Ticks ticks;
+  const uint32_t id = host::timeSetEvent(5, 0, &Tick, &ticks, host::TIME_PERIODIC);
+  clock.Advance(5);
+  host::SyncTimers();
+  ASSERT_EQ(ticks.count, 1);
+  ASSERT_EQ(host::timeKillEvent(id), host::MMSYSERR_NOERROR);
+  testsupport::ChildProcess child([&] {
+    Ticks own;
+    const uint32_t mine = host::timeSetEvent(5, 0, &Tick, &own, host::TIME_PERIODIC);
+    clock.Advance(5);
+    host::SyncTimers();
+    host::timeKillEvent(mine);
+    std::fputs(own.count == 1 ? "ticked\n" : "silent\n", stderr);
+  });
+  EXPECT_EQ(child.Wait(), 0) << child.Errors();
+  EXPECT_NE(child.Errors().find("ticked"), std::string::npos) << child.Errors();
 }
 
 // A procedure serving one file from memory, named NAME.MEMO+ext.

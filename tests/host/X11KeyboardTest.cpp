@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "host/Display.h"
+#include "support/WaitUntil.h"
 #include "support/XClient.h"
 
 // Last: the X headers define macros (None, Expose...) that clash with names above.
@@ -42,13 +43,13 @@ TEST(X11Keyboard, KeysTypeWithTheModifiersOfTheMoment) {
     x.SendKey(window, c.symbol, false);
     x.Sync();
     bool pressed = false;
-    for (int attempt = 0; attempt < 200 && !pressed; ++attempt) {
+    testsupport::WaitUntil([&] {
       display->PumpEvents();
       host::KeyEvent events[8];
       int n = display->ReadKeyEvents(events, 8);
       for (int i = 0; i < n; ++i) pressed |= events[i].code == c.code && events[i].data == 0x80;
-      if (!pressed) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+      return pressed;
+    });
     ASSERT_TRUE(pressed);
     x.LockModifiers(c.modifiers);
     EXPECT_EQ(display->KeyCharacter(c.code), c.expected);

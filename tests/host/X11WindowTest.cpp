@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/Display.h"
+#include "support/WaitUntil.h"
 #include "support/XClient.h"
 
 namespace {
@@ -35,15 +36,12 @@ class X11Window : public ::testing::Test {
     ASSERT_NE(window, 0u);
   }
   void TearDown() override { display->Close(); }
-  // Pumps until a quit event came (true) or a second passed.
+  // Pumps until a quit event came (true) or the deadline passed.
   bool PumpUntilQuit() {
-    for (int attempt = 0; attempt < 200; ++attempt) {
+    return testsupport::WaitUntil([&] {
       display->PumpEvents();
-      for (WindowEventKind kind : events)
-        if (kind == WindowEventKind::Quit) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
+      return QuitCount() > 0;
+    });
   }
   int QuitCount() const {
     int count = 0;
@@ -100,13 +98,13 @@ TEST_F(X11Window, APressAndReleaseInOnePumpReadAsHeldThenReleased) {
   x.Sync();
   std::vector<int> readings;  // the left button's state at each reading that changed it
   int last = 0;
-  for (int attempt = 0; attempt < 200 && readings.size() < 2; ++attempt) {
+  testsupport::WaitUntil([&] {
     display->PumpEvents();
     const int held = display->ReadMouse().buttons[0] ? 1 : 0;
     if (held != last) readings.push_back(held);
     last = held;
-    if (readings.size() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+    return readings.size() >= 2;
+  });
   EXPECT_EQ(readings, (std::vector<int>{1, 0}));
 }
 

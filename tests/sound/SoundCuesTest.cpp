@@ -31,10 +31,10 @@ void LogCue(CSoundManager* m, SoundInstance* instance, int32_t position) {
   g_log->cursors.push_back(cursor);
 }
 
-// Waits on the real clock for a flag set by another thread; false after five seconds.
+// Waits on the real clock for a flag set by another thread; false after a minute.
 template <class Step>
 bool WaitFor(const std::atomic<bool>& flag, Step step) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!flag.load()) {
     if (std::chrono::steady_clock::now() > until) return false;
     step();

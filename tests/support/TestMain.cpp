@@ -5,6 +5,9 @@
 
 // Fontconfig 2.14 loses a few bytes while it parses its configuration files; not ours to free.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// Unlisted: a child forked after an earlier test loaded fontconfig would add the list to the
+// standard error its test reads.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);

@@ -22,6 +22,7 @@
 #include "support/FakeClock.h"
 #include "support/SteppedAudio.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 #include "video/player/MoviePlayer.h"
 
 using namespace Vorngen;
@@ -632,10 +633,12 @@ void PlayInWindow(bool throughManager) {
     clock.Advance(player.TimerPeriod());
     host::SyncTimers();
     // Only the window's thread presents: the picture waits for the pump.
-    for (int i = 0; i < 400 && display.PresentCount() == before; ++i) {
-      display.PumpEvents();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    testsupport::WaitUntil(
+        [&] {
+          display.PumpEvents();
+          return display.PresentCount() != before;
+        },
+        testsupport::kGenerousWaitMs, 2);
     ASSERT_EQ(display.PresentCount(), before + 1);
     const host::CMemoryDisplay::Frame& shown = display.LastFrame();
     if (throughManager) {

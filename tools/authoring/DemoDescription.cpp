@@ -113,7 +113,7 @@ bool Convert(lua_State* L, const std::string& where, int depth, Copied& copied, 
       std::string name(key, length);
       if (!Convert(L, where.empty() ? name : where + "." + name, depth + 1, copied, value, why))
         return lua_pop(L, 2), false;
-      out.fields.emplace_back(name, std::move(value));
+      out.fields.push_back({name, std::move(value)});
     } else if (lua_type(L, -2) == LUA_TNUMBER) {
       const double key = lua_tonumber(L, -2);
       char index[32];
@@ -137,7 +137,7 @@ bool Convert(lua_State* L, const std::string& where, int depth, Copied& copied, 
     expected += 1.0;
   }
   std::sort(out.fields.begin(), out.fields.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
+            [](const auto& a, const auto& b) { return a.name < b.name; });
   return true;
 }
 
@@ -349,7 +349,7 @@ std::vector<CDescRecord> CDescRecord::Records(const char* key, bool required) {
   std::vector<CDescRecord> records;
   if (!list) return records;
   if (!list->fields.empty())
-    Fail(key, "expected a list, not the key '" + list->fields[0].first + "'");
+    Fail(key, "expected a list, not the key '" + list->fields[0].name + "'");
   for (size_t i = 0; i < list->items.size(); ++i) {
     const std::string where = Place(key) + "[" + std::to_string(i + 1) + "]";
     if (list->items[i].kind != DescValue::Kind::Table) {

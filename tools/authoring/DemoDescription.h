@@ -10,14 +10,22 @@
 
 namespace authoring {
 
+struct DescField;
+
 struct DescValue {
   enum class Kind { Boolean, Number, String, Table };
   Kind kind = Kind::Table;
   bool boolean = false;
   double number = 0.0;
   std::string text;
-  std::vector<DescValue> items;                           // a table's entries 1 to n
-  std::vector<std::pair<std::string, DescValue>> fields;  // its entries named by strings
+  std::vector<DescValue> items;   // a table's entries 1 to n
+  std::vector<DescField> fields;  // its entries named by strings, in the order of their names
+};
+
+// A named entry; a struct of its own (not a pair) since DescValue is incomplete inside itself.
+struct DescField {
+  std::string name;
+  DescValue value;
 };
 
 // Runs the Lua file with no library and no global but what it sets, bounded in instructions and

@@ -388,11 +388,11 @@ bool PictureAtQuality(CDescRecord& r, const RecipeContext& c, std::string& bytes
   }
   DescValue recipe = *common->recipe;
   auto field = std::find_if(recipe.fields.begin(), recipe.fields.end(),
-                            [](const auto& f) { return f.first == "quality"; });
+                            [](const auto& f) { return f.name == "quality"; });
   if (field == recipe.fields.end())
     field = recipe.fields.insert(recipe.fields.end(), {"quality", {}});
-  field->second.kind = DescValue::Kind::Number;
-  field->second.number = static_cast<double>(quality);
+  field->value.kind = DescValue::Kind::Number;
+  field->value.number = static_cast<double>(quality);
   CDescIssues issues(common->description);
   CDescRecord picture(&recipe, common->where, issues);
   picture.Text("file");

@@ -13,6 +13,7 @@
 #include "core/screen/ScreenSettings.h"
 #include "display/DirectDrawWindow.h"
 #include "host/FileReplace.h"
+#include "image/Draw.h"
 #include "image/ImageCopy.h"
 #include "platform/DebugLog.h"
 #include "platform/Exception.h"
@@ -26,6 +27,7 @@ namespace {
 constexpr char kSignature[3] = {'S', 'A', 'V'};
 constexpr uint8_t kVersion = 1;
 constexpr const char* kNoDescription = "temporaire";
+constexpr CColor kNoThumbnail(0, 0, 0, 255);  // the picture of a slot without one
 // Signature, version, record count, a description and a date of at most 255 bytes each, then
 // the user block.
 constexpr size_t kMaxHeaderBytes = 3 + 1 + 4 + (4 + kMaxSaveTextLength) * 2 + 3 + 4;
@@ -96,6 +98,9 @@ bool CSaveManager::CreateSurfaces() {
   try {
     m_displaySurface.Initialize(w, h, format, kSurfaceVideoMemory);
     m_captureSurface.Initialize(w, h, format, kSurfaceVideoMemory);
+    // Black until a thumbnail is captured or loaded: a save made before any capture holds it.
+    ClearImage(m_displaySurface, kNoThumbnail);
+    ClearImage(m_captureSurface, kNoThumbnail);
   } catch (const CException& e) {
     LogMessage("Erreur ( CSaveManager ) : Erreur création vignette : %s", e.what());
     m_displaySurface.Destroy();
@@ -161,6 +166,8 @@ bool CSaveManager::Init(int slotCount, int width, int height) {
     FreeThumbnail();
     return false;
   }
+  ClearImage(m_fileImage, kNoThumbnail);
+  ClearImage(m_currentImage, kNoThumbnail);
   m_pendingThumbnail.reserve(static_cast<size_t>(w) * h * 4);
   return true;
 }

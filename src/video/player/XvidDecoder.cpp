@@ -77,6 +77,11 @@ bool CXvidDecoder::Decode(const uint8_t* data, size_t size, int depth, void* des
     data += vol;
     size -= vol;
   }
+  // Grown only for a larger frame than any before.
+  if (m_padded.size() < size + kInputPadding) m_padded.resize(size + kInputPadding);
+  std::memcpy(m_padded.data(), data, size);
+  std::memset(m_padded.data() + size, 0, kInputPadding);
+  data = m_padded.data();
   const int csp = depth == 32 ? XVID_CSP_BGRA : depth == 16 ? XVID_CSP_RGB565 : XVID_CSP_RGB555;
   while (size > 0) {
     xvid_dec_frame_t frame;

@@ -1,15 +1,20 @@
 // One xvidcore decoder: pictures of an expected size decoded into caller rows of 32, 16 or 15
 // bits; a stream whose size differs from the expected one is refused before anything is written,
-// and so is every frame after it until a VOL of the expected size comes.
+// and so is every frame after it until a VOL of the expected size comes. xvidcore reads a few
+// bytes past the data it decodes: each frame goes to it from a copy followed by zeroed padding.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace Vorngen {
 
 class CXvidDecoder {
  public:
+  // The zeroed bytes the library may read past a frame's data.
+  static constexpr size_t kInputPadding = 64;
+
   CXvidDecoder() = default;
   ~CXvidDecoder();
   CXvidDecoder(const CXvidDecoder&) = delete;
@@ -28,7 +33,8 @@ class CXvidDecoder {
   void* m_handle = nullptr;
   int m_width = 0;
   int m_height = 0;
-  bool m_sized = false;  // a VOL of the expected size has been decoded
+  bool m_sized = false;           // a VOL of the expected size has been decoded
+  std::vector<uint8_t> m_padded;  // the frame being decoded, then kInputPadding zeroes
 };
 
 }  // namespace Vorngen

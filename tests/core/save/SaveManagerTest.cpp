@@ -4,6 +4,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -580,7 +581,7 @@ TEST_F(SaveManagerTest, RefusedInventoryChangesNothing) {
 
 // Every record of the save reads and checks, then one fails while it is applied: what was
 // applied before it, and what it changed itself, is put back, the last first (the same global
-// is set twice); the thumbnail shown stays the one shown before.
+// is set twice); the thumbnail shown stays the one shown before (black when none was).
 TEST_F(SaveManagerTest, FailingApplyStepLeavesTheGameAsItWas) {
   RegisterGame();
   SaveFileContent shown = SlotContent();
@@ -591,8 +592,8 @@ TEST_F(SaveManagerTest, FailingApplyStepLeavesTheGameAsItWas) {
     WriteSaveText(out, name);
     WriteSaveByte(out, kScriptTagString);
     WriteSaveText(out, value);
-    std::vector<uint8_t> bytes = {kScriptTagString};
-    bytes.insert(bytes.end(), out.Bytes().begin(), out.Bytes().end());
+    std::vector<uint8_t> bytes(out.Bytes().size() + 1, kScriptTagString);
+    std::copy(out.Bytes().begin(), out.Bytes().end(), bytes.begin() + 1);
     return bytes;
   };
   SaveFileContent content = SlotContent();
@@ -625,6 +626,8 @@ TEST_F(SaveManagerTest, FailingApplyStepLeavesTheGameAsItWas) {
       RegisterGame();
       const auto before = StateOf(game);
       const std::vector<uint32_t> picture = Pixels(fresh.CurrentImage());
+      // Until one is loaded or captured, the thumbnail is opaque black.
+      EXPECT_EQ(picture, thumbnailShown ? shown.pixels : std::vector<uint32_t>(12, 0xFF000000u));
       game.failing = c.failing;
       game.refused = c.refused;
       game.changes = 0;
