@@ -30,10 +30,15 @@ struct Owner : IFileManagerOwner {
   void SetGameVersion(int, int, int) override {}
 };
 
+// The debugger is linked to the socket when one is named.
 struct Host : Vorngen::IScriptHost {
   bool dev = false;
+  std::string socket;
   bool IsDevMode() override { return dev; }
-  bool IsDebuggerEnabled() override { return false; }
+  bool IsDebuggerEnabled() override { return !socket.empty(); }
+  std::unique_ptr<Vorngen::ILuaDebugLink> CreateDebugLink() override {
+    return std::make_unique<Vorngen::CSocketDebugLink>(socket);
+  }
   void OnScriptEvent(ScriptHandle, const char*, const char*, void*, int32_t) override {}
 };
 
@@ -47,16 +52,19 @@ class ScriptFileSourceTest : public ::testing::TestWithParam<bool> {
     files.SetOwner(&owner);
     files.SetRoot((dir.Path() / "root").string().c_str());
     files.SetMediaCallback(&NoDisc, nullptr);
-    const std::string global = "gLoaded = 'global' ";  // no final line break
-    const std::string room = "ROOM = { Update = function(ms) return ms end }\n";
+  }
+  // The room's script in the archive, the main one there too or loose; the developer-mode
+  // copies of both.
+  void MakeRoot(const std::string& global, const std::string& room, bool globalArchived) {
     authoring::CBigFileWriter archive;
+    if (globalArchived) archive.AddFile("scp\\Global.scp", global);
     archive.AddFile("scp\\room.scp", room);
     dir.Write("root/CD1/cmn_cmn.bf", archive.Build());
     dir.Write("root/cmn/cmn/Scp/Global.scp", global);
-    dir.Write("root/cmn/cmn/Scp/room.scp", room);  // the developer-mode copy
+    dir.Write("root/cmn/cmn/Scp/room.scp", room);
     authoring::CInstallListWriter list;
     list.AddBigFile("cmn_cmn.bf", 0, true);
-    list.AddFile("Scp\\Global.scp", 255, false);
+    list.AddFile("Scp\\Global.scp", globalArchived ? 0 : 255, globalArchived);
     list.AddFile("Scp\\Room.scp", 0, true);
     dir.Write("root/cmn/cmn/ins/install.ins", list.Text());
     ASSERT_TRUE(files.ReadInstallList("INS\\Install.ins"));
@@ -78,6 +86,8 @@ class ScriptFileSourceTest : public ::testing::TestWithParam<bool> {
 };
 
 TEST_P(ScriptFileSourceTest, GlobalScriptAndScriptObjectsLoadThroughTheFileManager) {
+  MakeRoot("gLoaded = 'global' ",  // no final line break
+           "ROOM = { Update = function(ms) return ms end }\n", false);
   ASSERT_TRUE(manager.Create("Scp\\Global.scp"));
   ScriptValue v;
   ASSERT_TRUE(manager.GetValueWithName("gLoaded", &v));
@@ -96,62 +106,19 @@ INSTANTIATE_TEST_SUITE_P(ArchiveAndDeveloperMode, ScriptFileSourceTest, ::testin
 // The script debugger stops in a script by the name the game gives it, in any letter case and
 // with either slash, whether the script is read from a big-file archive ("=SCP\GLOBAL.SCP") or,
 // in developer mode, from its loose copy (its full path).
-class ScriptDebuggerTest : public ::testing::TestWithParam<bool> {
- protected:
-  struct DebugHost : Host {
-    std::string socket;
-    bool IsDebuggerEnabled() override { return true; }
-    std::unique_ptr<Vorngen::ILuaDebugLink> CreateDebugLink() override {
-      return std::make_unique<Vorngen::CSocketDebugLink>(socket);
-    }
-  };
-
-  void SetUp() override {
-    host::FlushPathCache();
-    owner.dev = host.dev = GetParam();
-    host.socket = (dir.Path() / "dbg.sock").string();
-    files.SetOwner(&owner);
-    files.SetRoot((dir.Path() / "root").string().c_str());
-    files.SetMediaCallback(&NoDisc, nullptr);
-    const std::string global =
-        "gCount = 0\n"            // 1
-        "gCount = gCount + 1\n"   // 2
-        "gCount = gCount + 2\n";  // 3
-    const std::string room =
-        "ROOM = {}\n"                 // 1
-        "function ROOM.Update(ms)\n"  // 2
-        "  return ms\n"               // 3
-        "end\n";                      // 4
-    authoring::CBigFileWriter archive;
-    archive.AddFile("scp\\Global.scp", global);
-    archive.AddFile("scp\\Room.scp", room);
-    dir.Write("root/CD1/cmn_cmn.bf", archive.Build());
-    dir.Write("root/cmn/cmn/Scp/Global.scp", global);  // the developer-mode copies
-    dir.Write("root/cmn/cmn/Scp/Room.scp", room);
-    authoring::CInstallListWriter list;
-    list.AddBigFile("cmn_cmn.bf", 0, true);
-    list.AddFile("Scp\\Global.scp", 0, true);
-    list.AddFile("Scp\\Room.scp", 0, true);
-    dir.Write("root/cmn/cmn/ins/install.ins", list.Text());
-    ASSERT_TRUE(files.ReadInstallList("INS\\Install.ins"));
-    manager.SetSource(&source);
-    manager.SetHost(&host);
-  }
-  void TearDown() override {
-    manager.Destroy();
-    files.Reset();
-    host::FlushPathCache();
-  }
-
-  testsupport::TempDir dir;
-  Owner owner;
-  DebugHost host;
-  CFileManager files;
-  CScriptFileSource source{files};
-  CScriptManager manager;
-};
+using ScriptDebuggerTest = ScriptFileSourceTest;
 
 TEST_P(ScriptDebuggerTest, StopsInAScriptByTheNameTheGameGivesIt) {
+  host.socket = (dir.Path() / "dbg.sock").string();
+  MakeRoot(
+      "gCount = 0\n"                // 1
+      "gCount = gCount + 1\n"       // 2
+      "gCount = gCount + 2\n",      // 3
+      "ROOM = {}\n"                 // 1
+      "function ROOM.Update(ms)\n"  // 2
+      "  return ms\n"               // 3
+      "end\n",                      // 4
+      true);
   const std::string commands = dir.Write("commands.txt",
                                          "break scp/global.scp 2\n"
                                          "break SCP\\room.SCP 3\n"
