@@ -49,28 +49,28 @@ files = {
   {file = "Txt\\QZ8.bin", kind = "strings", source = "txt/QZ8.en.txt", languages = {"UK", "US"}},
   -- French, the languages the game has no table for read the common one.
   {file = "Txt\\QZ8.bin", kind = "strings", source = "txt/QZ8.fr.txt", languages = {"FR"}},
-  {file = "Scp\\Global.scp", kind = "copy", source = "scp/Global.scp"},
-  {file = "Scp\\Salle.scp", kind = "copy", source = "scp/Salle.scp"},
-  {file = "Scp\\Escalier.scp", kind = "copy", source = "scp/Escalier.scp"},
-  {file = "Scp\\Lanterne.scp", kind = "copy", source = "scp/Lanterne.scp"},
-  {file = "Scp\\Interface.scp", kind = "copy", source = "scp/Interface.scp"},
-  {file = "Scp\\BUILDMENU.scp", kind = "copy", source = "scp/BUILDMENU.scp"},
-  {file = "Scp\\BuildMain.scp", kind = "copy", source = "scp/BuildMain.scp"},
-  {file = "Scp\\MainPage.scp", kind = "copy", source = "scp/MainPage.scp"},
-  {file = "Scp\\Quai.scp", kind = "copy", source = "scp/Quai.scp"},
-  {file = "Scp\\Entree.scp", kind = "copy", source = "scp/Entree.scp"},
-  {file = "Scp\\Cave.scp", kind = "copy", source = "scp/Cave.scp"},
-  {file = "Scp\\Radio.scp", kind = "copy", source = "scp/Radio.scp"},
-  {file = "Scp\\Database.scp", kind = "copy", source = "scp/Database.scp"},
+  {file = "Scp\\Global.scp", kind = "text", source = "scp/Global.scp"},
+  {file = "Scp\\Salle.scp", kind = "text", source = "scp/Salle.scp"},
+  {file = "Scp\\Escalier.scp", kind = "text", source = "scp/Escalier.scp"},
+  {file = "Scp\\Lanterne.scp", kind = "text", source = "scp/Lanterne.scp"},
+  {file = "Scp\\Interface.scp", kind = "text", source = "scp/Interface.scp"},
+  {file = "Scp\\BUILDMENU.scp", kind = "text", source = "scp/BUILDMENU.scp"},
+  {file = "Scp\\BuildMain.scp", kind = "text", source = "scp/BuildMain.scp"},
+  {file = "Scp\\MainPage.scp", kind = "text", source = "scp/MainPage.scp"},
+  {file = "Scp\\Quai.scp", kind = "text", source = "scp/Quai.scp"},
+  {file = "Scp\\Entree.scp", kind = "text", source = "scp/Entree.scp"},
+  {file = "Scp\\Cave.scp", kind = "text", source = "scp/Cave.scp"},
+  {file = "Scp\\Radio.scp", kind = "text", source = "scp/Radio.scp"},
+  {file = "Scp\\Database.scp", kind = "text", source = "scp/Database.scp"},
   -- The main menu and the message box.
-  {file = "Scp\\Interface\\Menus.scp", kind = "copy", source = "scp/Interface/Menus.scp"},
+  {file = "Scp\\Interface\\Menus.scp", kind = "text", source = "scp/Interface/Menus.scp"},
   {
-    file = "Scp\\Interface\\MenusInterface2.scp", kind = "copy",
+    file = "Scp\\Interface\\MenusInterface2.scp", kind = "text",
     source = "scp/Interface/MenusInterface2.scp",
   },
-  {file = "Scp\\Interface\\MsgBox.scp", kind = "copy", source = "scp/Interface/MsgBox.scp"},
+  {file = "Scp\\Interface\\MsgBox.scp", kind = "text", source = "scp/Interface/MsgBox.scp"},
   {
-    file = "Scp\\Interface\\MsgboxInterface.scp", kind = "copy",
+    file = "Scp\\Interface\\MsgboxInterface.scp", kind = "text",
     source = "scp/Interface/MsgboxInterface.scp",
   },
   -- Files the game screens name, each the same as a file of the demo: the message box's picture
@@ -86,121 +86,121 @@ files = {
   {file = "Wav\\ouverturemenu.wav", kind = "same", as = "Snd\\horloge.wav"},
   {file = "Ogg\\M_interface.ogg", kind = "same", as = "Music\\Theme.ogg"},
   -- The vending machine and the isotope balance.
-  {file = "Scp\\Puzzles\\Distributeur.scp", kind = "copy", source = "scp/Puzzles/Distributeur.scp"},
+  {file = "Scp\\Puzzles\\Distributeur.scp", kind = "text", source = "scp/Puzzles/Distributeur.scp"},
   {
-    file = "Scp\\Puzzles\\DistributeurInterface.scp", kind = "copy",
+    file = "Scp\\Puzzles\\DistributeurInterface.scp", kind = "text",
     source = "scp/Puzzles/DistributeurInterface.scp",
   },
-  {file = "Scp\\Puzzles\\Balance.scp", kind = "copy", source = "scp/Puzzles/Balance.scp"},
+  {file = "Scp\\Puzzles\\Balance.scp", kind = "text", source = "scp/Puzzles/Balance.scp"},
   {
-    file = "Scp\\Puzzles\\BalanceInterface.scp", kind = "copy",
+    file = "Scp\\Puzzles\\BalanceInterface.scp", kind = "text",
     source = "scp/Puzzles/BalanceInterface.scp",
   },
   -- The journal and the ideogram book.
-  {file = "Scp\\Interface\\Journal.scp", kind = "copy", source = "scp/Interface/Journal.scp"},
-  {file = "Scp\\Interface\\JournalInterface.scp", kind = "copy", source = "scp/Interface/JournalInterface.scp"},
-  {file = "Scp\\Interface\\Ideogramme.scp", kind = "copy", source = "scp/Interface/Ideogramme.scp"},
-  {file = "Scp\\Interface\\IdeogrammeInterface.scp", kind = "copy", source = "scp/Interface/IdeogrammeInterface.scp"},
+  {file = "Scp\\Interface\\Journal.scp", kind = "text", source = "scp/Interface/Journal.scp"},
+  {file = "Scp\\Interface\\JournalInterface.scp", kind = "text", source = "scp/Interface/JournalInterface.scp"},
+  {file = "Scp\\Interface\\Ideogramme.scp", kind = "text", source = "scp/Interface/Ideogramme.scp"},
+  {file = "Scp\\Interface\\IdeogrammeInterface.scp", kind = "text", source = "scp/Interface/IdeogrammeInterface.scp"},
   -- The shapes box and the harmonic educator.
   {
-    file = "Scp\\Puzzles\\Polygones.scp", kind = "copy",
+    file = "Scp\\Puzzles\\Polygones.scp", kind = "text",
     source = "scp/Puzzles/Polygones.scp",
   },
   {
-    file = "Scp\\Puzzles\\PolygonesInterface.scp", kind = "copy",
+    file = "Scp\\Puzzles\\PolygonesInterface.scp", kind = "text",
     source = "scp/Puzzles/PolygonesInterface.scp",
   },
   {
-    file = "Scp\\Puzzles\\EducateurHarmonique.scp", kind = "copy",
+    file = "Scp\\Puzzles\\EducateurHarmonique.scp", kind = "text",
     source = "scp/Puzzles/EducateurHarmonique.scp",
   },
   {
-    file = "Scp\\Puzzles\\EducateurHarmoniqueInterface.scp", kind = "copy",
+    file = "Scp\\Puzzles\\EducateurHarmoniqueInterface.scp", kind = "text",
     source = "scp/Puzzles/EducateurHarmoniqueInterface.scp",
   },
   -- The puzzles of the taps, the carved symbols, the control box and the safe.
-  {file = "Scp\\Puzzles\\Robinet.scp", kind = "copy", source = "scp/Puzzles/Robinet.scp"},
-  {file = "Scp\\Puzzles\\RobinetInterface.scp", kind = "copy", source = "scp/Puzzles/RobinetInterface.scp"},
-  {file = "Scp\\Puzzles\\Ideogrammes.scp", kind = "copy", source = "scp/Puzzles/Ideogrammes.scp"},
-  {file = "Scp\\Puzzles\\IdeogrammesInterface.scp", kind = "copy", source = "scp/Puzzles/IdeogrammesInterface.scp"},
-  {file = "Scp\\Puzzles\\BoitierDeCommande.scp", kind = "copy", source = "scp/Puzzles/BoitierDeCommande.scp"},
-  {file = "Scp\\Puzzles\\BoitierDeCommandeInterface.scp", kind = "copy", source = "scp/Puzzles/BoitierDeCommandeInterface.scp"},
-  {file = "Scp\\Puzzles\\ClavierNumerique.scp", kind = "copy", source = "scp/Puzzles/ClavierNumerique.scp"},
-  {file = "Scp\\Puzzles\\ClavierNumeriqueInterface.scp", kind = "copy", source = "scp/Puzzles/ClavierNumeriqueInterface.scp"},
+  {file = "Scp\\Puzzles\\Robinet.scp", kind = "text", source = "scp/Puzzles/Robinet.scp"},
+  {file = "Scp\\Puzzles\\RobinetInterface.scp", kind = "text", source = "scp/Puzzles/RobinetInterface.scp"},
+  {file = "Scp\\Puzzles\\Ideogrammes.scp", kind = "text", source = "scp/Puzzles/Ideogrammes.scp"},
+  {file = "Scp\\Puzzles\\IdeogrammesInterface.scp", kind = "text", source = "scp/Puzzles/IdeogrammesInterface.scp"},
+  {file = "Scp\\Puzzles\\BoitierDeCommande.scp", kind = "text", source = "scp/Puzzles/BoitierDeCommande.scp"},
+  {file = "Scp\\Puzzles\\BoitierDeCommandeInterface.scp", kind = "text", source = "scp/Puzzles/BoitierDeCommandeInterface.scp"},
+  {file = "Scp\\Puzzles\\ClavierNumerique.scp", kind = "text", source = "scp/Puzzles/ClavierNumerique.scp"},
+  {file = "Scp\\Puzzles\\ClavierNumeriqueInterface.scp", kind = "text", source = "scp/Puzzles/ClavierNumeriqueInterface.scp"},
   -- The investigation board, the combination history and the credits.
   {
-    file = "Scp\\Interface\\Enquete.scp", kind = "copy",
+    file = "Scp\\Interface\\Enquete.scp", kind = "text",
     source = "scp/Interface/Enquete.scp",
   },
   {
-    file = "Scp\\Interface\\EnqueteInterface.scp", kind = "copy",
+    file = "Scp\\Interface\\EnqueteInterface.scp", kind = "text",
     source = "scp/Interface/EnqueteInterface.scp",
   },
   {
-    file = "Scp\\Interface\\CombiHistory.scp", kind = "copy",
+    file = "Scp\\Interface\\CombiHistory.scp", kind = "text",
     source = "scp/Interface/CombiHistory.scp",
   },
   {
-    file = "Scp\\Interface\\CombiHistoryInterface.scp", kind = "copy",
+    file = "Scp\\Interface\\CombiHistoryInterface.scp", kind = "text",
     source = "scp/Interface/CombiHistoryInterface.scp",
   },
   {
-    file = "Scp\\Interface\\Credits.scp", kind = "copy",
+    file = "Scp\\Interface\\Credits.scp", kind = "text",
     source = "scp/Interface/Credits.scp",
   },
   {
-    file = "Scp\\Interface\\CreditsInterface.scp", kind = "copy",
+    file = "Scp\\Interface\\CreditsInterface.scp", kind = "text",
     source = "scp/Interface/CreditsInterface.scp",
   },
   -- The close-ups' scripts: the zoom screens, the telescope and the lever door.
-  {file = "Scp\\Puzzles\\QZ8Zoomer.scp", kind = "copy", source = "scp/Puzzles/QZ8Zoomer.scp"},
+  {file = "Scp\\Puzzles\\QZ8Zoomer.scp", kind = "text", source = "scp/Puzzles/QZ8Zoomer.scp"},
   {
-    file = "Scp\\Puzzles\\QZ8ZoomerInterface.scp", kind = "copy",
+    file = "Scp\\Puzzles\\QZ8ZoomerInterface.scp", kind = "text",
     source = "scp/Puzzles/QZ8ZoomerInterface.scp",
   },
   {
-    file = "Scp\\Capsule\\ZoomPapierBrule.scp", kind = "copy",
+    file = "Scp\\Capsule\\ZoomPapierBrule.scp", kind = "text",
     source = "scp/Capsule/ZoomPapierBrule.scp",
   },
   {
-    file = "Scp\\Capsule\\ZoomLettreDechiree.scp", kind = "copy",
+    file = "Scp\\Capsule\\ZoomLettreDechiree.scp", kind = "text",
     source = "scp/Capsule/ZoomLettreDechiree.scp",
   },
   {
-    file = "Scp\\SalleLabo\\ZoomLivresFormules.scp", kind = "copy",
+    file = "Scp\\SalleLabo\\ZoomLivresFormules.scp", kind = "text",
     source = "scp/SalleLabo/ZoomLivresFormules.scp",
   },
-  {file = "Scp\\Puzzles\\LongueVue.scp", kind = "copy", source = "scp/Puzzles/LongueVue.scp"},
+  {file = "Scp\\Puzzles\\LongueVue.scp", kind = "text", source = "scp/Puzzles/LongueVue.scp"},
   {
-    file = "Scp\\Puzzles\\LongueVueInterface.scp", kind = "copy",
+    file = "Scp\\Puzzles\\LongueVueInterface.scp", kind = "text",
     source = "scp/Puzzles/LongueVueInterface.scp",
   },
-  {file = "Scp\\Puzzles\\PorteNez.scp", kind = "copy", source = "scp/Puzzles/PorteNez.scp"},
+  {file = "Scp\\Puzzles\\PorteNez.scp", kind = "text", source = "scp/Puzzles/PorteNez.scp"},
   {
-    file = "Scp\\Puzzles\\PorteNezInterface.scp", kind = "copy",
+    file = "Scp\\Puzzles\\PorteNezInterface.scp", kind = "text",
     source = "scp/Puzzles/PorteNezInterface.scp",
   },
   {
-    file = "Scp\\Capsule\\ZoomLettreChapeau.scp", kind = "copy",
+    file = "Scp\\Capsule\\ZoomLettreChapeau.scp", kind = "text",
     source = "scp/Capsule/ZoomLettreChapeau.scp",
   },
   -- The workshop's scripts.
-  {file = "Scp\\Interface\\Atelier.scp", kind = "copy", source = "scp/Interface/Atelier.scp"},
+  {file = "Scp\\Interface\\Atelier.scp", kind = "text", source = "scp/Interface/Atelier.scp"},
   {
-    file = "Scp\\Interface\\AtelierInterface.scp", kind = "copy",
+    file = "Scp\\Interface\\AtelierInterface.scp", kind = "text",
     source = "scp/Interface/AtelierInterface.scp",
   },
   -- The comic-strip player and the keeper's strip.
-  {file = "Scp\\Interface\\Comics.scp", kind = "copy", source = "scp/Interface/Comics.scp"},
+  {file = "Scp\\Interface\\Comics.scp", kind = "text", source = "scp/Interface/Comics.scp"},
   {
-    file = "Scp\\Interface\\ComicsInterface.scp", kind = "copy",
+    file = "Scp\\Interface\\ComicsInterface.scp", kind = "text",
     source = "scp/Interface/ComicsInterface.scp",
   },
-  {file = "Scp\\Bd\\Gardien.scp", kind = "copy", source = "scp/Bd/Gardien.scp"},
+  {file = "Scp\\Bd\\Gardien.scp", kind = "text", source = "scp/Bd/Gardien.scp"},
   -- The media gallery's scripts.
-  {file = "Scp\\Interface\\MediaViewer.scp", kind = "copy", source = "scp/Interface/MediaViewer.scp"},
+  {file = "Scp\\Interface\\MediaViewer.scp", kind = "text", source = "scp/Interface/MediaViewer.scp"},
   {
-    file = "Scp\\Interface\\MediaViewerInterface.scp", kind = "copy",
+    file = "Scp\\Interface\\MediaViewerInterface.scp", kind = "text",
     source = "scp/Interface/MediaViewerInterface.scp",
   },
 }
@@ -591,7 +591,7 @@ install = {
 -- The files of the patch, each in place of the file of the same name.
 patch = {
   -- The menu's list of places names every place of the level.
-  {file = "Scp\\MainPage.scp", kind = "copy", source = "scp/Patch/MainPage.scp"},
+  {file = "Scp\\MainPage.scp", kind = "text", source = "scp/Patch/MainPage.scp"},
 }
 
 movie = {

@@ -13,7 +13,7 @@ files = {
     sea = {colour = {30, 60, 120}, swell = {0, 20, 30}, speed = 3, along = 0.08, down = 0.3},
     tone = {rate = 22050, seconds = 3, frequency = 330, amplitude = 5000},
   },
-  {file = "Txt\\Demo.srt", kind = "copy", source = "txt/Demo.srt"},
+  {file = "Txt\\Demo.srt", kind = "text", source = "txt/Demo.srt"},
   -- The closing movie: the night sea under the moon, going down towards the horizon while the
   -- lamp's beam brings the keeper's boat home.
   {
@@ -24,10 +24,10 @@ files = {
     sea = {colour = {10, 25, 60}, swell = {10, 20, 40}, speed = 2, along = 0.06, down = 0.25},
     tone = {rate = 22050, seconds = 2, frequency = 220, amplitude = 4000},
   },
-  {file = "Txt\\Fin.srt", kind = "copy", source = "txt/Fin.srt"},
-  {file = "Txt\\Fin.srt", kind = "copy", source = "txt/Fin.en.srt", languages = {"UK", "US"}},
+  {file = "Txt\\Fin.srt", kind = "text", source = "txt/Fin.srt"},
+  {file = "Txt\\Fin.srt", kind = "text", source = "txt/Fin.en.srt", languages = {"UK", "US"}},
   -- The subtitles in English (loose, in the languages' folders, as the movie is).
-  {file = "Txt\\Demo.srt", kind = "copy", source = "txt/Demo.en.srt", languages = {"UK", "US"}},
+  {file = "Txt\\Demo.srt", kind = "text", source = "txt/Demo.en.srt", languages = {"UK", "US"}},
   -- The main menu's two logo movies, the demo's movie under each name.
   {file = "Vid\\edt.pqz", kind = "same", as = "Hnm\\Demo.hnm"},
   {file = "Vid\\orvane.pqz", kind = "same", as = "Hnm\\Demo.hnm"},

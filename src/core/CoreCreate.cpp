@@ -7,6 +7,7 @@
 #include "core/Core.h"
 #include "core/CoreLinks.h"
 #include "core/DataBase.h"
+#include "core/Languages.h"
 #include "core/SoundLink.h"
 #include "core/Texture.h"
 #include "core/VideoLink.h"
@@ -67,19 +68,6 @@ constexpr int kSaveSlots = 20;
 constexpr float kThumbnailScale = 0.25f;
 constexpr int kKeyF4 = 62;
 constexpr int kKeyAlt = 122;
-
-struct LanguageRow {
-  const char* code;
-  int index;
-  int codePage;
-  int charset;
-};
-// In the order the codes are tested.
-constexpr LanguageRow kLanguages[] = {
-    {"FR", kLanguageFR, 1252, 0},  {"UK", kLanguageUK, 1252, 0},   {"US", kLanguageUS, 1252, 0},
-    {"JP", kLanguageJP, 932, 128}, {"RU", kLanguageRU, 1251, 204}, {"GE", kLanguageGE, 1252, 0},
-    {"IT", kLanguageIT, 1252, 0},  {"SP", kLanguageSP, 1252, 0},   {"HU", kLanguageHU, 1250, 238},
-};
 
 bool CoreEventHook(const host::WindowEvent& event, void* user) {
   auto* core = static_cast<CCore*>(user);
@@ -144,13 +132,11 @@ void CCore::ReadCreationOptions() {
 void CCore::SelectLanguage() {
   std::string loc;
   GetOption("LOC", loc);
-  for (const LanguageRow& row : kLanguages) {
-    if (host::EqualsNoCase(loc, row.code)) {
-      m_languageIndex = row.index;
-      m_codePage = row.codePage;
-      m_charset = row.charset;
-      return;
-    }
+  if (const GameLanguage* language = FindGameLanguage(loc)) {
+    m_languageIndex = language->index;
+    m_codePage = language->codePage;
+    m_charset = language->charset;
+    return;
   }
   m_languageIndex = kLanguageFR;
 }

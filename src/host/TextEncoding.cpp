@@ -136,8 +136,9 @@ std::string CodePageToUtf8(int codePage, std::string_view text) {
   return out;
 }
 
-bool Utf8ToCodePage(int codePage, std::string_view utf8, std::string& out) {
+bool Utf8ToCodePage(int codePage, std::string_view utf8, std::string& out, size_t* failedAt) {
   const std::string name = "CP" + std::to_string(codePage);
+  if (failedAt) *failedAt = 0;
   iconv_t cd = iconv_open(name.c_str(), "UTF-8");
   if (cd == reinterpret_cast<iconv_t>(-1)) return false;
   std::string converted(utf8.size() * 2 + 4, '\0');  // no code page needs more than 2 bytes
@@ -148,7 +149,10 @@ bool Utf8ToCodePage(int codePage, std::string_view utf8, std::string& out) {
   const bool ok = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) &&
                   iconv(cd, nullptr, nullptr, &outPtr, &outLeft) != static_cast<size_t>(-1);
   iconv_close(cd);
-  if (!ok) return false;
+  if (!ok) {
+    if (failedAt) *failedAt = static_cast<size_t>(inPtr - utf8.data());
+    return false;
+  }
   converted.resize(converted.size() - outLeft);
   out = std::move(converted);
   return true;

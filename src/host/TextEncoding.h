@@ -24,7 +24,8 @@ std::string CodePageToUtf8(int codePage, std::string_view text);
 void AppendUtf8(char32_t codePoint, std::string& out);
 
 // A UTF-8 text in the code page; false (out unchanged) when it is not UTF-8 or holds a character
-// the code page lacks.
-bool Utf8ToCodePage(int codePage, std::string_view utf8, std::string& out);
+// the code page lacks, with failedAt (when given) the byte offset of that character.
+bool Utf8ToCodePage(int codePage, std::string_view utf8, std::string& out,
+                    size_t* failedAt = nullptr);
 
 }  // namespace host

@@ -60,6 +60,39 @@ std::string CLuaDebugServer::FullPath(const char* path) {
   return p;
 }
 
+std::string CLuaDebugServer::ScriptName(const char* source) {
+  if (!source || (source[0] != '@' && source[0] != '=')) return std::string();
+  if (source[0] == '@') return FullPath(source + 1);
+  std::string name = host::ToUpper1252(source + 1);
+  if (name.size() > kDebugPathField - 1) name.resize(kDebugPathField - 1);
+  return name;
+}
+
+std::string CLuaDebugServer::ComparableName(std::string_view name) {
+  std::string out = host::ToUpper1252(std::string(name));
+  std::replace(out.begin(), out.end(), '/', '\\');
+  // Empty and "." folders name nothing; an absolute path keeps its root.
+  std::string clean = !out.empty() && out[0] == '\\' ? "\\" : "";
+  for (size_t start = 0; start < out.size();) {
+    size_t end = out.find('\\', start);
+    if (end == std::string::npos) end = out.size();
+    const std::string_view part(out.data() + start, end - start);
+    if (!part.empty() && part != ".") {
+      if (!clean.empty() && clean.back() != '\\') clean += '\\';
+      clean += part;
+    }
+    start = end + 1;
+  }
+  return clean;
+}
+
+bool CLuaDebugServer::NamesScript(std::string_view breakpoint, std::string_view script) {
+  if (breakpoint.empty() || breakpoint.size() > script.size()) return false;
+  if (breakpoint == script) return true;
+  const size_t at = script.size() - breakpoint.size();
+  return breakpoint.front() != '\\' && script.substr(at) == breakpoint && script[at - 1] == '\\';
+}
+
 void CLuaDebugServer::Connect(lua_State* L) {
   while (!m_link->Open()) {
     int answer = host::ShowMessageBox(kCaption, "Lua Debugger client cannot be found.",
@@ -154,7 +187,7 @@ void CLuaDebugServer::OnCopyData(uint32_t command, const uint8_t* data, uint32_t
         Refuse(command, size);
         return;
       }
-      std::string path(reinterpret_cast<const char*>(data));
+      std::string path = ComparableName(reinterpret_cast<const char*>(data));
       int32_t line = DebugGetInt(data, kDebugLineOffset);
       if (command == kDebugAddBreakpoint) {
         ++m_breakpoints[path][line];
@@ -209,7 +242,8 @@ void CLuaDebugServer::SetCurrentFile(const char* path) {
   lua_pushlightuserdata(m_L, this);
   lua_rawset(m_L, LUA_REGISTRYINDEX);
   SetLua40HostHook(m_L, &CLuaDebugServer::Hook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKLINE);
-  std::string full = FullPath(path);
+  const bool named = path && (path[0] == '@' || path[0] == '=');
+  std::string full = named ? ScriptName(path) : FullPath(path);
   SendAndWait(kDebugToClientFile, static_cast<uint32_t>(full.size() + 1), full.c_str());
 }
 
@@ -251,13 +285,20 @@ void CLuaDebugServer::CallHook(lua_State* L, lua_Debug* ar) {
 
 void CLuaDebugServer::LineHook(lua_State* L, lua_Debug* ar) {
   int32_t line = ar->currentline;
-  if (!lua_getinfo(L, "S", ar) || !ar->source || ar->source[0] != '@') return;
+  if (!lua_getinfo(L, "S", ar)) return;
   uint8_t record[kDebugLocationSize] = {};
   {
-    std::string path = FullPath(ar->source + 1);
-    auto file = m_breakpoints.find(path);
-    if (file != m_breakpoints.end() && file->second.count(line)) m_breakNext = true;
-    if (m_breakNext) std::memcpy(record, path.data(), path.size());
+    if (!ar->source) return;
+    if (m_source != ar->source) {  // names worked out once for each chunk the lines run in
+      m_source = ar->source;
+      m_sourceName = ScriptName(ar->source);
+      m_sourceCompared = ComparableName(m_sourceName);
+    }
+    if (m_sourceName.empty()) return;
+    if (!m_breakNext)
+      for (const auto& [file, lines] : m_breakpoints)
+        if (lines.count(line) && NamesScript(file, m_sourceCompared)) m_breakNext = true;
+    if (m_breakNext) std::memcpy(record, m_sourceName.data(), m_sourceName.size());
   }
   if (!m_breakNext) return;
   DebugPutInt(record, kDebugLineOffset, line);

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "script/LuaDebugLink.h"
 
@@ -37,13 +38,23 @@ class CLuaDebugServer {
   // Handles one message of the client. Records whose size or texts do not fit are refused.
   void OnCopyData(uint32_t command, const uint8_t* data, uint32_t size);
 
-  // Before an engine call into a script: installs the hooks and names the file about to run.
+  // Before an engine call into a script: installs the hooks and names the file about to run, a
+  // disk path or the name its chunk runs under ("@PATH", "=NAME").
   void SetCurrentFile(const char* path);
   // After the call: removes the hooks.
   void ClearHooks();
 
   // The upper-cased full path of a file name, at most 259 characters.
   static std::string FullPath(const char* path);
+  // The name a chunk runs under, as the client is told it: the full path of a file read from
+  // the disk ("@PATH"), the upper-cased data name of one read through the archives ("=NAME");
+  // empty for a chunk of text that is no file.
+  static std::string ScriptName(const char* source);
+  // A file name as breakpoints compare it: upper case, backslashes, no "." folders.
+  static std::string ComparableName(std::string_view name);
+  // Whether a breakpoint's file names the script: the same name, or the script's last folders
+  // and file ("SCP\GLOBAL.SCP" for "/ROOT/CMN/CMN/SCP\GLOBAL.SCP"); both comparable names.
+  static bool NamesScript(std::string_view breakpoint, std::string_view script);
 
   static constexpr uint32_t kReplyTimeoutMs = 2000;
 
@@ -58,7 +69,9 @@ class CLuaDebugServer {
   void EncodeTop(uint8_t* reply);
   bool PushLocal(const char* name, int* index);
 
-  std::map<std::string, std::map<int32_t, int32_t>> m_breakpoints;
+  std::map<std::string, std::map<int32_t, int32_t>> m_breakpoints;  // by comparable name
+  std::string m_source;  // the chunk the last line ran in, and its names
+  std::string m_sourceName, m_sourceCompared;
   bool m_connected = false;
   lua_State* m_L = nullptr;
   bool m_replyEvent = false;

@@ -69,12 +69,12 @@ bool CScript::Create(void* owner, const char* file, const char* rootPath) {
     IScriptHost* host = m_manager.GetHost();
     if (!L || !source) return false;
     std::string bytes;
-    std::string chunkName;
+    std::string& chunkName = m_chunkName;
     int status;
     if (host && host->IsDevMode()) {
       m_path = source->RootPath() + "CMN\\CMN\\" + upper;
-      NotifyDebugger();
       chunkName = "@" + m_path;
+      NotifyDebugger();
       bool read = source->ReadDiskFile(m_path.c_str(), bytes);
       status =
           read ? m_manager.RunBuffer(bytes.data(), bytes.size(), chunkName.c_str()) : LUA_ERRFILE;
@@ -83,7 +83,9 @@ bool CScript::Create(void* owner, const char* file, const char* rootPath) {
       if (!source->ReadFile(upper.c_str(), bytes)) return false;
       m_path = upper;
       chunkName = "=" + upper;
+      NotifyDebugger();
       status = m_manager.RunBuffer(bytes.data(), bytes.size(), chunkName.c_str());
+      ClearDebugger();
     }
     if (status != 0) return false;  // the error has been logged by the error function
 
@@ -115,7 +117,7 @@ bool CScript::Create(void* owner, const char* file, const char* rootPath) {
 }
 
 void CScript::NotifyDebugger() {
-  if (CLuaDebugServer* d = GetLuaDebugServer()) d->SetCurrentFile(m_path.c_str());
+  if (CLuaDebugServer* d = GetLuaDebugServer()) d->SetCurrentFile(m_chunkName.c_str());
 }
 
 void CScript::ClearDebugger() {

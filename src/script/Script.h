@@ -47,6 +47,9 @@ class CScript {
   uint64_t GetOwnerSerial() const { return m_ownerSerial; }
   const std::string& GetTableName() const { return m_tableName; }
   const std::string& GetPath() const { return m_path; }
+  // The name its file ran under: "@" and the disk path in developer mode, "=" and the upper-cased
+  // data name otherwise.
+  const std::string& GetChunkName() const { return m_chunkName; }
   bool HasHandler(ScriptNotifyKind kind) const { return m_handlers[static_cast<int>(kind)]; }
   // True while one of its handlers runs (it may then be destroyed only later).
   bool IsRunning() const { return m_running > 0; }
@@ -67,6 +70,7 @@ class CScript {
   CScriptManager& m_manager;
   std::string m_tableName;
   std::string m_path;
+  std::string m_chunkName;
   bool m_handlers[kScriptNotifyKinds] = {};
   void* m_owner = nullptr;
   uint64_t m_ownerSerial = 0;

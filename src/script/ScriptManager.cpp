@@ -157,7 +157,9 @@ bool CScriptManager::RunMainScript(bool creating) {
       return false;
     }
     std::string chunkName = "=" + m_mainScript;
+    DebuggerFile(chunkName.c_str());
     status = RunBuffer(bytes.data(), bytes.size(), chunkName.c_str(), &m_mainScriptError);
+    DebuggerClear();
   }
   if (status == 0) return true;
   if (status == LUA_ERRFILE) m_mainScriptError = "fichier introuvable ou illisible";
@@ -410,7 +412,7 @@ bool CScriptManager::Notify(ScriptHandle handle, const char* function, const cha
   va_list args;
   va_start(args, format);
   bool result =
-      NotifyCall(base, s->GetPath().c_str(), kTableNotifyError, table.c_str(), format, args);
+      NotifyCall(base, s->GetChunkName().c_str(), kTableNotifyError, table.c_str(), format, args);
   va_end(args);
   s->EndCall();
   ReleaseRetired();

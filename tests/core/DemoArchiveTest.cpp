@@ -176,10 +176,18 @@ TEST_F(DemoArchives, EveryFileReadsAsFromTheLooseRootInEachLanguageAndQuality) {
 // as first shipped; the game runs the patched script.
 TEST_F(DemoArchives, ThePatchArchivesFileWinsOverTheMainArchives) {
   const std::string original = ReadHostFile(authoring::DemoSourceFolder() + "/scp/MainPage.scp");
-  const std::string patched =
-      ReadHostFile(authoring::DemoSourceFolder() + "/scp/Patch/MainPage.scp");
+  // The patched script's UTF-8 "L'entrée" is read in code page 1252.
+  std::string patched = ReadHostFile(authoring::DemoSourceFolder() + "/scp/Patch/MainPage.scp");
   ASSERT_FALSE(original.empty());
   ASSERT_NE(original, patched);
+  const std::string accented =
+      "\"L'entr\xC3\xA9"
+      "e\"";
+  const size_t accent = patched.find(accented);
+  ASSERT_NE(accent, std::string::npos);
+  patched.replace(accent, accented.size(),
+                  "\"L'entr\xE9"
+                  "e\"");
   CBigFile common(kBigFileDefaultHandles);
   ASSERT_TRUE(common.Init(kBigFileLibraryVersion));
   ASSERT_TRUE(common.OpenArchiveFile((fs::path(root) / "cd1/cmn_cmn.bf").c_str(), 0));

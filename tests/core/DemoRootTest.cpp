@@ -58,10 +58,10 @@ TEST(DemoRoot, WritesAnAbsoluteRootAndSamplesTheToolsRead) {
     EXPECT_NE(save.output.find(line), std::string::npos) << line << " in " << save.output;
 }
 
-// The root's scripts are the demo folder's files as they are (the patch's in place of those it
-// replaces) and its string file is what strtool
-// builds from the folder's text; a folder without one of them, or with a malformed string line,
-// is refused, naming the file (and the line).
+// The root's scripts are the demo folder's files in code page 1252 (the patch's in place of
+// those it replaces) and its string file is what strtool builds from the folder's text; a folder
+// without one of them, or with a malformed string line, is refused, naming the file (and the
+// line).
 TEST(DemoRoot, BuildsTheScriptsAndStringsOfTheDemoFolderAndRefusesOneMissing) {
   namespace fs = std::filesystem;
   testsupport::TempDir dir;
@@ -78,9 +78,16 @@ TEST(DemoRoot, BuildsTheScriptsAndStringsOfTheDemoFolderAndRefusesOneMissing) {
     std::replace(name.begin(), name.end(), '\\', '/');  // subfolders of scp/
     // The patch's script where the patch corrects one.
     const bool patched = fs::exists(dir.Path() / "demo/scp/Patch" / name);
-    EXPECT_EQ(dir.Read("datas/CMN/CMN/Scp/" + name),
-              dir.Read((patched ? "demo/scp/Patch/" : "demo/scp/") + name))
-        << name;
+    std::string source = dir.Read((patched ? "demo/scp/Patch/" : "demo/scp/") + name);
+    // The patch's list of places holds the one accented letter of the scripts, in code page 1252.
+    const std::string accented =
+        "L'entr\xC3\xA9"
+        "e";
+    if (const size_t at = source.find(accented); at != std::string::npos)
+      source.replace(at, accented.size(),
+                     "L'entr\xE9"
+                     "e");
+    EXPECT_EQ(dir.Read("datas/CMN/CMN/Scp/" + name), source) << name;
   }
   ToolRun built = RunTool("strtool", "build demo/txt/QZ8.fr.txt QZ8.bin", cd);
   ASSERT_EQ(built.status, 0) << built.output;
@@ -161,8 +168,8 @@ TEST(DemoRoot, RefusesABrokenDescriptionNamingTheFileAndTheField) {
        "demo/lvl/panoramas.lua: files[17] (Pan\\lanterne.jp6).scene: the scene needs "
        "tga\\pano_bois.tga, which no description makes"},
       {"missing field", "lvl/Demo.lua", "scene = \"Escalier\"", "",
-       "demo/lvl/Demo.lua: files[1] (Lvl\\Demo.lvl).decors[1].scenes[1].items[2].scene: missing "
-       "(a string)"},
+       "demo/lvl/Demo.lua: files[1] (Lvl\\Demo.lvl).decors[1] (Phare).scenes[1] (Salle).items[2] "
+       "(Porte).scene: missing (a string)"},
       {"out of range", "gfx/pictures.lua", "{rect = {0, 420, 640, 480}",
        "{rect = {0, 420, 641, 480}",
        "demo/gfx/pictures.lua: files[2] (Jpg\\salle.jpg).rectangles[1].rect: rectangle 1 leaves "
@@ -182,9 +189,9 @@ TEST(DemoRoot, RefusesABrokenDescriptionNamingTheFileAndTheField) {
       {"made, not listed", "root.lua", "\"Spr\\\\liste.spr\",", "",
        "demo/gfx/sprites.lua: files[9] (Spr\\liste.spr): not in the install list"},
       {"made twice in another letter case", "root.lua",
-       "{file = \"Scp\\\\Global.scp\", kind = \"copy\", source = \"scp/Global.scp\"},",
-       "{file = \"Scp\\\\Global.scp\", kind = \"copy\", source = \"scp/Global.scp\"},\n"
-       "{file = \"SCP\\\\GLOBAL.SCP\", kind = \"copy\", source = \"scp/Global.scp\"},",
+       "{file = \"Scp\\\\Global.scp\", kind = \"text\", source = \"scp/Global.scp\"},",
+       "{file = \"Scp\\\\Global.scp\", kind = \"text\", source = \"scp/Global.scp\"},\n"
+       "{file = \"SCP\\\\GLOBAL.SCP\", kind = \"text\", source = \"scp/Global.scp\"},",
        "demo/root.lua: files[5] (SCP\\GLOBAL.SCP): made twice"},
       {"unknown language", "root.lua", "languages = {\"UK\", \"US\"}",
        "languages = {\"UK\", \"EN\"}",
@@ -213,6 +220,131 @@ TEST(DemoRoot, RefusesABrokenDescriptionNamingTheFileAndTheField) {
     EXPECT_NE(refused.output.find(std::string("demoroot: ") + c.refusal), std::string::npos)
         << refused.output;
   }
+}
+
+// A small demo folder: one script, one picture, a level of one scene, and string tables in French
+// and Russian; each case changes one text of it.
+class SmallDemo : public ::testing::Test {
+ protected:
+  struct Case {
+    const char* name;
+    const char* file;     // in the demo folder
+    const char* replace;  // replaced once by `with`
+    const char* with;
+    const char* refusal;  // after "demoroot: "; null: the root is made
+  };
+
+  void SetUp() override {
+    dir.Write(
+        "demo/root.lua",
+        "version = {1, 0, 0}\n"
+        "sources = {}\n"
+        "install = {'Lvl\\\\Demo.lvl', 'Scp\\\\Salle.scp', 'Jpg\\\\salle.jpg', "
+        "'Txt\\\\QZ8.bin'}\n"
+        "movie = {}\n"
+        "files = {\n"
+        "  {file = 'Scp\\\\Salle.scp', kind = 'text', source = 'Salle.scp'},\n"
+        "  {file = 'Jpg\\\\salle.jpg', kind = 'picture', size = {8, 8}},\n"
+        "  {file = 'Txt\\\\QZ8.bin', kind = 'strings', source = 'fr.txt'},\n"
+        "  {file = 'Txt\\\\QZ8.bin', kind = 'strings', source = 'ru.txt', languages = {'RU'}},\n"
+        "}\n");
+    dir.Write("demo/lvl.lua",
+              "files = {{\n"
+              "  file = 'Lvl\\\\Demo.lvl', kind = 'level', name = 'Demo',\n"
+              "  decors = {{name = 'Phare', scenes = {{\n"
+              "    name = 'Salle', kind = 'sprites', script = 'Scp\\\\Salle.scp',\n"
+              "    items = {\n"
+              "      {kind = 'fixed view', name = 'Fond', picture = 'JPG\\\\Salle.jpg'},\n"
+              "      {kind = 'zone', name = 'Porte', rect = {0, 0, 8, 8}, scene = 'Salle'},\n"
+              "      {kind = 'text', name = 'Titre', text = 'Le phare'},\n"
+              "    },\n"
+              "  }}}},\n"
+              "}}\n");
+    std::string root = dir.Read("demo/root.lua");
+    root.replace(root.find("sources = {}"), 12, "sources = {'lvl.lua'}");
+    dir.Write("demo/root.lua", root);
+    dir.Write("demo/Salle.scp",
+              "SALLE = {}\nSALLE.Titre = \"Entr\xC3\xA9"
+              "e\"\n");
+    dir.Write("demo/fr.txt", "1\t\tIns\xC3\xA9rez le disque\n2\t\t\xC3\x80 vous\n");
+    dir.Write("demo/ru.txt",
+              "1\t\t\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0\xD1\x82\xD1\x8C\n");  // "Играть"
+  }
+
+  // Runs demoroot on the small demo with the case's change; its output.
+  testsupport::ToolRun Make(const Case& c) {
+    if (c.replace) {
+      std::string text = dir.Read(std::string("demo/") + c.file);
+      const size_t at = text.find(c.replace);
+      EXPECT_NE(at, std::string::npos) << c.replace;
+      if (at != std::string::npos) text.replace(at, std::string(c.replace).size(), c.with);
+      dir.Write(std::string("demo/") + c.file, text);
+    }
+    return testsupport::RunTool("demoroot", "datas bin --loose --demo demo",
+                                "cd '" + dir.Path().string() + "' &&");
+  }
+
+  testsupport::TempDir dir;
+};
+
+// Texts are UTF-8 in the sources and written in the code page of their language: French in
+// 1252, Russian in 1251, the script and the level's text as the common files, in 1252.
+TEST_F(SmallDemo, WritesTextsInTheCodePageOfTheirLanguage) {
+  testsupport::ToolRun made = Make({"as it is", "", nullptr, nullptr, nullptr});
+  ASSERT_EQ(made.status, 0) << made.output;
+  EXPECT_EQ(dir.Read("datas/CMN/CMN/Scp/Salle.scp"),
+            "SALLE = {}\nSALLE.Titre = \"Entr\xE9"
+            "e\"\n");
+  const std::string french = dir.Read("datas/CMN/CMN/Txt/QZ8.bin");
+  EXPECT_NE(french.find(std::string("Ins\xE9rez le disque\0\xC0 vous\0", 25)), std::string::npos);
+  EXPECT_NE(dir.Read("datas/LOC/RU/CMN/Txt/QZ8.bin").find("\xC8\xE3\xF0\xE0\xF2\xFC"),
+            std::string::npos);
+}
+
+// What the engine could not read is refused naming the file and the field or line: a character
+// its code page lacks, a scene's script, a fixed view's picture that the root does not hold, a
+// zone to a scene the level does not have.
+TEST_F(SmallDemo, RefusesWhatTheGameCouldNotReadNamingTheFieldAndTheName) {
+  const Case cases[] = {
+      {"strings", "fr.txt", "disque", "disque \xC5\x91",
+       "demo/fr.txt: line 1: '\xC5\x91' (U+0151) has no place in code page 1252"},
+      {"Russian in the common strings", "root.lua", "source = 'fr.txt'", "source = 'ru.txt'",
+       "demo/ru.txt: line 1: '\xD0\x98' (U+0418) has no place in code page 1252"},
+      {"languages of two code pages", "root.lua", "languages = {'RU'}", "languages = {'RU', 'UK'}",
+       "demo/root.lua: files[4] (Txt\\QZ8.bin).languages: their texts are in different code "
+       "pages (RU 1251, UK 1252): give each its own entry"},
+      {"script", "Salle.scp", "SALLE = {}\n", "SALLE = {}\n-- \xD0\x96\n",
+       "demo/Salle.scp: line 2: '\xD0\x96' (U+0416) has no place in code page 1252"},
+      {"level text", "lvl.lua", "text = 'Le phare'", "text = 'Le phare \xE2\x86\x92'",
+       "demo/lvl.lua: files[1] (Lvl\\Demo.lvl).decors[1] (Phare).scenes[1] (Salle).items[3] "
+       "(Titre).text: '\xE2\x86\x92' (U+2192) has no place in code page 1252"},
+      {"zone to no scene", "lvl.lua", "scene = 'Salle'", "scene = 'Grenier'",
+       "demo/lvl.lua: files[1] (Lvl\\Demo.lvl).decors[1] (Phare).scenes[1] (Salle).items[2] "
+       "(Porte).scene: no scene 'Grenier' in decor 'Phare' of level 'Demo'"},
+      {"zone to another decor", "lvl.lua", "scene = 'Salle'", "decor = 'Tour', scene = 'Salle'",
+       "demo/lvl.lua: files[1] (Lvl\\Demo.lvl).decors[1] (Phare).scenes[1] (Salle).items[2] "
+       "(Porte).scene: no scene 'Salle' in decor 'Tour' of level 'Demo'"},
+      {"script not in the root", "lvl.lua", "script = 'Scp\\\\Salle.scp'",
+       "script = 'Scp\\\\Grenier.scp'",
+       "demo/lvl.lua: files[1] (Lvl\\Demo.lvl).decors[1] (Phare).scenes[1] (Salle).script: the "
+       "script Scp\\Grenier.scp is not a file of the root"},
+      {"picture not in the root", "lvl.lua", "picture = 'JPG\\\\Salle.jpg'",
+       "picture = 'Jpg\\\\grenier.jpg'",
+       "demo/lvl.lua: files[1] (Lvl\\Demo.lvl).decors[1] (Phare).scenes[1] (Salle).items[1] "
+       "(Fond).picture: the picture Jpg\\grenier.jpg is not a file of the root"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    testsupport::ToolRun refused = Make(c);
+    EXPECT_EQ(refused.status, 1) << refused.output;
+    EXPECT_EQ(refused.output, std::string("demoroot: ") + c.refusal + "\n");
+  }
+  // A zone into another level is that level's to check.
+  SetUp();
+  testsupport::ToolRun made = Make({"zone to another level", "lvl.lua", "scene = 'Salle'",
+                                    "level = 'Autre', scene = 'Cour'", nullptr});
+  EXPECT_EQ(made.status, 0) << made.output;
 }
 
 }  // namespace

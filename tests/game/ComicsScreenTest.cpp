@@ -301,7 +301,7 @@ TEST_F(ComicsScreen, ATextPanelShowsItsTextWithSubtitlesOn) {
     auto* text = dynamic_cast<CTxtItem*>(area->GetItem());
     ASSERT_NE(text, nullptr);
     if (subtitles) {
-      EXPECT_STREQ(text->GetText(), "Ombra, un jeu de demonstration");
+      EXPECT_STREQ(text->GetText(), "Ombra, un jeu de d\xE9monstration");  // in code page 1252
     }
     Run(1000);  // the next panel: the text is put away
     EXPECT_EQ(screen->GetTextState(), CComicsInterface::kNoText);

@@ -130,7 +130,7 @@ TEST_F(CreditsScreen, WithTheScoreThePagesFollowEachOther) {
   Run(1200);
   EXPECT_EQ(Picture(), "Jpg\\un.jpg");
   EXPECT_FLOAT_EQ(screen->GetTextCell()->m_x, 0.53f);
-  EXPECT_EQ(Text(), "Ombra, un jeu de demonstration");
+  EXPECT_EQ(Text(), "Ombra, un jeu de d\xE9monstration");  // in code page 1252
   RunTransition();
   Run(2500);
   EXPECT_EQ(Picture(), "Jpg\\un.jpg");

@@ -54,9 +54,9 @@ TEST_F(ZoomScreensTest, TheArrowsBrowseThePages) {
   };
   EXPECT_EQ(Arrows(), "01");
   EXPECT_NE(Shown().find("premier morceau"), std::string::npos) << Shown();
-  for (const Step& s : {Step{"TxtUp", 0, "01", "premier"}, Step{"TxtDown", 1, "11", "deuxieme"},
+  for (const Step& s : {Step{"TxtUp", 0, "01", "premier"}, Step{"TxtDown", 1, "11", "deuxi\xE8me"},
                         Step{"TxtDown", 2, "10", "dernier"}, Step{"TxtDown", 2, "10", "dernier"},
-                        Step{"TxtUp", 1, "11", "deuxieme"}}) {
+                        Step{"TxtUp", 1, "11", "deuxi\xE8me"}}) {
     SCOPED_TRACE(std::string(s.arrow) + " to " + std::to_string(s.page));
     Release(zoom, s.arrow);
     EXPECT_EQ(zoom->GetCurrentPage(), s.page);
@@ -68,7 +68,7 @@ TEST_F(ZoomScreensTest, TheArrowsBrowseThePages) {
   EXPECT_EQ(zoom->GetPages().size(), 3u);
   zoom->OnCommand("DisplayText", "");
   EXPECT_EQ(zoom->GetCurrentPage(), 1u);
-  EXPECT_NE(Shown().find("deuxieme"), std::string::npos) << Shown();
+  EXPECT_NE(Shown().find("deuxi\xE8me"), std::string::npos) << Shown();
   // The back-to-game button closes the screen without telling the scene.
   Click(zoom, HudCell("BackToGame"));
   Pass(2);

@@ -163,17 +163,65 @@ TEST_F(LuaDebugServerTest, ABreakpointAddedTwiceAndRemovedOnceStillStops) {
   EXPECT_EQ(client->stops, (std::vector<std::string>{"8"}));
   EXPECT_EQ(lua.Global("RESULT"), "2");
 
-  // The same text read from an archive is a chunk without a file: it never stops.
+  // The same text read from an archive under that name stops there too; a chunk of text that is
+  // no file never does.
   client->stops.clear();
   server->SetCurrentFile(path.c_str());
   DoLua40Buffer(lua.L, kScript, std::strlen(kScript), ("=" + fullPath).c_str());
+  DoLua40Buffer(lua.L, kScript, std::strlen(kScript), "RESULT = a");
   server->ClearHooks();
-  EXPECT_TRUE(client->stops.empty());
+  EXPECT_EQ(client->stops, (std::vector<std::string>{"8"}));
 
   // The file about to run is announced first, as its upper-cased full path.
   ASSERT_GE(client->fromServer.size(), 2u);
   EXPECT_EQ(client->fromServer[1].command, kDebugToClientFile);
   EXPECT_STREQ(reinterpret_cast<const char*>(client->fromServer[1].data.data()), fullPath.c_str());
+}
+
+// A breakpoint names its script as the game does, in any letter case and with either slash: the
+// whole name, or the script's last folders and file; a chunk of text that is no file never stops.
+TEST_F(LuaDebugServerTest, ABreakpointNamesTheScriptAsTheGameGivesIt) {
+  const struct {
+    const char* breakpoint;
+    const char* chunk;
+    bool stops;
+  } cases[] = {
+      {"scp/global.scp", "=Scp\\Global.scp", true},
+      {"SCP\\GLOBAL.SCP", "=scp\\global.scp", true},
+      {"Global.scp", "=Scp\\Global.scp", true},
+      {"scp//./global.scp", "=Scp\\Global.scp", true},
+      {"scp/global.scp", "@/data/root/CMN\\CMN\\SCP\\GLOBAL.SCP", true},
+      {"/data/root/cmn/cmn/scp/global.scp", "@/data/root/CMN\\CMN\\SCP\\GLOBAL.SCP", true},
+      {"obal.scp", "=Scp\\Global.scp", false},
+      {"other/scp/global.scp", "=Scp\\Global.scp", false},
+      {"/scp/global.scp", "=Scp\\Global.scp", false},
+      {"scp/room.scp", "=Scp\\Global.scp", false},
+      {"scp/global.scp", "Scp\\Global.scp", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.breakpoint) + " in " + c.chunk);
+    auto r = Location(c.breakpoint, 8);
+    server->OnCopyData(kDebugAddBreakpoint, r.data(), static_cast<uint32_t>(r.size()));
+    client->stops.clear();
+    server->SetCurrentFile(c.chunk);
+    DoLua40Buffer(lua.L, kScript, std::strlen(kScript), c.chunk);
+    server->ClearHooks();
+    EXPECT_EQ(client->stops, c.stops ? std::vector<std::string>{"8"} : std::vector<std::string>{});
+    server->OnCopyData(kDebugRemoveBreakpoint, r.data(), static_cast<uint32_t>(r.size()));
+  }
+  // Stopped, the client is told the script's name as the game gives it.
+  auto r = Location("scp/global.scp", 8);
+  server->OnCopyData(kDebugAddBreakpoint, r.data(), static_cast<uint32_t>(r.size()));
+  client->fromServer.clear();
+  server->SetCurrentFile("=Scp\\Global.scp");
+  DoLua40Buffer(lua.L, kScript, std::strlen(kScript), "=Scp\\Global.scp");
+  server->ClearHooks();
+  std::vector<std::string> names;
+  for (const Message& m : client->fromServer)
+    names.push_back(std::to_string(m.command) + " " + reinterpret_cast<const char*>(m.data.data()));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{std::to_string(kDebugToClientFile) + " SCP\\GLOBAL.SCP",
+                                      std::to_string(kDebugToClientStopped) + " SCP\\GLOBAL.SCP"}));
 }
 
 TEST_F(LuaDebugServerTest, StepOverStaysInTheFunctionAndStepIntoEntersTheCallee) {

@@ -26,9 +26,11 @@
 #include "authoring/OggWriter.h"
 #include "authoring/PlaceScene.h"
 #include "authoring/StringFileWriter.h"
+#include "authoring/TextSource.h"
 #include "authoring/TgaWriter.h"
 #include "authoring/WavWriter.h"
 #include "authoring/WorldScene.h"
+#include "core/Languages.h"
 #include "core/files/FileManager.h"
 #include "host/CodePage.h"
 
@@ -50,6 +52,24 @@ bool Fail(std::string* error, const std::string& what) {
 struct RecipeContext {
   const DemoPlan& plan;
   std::string* sourceError;  // set when a source file fails, in place of the field's error
+  const DemoFile* file = nullptr;
+
+  // The code page the game reads the file's texts in: that of its languages, 1252 for a common
+  // file. Languages of different code pages need an entry each.
+  int CodePage(CDescRecord& r) const {
+    const int first =
+        file && !file->languages.empty() ? Vorngen::GameLanguageCodePage(file->languages[0]) : 1252;
+    if (file)
+      for (const std::string& language : file->languages)
+        if (Vorngen::GameLanguageCodePage(language) != first) {
+          r.Fail("languages", "their texts are in different code pages (" + file->languages[0] +
+                                  " " + std::to_string(first) + ", " + language + " " +
+                                  std::to_string(Vorngen::GameLanguageCodePage(language)) +
+                                  "): give each its own entry");
+          break;
+        }
+    return first;
+  }
 
   // Reads a file of the demo folder, named relative to it.
   bool ReadSource(CDescRecord& r, const char* key, std::string& bytes, std::string* shown) const {
@@ -89,6 +109,15 @@ bool Copy(CDescRecord& r, const RecipeContext& c, std::string& bytes) {
   return c.ReadSource(r, "source", bytes, nullptr);
 }
 
+// A UTF-8 text file of the demo folder (a script, subtitles) in the code page of its language.
+bool TextFile(CDescRecord& r, const RecipeContext& c, std::string& bytes) {
+  std::string source, shown, why;
+  const int codePage = c.CodePage(r);
+  if (!r.Ok() || !c.ReadSource(r, "source", source, &shown)) return false;
+  return TextSourceToCodePage(source, codePage, bytes, &why) ||
+         Fail(c.sourceError, shown + ": " + why);
+}
+
 // The bytes of another file of the plan, under a second name; that file is not itself a copy.
 bool Same(CDescRecord& r, const RecipeContext& c, std::string& bytes) {
   const std::string as = r.Text("as");
@@ -104,9 +133,10 @@ bool Same(CDescRecord& r, const RecipeContext& c, std::string& bytes) {
 
 bool Strings(CDescRecord& r, const RecipeContext& c, std::string& bytes) {
   std::string source, shown, why;
-  if (!c.ReadSource(r, "source", source, &shown)) return false;
+  const int codePage = c.CodePage(r);
+  if (!r.Ok() || !c.ReadSource(r, "source", source, &shown)) return false;
   CStringFileWriter strings;
-  if (!strings.ParseSource(source, &why)) return Fail(c.sourceError, shown + ": " + why);
+  if (!strings.ParseSource(source, &why, codePage)) return Fail(c.sourceError, shown + ": " + why);
   bytes = strings.Build(&why);
   return !bytes.empty() || Fail(c.sourceError, shown + ": " + why);
 }
@@ -155,16 +185,60 @@ SpwAnimationContent Animation(CDescRecord& r) {
   return a;
 }
 
+// What a level names: the files of the root its items and scenes read, the scenes its zones lead
+// to, checked once the whole level is read.
+class CLevelNames {
+ public:
+  CLevelNames(const RecipeContext& c, CDescRecord& level)
+      : m_context(c), m_codePage(c.CodePage(level)) {}
+
+  // A file the root must hold (named in any letter case, as the file manager finds it).
+  std::string File(CDescRecord& r, const char* key, const char* what) {
+    const std::string name = r.Text(key);
+    if (!r.Ok()) return name;
+    const std::string wanted = host::ToUpper1252(name);
+    for (const DemoFile& file : m_context.plan.files)
+      if (!file.patch && host::ToUpper1252(file.name) == wanted) return name;
+    r.Fail(key, std::string(what) + " " + name + " is not a file of the root");
+    return name;
+  }
+  // A text the game shows, in the level's code page.
+  std::string Shown(CDescRecord& r, const char* key) {
+    const std::string text = r.Text(key);
+    std::string bytes, why;
+    if (r.Ok() && !Utf8TextToCodePage(text, m_codePage, bytes, &why)) r.Fail(key, why);
+    return bytes;
+  }
+  void Zone(const CDescRecord& r, const ZoneContent& zone) { m_zones.push_back({r, zone}); }
+  void Scene(const std::string& decor, const std::string& scene) {
+    m_scenes.insert({decor, scene});
+  }
+  // Each zone into a decor of this level leads to one of its scenes.
+  void CheckZones(const std::string& level) {
+    for (auto& [record, zone] : m_zones)
+      if (zone.level == level && !m_scenes.count({zone.decor, zone.scene}))
+        record.Fail("scene", "no scene '" + zone.scene + "' in decor '" + zone.decor +
+                                 "' of level '" + level + "'");
+  }
+
+ private:
+  const RecipeContext& m_context;
+  const int m_codePage;
+  std::vector<std::pair<CDescRecord, ZoneContent>> m_zones;
+  std::set<std::pair<std::string, std::string>> m_scenes;
+};
+
 // An item of a scene; a panorama scene's zone faces the panorama's starting look.
-ItemContent Item(CDescRecord& r, const std::string& level, const std::string& decor,
-                 bool panorama) {
+ItemContent Item(CDescRecord& r, const std::string& level, const std::string& decor, bool panorama,
+                 CLevelNames& names) {
   const std::string kind = r.Text("kind");
   const std::string name = r.Text("name");
+  if (r.Ok()) r.Label(name);
   ItemContent item;
   if (kind == "panorama") {
-    item = ItemContent::Warp(name, r.Text("file"));
+    item = ItemContent::Warp(name, names.File(r, "file", "the panorama"));
   } else if (kind == "fixed view") {
-    item = ItemContent::FixedView(name, r.Text("picture"));
+    item = ItemContent::FixedView(name, names.File(r, "picture", "the picture"));
   } else if (kind == "zone") {
     const std::vector<double> rect = r.Numbers("rect", 4);
     const float left = static_cast<float>(rect[0]), top = static_cast<float>(rect[1]);
@@ -174,18 +248,19 @@ ItemContent Item(CDescRecord& r, const std::string& level, const std::string& de
     zone.level = r.Text("level", level);
     zone.decor = r.Text("decor", decor);
     zone.scene = r.Text("scene");
+    names.Zone(r, zone);
     item = ItemContent::Zone(zone);
   } else if (kind == "sprite") {
     SpwContent sprite;
     sprite.name = name;
-    sprite.spriteFile = r.Text("file");
+    sprite.spriteFile = names.File(r, "file", "the sprite");
     for (CDescRecord& a : r.Records("animations", false)) sprite.animations.push_back(Animation(a));
     sprite.defaultAnimation = r.Text("default", "");
     item = ItemContent::Spw(sprite);
   } else if (kind == "text") {
     TextContent text;
     text.name = name;
-    text.text = r.Text("text");
+    text.text = names.Shown(r, "text");
     text.font = static_cast<int32_t>(r.Int("font", 0, INT32_MAX, text.font));
     text.colour = r.Colour("colour", text.colour);
     text.x = static_cast<float>(r.Number("x", text.x));
@@ -198,7 +273,7 @@ ItemContent Item(CDescRecord& r, const std::string& level, const std::string& de
   } else if (kind == "link text") {
     LinkTextContent links;
     links.name = name;
-    links.text = r.Text("text");
+    links.text = names.Shown(r, "text");
     links.font = static_cast<int32_t>(r.Int("font", 0, INT32_MAX, links.font));
     links.x = static_cast<float>(r.Number("x", links.x));
     links.y = static_cast<float>(r.Number("y", links.y));
@@ -213,17 +288,21 @@ ItemContent Item(CDescRecord& r, const std::string& level, const std::string& de
   return item;
 }
 
-bool Level(CDescRecord& r, const RecipeContext&, std::string& bytes) {
+bool Level(CDescRecord& r, const RecipeContext& c, std::string& bytes) {
   LevelContent level;
+  CLevelNames names(c, r);
   level.name = r.Text("name");
   for (CDescRecord& d : r.Records("decors", true)) {
     DecorContent decor;
     decor.name = d.Text("name");
+    if (d.Ok()) d.Label(decor.name);
     decor.dbName = d.Text("db", "");
     decor.ambience = Ambience(d);
     for (CDescRecord& s : d.Records("scenes", true)) {
       SceneContent scene;
       scene.name = s.Text("name");
+      if (s.Ok()) s.Label(scene.name);
+      names.Scene(decor.name, scene.name);
       const std::string kind = s.Text("kind");
       if (kind == "panorama")
         scene.kind = 0;
@@ -231,10 +310,10 @@ bool Level(CDescRecord& r, const RecipeContext&, std::string& bytes) {
         scene.kind = 2;
       else if (s.Ok())
         s.Fail("kind", "unknown scene kind '" + kind + "' (panorama, sprites)");
-      scene.script = s.Text("script", "");
+      if (s.Has("script")) scene.script = names.File(s, "script", "the script");
       scene.volume = static_cast<float>(s.Number("volume", scene.volume));
       for (CDescRecord& i : s.Records("items", false))
-        scene.items.push_back(Item(i, level.name, decor.name, scene.kind == 0));
+        scene.items.push_back(Item(i, level.name, decor.name, scene.kind == 0, names));
       scene.ambience = Ambience(s);
       s.Finish();
       decor.scenes.push_back(std::move(scene));
@@ -242,6 +321,7 @@ bool Level(CDescRecord& r, const RecipeContext&, std::string& bytes) {
     d.Finish();
     level.decors.push_back(std::move(decor));
   }
+  names.CheckZones(level.name);
   if (!r.Ok()) return false;
   bytes = WriteLevelFile(level);
   return true;
@@ -941,6 +1021,7 @@ bool Movie(CDescRecord& r, const RecipeContext&, std::string& bytes) {
 const std::map<std::string, Recipe>& Recipes() {
   static const std::map<std::string, Recipe> recipes = {
       {"copy", Copy},
+      {"text", TextFile},
       {"same", Same},
       {"strings", Strings},
       {"level", Level},
@@ -1105,7 +1186,7 @@ bool BuildDemoFile(const DemoPlan& plan, const DemoFile& file, std::string& byte
   if (!file.languages.empty()) r.Texts("languages");
   if (!file.qualities.empty()) r.Texts("qualities");
   std::string sourceError;
-  const RecipeContext context{plan, &sourceError};
+  const RecipeContext context{plan, &sourceError, &file};
   const bool built = Recipes().at(file.kind)(r, context, bytes);
   if (built && issues.Ok()) r.Finish();
   if (!sourceError.empty()) return Fail(error, sourceError);
@@ -1169,7 +1250,7 @@ bool BuildDemoCursorFrame(const DemoPlan& plan, const DemoFile& file, SprFrameFi
   CDescIssues issues(file.description);
   CDescRecord r(file.recipe, file.where, issues);
   std::string sourceError;
-  const bool built = CursorFrame(r, RecipeContext{plan, &sourceError}, frame);
+  const bool built = CursorFrame(r, RecipeContext{plan, &sourceError, &file}, frame);
   if (!sourceError.empty()) return Fail(error, sourceError);
   if (!issues.Ok()) return Fail(error, issues.Error());
   return built;

@@ -8,7 +8,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "authoring/TextSource.h"
 #include "core/files/StringManager.h"
+#include "host/FileCheck.h"
+#include "host/TextEncoding.h"
 
 namespace authoring {
 
@@ -23,9 +26,12 @@ int32_t StoredLength(const std::string& s) {
   return s.empty() ? 0 : static_cast<int32_t>(s.size() + 1);
 }
 
-std::string Escape(const std::string& s) {
+std::string Escape(const std::string& s, int codePage) {
   std::string out;
-  for (unsigned char c : s) {
+  size_t length = 0;
+  for (size_t i = 0; i < s.size(); i += length) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    length = 1;
     if (c == '\\') {
       out += "\\\\";
     } else if (c == '\t') {
@@ -38,20 +44,43 @@ std::string Escape(const std::string& s) {
       char hex[8];
       std::snprintf(hex, sizeof hex, "\\x%02X", c);
       out += hex;
-    } else {
+    } else if (c < 0x80) {
       out += static_cast<char>(c);
+    } else {
+      // A character of the code page as UTF-8; bytes it does not map as they are.
+      const char32_t value = host::DecodeChar(codePage, s, i, length);
+      if (value != 0xFFFD) {
+        host::AppendUtf8(value, out);
+        continue;
+      }
+      for (size_t k = 0; k < length; ++k) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(s[i + k]));
+        out += hex;
+      }
     }
   }
   return out;
 }
 
-bool Unescape(const std::string& in, std::string& out) {
+// A field of a source line: its UTF-8 runs in the code page, its escapes as the bytes they give.
+bool Unescape(const std::string& in, int codePage, std::string& out, std::string& why) {
   out.clear();
+  std::string run;
+  auto flush = [&] {
+    std::string bytes;
+    if (!Utf8TextToCodePage(run, codePage, bytes, &why)) return false;
+    out += bytes;
+    run.clear();
+    return true;
+  };
   for (size_t i = 0; i < in.size(); ++i) {
     if (in[i] != '\\') {
-      out += in[i];
+      run += in[i];
       continue;
     }
+    if (!flush()) return false;
+    why = "bad escape";
     if (++i == in.size()) return false;
     switch (in[i]) {
       case '\\':
@@ -80,7 +109,7 @@ bool Unescape(const std::string& in, std::string& out) {
         return false;
     }
   }
-  return true;
+  return flush();
 }
 
 }  // namespace
@@ -121,8 +150,9 @@ bool CStringFileWriter::Write(const std::string& path, std::string* error) const
   return static_cast<bool>(out);
 }
 
-bool CStringFileWriter::ParseSource(const std::string& source, std::string* error) {
-  std::istringstream in(source);
+bool CStringFileWriter::ParseSource(const std::string& source, std::string* error, int codePage) {
+  const bool marked = source.rfind(host::kUtf8ByteOrderMark, 0) == 0;
+  std::istringstream in(marked ? source.substr(host::kUtf8ByteOrderMark.size()) : source);
   std::string line;
   std::map<int32_t, int> lineOfId;
   for (int number = 1; std::getline(in, line); ++number) {
@@ -143,10 +173,10 @@ bool CStringFileWriter::ParseSource(const std::string& source, std::string* erro
     char* end = nullptr;
     long id = std::strtol(idText.c_str(), &end, 10);
     if (idText.empty() || *end || id < INT32_MIN || id > INT32_MAX) return fail("bad id");
-    std::string sound, text;
-    if (!Unescape(line.substr(tab1 + 1, tab2 - tab1 - 1), sound) ||
-        !Unescape(line.substr(tab2 + 1), text))
-      return fail("bad escape");
+    std::string sound, text, why;
+    if (!Unescape(line.substr(tab1 + 1, tab2 - tab1 - 1), codePage, sound, why) ||
+        !Unescape(line.substr(tab2 + 1), codePage, text, why))
+      return fail(why);
     auto [first, added] = lineOfId.emplace(static_cast<int32_t>(id), number);
     if (!added)
       return fail("duplicate id " + idText + " (first on line " + std::to_string(first->second) +
@@ -156,10 +186,11 @@ bool CStringFileWriter::ParseSource(const std::string& source, std::string* erro
   return true;
 }
 
-std::string CStringFileWriter::FormatSource(const CStringManager& strings) {
+std::string CStringFileWriter::FormatSource(const CStringManager& strings, int codePage) {
   std::string out = "#header " + std::to_string(strings.HeaderValue()) + "\n";
   for (const auto& [id, e] : strings.Entries())
-    out += std::to_string(id) + "\t" + Escape(e.sound) + "\t" + Escape(e.text) + "\n";
+    out += std::to_string(id) + "\t" + Escape(e.sound, codePage) + "\t" + Escape(e.text, codePage) +
+           "\n";
   return out;
 }
 

@@ -19,12 +19,15 @@ class CStringFileWriter {
   std::string Build(std::string* error = nullptr) const;
   bool Write(const std::string& path, std::string* error = nullptr) const;
 
-  // Text source: one entry a line, "ID<TAB>SOUND<TAB>TEXT", with \t, \n, \r, \\ and \xHH
-  // escapes; empty lines and lines starting with '#' are skipped; "#header N" sets the value.
-  // An id given twice is refused, as is a malformed line; the error names the line.
-  bool ParseSource(const std::string& source, std::string* error = nullptr);
-  // The source form of loaded entries (the inverse of ParseSource).
-  static std::string FormatSource(const CStringManager& strings);
+  // Text source: UTF-8, one entry a line, "ID<TAB>SOUND<TAB>TEXT", with \t, \n, \r, \\ and
+  // \xHH (a byte as it is) escapes; empty lines and lines starting with '#' are skipped;
+  // "#header N" sets the value. Texts and sounds are stored in the code page. An id given twice
+  // is refused, as is a malformed line or a character the code page has no place for; the error
+  // names the line.
+  bool ParseSource(const std::string& source, std::string* error = nullptr, int codePage = 1252);
+  // The source form of loaded entries (the inverse of ParseSource): their texts in the code page
+  // as UTF-8, bytes the code page does not map as \xHH.
+  static std::string FormatSource(const CStringManager& strings, int codePage = 1252);
 
  private:
   struct Entry {

@@ -1,6 +1,8 @@
 // scriptdbg: the debugger client. It listens for the engine (or luarun --debug), then reads
 // commands, one a line, from standard input:
 //   break FILE LINE     add a breakpoint         delete FILE LINE   remove one
+//                       (FILE: the script's name as the game gives it, in any letter case
+//                       and with either slash, or its path)
 //   step                step into                next               step over
 //   continue            run                      wait               wait for the next stop
 //   print NAME          read a variable          set NAME EXPR      assign it
@@ -10,6 +12,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -100,8 +103,11 @@ class CClient {
       std::string file;
       int32_t number = 0;
       in >> file >> number;
+      // The script as the game names it ("scp/global.scp" stops in Scp\Global.scp, archived
+      // or loose); a path from the folder the client runs in ("./x.lua") made whole.
       uint8_t record[kDebugLocationSize] = {};
-      std::string path = CLuaDebugServer::FullPath(file.c_str());
+      std::string path = file.rfind('.', 0) == 0 ? CLuaDebugServer::FullPath(file.c_str()) : file;
+      path.resize(std::min(path.size(), kDebugPathField - 1));
       std::memcpy(record, path.data(), path.size());
       DebugPutInt(record, kDebugLineOffset, number);
       m_socket.SendMessage(word == "break" ? kDebugAddBreakpoint : kDebugRemoveBreakpoint, record,
@@ -194,7 +200,8 @@ const char kUsage[] =
     "usage: scriptdbg [--socket PATH] [--timeout SECONDS] < commands\n"
     "commands, one a line: break FILE LINE, delete FILE LINE, step, next, continue,\n"
     "wait (for the next stop), print NAME, set NAME EXPR, quit (tell the engine the\n"
-    "client is gone, and leave)\n";
+    "client is gone, and leave); FILE is the script's name as the game gives it\n"
+    "(scp/global.scp for Scp\\Global.scp, archived or loose) or its path\n";
 
 // A whole number of seconds, as milliseconds that fit an int; false otherwise.
 bool ParseTimeout(const char* text, int& milliseconds) {

@@ -175,7 +175,7 @@ TEST(StringTool, BuildsAndDumpsAStringFile) {
       "200\tVoix\\\\D200.wav\tOu est la clef ?\n"
       "\n"
       "100\t\tLigne un\\nLigne deux\\tfin \\\\ \\x01\n"
-      "-5\t\t\xE9t\xE9\n";
+      "-5\t\t\xC3\xA9t\xC3\xA9 \\x81\n";
   dir.Write("src.txt", source);
   std::string tool = std::string(bin) + "/strtool";
   std::string in = (dir.Path() / "src.txt").string(), out = (dir.Path() / "QZ8.bin").string();
@@ -185,7 +185,7 @@ TEST(StringTool, BuildsAndDumpsAStringFile) {
   std::string dump = dir.Read("dump.txt");
   EXPECT_EQ(dump,
             "#header 3\n"
-            "-5\t\t\xE9t\xE9\n"
+            "-5\t\t\xC3\xA9t\xC3\xA9 \\x81\n"
             "100\t\tLigne un\\nLigne deux\\tfin \\\\ \\x01\n"
             "200\tVoix\\\\D200.wav\tOu est la clef ?\n");
   std::string file = dir.Read("QZ8.bin");
@@ -196,6 +196,8 @@ TEST(StringTool, BuildsAndDumpsAStringFile) {
   EXPECT_EQ(text, "Ou est la clef ?");
   EXPECT_EQ(sound, "Voix\\D200.wav");
   EXPECT_STREQ(strings.GetString(100), "Ligne un\nLigne deux\tfin \\ \x01");
+  // UTF-8 "été" in code page 1252; 0x81, which it does not map, dumped as its escape.
+  EXPECT_STREQ(strings.GetString(-5), "\xE9t\xE9 \x81");
   // The dump builds the same file again.
   dir.Write("again.txt", dump);
   ASSERT_EQ(std::system((tool + " build " + (dir.Path() / "again.txt").string() + " " +
@@ -215,6 +217,11 @@ TEST(StringTool, RefusesFoldersAndBadSourcesAndWritesNothing) {
       {"12 no tabs\n", "line 1: expected ID<TAB>SOUND<TAB>TEXT"},
       {"# texts\n5\t\tone\n\n5\t\tagain\n", "line 4: duplicate id 5 (first on line 2)"},
       {"7\t\tseven\n07\t\tseven again\n", "line 2: duplicate id 07 (first on line 1)"},
+      {"1\t\tok\n2\t\tdisque \xC5\x91\n",
+       "line 2: '\xC5\x91' (U+0151) has no place in code page 1252"},
+      {"1\t\tok\n\n3\tson\xD0\x96\ttexte\n",
+       "line 3: '\xD0\x96' (U+0416) has no place in code page 1252"},
+      {"1\t\t\xE9t\xE9\n", "line 1: bytes that are not UTF-8"},
       {nullptr, "is a folder"},
   };
   for (const auto& c : cases) {
@@ -232,6 +239,47 @@ TEST(StringTool, RefusesFoldersAndBadSourcesAndWritesNothing) {
     EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
     EXPECT_FALSE(std::filesystem::exists(out));
   }
+}
+
+// Each language's texts in its code page, dumped back as the UTF-8 they were built from.
+TEST(StringTool, WritesTextsInTheCodePageOfTheirLanguage) {
+  testsupport::TempDir dir;
+  const struct {
+    const char* language;
+    const char* utf8;
+    const char* bytes;
+  } cases[] = {
+      {"FR", "Ins\xC3\xA9rez le disque", "Ins\xE9rez le disque"},
+      {"RU", "\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0\xD1\x82\xD1\x8C",  // "Играть"
+       "\xC8\xE3\xF0\xE0\xF2\xFC"},
+      {"HU", "L\xC5\x91", "L\xF5"},                            // "Lő"
+      {"jp", "\xE8\xA1\xA8\xE7\xA4\xBA", "\x95\x5C\x8E\xA6"},  // "表示": 0x5C a trail byte
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    dir.Write("src.txt", std::string("7\t\t") + c.utf8 + "\n");
+    const std::string src = (dir.Path() / "src.txt").string();
+    const std::string out = (dir.Path() / "out.bin").string();
+    testsupport::ToolRun built =
+        testsupport::RunTool("strtool", "build " + src + " " + out + " --language " + c.language);
+    ASSERT_EQ(built.status, 0) << built.output;
+    CStringManager strings;
+    ASSERT_TRUE(Load(strings, dir.Read("out.bin")));
+    EXPECT_STREQ(strings.GetString(7), c.bytes);
+    testsupport::ToolRun dump =
+        testsupport::RunTool("strtool", "dump " + out + " --language " + c.language);
+    EXPECT_EQ(dump.output, std::string("#header 0\n7\t\t") + c.utf8 + "\n");
+  }
+  // Russian has no place in the default code page.
+  dir.Write("src.txt", std::string("7\t\t") + cases[1].utf8 + "\n");
+  testsupport::ToolRun refused =
+      testsupport::RunTool("strtool", "build " + (dir.Path() / "src.txt").string() + " " +
+                                          (dir.Path() / "ru.bin").string());
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.output.find("line 1: '\xD0\x98' (U+0418) has no place in code page 1252"),
+            std::string::npos)
+      << refused.output;
+  EXPECT_EQ(testsupport::RunTool("strtool", "dump x.bin --language XX").status, 2);
 }
 
 }  // namespace
