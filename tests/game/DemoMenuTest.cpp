@@ -94,6 +94,20 @@ class DemoMenu : public demotest::SoundDemoTest {
     }
     Pass();
   }
+  // From the main menu, "Nouvelle partie" then "Jouer": the opening movie, then the quay.
+  void StartANewGameToTheQuay() {
+    Click(*Menu()->GetMenuCell()->FindCell("NouvellePartie"));
+    WaitForTheMenu();
+    Click(*Menu()->GetMenuCell()->FindCell("Jouer"));
+    WaitForTheQuay();
+  }
+  // Escape tapped during the game, then passes until the menu over the game is shown.
+  void OpenTheMenuByEscape() {
+    InputState.keys[KeyCodeOf(1)] = 1;
+    Pass();
+    InputState.keys[KeyCodeOf(1)] = 0;
+    WaitForTheMenu();
+  }
   const char* Puzzle() {
     return CCore::GetInstance()->GetActiveModule()
                ? CCore::GetInstance()->GetActiveModule()->GetTypeName().c_str()
@@ -201,20 +215,11 @@ TEST_F(DemoMenu, EscapeOpensTheMenuThatSavesAndLoadsTheGame) {
   CGameCore* game = CGameCore::Get();
   PlayLogosToTheMenu();
   ASSERT_NE(Menu(), nullptr) << Log();
-  Click(*Menu()->GetMenuCell()->FindCell("NouvellePartie"));
-  WaitForTheMenu();
-  Click(*Menu()->GetMenuCell()->FindCell("Jouer"));
-  WaitForTheQuay();
+  StartANewGameToTheQuay();
   ASSERT_EQ(core->GetCurInterface(), core->GetMainInterface());
   game->GetJournal().AddNewsEntry({kNewsText, 3001, "", ""});
 
-  auto escape = [&] {
-    InputState.keys[KeyCodeOf(1)] = 1;
-    Pass();
-    InputState.keys[KeyCodeOf(1)] = 0;
-    WaitForTheMenu();
-  };
-  escape();
+  OpenTheMenuByEscape();
   ASSERT_STREQ(Puzzle(), "Menus");
   ASSERT_NE(Menu()->GetMenuCell()->FindCell("Sauvegarder"), nullptr);
   Click(*Menu()->GetMenuCell()->FindCell("Sauvegarder"));
@@ -229,7 +234,7 @@ TEST_F(DemoMenu, EscapeOpensTheMenuThatSavesAndLoadsTheGame) {
     EXPECT_NE(dump.output.find(line), std::string::npos) << line << dump.output;
 
   game->GetJournal().ClearJournal();
-  escape();
+  OpenTheMenuByEscape();
   Click(*Menu()->GetMenuCell()->FindCell("Charger"));
   WaitForTheMenu();
   ASSERT_EQ(Menu()->GetPage(), 4);
@@ -252,10 +257,7 @@ TEST_F(DemoMenu, ANewGameFromTheMenuOfAGameKeepsNothingOfIt) {
   CGameCore* game = CGameCore::Get();
   PlayLogosToTheMenu();
   ASSERT_NE(Menu(), nullptr) << Log();
-  Click(*Menu()->GetMenuCell()->FindCell("NouvellePartie"));
-  WaitForTheMenu();
-  Click(*Menu()->GetMenuCell()->FindCell("Jouer"));
-  WaitForTheQuay();
+  StartANewGameToTheQuay();
   ASSERT_EQ(core->GetCurInterface(), core->GetMainInterface());
   ASSERT_EQ(game->GetDistribCatalogue().GetDistribObjectStock("Corde"), 1);
   // What the game under way has come to: the rope bought with 30 of the 50 coins, news in the
@@ -270,10 +272,7 @@ TEST_F(DemoMenu, ANewGameFromTheMenuOfAGameKeepsNothingOfIt) {
   combi.results = {{{"SangleDouble"}}};
   ASSERT_TRUE(game->GetCombiHistory().AddCombiHistoryEntry(combi));
 
-  InputState.keys[KeyCodeOf(1)] = 1;
-  Pass();
-  InputState.keys[KeyCodeOf(1)] = 0;
-  WaitForTheMenu();
+  OpenTheMenuByEscape();
   ASSERT_STREQ(Puzzle(), "Menus");
   Click(*Menu()->GetMenuCell()->FindCell("NouvellePartie"));
   WaitForTheMenu();
@@ -306,17 +305,8 @@ TEST_F(DemoMenu, AFailedSaveOrLoadFromTheMenuIsToldToThePlayer) {
   CGameCore* game = CGameCore::Get();
   PlayLogosToTheMenu();
   ASSERT_NE(Menu(), nullptr) << Log();
-  Click(*Menu()->GetMenuCell()->FindCell("NouvellePartie"));
-  WaitForTheMenu();
-  Click(*Menu()->GetMenuCell()->FindCell("Jouer"));
-  WaitForTheQuay();
+  StartANewGameToTheQuay();
   ASSERT_EQ(core->GetCurInterface(), core->GetMainInterface());
-  auto escape = [&] {
-    InputState.keys[KeyCodeOf(1)] = 1;
-    Pass();
-    InputState.keys[KeyCodeOf(1)] = 0;
-    WaitForTheMenu();
-  };
   // The message shown, then the menu back once the box's button is clicked.
   auto told = [&](const char* text) {
     for (int i = 0; i < 10 && std::string(Puzzle()) != "MsgBox"; ++i) Pass();
@@ -336,14 +326,14 @@ TEST_F(DemoMenu, AFailedSaveOrLoadFromTheMenuIsToldToThePlayer) {
     EXPECT_TRUE(Menu()->IsMenuShown());
   };
 
-  escape();
+  OpenTheMenuByEscape();
   Click(*Menu()->GetMenuCell()->FindCell("Sauvegarder"));
   for (int i = 0; i < 10; ++i) Pass();
   const std::string folder = game->GetSaveManager()->ProfileFolder();
   ASSERT_TRUE(fs::is_regular_file(folder + "/Save.001")) << Log();
   // The next save cannot be written: a folder stands where its file is written first.
   fs::create_directory(folder + "/Save.002.part");
-  escape();
+  OpenTheMenuByEscape();
   Click(*Menu()->GetMenuCell()->FindCell("Sauvegarder"));
   told("La partie n'a pas pu etre sauvegardee.");
   EXPECT_EQ(Menu()->GetPage(), 1);
