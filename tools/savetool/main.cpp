@@ -1,5 +1,6 @@
-// savetool: prints a save file's header, thumbnail size and records, read as the engine reads
-// them; a file the engine would refuse is refused with the reason.
+// savetool: prints a save file's header, thumbnail size and records, the game's sections field
+// by field, read as the engine reads them; a file the engine would refuse is refused with the
+// reason.
 #include <cstdio>
 #include <cstring>
 #include <functional>
