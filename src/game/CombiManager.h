@@ -70,6 +70,8 @@ class CCombiManager {
   const ClassTable& Classes() const { return m_classes; }
   const RuleTable& Rules() const { return m_rules; }
   const std::map<std::string, bool>& MarkedResults() const { return m_markedResults; }
+  const InstanceTable& PendingCombis() const { return m_pending; }
+  const InstanceTable& DoneCombis() const { return m_done; }
 
   // --- Pending and performed combinations --------------------------------------------------
   CCombiInstance* GetCombiInstance(int32_t serial);

@@ -83,18 +83,26 @@ bool CDistribCatalogue::SaveDistribCatalogue(CSaveOutput& file) const {
   return written;
 }
 
-bool CDistribCatalogue::LoadDistribCatalogue(CSaveInput& file) {
-  std::vector<std::pair<std::string, int32_t>> stocks;
+bool CDistribCatalogue::ReadDistribStocks(CSaveInput& file,
+                                          std::vector<std::pair<std::string, int32_t>>& stocks) {
+  std::vector<std::pair<std::string, int32_t>> read;
   size_t count;
-  bool read =
+  bool ok =
       ReadInt32Count(file, kMinEntryBytes, "CDistribCatalogue \\ LoadDistribCatalogue", count);
-  if (read) stocks.resize(count);
-  for (size_t i = 0; read && i < count; ++i)
-    read = ReadName(file, stocks[i].first) && ReadSaveInt32(file, stocks[i].second);
-  if (!read) {
+  if (ok) read.resize(count);
+  for (size_t i = 0; ok && i < count; ++i)
+    ok = ReadName(file, read[i].first) && ReadSaveInt32(file, read[i].second);
+  if (!ok) {
     LogMessage("Erreur( CDistribCatalogue \\ LoadDistribCatalogue ) : catalogue illisible !");
     return false;
   }
+  stocks = std::move(read);
+  return true;
+}
+
+bool CDistribCatalogue::LoadDistribCatalogue(CSaveInput& file) {
+  std::vector<std::pair<std::string, int32_t>> stocks;
+  if (!ReadDistribStocks(file, stocks)) return false;
   for (const auto& [name, stock] : stocks) SetDistribObjectStock(name, stock);
   return true;
 }

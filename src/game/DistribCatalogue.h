@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Vorngen {
 class CSaveInput;
@@ -50,6 +52,9 @@ class CDistribCatalogue {
   // entries keep their stock. A short or damaged record fails with a logged error and changes
   // nothing.
   bool LoadDistribCatalogue(Vorngen::CSaveInput& file);
+  // The record's names and stocks, in its order; false, logged, for a short or damaged record.
+  static bool ReadDistribStocks(Vorngen::CSaveInput& file,
+                                std::vector<std::pair<std::string, int32_t>>& stocks);
 
  private:
   CDistribEntry* Find(const std::string& name);

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "game/InventoryObject.h"
 #include "script/LiveObjects.h"
@@ -125,11 +126,36 @@ void AgeInventoryObjects(uint32_t elapsedMs, Vorngen::CInterface* workshop);
 int ReplaceAgedObjects(const std::string& name, const std::string& replacement, uint32_t limitMs,
                        Vorngen::CInterface* workshop);
 
-// The inventory part of a save file's section 7, the combination manager's block last. Save
-// fails on the first failed write. Read parses the section whole and changes nothing: null for a
-// short or damaged section; its record applies the section to the inventory and to the
-// combination manager it was read against, and its rollback puts both back. Load reads and
-// applies at once.
+// The inventory part of a save file's section 7, as a save holds it.
+struct CSavedInventory {
+  CSavedInventory();
+  ~CSavedInventory();
+  CSavedInventory(CSavedInventory&&) noexcept;
+  CSavedInventory& operator=(CSavedInventory&&) noexcept;
+
+  std::array<InventoryTab, kInventoryTabs> tabs;  // a tab the section does not name is empty
+  std::deque<CInventoryObject> caph;
+  CInventoryObject hand;   // no name: an empty hand
+  std::string handSprite;  // the sprite file of the hand's dragged item
+  int32_t combiSerial = -1;
+  int32_t decompositionSerial = -1;
+  int32_t currentTab = 0;
+  int32_t objectiveId = -1;
+  int32_t priorityObjectiveId = -1;
+  std::vector<std::pair<std::string, int32_t>> flags;  // in file order
+  std::set<std::string> performedRules;
+  std::unique_ptr<CCombiManager> combis;  // the manager read against, with the block loaded
+  int32_t objectSerial = 0;               // the serial counter the block holds
+};
+
+// The section, the combination manager's block last. Save fails on the first failed write.
+// ReadSavedInventory parses a section whole against a copy of `combis`, the stored ages counted
+// back from `now`, and changes nothing (the serial counter included): false, logged, for a short
+// or damaged section. ReadInventorySection parses against the inventory's manager at the clock's
+// time: null for a short or damaged section; its record applies the section to the inventory and
+// to that manager, and its rollback puts both back. Load reads and applies at once.
 bool SaveInventory(Vorngen::CSaveOutput& file);
+bool ReadSavedInventory(Vorngen::CSaveInput& file, const CCombiManager& combis, uint32_t now,
+                        CSavedInventory& saved);
 std::unique_ptr<Vorngen::CStagedRecord> ReadInventorySection(Vorngen::CSaveInput& file);
 bool LoadInventory(Vorngen::CSaveInput& file);

@@ -1,6 +1,7 @@
 // The inventory part of a save file's section 7: tabs, the newly obtained row, the hand, the
 // serials, tab and objectives, flags, performed rule ids, then the combination manager's block.
-// A section is read whole into a staged record before anything changes.
+// A section is read whole into a staged record before anything changes; applied, it makes the
+// hand's dragged item from the sprite file it names.
 #include <array>
 #include <deque>
 #include <map>
@@ -30,7 +31,7 @@ constexpr size_t kMinNameBytes = 4;
 
 // What a section replaces, and what a rollback puts back.
 struct InventoryContent {
-  std::array<InventoryTab, kInventoryTabs> tabs;  // a tab the section does not name is empty
+  std::array<InventoryTab, kInventoryTabs> tabs;
   std::deque<CInventoryObject> caph;
   CInventoryObject hand;                       // no name: an empty hand
   std::unique_ptr<Vorngen::CSprItem> dragged;  // null: made from the hand object's global sprite
@@ -42,15 +43,6 @@ struct InventoryContent {
   std::map<std::string, int32_t> flags;
   std::set<std::string> performedRules;
   bool restoredDrag = false;
-};
-
-// A section read whole: its content, its flags (merged into the running game's when applied)
-// and the combination block, loaded into a copy of the live manager with the serial it holds.
-struct SavedInventory {
-  InventoryContent content;
-  std::vector<std::pair<std::string, int32_t>> flags;
-  std::unique_ptr<CCombiManager> combis;
-  int32_t objectSerial = 0;
 };
 
 bool InRange(int32_t value, int32_t count) { return value >= 0 && value < count; }
@@ -96,7 +88,7 @@ bool WriteFlagsAndRules(CSaveOutput& file, const CInventoryState& s) {
   return true;
 }
 
-bool ReadTab(CSaveInput& file, InventoryContent& saved, uint32_t now) {
+bool ReadTab(CSaveInput& file, CSavedInventory& saved, uint32_t now) {
   int32_t index;
   size_t count;
   if (!ReadSaveInt32(file, index)) return false;
@@ -122,7 +114,7 @@ bool ReadTab(CSaveInput& file, InventoryContent& saved, uint32_t now) {
   return true;
 }
 
-bool ReadTabs(CSaveInput& file, InventoryContent& saved, uint32_t now) {
+bool ReadTabs(CSaveInput& file, CSavedInventory& saved, uint32_t now) {
   size_t count;
   if (!ReadInt32Count(file, kMinTabBytes, "LoadInventory : onglets", count)) return false;
   for (size_t i = 0; i < count; ++i)
@@ -130,7 +122,7 @@ bool ReadTabs(CSaveInput& file, InventoryContent& saved, uint32_t now) {
   return true;
 }
 
-bool ReadCaph(CSaveInput& file, InventoryContent& saved, uint32_t now) {
+bool ReadCaph(CSaveInput& file, CSavedInventory& saved, uint32_t now) {
   size_t count;
   if (!ReadInt32Count(file, kMinObjectBytes, "LoadInventory : objets nouveaux", count))
     return false;
@@ -142,16 +134,13 @@ bool ReadCaph(CSaveInput& file, InventoryContent& saved, uint32_t now) {
   return true;
 }
 
-// The sprite file name stored after the hand object is read and not used: the dragged item is
-// made from the object's global sprite.
-bool ReadHand(CSaveInput& file, InventoryContent& saved, uint32_t now) {
+bool ReadHand(CSaveInput& file, CSavedInventory& saved, uint32_t now) {
   int32_t flag;
-  std::string spriteFile;
   if (!ReadSaveInt32(file, flag)) return false;
-  return flag == 0 || (saved.hand.Read(file, now) && ReadName(file, spriteFile));
+  return flag == 0 || (saved.hand.Read(file, now) && ReadName(file, saved.handSprite));
 }
 
-bool ReadState(CSaveInput& file, InventoryContent& saved) {
+bool ReadState(CSaveInput& file, CSavedInventory& saved) {
   if (!ReadSaveInt32(file, saved.combiSerial) || !ReadSaveInt32(file, saved.decompositionSerial) ||
       !ReadSaveInt32(file, saved.currentTab) || !ReadSaveInt32(file, saved.objectiveId) ||
       !ReadSaveInt32(file, saved.priorityObjectiveId))
@@ -163,7 +152,7 @@ bool ReadState(CSaveInput& file, InventoryContent& saved) {
   return true;
 }
 
-bool ReadFlagsAndRules(CSaveInput& file, SavedInventory& saved) {
+bool ReadFlagsAndRules(CSaveInput& file, CSavedInventory& saved) {
   size_t count;
   if (!ReadInt32Count(file, kMinFlagBytes, "LoadInventory : drapeaux", count)) return false;
   for (size_t i = 0; i < count; ++i) {
@@ -176,14 +165,14 @@ bool ReadFlagsAndRules(CSaveInput& file, SavedInventory& saved) {
   for (size_t i = 0; i < count; ++i) {
     std::string id;
     if (!ReadName(file, id)) return false;
-    saved.content.performedRules.insert(std::move(id));
+    saved.performedRules.insert(std::move(id));
   }
   return true;
 }
 
 // Loads the block into a copy of the live manager; the serial counter keeps its value until the
 // section applies.
-bool ReadCombis(CSaveInput& file, const CCombiManager& live, SavedInventory& saved, uint32_t now) {
+bool ReadCombis(CSaveInput& file, const CCombiManager& live, CSavedInventory& saved, uint32_t now) {
   const int32_t serial = CCombiManager::PeekObjectSerial();
   saved.combis = std::make_unique<CCombiManager>(live);
   if (!saved.combis->Load(file, now)) return false;
@@ -230,11 +219,24 @@ void PutContent(InventoryContent& c) {
   s.restoredDrag = c.restoredDrag;
 }
 
+// The hand's dragged item, made from the sprite file the save names for an 800 x 600 design,
+// still; null, logged, when that file gives no sprite: the hand then shows its global sprite.
+std::unique_ptr<Vorngen::CSprItem> SavedHandItem(const CSavedInventory& saved) {
+  if (saved.hand.name.empty()) return nullptr;
+  auto item = std::make_unique<Vorngen::CSprItem>();
+  if (item->Create(saved.hand.name.c_str(), saved.handSprite.c_str(), -1, 0.0f, 0.0f, 800, 600,
+                   false, false))
+    return item;
+  LogMessage("Erreur( LoadInventory ) : sprite '%s' de l'objet en main '%s' illisible !",
+             saved.handSprite.c_str(), saved.hand.name.c_str());
+  return nullptr;
+}
+
 // Applies a section read whole to the inventory and to the combination manager it was read
 // against; the rollback puts both back, the dragged item and the serial counter included.
 class CStagedInventory : public Vorngen::CStagedRecord {
  public:
-  CStagedInventory(SavedInventory saved, CCombiManager& live)
+  CStagedInventory(CSavedInventory saved, CCombiManager& live)
       : m_saved(std::move(saved)), m_live(live) {}
 
   bool Validate() override { return CInventoryState::Instance().combis == &m_live; }
@@ -242,9 +244,19 @@ class CStagedInventory : public Vorngen::CStagedRecord {
   bool Apply() override {
     if (m_applied || !Validate()) return false;
     m_previous = TakeContent();
-    InventoryContent& next = m_saved.content;
+    InventoryContent next;
+    next.tabs = m_saved.tabs;
+    next.caph = m_saved.caph;
+    next.hand = m_saved.hand;
+    next.dragged = SavedHandItem(m_saved);
+    next.combiSerial = m_saved.combiSerial;
+    next.decompositionSerial = m_saved.decompositionSerial;
+    next.currentTab = m_saved.currentTab;
+    next.objectiveId = m_saved.objectiveId;
+    next.priorityObjectiveId = m_saved.priorityObjectiveId;
     next.flags = m_previous.flags;
     for (const auto& [name, value] : m_saved.flags) next.flags[name] = value;
+    next.performedRules = m_saved.performedRules;
     next.restoredDrag = !next.hand.name.empty() || m_previous.restoredDrag;
     PutContent(next);
     std::swap(m_live, *m_saved.combis);
@@ -263,7 +275,7 @@ class CStagedInventory : public Vorngen::CStagedRecord {
   }
 
  private:
-  SavedInventory m_saved;
+  CSavedInventory m_saved;
   CCombiManager& m_live;
   InventoryContent m_previous;
   int32_t m_previousSerial = 0;
@@ -289,21 +301,32 @@ bool SaveInventory(CSaveOutput& file) {
   return false;
 }
 
+CSavedInventory::CSavedInventory() = default;
+CSavedInventory::~CSavedInventory() = default;
+CSavedInventory::CSavedInventory(CSavedInventory&&) noexcept = default;
+CSavedInventory& CSavedInventory::operator=(CSavedInventory&&) noexcept = default;
+
+bool ReadSavedInventory(CSaveInput& file, const CCombiManager& combis, uint32_t now,
+                        CSavedInventory& saved) {
+  CSavedInventory read;
+  if (!ReadTabs(file, read, now) || !ReadCaph(file, read, now) || !ReadHand(file, read, now) ||
+      !ReadState(file, read) || !ReadFlagsAndRules(file, read) ||
+      !ReadCombis(file, combis, read, now)) {
+    LogMessage("Erreur( LoadInventory ) : section de l'inventaire illisible !");
+    return false;
+  }
+  saved = std::move(read);
+  return true;
+}
+
 std::unique_ptr<Vorngen::CStagedRecord> ReadInventorySection(CSaveInput& file) {
   CInventoryState& s = CInventoryState::Instance();
   if (!s.combis) {
     LogMessage("Erreur( LoadInventory ) : pas de gestionnaire de combinaisons !");
     return nullptr;
   }
-  const uint32_t now = TimeGetTime();
-  SavedInventory saved;
-  InventoryContent& content = saved.content;
-  if (!ReadTabs(file, content, now) || !ReadCaph(file, content, now) ||
-      !ReadHand(file, content, now) || !ReadState(file, content) ||
-      !ReadFlagsAndRules(file, saved) || !ReadCombis(file, *s.combis, saved, now)) {
-    LogMessage("Erreur( LoadInventory ) : section de l'inventaire illisible !");
-    return nullptr;
-  }
+  CSavedInventory saved;
+  if (!ReadSavedInventory(file, *s.combis, TimeGetTime(), saved)) return nullptr;
   return std::make_unique<CStagedInventory>(std::move(saved), *s.combis);
 }
 

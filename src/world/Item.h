@@ -68,6 +68,20 @@ struct ItemRecord {
   CItem* item = nullptr;  // the live item while the scene is active
 };
 
+// An item record read past without keeping its item, and why.
+struct DroppedItemRecord {
+  enum Reason : int32_t {
+    kNoLoader,     // no loader of its class is registered
+    kUnreadable,   // its loader failed
+    kPastPayload,  // its loader read beyond the record's payload
+  };
+  std::string name;
+  std::string loaderClass;
+  int32_t payloadSize = 0;
+  Reason reason = kNoLoader;
+  int32_t readBytes = 0;  // kPastPayload: the bytes its loader read
+};
+
 class CItem {
  public:
   explicit CItem(ItemKind kind);
@@ -106,8 +120,10 @@ class CItem {
   static bool AddLoader(const char* className, ItemLoaderFn loader, ItemCreatorFn creator,
                         ItemFreeFn free, int32_t payloadSize);
   // Reads one item record and runs its loader. On failure, resumable tells whether the file
-  // stands at the next record (the item is skipped) or the file cannot be read on.
-  static bool Create(FileHandle file, ItemRecord* record, bool* resumable = nullptr);
+  // stands at the next record (the item is skipped, and dropped says why) or the file cannot be
+  // read on.
+  static bool Create(FileHandle file, ItemRecord* record, bool* resumable = nullptr,
+                     DroppedItemRecord* dropped = nullptr);
   // Frees a payload through its class's free callback.
   static void Destroyer(const char* className, void* payload, CScene* scene);
   static const ItemLoader* FindLoader(const std::string& className);

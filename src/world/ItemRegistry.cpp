@@ -2,6 +2,7 @@
 // the items' script events.
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "core/Core.h"
 #include "platform/DebugLog.h"
@@ -38,7 +39,8 @@ size_t CItem::GetLoaderCount() { return Registry().size(); }
 
 void CItem::ClearLoaders() { Registry().clear(); }
 
-bool CItem::Create(FileHandle file, ItemRecord* record, bool* resumable) {
+bool CItem::Create(FileHandle file, ItemRecord* record, bool* resumable,
+                   DroppedItemRecord* dropped) {
   bool skipped = false;
   if (resumable) *resumable = false;
   if (Registry().empty()) {
@@ -62,6 +64,7 @@ bool CItem::Create(FileHandle file, ItemRecord* record, bool* resumable) {
   }
   const int end = start + size;
   int at = start;
+  DroppedItemRecord why{record->name, record->loaderClass, size};
   const ItemLoader* entry = FindLoader(record->loaderClass);
   if (!entry) {
     LogMessage("Erreur( CItem \\ Create ) : Erreur loader item %s introuvable !",
@@ -78,10 +81,13 @@ bool CItem::Create(FileHandle file, ItemRecord* record, bool* resumable) {
       if (record->payload && entry->free) entry->free(record->payload, nullptr);
       record->payload = nullptr;
       skipped = true;
+      why.reason = read ? DroppedItemRecord::kPastPayload : DroppedItemRecord::kUnreadable;
+      if (read) why.readBytes = at - start;
     }
   }
   if (at != end && !LevelFile::Seek(file, end)) return false;
   if (resumable) *resumable = true;
+  if (dropped && (!entry || skipped)) *dropped = std::move(why);
   return entry && !skipped;
 }
 

@@ -199,6 +199,7 @@ void CScene::Release() {
     record->payload = nullptr;
   }
   m_records.clear();
+  m_dropped.clear();
 }
 
 void CScene::Refresh() {
@@ -558,9 +559,11 @@ bool CSceneLoader::Create(FileHandle file, std::string& name, CScene*& scene, CD
     if (decor) decor->UpdateSounds();
     auto record = std::make_unique<ItemRecord>();
     bool resumable = false;
-    if (!CItem::Create(file, record.get(), &resumable)) {
+    DroppedItemRecord dropped;
+    if (!CItem::Create(file, record.get(), &resumable, &dropped)) {
       LogMessage("Erreur( CSceneLoader \\ Create ):Erreur lecture item !\n");
       if (!resumable) return false;
+      read->AddDroppedItem(std::move(dropped));
       continue;
     }
     if (!read->AddItem(std::move(record))) {

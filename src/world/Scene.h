@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/ScriptedObject.h"
@@ -62,6 +63,9 @@ class CScene : public CScriptedObject {
 
   // Takes the record; false, logged, for null.
   bool AddItem(std::unique_ptr<ItemRecord> record);
+  // The item records the level file held that the reading dropped, in file order.
+  void AddDroppedItem(DroppedItemRecord dropped) { m_dropped.push_back(std::move(dropped)); }
+  const std::vector<DroppedItemRecord>& GetDroppedItems() const { return m_dropped; }
   // By exact name: the animated sprites, then the background, then the other items.
   virtual CItem* FindItem(const char* name);
   CItem* GetBackgroundItem() const { return m_background; }
@@ -111,6 +115,7 @@ class CScene : public CScriptedObject {
   bool HasPanoramaBackground() const;
 
   std::vector<std::unique_ptr<ItemRecord>> m_records;
+  std::vector<DroppedItemRecord> m_dropped;
   std::vector<CSpwItem*> m_sprites;
   std::vector<CItem*> m_items;
   std::map<std::string, CViewItem*> m_views;

@@ -15,12 +15,15 @@ extern "C" {
 #include <vector>
 
 #include "SaveBytes.h"
+#include "authoring/LooseGameFiles.h"
+#include "authoring/SpriteWriter.h"
 #include "core/CoreFakes.h"
 #include "core/save/SaveManager.h"
 #include "game/CombiManager.h"
 #include "game/SaveStream.h"
 #include "support/FakeClock.h"
 #include "support/LogCapture.h"
+#include "world/SprLib.h"
 
 namespace {
 
@@ -657,17 +660,49 @@ TEST_F(InventoryTest, SavingThenLoadingKeepsEveryAgeAndTheFlagsTheFileLacks) {
   EXPECT_EQ(CCombiManager::NewObjectSerial(), nextSerial);
 }
 
-TEST_F(InventoryTest, TheHandSpriteComesFromTheGlobalItemNotFromTheSave) {
+TEST_F(InventoryTest, TheHandSpriteIsMadeFromTheFileTheSaveNames) {
+  // A sprite file of three 30 x 12 frames under the data root, and a global item of the hand's
+  // name showing another file.
+  authoring::CLooseGameFiles files(core->GetFileManager(), dir.Path().string());
+  authoring::SprFixture sprite;
+  for (int f = 0; f < 3; ++f)
+    sprite.frames.push_back({{30, 12, std::vector<uint32_t>(30 * 12, 0xFF102030u)}});
+  ASSERT_TRUE(files.Add("spr\\I_Autre.spr", authoring::BuildSpr(sprite)));
+  GlobalSprite("Pile");
+
+  InitializeSprLib();
+  struct SprLibScope {
+    ~SprLibScope() { ReleaseSprLib(); }
+  } sprLib;
+  ASSERT_TRUE(Load(Section(Tabs(), Caph(), Hand("spr\\I_Autre.spr"), 0, Flags(), Rules()).v));
+  EXPECT_EQ(S().hand, CInventoryObject("Pile", 9, TimeGetTime() - 30));
+  ASSERT_NE(S().dragged, nullptr);
+  EXPECT_EQ(S().dragged->m_fileName, "spr\\I_Autre.spr");
+  EXPECT_EQ(S().dragged->GetName(), "Pile");
+  EXPECT_EQ(S().dragged->m_frameCount, 3);
+  EXPECT_EQ(S().dragged->m_designWidth, 800);
+  EXPECT_EQ(S().dragged->m_designHeight, 600);
+  EXPECT_EQ(S().dragged->GetX(), 0.0f);
+  EXPECT_EQ(S().dragged->GetY(), 0.0f);
+  EXPECT_FALSE(S().dragged->m_animated);
+  EXPECT_EQ(hud.GetDragged(), S().dragged.get());
+  EXPECT_TRUE(S().restoredDrag);
+  // Saved again, the hand names the same file.
+  EXPECT_EQ(Saved(), Section(Tabs(), Caph(), Hand("spr\\I_Autre.spr"), 0, Flags(), Rules()).v);
+}
+
+TEST_F(InventoryTest, AHandSpriteFileThatGivesNoSpriteFallsBackToTheGlobalSprite) {
   CSprItem* global = GlobalSprite("Pile");
-  ASSERT_TRUE(
-      Load(Section(Tabs(), Caph(), Hand("..\\..\\ailleurs\\autre.spr"), 0, Flags(), Rules()).v));
+  testsupport::LogCapture log;
+  ASSERT_TRUE(Load(Section(Tabs(), Caph(), Hand("spr\\absent.spr"), 0, Flags(), Rules()).v));
   ASSERT_NE(S().dragged, nullptr);
   EXPECT_EQ(S().dragged->m_fileName, global->m_fileName);
   EXPECT_EQ(S().dragged->GetName(), "Pile");
+  EXPECT_TRUE(log.Contains("sprite 'spr\\absent.spr' de l'objet en main 'Pile' illisible"))
+      << log.Text();
 
-  // Without a global item: an empty hand item, logged; the hand still holds the object.
+  // Without a global item either: an empty hand item, logged; the hand still holds the object.
   core->DeleteItem(global);
-  testsupport::LogCapture log;
   ASSERT_TRUE(Load(GoodSection().v));
   EXPECT_EQ(S().hand.name, "Pile");
   ASSERT_NE(S().dragged, nullptr);

@@ -95,11 +95,16 @@ TEST_F(LevelFile, RecordsThatCannotBeUsedAreSkippedAndTheNextIsReadWhole) {
   ItemContent longZone = ItemContent::Zone(zone);
   longZone.payload.replace(longZone.payload.size() - 13, 4, std::string("\x10\0\0\0", 4));
   ItemContent unknown{"Mystery", "CMysteryItem", std::string(20, '\7'), std::nullopt};
+  using Dropped = DroppedItemRecord;
   const struct {
     ItemContent item;
     std::vector<std::string> kept;
-  } cases[] = {
-      {unknown, {"Next"}}, {extra, {"Extra", "Next"}}, {shortView, {"Next"}}, {longZone, {"Next"}}};
+    std::optional<Dropped::Reason> reason;  // why the first record is dropped
+    int32_t readBytes;
+  } cases[] = {{unknown, {"Next"}, Dropped::kNoLoader, 0},
+               {extra, {"Extra", "Next"}, std::nullopt, 0},
+               {shortView, {"Next"}, Dropped::kPastPayload, 4 + 5 + 16 + 12 + 4},
+               {longZone, {"Next"}, Dropped::kUnreadable, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.item.name);
     auto level = Load(LevelOf({SceneWith({c.item, View("Next", 0.75f)})}));
@@ -107,6 +112,15 @@ TEST_F(LevelFile, RecordsThatCannotBeUsedAreSkippedAndTheNextIsReadWhole) {
     CScene* scene = SceneOf(*level);
     ASSERT_TRUE(scene);
     EXPECT_EQ(RecordNames(*scene), c.kept);
+    const std::vector<Dropped>& dropped = scene->GetDroppedItems();
+    ASSERT_EQ(dropped.size(), c.reason ? 1u : 0u);
+    if (c.reason) {
+      EXPECT_EQ(dropped[0].name, c.item.name);
+      EXPECT_EQ(dropped[0].loaderClass, c.item.loaderClass);
+      EXPECT_EQ(dropped[0].payloadSize, static_cast<int32_t>(c.item.payload.size()));
+      EXPECT_EQ(dropped[0].reason, *c.reason);
+      EXPECT_EQ(dropped[0].readBytes, c.readBytes);
+    }
     const auto* next = static_cast<const ViewItemRecord*>(scene->GetRecords().back()->payload);
     EXPECT_EQ(next->name, "Next");
     EXPECT_EQ(next->fov, 0.75f);

@@ -1,7 +1,7 @@
 // leveltool: inspects level files ("leveltool dump FILE" prints every decor, scene, item and
-// payload field as the engine reads them). The panorama and animated sprite payloads, whose
-// classes have no loader in the engine yet, are read by loaders of the tool's own; the text
-// items' by the engine's.
+// payload field as the engine reads them, and each item record the engine's reader drops, with
+// its reason). The panorama and animated sprite payloads, whose classes have no loader in the
+// engine yet, are read by loaders of the tool's own; the text items' by the engine's.
 #include <unistd.h>
 
 #include <cstdio>
@@ -188,6 +188,20 @@ void DumpPayload(const ItemRecord& record) {
   }
 }
 
+// Why the engine's item reader dropped a record, as it tells it.
+std::string DropReason(const DroppedItemRecord& dropped) {
+  switch (dropped.reason) {
+    case DroppedItemRecord::kNoLoader:
+      return "no loader reads its class";
+    case DroppedItemRecord::kUnreadable:
+      return "its loader cannot read its payload (a field is cut short or out of range)";
+    case DroppedItemRecord::kPastPayload:
+      return "its loader reads " + std::to_string(dropped.readBytes) +
+             " bytes, past the end of its payload";
+  }
+  return "unknown reason";
+}
+
 int Dump(const char* path) {
   std::string bytes;
   if (!tools::ReadInputFile("leveltool", path, bytes)) return 1;
@@ -229,6 +243,9 @@ int Dump(const char* path) {
                         record->loaderClass.c_str(), record->payloadSize);
             DumpPayload(*record);
           }
+          for (const DroppedItemRecord& dropped : scene->GetDroppedItems())
+            std::printf("    dropped item %s %s payload %d bytes: %s\n", Q(dropped.name),
+                        Q(dropped.loaderClass), dropped.payloadSize, DropReason(dropped).c_str());
         }
       }
     }

@@ -1,11 +1,13 @@
-// savetool: prints a save file's header, thumbnail size and records, read as the engine reads
-// them; a file the engine would refuse is refused with the reason.
+// savetool: prints a save file's header, thumbnail size and records, the game's sections field
+// by field, read as the engine reads them; a file the engine would refuse is refused with the
+// reason.
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "authoring/PrintedText.h"
@@ -14,6 +16,7 @@
 #include "common/ToolMain.h"
 #include "core/save/SaveFile.h"
 #include "core/save/SaveManager.h"
+#include "game/Combi.h"
 #include "game/CombiHistory.h"
 #include "game/CombiManager.h"
 #include "game/DialogManager.h"
@@ -36,9 +39,33 @@ const char kUsage[] =
 
 using Print = std::function<void(const std::string&)>;
 
+// Ages print as the save stores them: signed, against the one clock the whole dump reads.
 std::string Object(const CInventoryObject& object, uint32_t now) {
-  return QuotedText(object.name) + " (age " + std::to_string(now - object.time) + " ms, serial " +
+  return QuotedText(object.name) + " (age " +
+         std::to_string(static_cast<int32_t>(now - object.time)) + " ms, serial " +
          std::to_string(object.serial) + ")";
+}
+
+void PrintElements(const CCombi& combi, const std::string& indent, uint32_t now,
+                   const Print& print) {
+  auto element = [&](const char* role, const CCombiElement& e) {
+    print(indent + role + " " + Object(e.object, now) + ", state " + std::to_string(e.state) +
+          ", kept " + (e.kept ? "1" : "0"));
+  };
+  for (const CCombiElement& e : combi.operands) element("operand", e);
+  for (const CCombiElement& e : combi.results) element("result", e);
+}
+
+void PrintInstances(const char* what, const CCombiManager::InstanceTable& instances, uint32_t now,
+                    const Print& print) {
+  static const char* const kPhases[] = {"operand", "result", "finished"};
+  for (const auto& [serial, instance] : instances) {
+    print(std::string("  ") + what + " combination " + std::to_string(serial) + ": rule " +
+          (instance.rule ? QuotedText(*instance.rule) : std::string("none")) + ", phase " +
+          std::to_string(instance.phase) + " (" + kPhases[instance.phase] + "), info " +
+          QuotedText(instance.combi.info));
+    PrintElements(instance.combi, "    ", now, print);
+  }
 }
 
 // Section 6, read as the game reads it.
@@ -54,55 +81,64 @@ bool PrintJournal(CSaveInput& in, const std::string& at, const Print& print) {
   return true;
 }
 
-// Section 7: the inventory, then the combinations against the game's own rule table.
-bool PrintInventory(CSaveInput& in, const std::string& at, const Print& print) {
-  CCombiManager combis;
-  SetInventoryCombiManager(&combis);
-  std::unique_ptr<CStagedRecord> staged = ReadInventorySection(in);
-  const bool read = staged && staged->Apply();
-  SetInventoryCombiManager(nullptr);
-  if (!read) return false;
-  const CInventoryState& s = CInventoryState::Instance();
-  const uint32_t now = host::TimeGetTime();
+// Section 7, read as the game reads it (against the game's own class table), then the
+// combination block in its order.
+bool PrintInventory(CSaveInput& in, const std::string& at, uint32_t now, const Print& print) {
+  CSavedInventory s;
+  if (!ReadSavedInventory(in, CCombiManager(), now, s)) return false;
   print(at + "inventory, tab " + std::to_string(s.currentTab) + ", objective " +
         std::to_string(s.objectiveId) + ", priority objective " +
         std::to_string(s.priorityObjectiveId));
   for (int t = 0; t < kInventoryTabs; ++t)
     for (const auto& [cell, object] : s.tabs[t])
-      if (!object.name.empty())
-        print("  tab " + std::to_string(t) + " (" + std::to_string(cell.first) + ", " +
-              std::to_string(cell.second) + "): " + Object(object, now));
+      print("  tab " + std::to_string(t) + " (" + std::to_string(cell.first) + ", " +
+            std::to_string(cell.second) + "): " + Object(object, now));
   for (const CInventoryObject& object : s.caph) print("  obtained: " + Object(object, now));
-  if (!s.hand.name.empty()) print("  in hand: " + Object(s.hand, now));
+  if (!s.hand.name.empty())
+    print("  in hand: " + Object(s.hand, now) + ", sprite " + QuotedText(s.handSprite));
+  print("  combination serial " + std::to_string(s.combiSerial) + ", decomposition serial " +
+        std::to_string(s.decompositionSerial));
   for (const auto& [name, value] : s.flags)
     print("  flag " + QuotedText(name) + " = " + std::to_string(value));
   for (const std::string& rule : s.performedRules) print("  performed " + QuotedText(rule));
-  for (int32_t serial = combis.GetFirstCombiSerial(); serial != -1;
-       serial = combis.GetNextCombiSerial(serial))
-    print("  pending combination " + std::to_string(serial) + " " +
-          QuotedText(combis.GetCombiId(serial)));
+  const CCombiManager& combis = *s.combis;
+  for (const auto& [name, marked] : combis.MarkedResults())
+    print("  marked result " + QuotedText(name));
+  for (const auto& [id, rule] : combis.Rules()) {
+    print("  rule " + QuotedText(id) + ", info " + QuotedText(rule.info));
+    PrintElements(rule, "    ", now, print);
+  }
+  PrintInstances("pending", combis.PendingCombis(), now, print);
+  PrintInstances("performed", combis.DoneCombis(), now, print);
+  print("  next object serial " + std::to_string(s.objectSerial));
   return true;
 }
 
 // Section 8: the played subjects, the ideogram book, the vending catalogue, the history.
-bool PrintInterfaceStates(CSaveInput& in, const std::string& at, const Print& print) {
+bool PrintInterfaceStates(CSaveInput& in, const std::string& at, uint32_t now, const Print& print) {
   std::set<std::string> played;
   CIdeogramBook book;
-  CDistribCatalogue catalogue;
+  std::vector<std::pair<std::string, int32_t>> stocks;
   CCombiHistory history;
   if (!CScriptDialogManager::ReadPlayedSubjects(in, played) || !book.LoadIdeogramBook(in) ||
-      !catalogue.LoadDistribCatalogue(in) || !history.LoadCombiHistory(in, host::TimeGetTime()))
+      !CDistribCatalogue::ReadDistribStocks(in, stocks) || !history.LoadCombiHistory(in, now))
     return false;
   print(at + "interface states");
   for (const std::string& subject : played) print("  played subject " + QuotedText(subject));
   std::string known;
   for (int i = 0; i < CIdeogramBook::kIdeogramCount; ++i)
-    if (book.IsIdeogramKnown(i)) known += (known.empty() ? "" : " ") + std::to_string(i);
+    if (book.Orders()[i] != CIdeogramBook::kNotLearnt)
+      known += (known.empty() ? "" : ", ") + std::to_string(i) + " (order " +
+               std::to_string(book.Orders()[i]) + ")";
   print("  known ideograms: " + (known.empty() ? std::string("none") : known));
-  for (const auto& [name, entry] : catalogue.Entries())
-    print("  catalogue " + QuotedText(name) + ": stock " + std::to_string(entry.stock) +
-          ", price " + std::to_string(entry.buyPrice));
+  for (const auto& [name, stock] : stocks)
+    print("  catalogue " + QuotedText(name) + ": stock " + std::to_string(stock));
   print("  combination history: " + std::to_string(history.Records().size()) + " records");
+  for (size_t i = 0; i < history.Records().size(); ++i) {
+    const CCombi& record = history.Records()[i];
+    print("  history record " + std::to_string(i + 1) + ", info " + QuotedText(record.info));
+    PrintElements(record, "    ", now, print);
+  }
   return true;
 }
 
@@ -126,6 +162,7 @@ bool Read(const std::vector<uint8_t>& bytes, bool thumbnail, std::string& out, s
     return false;
   };
   whole = false;
+  const uint32_t now = host::TimeGetTime();
   CMemorySaveInput in(bytes);
   char signature[3];
   uint8_t version = 0;
@@ -195,10 +232,10 @@ bool Read(const std::vector<uint8_t>& bytes, bool thumbnail, std::string& out, s
         if (!PrintJournal(in, at, print)) return refuse(at + "damaged journal section");
         break;
       case CGameSaveManager::kInventorySection:
-        if (!PrintInventory(in, at, print)) return refuse(at + "damaged inventory section");
+        if (!PrintInventory(in, at, now, print)) return refuse(at + "damaged inventory section");
         break;
       case CGameSaveManager::kInterfaceSection:
-        if (!PrintInterfaceStates(in, at, print)) {
+        if (!PrintInterfaceStates(in, at, now, print)) {
           return refuse(at + "damaged interface states section");
         }
         break;

@@ -126,8 +126,7 @@ bool ReadSaveRecord(CSaveInput& in, SaveRecord& record) {
       return true;
     }
     case kSaveRecordString:
-      return ReadSaveText(in, record.name, "nom") &&
-             ReadSaveText(in, record.text, "valeur", kMaxSaveValueLength);
+      return ReadSaveText(in, record.name, "nom") && ReadSaveText(in, record.text, "valeur");
     case kSaveRecordBoolean: {
       uint8_t value = 0;
       if (!ReadSaveText(in, record.name, "nom") || !ReadSaveByte(in, value)) return false;

@@ -66,10 +66,8 @@ enum SaveRecordType : int {
   kSaveRecordScriptBlock = 5,
 };
 
-// Longest name, description or date a save holds.
+// Longest name, description, date or string value a save holds.
 constexpr size_t kMaxSaveTextLength = 255;
-// Longest string value a record holds.
-constexpr size_t kMaxSaveValueLength = 0x7FFFFFFF;
 
 bool WriteSaveInt32(CSaveOutput& out, int32_t value);
 bool ReadSaveInt32(CSaveInput& in, int32_t& value);

@@ -335,7 +335,7 @@ int CSaveManager::WriteRecords(CSaveOutput& file) {
       case kSaveRecordString: {
         std::string value;
         ok = m_services->GetGlobalString(n, value) && WriteSaveByte(file, kSaveRecordString) &&
-             WriteSaveText(file, name) && WriteSaveText(file, value, kMaxSaveValueLength);
+             WriteSaveText(file, name) && WriteSaveText(file, value);
         ++count;
         break;
       }

@@ -483,6 +483,35 @@ TEST_F(SaveManagerTest, DamagedFilesAreRefusedAndChangeNothing) {
   EXPECT_EQ(game.objects, std::vector<std::string>{"Lampe"});
 }
 
+// A string value is held like a name: 255 bytes read back whole, 256 refuse the load (logged,
+// nothing changed) and fail the save (the previous file kept).
+TEST_F(SaveManagerTest, StringValuesHoldAtMost255Bytes) {
+  RegisterGame();
+  const auto before = StateOf(game);
+  SaveFileContent content = SlotContent();
+  content.records[1] = SaveRecordContent::String("Nom", std::string(256, 'v'));
+  std::vector<uint8_t> bytes = authoring::BuildSaveFile(content);
+  {
+    testsupport::LogCapture log;
+    EXPECT_FALSE(saves.LoadFromMemory(bytes.data(), bytes.size(), true));
+    EXPECT_TRUE(log.Contains("longueur de valeur invalide (256)")) << log.Text();
+    EXPECT_EQ(game.changes, 0);
+    EXPECT_TRUE(StateOf(game) == before);
+  }
+  content.records[1] = SaveRecordContent::String("Nom", std::string(255, 'v'));
+  bytes = authoring::BuildSaveFile(content);
+  ASSERT_TRUE(saves.LoadFromMemory(bytes.data(), bytes.size(), true));
+  EXPECT_EQ(game.strings["Nom"], std::string(255, 'v'));
+
+  ASSERT_TRUE(saves.Save(1, "bon", 0));
+  const std::vector<uint8_t> good = ReadBytes(Users() / "Save.001");
+  game.strings["Nom"] = std::string(256, 'v');
+  testsupport::LogCapture log;
+  EXPECT_FALSE(saves.Save(1, "long", 0));
+  EXPECT_TRUE(log.Contains("texte trop long (256 octets)")) << log.Text();
+  EXPECT_EQ(ReadBytes(Users() / "Save.001"), good);
+}
+
 TEST_F(SaveManagerTest, FailedSaveKeepsThePreviousFile) {
   ASSERT_TRUE(saves.Save(1, "bon", 0));
   ASSERT_TRUE(saves.Enumerate("Profile1"));
