@@ -331,12 +331,15 @@ TEST_F(DemoMenu, AFailedSaveOrLoadFromTheMenuIsToldToThePlayer) {
   for (int i = 0; i < 10; ++i) Pass();
   const std::string folder = game->GetSaveManager()->ProfileFolder();
   ASSERT_TRUE(fs::is_regular_file(folder + "/Save.001")) << Log();
-  // The next save cannot be written: a folder stands where its file is written first.
-  fs::create_directory(folder + "/Save.002.part");
+  // The next save cannot be written: a file stands where the profile's folder was.
+  fs::rename(folder, folder + ".away");
+  std::ofstream(folder) << "not a folder";
   OpenTheMenuByEscape();
   Click(*Menu()->GetMenuCell()->FindCell("Sauvegarder"));
-  told("La partie n'a pas pu etre sauvegardee.");
+  told("La partie n'a pas pu \xEAtre sauvegard\xE9" "e.");
   EXPECT_EQ(Menu()->GetPage(), 1);
+  fs::remove(folder);
+  fs::rename(folder + ".away", folder);
 
   // The first save cut short: its header lists it, its records do not read.
   fs::resize_file(folder + "/Save.001", fs::file_size(folder + "/Save.001") - 6);
@@ -345,7 +348,7 @@ TEST_F(DemoMenu, AFailedSaveOrLoadFromTheMenuIsToldToThePlayer) {
   ASSERT_EQ(Menu()->GetPage(), 4);
   ASSERT_EQ(game->GetScriptManager().DoString("SetLstPos(\"LST_Liste\", 0)"), 0);
   Click(*Menu()->GetMenuCell()->FindCell("ChargerPartie"));
-  told("Cette partie n'a pas pu etre chargee : sa sauvegarde est illisible.");
+  told("Cette partie n'a pas pu \xEAtre charg\xE9" "e : sa sauvegarde est illisible.");
   EXPECT_EQ(Menu()->GetPage(), 4);
   DestroyEngine();
   const std::string log = Log();
