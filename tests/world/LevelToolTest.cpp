@@ -128,7 +128,9 @@ TEST(LevelTool, DamagedFilesAreRefusedWithTheReason) {
   const testsupport::ToolRun run = RunTool("leveltool", "dump " + cut);
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.output.find("not a readable level file"), std::string::npos);
-  EXPECT_NE(run.output.find("Erreur( CLevel \\ Load )"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("before the level is whole"), std::string::npos) << run.output;
+  // The engine's own log, in French, stays off the tool's output.
+  EXPECT_EQ(run.output.find("Erreur"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("LUA ERROR"), std::string::npos) << run.output;
   EXPECT_EQ(RunTool("leveltool", "dump " + (dir.Path() / "none.lvl").string()).status, 1);
   EXPECT_EQ(RunTool("leveltool", "list x").status, 2);

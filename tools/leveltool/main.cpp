@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "authoring/EngineLog.h"
@@ -202,6 +203,24 @@ std::string DropReason(const DroppedItemRecord& dropped) {
   return "unknown reason";
 }
 
+// The engine's French log of a refused level, said in English: each count it refused, else
+// the one thing the reader can tell, that the records ended or ran out of range.
+std::string EnglishReason(const std::string& logged) {
+  static constexpr std::string_view kCount = "nombre de ", kBad = " invalide (";
+  std::string reason;
+  for (size_t at = logged.find(kCount); at != std::string::npos; at = logged.find(kCount, at + 1)) {
+    const size_t what = at + kCount.size(), bad = logged.find(kBad, what);
+    const size_t close = bad == std::string::npos ? bad : logged.find(')', bad);
+    if (close == std::string::npos || logged.find('\n', what) < close) continue;
+    if (!reason.empty()) reason += "; ";
+    reason += "the count of " + logged.substr(what, bad - what) + " (" +
+              logged.substr(bad + kBad.size(), close - bad - kBad.size()) +
+              ") does not fit in the bytes that remain";
+  }
+  return reason.empty() ? "its records end or leave their bounds before the level is whole"
+                        : reason;
+}
+
 int Dump(const char* path) {
   std::string bytes;
   if (!tools::ReadInputFile("leveltool", path, bytes)) return 1;
@@ -218,14 +237,15 @@ int Dump(const char* path) {
     world.AddFile("lvl\\dump.lvl", bytes);
     auto level = world.Read("lvl\\dump.lvl");
     if (!level) {
-      // Read again with the engine's log on: it tells what is wrong.
-      std::string reason;
+      // Read again with the engine's log on: its count refusals say what is wrong, in English.
+      std::string logged;
       {
         authoring::CEngineLogText log;
         world.Read("lvl\\dump.lvl");
-        reason = log.Text();
+        logged = log.Text();
       }
-      std::fprintf(stderr, "leveltool: %s: not a readable level file:\n%s", path, reason.c_str());
+      std::fprintf(stderr, "leveltool: %s: not a readable level file: %s\n", path,
+                   EnglishReason(logged).c_str());
       status = 1;
     } else {
       std::printf("level %s: %zu decors\n", Q(level->GetName()), level->GetDecors().size());
