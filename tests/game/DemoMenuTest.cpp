@@ -101,6 +101,14 @@ class DemoMenu : public demotest::SoundDemoTest {
     Click(*Menu()->GetMenuCell()->FindCell("Jouer"));
     WaitForTheQuay();
   }
+  // The engine started, its logos played to the main menu, and a new game under way on the quay.
+  void StartAGame() {
+    ASSERT_TRUE(CreateEngine(exe));
+    PlayLogosToTheMenu();
+    ASSERT_NE(Menu(), nullptr) << Log();
+    StartANewGameToTheQuay();
+    ASSERT_EQ(CCore::GetInstance()->GetCurInterface(), CCore::GetInstance()->GetMainInterface());
+  }
   // Escape tapped during the game, then passes until the menu over the game is shown.
   void OpenTheMenuByEscape() {
     InputState.keys[KeyCodeOf(1)] = 1;
@@ -210,13 +218,9 @@ TEST_F(DemoMenu, ARecordedSequenceQuitsThroughTheMessageBox) {
 // During a game Escape opens the menu, whose "Sauvegarder" saves the game with the picture of
 // the game behind it, and whose load page brings that save back.
 TEST_F(DemoMenu, EscapeOpensTheMenuThatSavesAndLoadsTheGame) {
-  ASSERT_TRUE(CreateEngine(exe));
+  ASSERT_NO_FATAL_FAILURE(StartAGame());
   CCore* core = CCore::GetInstance();
   CGameCore* game = CGameCore::Get();
-  PlayLogosToTheMenu();
-  ASSERT_NE(Menu(), nullptr) << Log();
-  StartANewGameToTheQuay();
-  ASSERT_EQ(core->GetCurInterface(), core->GetMainInterface());
   game->GetJournal().AddNewsEntry({kNewsText, 3001, "", ""});
 
   OpenTheMenuByEscape();
@@ -252,13 +256,9 @@ TEST_F(DemoMenu, EscapeOpensTheMenuThatSavesAndLoadsTheGame) {
 // the one left: the money the player had at first, an empty inventory, journal and combination
 // history, the rope back in the quay's machine.
 TEST_F(DemoMenu, ANewGameFromTheMenuOfAGameKeepsNothingOfIt) {
-  ASSERT_TRUE(CreateEngine(exe));
+  ASSERT_NO_FATAL_FAILURE(StartAGame());
   CCore* core = CCore::GetInstance();
   CGameCore* game = CGameCore::Get();
-  PlayLogosToTheMenu();
-  ASSERT_NE(Menu(), nullptr) << Log();
-  StartANewGameToTheQuay();
-  ASSERT_EQ(core->GetCurInterface(), core->GetMainInterface());
   ASSERT_EQ(game->GetDistribCatalogue().GetDistribObjectStock("Corde"), 1);
   // What the game under way has come to: the rope bought with 30 of the 50 coins, news in the
   // journal, a combination made.
@@ -300,13 +300,9 @@ TEST_F(DemoMenu, ANewGameFromTheMenuOfAGameKeepsNothingOfIt) {
 // A save that cannot be written and a save that cannot be read, from the menu of a game: the menu
 // stays and a message box over it tells the player, until its button closes it.
 TEST_F(DemoMenu, AFailedSaveOrLoadFromTheMenuIsToldToThePlayer) {
-  ASSERT_TRUE(CreateEngine(exe));
+  ASSERT_NO_FATAL_FAILURE(StartAGame());
   CCore* core = CCore::GetInstance();
   CGameCore* game = CGameCore::Get();
-  PlayLogosToTheMenu();
-  ASSERT_NE(Menu(), nullptr) << Log();
-  StartANewGameToTheQuay();
-  ASSERT_EQ(core->GetCurInterface(), core->GetMainInterface());
   // The message shown, then the menu back once the box's button is clicked.
   auto told = [&](const char* text) {
     for (int i = 0; i < 10 && std::string(Puzzle()) != "MsgBox"; ++i) Pass();
