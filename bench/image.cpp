@@ -1,6 +1,7 @@
 // Image benchmarks: format conversion, clear and fill, pixel runs, frame scalers and blends, each
 // in its plain, SSE2 and AVX2 forms (argument 0, 1, 2) next to a memcpy of the same destination
-// bytes, so the ratio to the memory bandwidth shows.
+// bytes (a memset for clear, fill and runs, which only write), so the ratio to the memory
+// bandwidth shows.
 // bench-libs: image
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,7 @@
 using namespace Vorngen;
 using benchsupport::ForcedForm;
 using benchsupport::Memcpy;
+using benchsupport::Memset;
 
 namespace {
 
@@ -65,10 +67,10 @@ void BM_Fill1280x1024x32(benchmark::State& state) {
   for (auto _ : state) FillRect(image, CIntRect(0, 0, 1279, 1023), CColor(0xFF336699));
   state.SetBytesProcessed(state.iterations() * 1280 * 1024 * 4);
 }
-void BM_ClearMemcpy1280x1024x32(benchmark::State& state) { Memcpy(state, 1280 * 1024 * 4); }
+void BM_ClearMemset1280x1024x32(benchmark::State& state) { Memset(state, 1280 * 1024 * 4); }
 BENCHMARK(BM_Clear1280x1024x32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Fill1280x1024x32)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ClearMemcpy1280x1024x32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClearMemset1280x1024x32)->Unit(benchmark::kMicrosecond);
 
 // Runs of 16- and 24-bit pixels over 1280 x 1024, row by row, in the plain and SSE2 forms.
 void FillRuns(benchmark::State& state, int bytes) {
@@ -83,12 +85,12 @@ void FillRuns(benchmark::State& state, int bytes) {
 }
 void BM_FillRun1280x1024x16(benchmark::State& state) { FillRuns(state, 2); }
 void BM_FillRun1280x1024x24(benchmark::State& state) { FillRuns(state, 3); }
-void BM_FillMemcpy1280x1024x16(benchmark::State& state) { Memcpy(state, 1280 * 1024 * 2); }
-void BM_FillMemcpy1280x1024x24(benchmark::State& state) { Memcpy(state, 1280 * 1024 * 3); }
+void BM_FillMemset1280x1024x16(benchmark::State& state) { Memset(state, 1280 * 1024 * 2); }
+void BM_FillMemset1280x1024x24(benchmark::State& state) { Memset(state, 1280 * 1024 * 3); }
 BENCHMARK(BM_FillRun1280x1024x16)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FillMemcpy1280x1024x16)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FillMemset1280x1024x16)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FillRun1280x1024x24)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FillMemcpy1280x1024x24)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FillMemset1280x1024x24)->Unit(benchmark::kMicrosecond);
 
 // Frame scalers from 640 x 480.
 template <typename T, typename Fn>
