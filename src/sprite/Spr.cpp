@@ -1,5 +1,5 @@
 // The sprite library's start and release, and the calls on SPR sprites (frame queries and
-// drawing, which decodes the visible rows of a frame at each draw).
+// drawing, from the cache of decoded frames).
 #include "platform/DebugLog.h"
 #include "sprite/SprLocal.h"
 
@@ -19,15 +19,14 @@ int Draw(const void* sprite, const SprSurface* surface, int x, int y, int frame,
   Block block;
   int32_t dx = 0, dy = 0;
   if (int r = OpenSpr(sprite, frame, sheet, block, dx, dy)) return r;
-  const Target& target = GetTarget(paint == Paint::kTexture ? TextureTarget(sheet) : kTargetScreen);
+  const TargetKind kind = paint == Paint::kTexture ? TextureTarget(sheet) : kTargetScreen;
+  const Target& target = GetTarget(kind);
   if (!target.bytes) return kSprErrNotReady;
   const int64_t left = int64_t{x} + dx, top = int64_t{y} + dy;
   const Rect visible = Visible(*surface, left, top, block.width, block.height);
   if (visible.Empty()) return kSprOk;
-  static Decoded scratch;  // keeps its capacity: no allocation once warm
-  Decode(sheet, block, target, static_cast<int>(visible.top - top),
-         static_cast<int>(visible.bottom - visible.top), scratch);
-  PaintDecoded(scratch, target, *surface, visible, left, top, paint, alpha);
+  PaintDecoded(CachedPicture(sheet, block, frame, kSprFrame, kind, paint == Paint::kBlend), target,
+               *surface, visible, left, top, paint, alpha);
   return kSprOk;
 }
 

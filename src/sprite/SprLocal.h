@@ -1,5 +1,5 @@
-// Inside the sprite library: checked containers, pixel targets, decoded pictures and the cache
-// of decoded panorama-sprite faces.
+// Inside the sprite library: checked containers, pixel targets, decoded pictures, translucent
+// rows and the cache of decoded pictures.
 #pragma once
 
 #include <cstddef>
@@ -75,10 +75,29 @@ struct Decoded {
   std::vector<Span> spans;
   std::vector<uint16_t> pixels16;
   std::vector<uint32_t> pixels32;
+  // For blending, when filled (FillRows): the rows whole, `bytes` a pixel with transparent
+  // pixels 0, and a flag a pixel (0xFF opaque, 0 transparent).
+  std::vector<uint8_t> rowPixels;
+  std::vector<uint8_t> rowOpaque;
   size_t Footprint() const;
 };
 void Decode(const Sheet& sheet, const Block& block, const Target& target, int firstRow, int rows,
             Decoded& out);
+void FillRows(Decoded& decoded);
+
+// A rectangle of whole rows blended over the destination where their flag is set, at weight / 32
+// per channel (the weight 1..32); pitches in pixels.
+struct BlendRect {
+  const void* source;
+  const uint8_t* opaque;
+  size_t sourcePitch;
+  void* destination;
+  size_t destinationPitch;
+  size_t width, rows;
+  uint32_t weight;
+};
+// In the form the feature word allows.
+void BlendRows(const BlendRect& rect, const Target& target);
 
 // The picture's rectangle on the surface (top-left corner left, top) inside its clip.
 struct Rect {
@@ -90,15 +109,17 @@ void WriteZone(const Rect& rect, SprZone* zone);
 
 enum class Paint { kOpaque, kBlend, kTexture };
 // Paints the decoded rows onto the surface with the picture's top-left corner at left, top, in
-// the visible rectangle; kTexture writes that rectangle (transparent pixels 0) at the origin.
+// the visible rectangle; kTexture writes that rectangle (transparent pixels 0) at the origin;
+// kBlend takes the whole rows (FillRows).
 void PaintDecoded(const Decoded& decoded, const Target& target, const SprSurface& surface,
                   const Rect& visible, int64_t left, int64_t top, Paint paint, int alpha);
 // Whether pixel x, y of the picture is opaque.
 bool OpaqueAt(const Sheet& sheet, const Block& block, int64_t x, int64_t y);
 
-// Cache of decoded SPW faces.
-const Decoded& CachedFace(const Sheet& sheet, const Block& block, int frame, int face,
-                          TargetKind target);
+// Cache of decoded SPW faces and SPR frames (face kSprFrame), with whole rows when asked.
+constexpr int kSprFrame = 0xFF;
+const Decoded& CachedPicture(const Sheet& sheet, const Block& block, int frame, int face,
+                             TargetKind target, bool rows);
 void FlushCache();
 size_t CacheEntryCount();
 

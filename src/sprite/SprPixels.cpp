@@ -1,5 +1,6 @@
 // Pixels of the sprite library: the checked sheet's tables, the target formats, decoding runs
-// into spans of target pixels, and painting spans opaque, blended or as texture texels.
+// into spans of target pixels (and into whole rows for blending), and painting spans opaque or
+// as texture texels and whole rows blended.
 #include <algorithm>
 #include <cstring>
 
@@ -68,22 +69,21 @@ void DecodeRows(const Sheet& sheet, const Block& block, const Target& t, Decoded
 }
 
 template <class T>
-inline T Blend(T s, T d, uint32_t w, const uint32_t masks[3]) {
-  uint32_t out = d & ~(masks[0] | masks[1] | masks[2]);
-  for (int c = 0; c < 3; ++c) {
-    const uint64_t m = masks[c];
-    out |= static_cast<uint32_t>((((s & m) * w + (d & m) * (32 - w)) >> 5) & m);
-  }
-  return static_cast<T>(out);
-}
-
-template <class T>
 void PaintRows(const Decoded& d, const std::vector<T>& pixels, const Target& target,
                const SprSurface& surface, const Rect& visible, int64_t left, int64_t top,
                Paint paint, int alpha) {
   T* base = static_cast<T*>(surface.pixels);
   const int64_t pitch = surface.pitch;
-  const uint32_t w = static_cast<uint32_t>(alpha) + 1;
+  if (paint == Paint::kBlend) {
+    const size_t at =
+        static_cast<size_t>((visible.top - top - d.firstRow) * d.width + (visible.left - left));
+    BlendRows({d.rowPixels.data() + at * sizeof(T), d.rowOpaque.data() + at,
+               static_cast<size_t>(d.width), base + visible.top * pitch + visible.left,
+               static_cast<size_t>(pitch), static_cast<size_t>(visible.right - visible.left),
+               static_cast<size_t>(visible.bottom - visible.top), static_cast<uint32_t>(alpha) + 1},
+              target);
+    return;
+  }
   for (int64_t sy = visible.top; sy < visible.bottom; ++sy) {
     const int64_t r = sy - top - d.firstRow;
     T* row;
@@ -104,11 +104,7 @@ void PaintRows(const Decoded& d, const std::vector<T>& pixels, const Target& tar
       const T* src = pixels.data() + span.at + (c0 - x0);
       T* dst = row + (c0 - originX);
       const size_t count = static_cast<size_t>(c1 - c0);
-      if (paint == Paint::kBlend) {
-        for (size_t k = 0; k < count; ++k) dst[k] = Blend<T>(src[k], dst[k], w, target.masks);
-      } else {
-        std::memcpy(dst, src, count * sizeof(T));
-      }
+      std::memcpy(dst, src, count * sizeof(T));
     }
   }
 }
@@ -186,7 +182,23 @@ bool SpwFace(const Sheet& sheet, int frame, int face, Block& block, int32_t& x, 
 
 size_t Decoded::Footprint() const {
   return sizeof(Decoded) + rowSpans.capacity() * sizeof(uint32_t) +
-         spans.capacity() * sizeof(Span) + pixels16.capacity() * 2 + pixels32.capacity() * 4;
+         spans.capacity() * sizeof(Span) + pixels16.capacity() * 2 + pixels32.capacity() * 4 +
+         rowPixels.capacity() + rowOpaque.capacity();
+}
+
+void FillRows(Decoded& d) {
+  const size_t width = static_cast<size_t>(d.width), bytes = static_cast<size_t>(d.bytes);
+  d.rowPixels.assign(width * d.rows * bytes, 0);
+  d.rowOpaque.assign(width * d.rows, 0);
+  const uint8_t* pixels = d.bytes == 2 ? reinterpret_cast<const uint8_t*>(d.pixels16.data())
+                                       : reinterpret_cast<const uint8_t*>(d.pixels32.data());
+  for (int r = 0; r < d.rows; ++r)
+    for (uint32_t i = d.rowSpans[r]; i < d.rowSpans[r + 1]; ++i) {
+      const Span& span = d.spans[i];
+      const size_t at = r * width + span.x;
+      std::memcpy(&d.rowPixels[at * bytes], pixels + size_t{span.at} * bytes, span.n * bytes);
+      std::memset(&d.rowOpaque[at], 0xFF, span.n);
+    }
 }
 
 void Decode(const Sheet& sheet, const Block& block, const Target& t, int firstRow, int rows,
@@ -232,6 +244,7 @@ void WriteZone(const Rect& r, SprZone* zone) {
 void PaintDecoded(const Decoded& d, const Target& target, const SprSurface& surface,
                   const Rect& visible, int64_t left, int64_t top, Paint paint, int alpha) {
   if (visible.Empty() || !surface.pixels) return;
+  if (paint == Paint::kBlend && d.rowOpaque.empty()) return;
   if (d.bytes == 2)
     PaintRows<uint16_t>(d, d.pixels16, target, surface, visible, left, top, paint, alpha);
   else

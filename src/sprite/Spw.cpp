@@ -1,5 +1,6 @@
-// The calls on SPW panorama sprites, and the cache of their decoded faces: pixels already in the
-// target's format, kept between frames within a byte budget, least recently used out first.
+// The calls on SPW panorama sprites, and the cache of decoded SPW faces and SPR frames: pixels
+// already in the target's format, kept between frames within a byte budget, least recently used
+// out first.
 #include <unordered_map>
 
 #include "sprite/SprLocal.h"
@@ -55,8 +56,8 @@ Cache& TheCache() {
 
 }  // namespace
 
-const Decoded& CachedFace(const Sheet& sheet, const Block& block, int frame, int face,
-                          TargetKind target) {
+const Decoded& CachedPicture(const Sheet& sheet, const Block& block, int frame, int face,
+                             TargetKind target, bool rows) {
   Cache& cache = TheCache();
   const Key key{sheet.base, sheet.serial, frame, static_cast<uint8_t>(face),
                 static_cast<uint8_t>(target)};
@@ -83,8 +84,15 @@ const Decoded& CachedFace(const Sheet& sheet, const Block& block, int frame, int
       cache.entries.erase(oldest);
     }
   }
-  it->second.lastUse = ++cache.clock;
-  return it->second.decoded;
+  Entry& entry = it->second;
+  if (rows && entry.decoded.rowOpaque.empty()) {
+    FillRows(entry.decoded);
+    cache.total -= entry.footprint;
+    entry.footprint = entry.decoded.Footprint();
+    cache.total += entry.footprint;
+  }
+  entry.lastUse = ++cache.clock;
+  return entry.decoded;
 }
 
 void FlushCache() {
@@ -129,8 +137,8 @@ int Draw(const void* sprite, const SprSurface* surface, int dx, int dy, int fram
   const int64_t left = int64_t{x} + dx, top = int64_t{y} + dy;
   const Rect visible = Visible(*surface, left, top, block.width, block.height);
   if (visible.Empty()) return kSprOk;
-  PaintDecoded(CachedFace(sheet, block, frame, face, kind), target, *surface, visible, left, top,
-               paint, 31);
+  PaintDecoded(CachedPicture(sheet, block, frame, face, kind, false), target, *surface, visible,
+               left, top, paint, 31);
   return kSprOk;
 }
 

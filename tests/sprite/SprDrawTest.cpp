@@ -2,7 +2,10 @@
 // texture texels), their zones, collisions and offsets.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "SpriteFixtures.h"
+#include "platform/CpuInfo.h"
 
 using namespace sprtest;
 
@@ -65,6 +68,72 @@ TEST_F(SprDraw, DrawsOpaqueAndTranslucentPixelsInsideTheClipInEveryFormat) {
                                   : Spr_AffTrs(sprite.data(), &clip, x, y, 0, alpha);
         ASSERT_EQ(r, kSprOk);
         ExpectDrawn(s, m_fixture.frames[0], format.block, x, y, alpha, clip, kBackground);
+      }
+  }
+}
+
+// The translucent draw in each processor form, over a destination of random pixels (the bits
+// outside the channels too): wide odd frames cut by the clip at odd columns, so that whole
+// vectors, their tails and rows started mid-vector all show. Every form gives the reference
+// blend, and the plain form's pixels, drawn again from the cache.
+TEST_F(SprDraw, EveryProcessorFormBlendsThePlainFormsPixels) {
+  const Format formats[] = {kFormats[0], kFormats[1], kFormats[2],
+                            {"x2r10g10b10 cut to 8 bits", {2, 22, 0, 12, 0, 2, 0}, 4},
+                            {"b4g4r4 in a 16-bit pixel", {1, 0, 4, 4, 4, 8, 4}, 2}};
+  std::vector<uint32_t> forms = {kCpuFpu, kCpuFpu | kCpuMmx | kCpuSse | kCpuSse2};
+  if (__builtin_cpu_supports("avx2")) forms.push_back(forms.back() | kCpuAvx2);
+  const uint32_t detected = CpuFeatureFlags;
+  authoring::SprFixture fixture;
+  fixture.frames.push_back({authoring::PatternPicture(45, 9, 3), 0, 0});
+  fixture.frames.push_back({authoring::PatternPicture(17, 5, 4), 1, 1});
+  const std::string file = authoring::BuildSpr(fixture);
+  struct Place {
+    int frame, x, y;
+    int clipLeft, clipRight;
+  } places[] = {{0, 3, 2, 0, 64}, {0, -5, 1, 1, 39}, {1, 20, 0, 23, 64}, {1, 50, 4, 0, 64}};
+  for (const Format& format : formats) {
+    Init(format.block);
+    Loaded sprite = Load("a.spr", file, false);
+    ASSERT_EQ(sprite.result, kSprOk);
+    const uint32_t channels = Pack(format.block, 0xFFFFFF);
+    for (const Place& place : places)
+      for (int alpha : {0, 14, 30}) {
+        Surface background(64, 12, format.bytes, 0);
+        std::mt19937 rng(static_cast<uint32_t>(alpha * 7 + place.x));
+        for (int y = 0; y < 12; ++y)
+          for (int x = 0; x < 64; ++x) background.Set(x, y, rng() >> (format.bytes == 2 ? 16 : 0));
+        std::vector<uint32_t> plain;
+        for (uint32_t features : forms) {
+          SCOPED_TRACE(std::string(format.name) + ", features " + std::to_string(features) +
+                       ", frame " + std::to_string(place.frame) + " at " +
+                       std::to_string(place.x) + ", alpha " + std::to_string(alpha));
+          Surface s = background;
+          const SprSurface clip = s.Clip(place.clipLeft, 1, place.clipRight, 11);
+          CpuFeatureFlags = features;
+          const int r = Spr_AffTrs(sprite.data(), &clip, place.x, place.y, place.frame, alpha);
+          CpuFeatureFlags = detected;
+          ASSERT_EQ(r, kSprOk);
+          const authoring::SprFrameFixture& frame = fixture.frames[place.frame];
+          for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 64; ++x) {
+              const int px = x - place.x - frame.dx, py = y - place.y - frame.dy;
+              const uint32_t under = background.Get(x, y);
+              uint32_t expected = under;
+              if (px >= 0 && py >= 0 && px < frame.picture.width && py < frame.picture.height &&
+                  x >= place.clipLeft && x < place.clipRight && y >= 1 && y < 11) {
+                const uint32_t argb = frame.picture.pixels[size_t(py) * frame.picture.width + px];
+                if (argb >> 24 >= 128)
+                  expected = (under & ~channels) |
+                             BlendRef(format.block, Pack(format.block, argb & 0xFFFFFF), under,
+                                      alpha);
+              }
+              ASSERT_EQ(s.Get(x, y), expected) << "pixel " << x << "," << y;
+            }
+          if (plain.empty())
+            plain = s.store;
+          else
+            EXPECT_EQ(s.store, plain);
+        }
       }
   }
 }

@@ -167,7 +167,7 @@ TEST_F(SpwDraw, WarmDrawsAllocateNothingAndTheFlushEmptiesTheCache) {
     ASSERT_EQ(Spr_AffTrs(spr.data(), &clip, 3, 4, 0, 12), kSprOk);
   };
   drawAll();
-  EXPECT_EQ(sprlib::CacheEntryCount(), 3u);  // the faces with pixels
+  EXPECT_EQ(sprlib::CacheEntryCount(), 4u);  // the faces with pixels and the SPR frame
   const long before = g_allocations;
   drawAll();
   drawAll();

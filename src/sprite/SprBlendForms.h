@@ -1,0 +1,169 @@
+// The vector forms of the sprite library's translucent rows, written once over a register
+// width `F` (SSE2 or AVX2 operations). Everything here has internal linkage: each form's file
+// compiles it for its own instruction set.
+#pragma once
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "sprite/SprLocal.h"
+
+namespace sprlib {
+namespace {
+
+// The plain form: pixel by pixel, the arithmetic every form gives.
+template <class T>
+inline T BlendPixel(T s, T d, uint32_t w, const uint32_t masks[3]) {
+  uint32_t out = d & ~(masks[0] | masks[1] | masks[2]);
+  for (int c = 0; c < 3; ++c) {
+    const uint64_t m = masks[c];
+    out |= static_cast<uint32_t>((((s & m) * w + (d & m) * (32 - w)) >> 5) & m);
+  }
+  return static_cast<T>(out);
+}
+template <class T>
+inline void BlendPlain(const T* s, const uint8_t* opaque, T* d, size_t n, uint32_t w,
+                       const Target& t) {
+  for (size_t k = 0; k < n; ++k)
+    if (opaque[k]) d[k] = BlendPixel<T>(s[k], d[k], w, t.masks);
+}
+
+// How a channel of a 16-bit pixel is mixed in a 16-bit lane, s * w + d * (32 - w) then / 32:
+// where it lies when its mask times 32 fits (kInPlace; kLow when it starts at bit 0, the result
+// then needing no mask), moved down to bit 0 first when it reaches the top bit (kTop, the red of
+// 565), else moved down and masked (kMoved, the red of 555).
+enum ChannelKind : int { kLow, kInPlace, kTop, kMoved, kChannelKinds };
+
+struct Channel16 {
+  int kind;
+  int low;         // the mask's lowest bit
+  uint16_t value;  // the mask moved down to bit 0
+  uint16_t mask;
+};
+inline Channel16 ChannelOf(uint32_t m) {
+  const int low = m ? __builtin_ctz(m) : 0;
+  const int kind = (m << 5) > 0xFFFF ? ((m & 0x8000) ? kTop : kMoved) : low ? kInPlace : kLow;
+  return {kind, low, static_cast<uint16_t>(m >> low), static_cast<uint16_t>(m)};
+}
+
+// One channel of sixteen-bit lanes s, d mixed at weights wa, wb, in its place in the pixel.
+template <class F, int Kind>
+inline typename F::V MixChannel(typename F::V s, typename F::V d, typename F::V wa,
+                                typename F::V wb, const typename F::V (&c)[3]) {
+  const auto& [value, mask, low] = c;
+  if (Kind == kLow || Kind == kInPlace) {
+    const auto x = F::Add16(F::Mul16(F::And(s, mask), wa), F::Mul16(F::And(d, mask), wb));
+    return Kind == kLow ? F::template Srli16<5>(x) : F::And(F::template Srli16<5>(x), mask);
+  }
+  const __m128i count = F::Low(low);
+  if (Kind == kTop) {
+    const auto x = F::Add16(F::Mul16(F::Srl16(s, count), wa), F::Mul16(F::Srl16(d, count), wb));
+    return F::Sll16(F::template Srli16<5>(x), count);
+  }
+  const auto a = F::And(F::Srl16(s, count), value), b = F::And(F::Srl16(d, count), value);
+  return F::Sll16(F::template Srli16<5>(F::Add16(F::Mul16(a, wa), F::Mul16(b, wb))), count);
+}
+
+// 16-bit pixels, channel by channel in 16-bit lanes (channels of kinds K0 <= K1 <= K2), the
+// weight 0 (d unchanged) on transparent pixels; Keep: the pixel has bits outside the channels.
+template <class F, int K0, int K1, int K2, bool Keep>
+void Blend16(const BlendRect& r, const Target& t, const int (&order)[3]) {
+  using V = typename F::V;
+  constexpr size_t kStep = F::kBytes / 2;
+  V c[3][3];  // by kind order: value, mask, shift count (in its low 64 bits)
+  for (int i = 0; i < 3; ++i) {
+    const Channel16 ch = ChannelOf(t.masks[order[i]]);
+    c[i][0] = F::Set16(ch.value);
+    c[i][1] = F::Set16(ch.mask);
+    c[i][2] = F::Count(ch.low);
+  }
+  const V keep = F::Set16(static_cast<uint16_t>(~(t.masks[0] | t.masks[1] | t.masks[2])));
+  const V weight = F::Set16(static_cast<uint16_t>(r.weight)), full = F::Set16(32);
+  for (size_t y = 0; y < r.rows; ++y) {
+    const auto* s = static_cast<const uint16_t*>(r.source) + y * r.sourcePitch;
+    const uint8_t* opaque = r.opaque + y * r.sourcePitch;
+    auto* d = static_cast<uint16_t*>(r.destination) + y * r.destinationPitch;
+    const size_t width = r.width, pitch = r.destinationPitch;
+    size_t k = 0;
+    for (; k + kStep <= width; k += kStep) {
+      _mm_prefetch(reinterpret_cast<const char*>(d + pitch + k), _MM_HINT_T0);
+      const V sv = F::Load(s + k), dv = F::Load(d + k);
+      const V wa = F::And(F::Flags16(opaque + k), weight), wb = F::Sub16(full, wa);
+      V out =
+          F::Or(MixChannel<F, K0>(sv, dv, wa, wb, c[0]), MixChannel<F, K1>(sv, dv, wa, wb, c[1]));
+      out = F::Or(out, MixChannel<F, K2>(sv, dv, wa, wb, c[2]));
+      if (Keep) out = F::Or(out, F::And(dv, keep));
+      F::Store(d + k, out);
+    }
+    BlendPlain(s + k, opaque + k, d + k, width - k, r.weight, t);
+  }
+}
+
+// Blend16 for the target's channel kinds: only the sorted kind triples are made.
+template <class F>
+using Blend16Fn = void (*)(const BlendRect&, const Target&, const int (&)[3]);
+template <class F, size_t I>
+constexpr Blend16Fn<F> Blend16Entry() {
+  constexpr int k0 = I / 32, k1 = I / 8 % 4, k2 = I / 2 % 4;
+  if constexpr (k0 <= k1 && k1 <= k2)
+    return &Blend16<F, k0, k1, k2, (I & 1) != 0>;
+  else
+    return nullptr;
+}
+template <class F>
+void Blend16Kinds(const BlendRect& r, const Target& t) {
+  static constexpr auto kTable = []<size_t... I>(std::index_sequence<I...>) {
+    return std::array<Blend16Fn<F>, sizeof...(I)>{Blend16Entry<F, I>()...};
+  }
+  (std::make_index_sequence<kChannelKinds * kChannelKinds * kChannelKinds * 2>());
+  int order[3] = {0, 1, 2}, kinds[3];
+  for (int i = 0; i < 3; ++i) kinds[i] = ChannelOf(t.masks[i]).kind;
+  std::sort(order, order + 3, [&](int a, int b) { return kinds[a] < kinds[b]; });
+  const bool keep = static_cast<uint16_t>(~(t.masks[0] | t.masks[1] | t.masks[2])) != 0;
+  kTable[((kinds[order[0]] * 4 + kinds[order[1]]) * 4 + kinds[order[2]]) * 2 + keep](r, t, order);
+}
+
+// 32-bit pixels of byte channels (the SSE2 form): the even and the odd bytes mixed in 16-bit
+// lanes, the other bytes kept.
+template <class F>
+void Blend32(const BlendRect& r, const Target& t) {
+  using V = typename F::V;
+  constexpr size_t kStep = F::kBytes / 4;
+  const V even = F::Set32(0x00FF00FFu);
+  const V mask = F::Set32(t.masks[0] | t.masks[1] | t.masks[2]);
+  const V weight = F::Set16(static_cast<uint16_t>(r.weight)), full = F::Set16(32);
+  for (size_t y = 0; y < r.rows; ++y) {
+    const auto* s = static_cast<const uint32_t*>(r.source) + y * r.sourcePitch;
+    const uint8_t* opaque = r.opaque + y * r.sourcePitch;
+    auto* d = static_cast<uint32_t*>(r.destination) + y * r.destinationPitch;
+    const size_t width = r.width;
+    size_t k = 0;
+    for (; k + kStep <= width; k += kStep) {
+      _mm_prefetch(reinterpret_cast<const char*>(d + r.destinationPitch + k), _MM_HINT_T0);
+      const V sv = F::Load(s + k), dv = F::Load(d + k);
+      const V wa = F::And(F::Flags32(opaque + k), weight), wb = F::Sub16(full, wa);
+      const V lo = F::Add16(F::Mul16(F::And(sv, even), wa), F::Mul16(F::And(dv, even), wb));
+      const V hi = F::Add16(F::Mul16(F::template Srli16<8>(sv), wa),
+                            F::Mul16(F::template Srli16<8>(dv), wb));
+      const V mixed = F::Or(F::And(F::template Srli16<5>(lo), even),
+                            F::AndNot(even, F::template Slli16<3>(hi)));
+      F::Store(d + k, F::Or(F::And(mixed, mask), F::AndNot(mask, dv)));
+    }
+    BlendPlain(s + k, opaque + k, d + k, width - k, r.weight, t);
+  }
+}
+
+}  // namespace
+
+// The forms' entry points.
+void Blend16Sse2(const BlendRect& rect, const Target& t);
+void Blend32Sse2(const BlendRect& rect, const Target& t);
+void Blend16Avx2(const BlendRect& rect, const Target& t);
+void Blend32Avx2(const BlendRect& rect, const Target& t);
+
+}  // namespace sprlib
