@@ -98,6 +98,12 @@ bool CCrossFade::BlendSurfaces(const CImage& source, CImage& destination, int fa
   }
 }
 
+bool CCrossFade::BlendsFormat(const CPixelFormat& format) {
+  const int green = MaskWidth(format.greenMask);
+  return format.bitsPerPixel == 16 ? green == 5 || green == 6
+                                   : format.bitsPerPixel == 32 && green == 8;
+}
+
 bool CCrossFade::BlendSurfacesInto(const CImage& source, const CImage& base, CImage& out,
                                    int factor) {
   if (source.pixels == nullptr || base.pixels == nullptr || out.pixels == nullptr ||

@@ -45,6 +45,8 @@ class CCrossFade : public CTransition {
   // pairs of each row are blended, an odd last pixel is base's. False, writing nothing, when the
   // format has no kernel or the images do not match out.
   static bool BlendSurfacesInto(const CImage& source, const CImage& base, CImage& out, int factor);
+  // The formats the blends take: 555 and 565 in 16 bits, 8-bit channels in 32.
+  static bool BlendsFormat(const CPixelFormat& format);
 
  protected:
   // The progress a blend uses: outside 0..1 (or NaN) it is the end.

@@ -27,10 +27,20 @@ void CFader::PrepareTarget() {
   if (m_target.pitch != 0) Clear(m_target, CColor(0u));
 }
 
+void CFader::CBlackRows::Cover(const CImage& image) {
+  Setup(image.width, image.height, image.format, 0, 0, 1);
+  const size_t bytes = size_t{image.width} * image.BytesPerPixel();
+  if (m_row.size() < bytes) m_row.assign(bytes, 0);
+  pitch = 0;
+  pixels = m_row.data();
+}
+
 CImage& CFader::PrepareBase() {
-  // The same black as PrepareTarget's, filled row by row: the fill then stays in the cache for
-  // the blend (a DirectDraw fill goes pixel by pixel in 16 bits, a whole-screen memset bypasses
-  // the cache).
+  if (m_target.pitch != 0 && BlendsFormat(m_target.format)) {
+    m_blackRows.Cover(m_target);
+    return m_blackRows;
+  }
+  // The same black as PrepareTarget's, filled row by row.
   if (m_target.pitch != 0) {
     FillRect(
         m_target,

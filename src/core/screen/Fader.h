@@ -1,6 +1,9 @@
 // Fade to black: the old screen darkened to black, then a script told that the screen is black.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "core/screen/CrossFade.h"
 
 namespace Vorngen {
@@ -27,11 +30,24 @@ class CFader : public CCrossFade {
   int GetScriptHandle() const { return m_script; }
 
  protected:
-  // The black target.
+  // The black target: in a format the blends take, rows that are all one row of zeros.
   CImage& PrepareBase() override;
 
  private:
+  // An image of another's size and format whose every row is one row of black (pitch 0): the
+  // blend then reads the old screen alone.
+  class CBlackRows : public CImage {
+   public:
+    void Lock(int) override {}
+    void Unlock() override {}
+    void Cover(const CImage& image);
+
+   private:
+    std::vector<uint8_t> m_row;
+  };
+
   int m_script = kNoScript;
+  CBlackRows m_blackRows;
 };
 
 }  // namespace Vorngen
