@@ -69,6 +69,9 @@ struct PairLanes {
     int window[2];  // first source pixel of each half's window, from the first block's start
     alignas(32) uint8_t p[32], q[32];
     alignas(32) uint16_t wa[16], wb[16], raw[16];
+    // The same lanes as floor averages avg(avg(p, b), c) (Averages16), when every tap allows.
+    alignas(32) uint8_t b[32], c[32];
+    alignas(32) uint16_t kept[16];  // raw | 0x7FFF: what R5G5B5 lanes keep of the average
   };
 
   static constexpr std::array<Pair, kPairs> Build() {
@@ -94,6 +97,17 @@ struct PairLanes {
           out.wa[8 * h + k] = lanes.wa[k];
           out.wb[8 * h + k] = lanes.wb[k];
           out.raw[8 * h + k] = lanes.raw[k];
+          out.kept[8 * h + k] = static_cast<uint16_t>(lanes.raw[k] | 0x7FFF);
+          // A copy: p, p, p; half and half: p, p, q; a quarter of p: p, q, q; three quarters:
+          // p, q, p.
+          const bool copy = lanes.wb[k] == 0, half = lanes.wa[k] == lanes.wb[k];
+          const int b = copy || half ? p : q, c = copy                                ? p
+                                                  : half || lanes.wa[k] < lanes.wb[k] ? q
+                                                                                      : p;
+          out.b[16 * h + 2 * k] = static_cast<uint8_t>(2 * b);
+          out.b[16 * h + 2 * k + 1] = static_cast<uint8_t>(2 * b + 1);
+          out.c[16 * h + 2 * k] = static_cast<uint8_t>(2 * c);
+          out.c[16 * h + 2 * k + 1] = static_cast<uint8_t>(2 * c + 1);
         }
       }
     return pairs;
@@ -110,6 +124,37 @@ struct PairLanes {
   static constexpr bool kOverruns = Overruns();
 };
 
+// Whether every mixing tap of a ratio weighs its two pixels in quarters: (p * wa + q * wb) >> 2
+// with wa + wb = 4, which floor averages give exactly, channel by channel:
+// (p + 3q) >> 2 = avg(avg(p, q), q) (an odd p + q makes p + 3q odd, so the inner floor loses
+// nothing the outer one keeps) and (2p + 2q) >> 2 = avg(p, q).
+constexpr bool InQuarters(const Ratio& r) {
+  for (int k = 0; k < r.out; ++k) {
+    const Tap& t = r.taps[k];
+    if (!t.Copy() && (t.shift != 2 || t.wa + t.wb != 4)) return false;
+  }
+  return true;
+}
+
+// The floor average of each channel of sixteen 16-bit pixels: the common bits plus half the
+// differing ones, each channel's lowest bit dropped before the halving (R5G5B5: bit 15 too;
+// it then holds the AND of the two top bits).
+template <bool G6>
+inline __m256i Average16(__m256i a, __m256i b) {
+  const __m256i halves = _mm256_set1_epi16(static_cast<short>(G6 ? 0xF7DE : 0x7BDE));
+  return _mm256_add_epi16(_mm256_and_si256(a, b),
+                          _mm256_srli_epi16(_mm256_and_si256(_mm256_xor_si256(a, b), halves), 1));
+}
+
+// A vector of the horizontal pass in quarters from its window and its p lanes.
+template <bool G6, typename Pair>
+inline __m256i QuarterVector16(__m256i window, __m256i p, const Pair& pair) {
+  const __m256i b = _mm256_shuffle_epi8(window, Load256Aligned(pair.b));
+  const __m256i c = _mm256_shuffle_epi8(window, Load256Aligned(pair.c));
+  const __m256i out = Average16<G6>(Average16<G6>(p, b), c);
+  return G6 ? out : _mm256_and_si256(out, Load256Aligned(pair.kept));
+}
+
 template <const Ratio& R, bool G6>
 void HorizontalRow16(const uint16_t* s, uint16_t* o) {
   using L = ScalerLanes<R>;
@@ -124,6 +169,10 @@ void HorizontalRow16(const uint16_t* s, uint16_t* o) {
           _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(s + pair.window[1]),
                               reinterpret_cast<const __m128i*>(s + pair.window[0]));
       const __m256i p = _mm256_shuffle_epi8(window, Load256Aligned(pair.p));
+      if constexpr (InQuarters(R)) {
+        Store256(o + 16 * i, QuarterVector16<G6>(window, p, pair));
+        continue;
+      }
       const __m256i q = _mm256_shuffle_epi8(window, Load256Aligned(pair.q));
       __m256i out = Mix16Lanes<G6>(p, q, Load256Aligned(pair.wa), Load256Aligned(pair.wb), shift);
       if (!G6) out = _mm256_or_si256(out, _mm256_and_si256(p, Load256Aligned(pair.raw)));
@@ -133,6 +182,72 @@ void HorizontalRow16(const uint16_t* s, uint16_t* o) {
   if (P::kOverruns) {
     HorizontalBlock16<R, G6>(s, o);
     HorizontalBlock16<R, G6>(s + L::kIn, o + L::kOut);
+  }
+}
+
+// The 5/4 scaler with both passes at once: each vector of the four rows' horizontal pass stays
+// in a register for the five output rows it makes (the vertical taps: a copy, a quarter, a
+// half, three quarters, a copy; the mixed rows of R5G5B5 drop bit 15).
+template <bool G6>
+inline __m256i Mixed16(__m256i v) {
+  return G6 ? v : _mm256_and_si256(v, _mm256_set1_epi16(0x7FFF));
+}
+template <bool G6>
+inline void QuarterColumn16(const __m256i (&h)[4], uint16_t* d, int pitch) {
+  const __m256i half01 = Average16<G6>(h[0], h[1]), half23 = Average16<G6>(h[2], h[3]);
+  Store256(d, h[0]);
+  Store256(d + pitch, Mixed16<G6>(Average16<G6>(half01, h[1])));
+  Store256(d + 2 * pitch, Mixed16<G6>(Average16<G6>(h[1], h[2])));
+  Store256(d + 3 * pitch, Mixed16<G6>(Average16<G6>(half23, h[2])));
+  Store256(d + 4 * pitch, h[3]);
+}
+
+constexpr bool SameTap(const Tap& a, const Tap& b) {
+  return a.a == b.a && a.wa == b.wa && a.b == b.b && a.wb == b.wb && a.shift == b.shift;
+}
+static_assert(InQuarters(k125) && SameTap(k125.taps[0], {0, 1, 0, 0, 0}) &&
+                  SameTap(k125.taps[1], {0, 1, 1, 3, 2}) &&
+                  SameTap(k125.taps[2], {1, 2, 2, 2, 2}) &&
+                  SameTap(k125.taps[3], {2, 3, 3, 1, 2}) && SameTap(k125.taps[4], {3, 1, 0, 0, 0}),
+              "QuarterColumn16 spells out the vertical taps of k125");
+
+template <bool G6>
+void Scale16x125(const uint16_t* src, uint16_t* dst, int rows, int pitch) {
+  using L = ScalerLanes<k125>;
+  using P = PairLanes<k125>;
+  constexpr int kRowIn = kScalerSourceWidth, kPairIn = 2 * L::kIn, kPairOut = 2 * L::kOut;
+  static_assert(kPairOut % 16 == 0);
+  constexpr int kWholePairs = P::kOverruns ? L::kBlocks / 2 - 1 : L::kBlocks / 2;
+  for (int g = 0; g < rows / 4; ++g) {
+    const uint16_t* s = src + static_cast<ptrdiff_t>(g) * 4 * kRowIn;
+    uint16_t* d = dst + static_cast<ptrdiff_t>(g) * 5 * pitch;
+    for (int b = 0; b < kWholePairs; ++b)
+      for (int i = 0; i < P::kPairs; ++i) {
+        const auto& pair = P::kPairsOf[i];
+        __m256i h[4];
+        for (int r = 0; r < 4; ++r) {
+          const uint16_t* at = s + r * kRowIn + b * kPairIn;
+          const __m256i window =
+              _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(at + pair.window[1]),
+                                  reinterpret_cast<const __m128i*>(at + pair.window[0]));
+          h[r] = QuarterVector16<G6>(window, _mm256_shuffle_epi8(window, Load256Aligned(pair.p)),
+                                     pair);
+        }
+        QuarterColumn16<G6>(h, d + b * kPairOut + 16 * i, pitch);
+      }
+    if constexpr (P::kOverruns) {
+      alignas(32) uint16_t tail[4][kPairOut];
+      for (int r = 0; r < 4; ++r) {
+        const uint16_t* at = s + r * kRowIn + kWholePairs * kPairIn;
+        HorizontalBlock16<k125, G6>(at, tail[r]);
+        HorizontalBlock16<k125, G6>(at + L::kIn, tail[r] + L::kOut);
+      }
+      for (int x = 0; x < kPairOut; x += 16) {
+        const __m256i h[4] = {Load256Aligned(tail[0] + x), Load256Aligned(tail[1] + x),
+                              Load256Aligned(tail[2] + x), Load256Aligned(tail[3] + x)};
+        QuarterColumn16<G6>(h, d + kWholePairs * kPairOut + x, pitch);
+      }
+    }
   }
 }
 
@@ -225,6 +340,19 @@ inline __m256i Blend32x8(__m256i b, __m256i s, __m256i g, __m256i f) {
   return _mm256_packus_epi16(lo, hi);
 }
 
+// The whole vectors of a row of the vertical pass whose tap weighs in quarters.
+template <bool G6>
+void QuarterRow16(const Tap& t, const uint16_t* p, const uint16_t* q, uint16_t* o, int width) {
+  const __m256i kept = _mm256_set1_epi16(0x7FFF);
+  for (int x = 0; x + 16 <= width; x += 16) {
+    const __m256i a = Load256(p + x), b = Load256(q + x);
+    const __m256i half = Average16<G6>(a, b);
+    __m256i out = t.wa == t.wb ? half : Average16<G6>(half, t.wa < t.wb ? b : a);
+    if (!G6) out = _mm256_and_si256(out, kept);
+    Store256(o + x, out);
+  }
+}
+
 struct Avx2Steps {
   static void MixRow16(const Layout16& l, const Tap& t, const uint16_t* p, const uint16_t* q,
                        uint16_t* o, int width) {
@@ -232,6 +360,10 @@ struct Avx2Steps {
     const __m128i sh = Count(t.shift);
     const bool g6 = l.greenMask == 0x3F;
     int x = 0;
+    if (t.shift == 2 && t.wa + t.wb == 4) {  // in quarters: floor averages (InQuarters)
+      g6 ? QuarterRow16<true>(t, p, q, o, width) : QuarterRow16<false>(t, p, q, o, width);
+      x = width / 16 * 16;
+    }
     for (; x + 16 <= width; x += 16) {
       const __m256i a = Load256(p + x), b = Load256(q + x);
       Store256(o + x,
@@ -331,8 +463,8 @@ using Form = FrameKernelForm<Avx2Steps>;
 const FrameKernels& Avx2FrameKernels() {
   static const FrameKernels kernels = [] {
     FrameKernels k = SimdFrameKernels();
-    k.scale555x125 = Form::S555x125;
-    k.scale565x125 = Form::S565x125;
+    k.scale555x125 = Scale16x125<false>;
+    k.scale565x125 = Scale16x125<true>;
     k.scale555x160 = Form::S555x160;
     k.scale565x160 = Form::S565x160;
     k.scale24To565x125 = Form::S24To565x125;
