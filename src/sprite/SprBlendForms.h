@@ -16,6 +16,11 @@
 namespace sprlib {
 namespace {
 
+// Destination rows lie a pitch apart, each too short for the hardware to prefetch: a row ahead
+// is asked for while one is blended (16-bit rows, shorter, this many ahead; 32-bit ones the
+// next: the distances measured best).
+constexpr size_t kAhead16 = 4;
+
 // The plain form: pixel by pixel, the arithmetic every form gives.
 template <class T>
 inline T BlendPixel(T s, T d, uint32_t w, const uint32_t masks[3]) {
@@ -91,7 +96,7 @@ void Blend16(const BlendRect& r, const Target& t, const int (&order)[3]) {
     const size_t width = r.width, pitch = r.destinationPitch;
     size_t k = 0;
     for (; k + kStep <= width; k += kStep) {
-      _mm_prefetch(reinterpret_cast<const char*>(d + pitch + k), _MM_HINT_T0);
+      _mm_prefetch(reinterpret_cast<const char*>(d + kAhead16 * pitch + k), _MM_HINT_T0);
       const V sv = F::Load(s + k), dv = F::Load(d + k);
       const V wa = F::And(F::Flags16(opaque + k), weight), wb = F::Sub16(full, wa);
       V out =
@@ -105,10 +110,9 @@ void Blend16(const BlendRect& r, const Target& t, const int (&order)[3]) {
 }
 
 // Blend16 for the target's channel kinds: only the sorted kind triples are made.
-template <class F>
 using Blend16Fn = void (*)(const BlendRect&, const Target&, const int (&)[3]);
 template <class F, size_t I>
-constexpr Blend16Fn<F> Blend16Entry() {
+constexpr Blend16Fn Blend16Entry() {
   constexpr int k0 = I / 32, k1 = I / 8 % 4, k2 = I / 2 % 4;
   if constexpr (k0 <= k1 && k1 <= k2)
     return &Blend16<F, k0, k1, k2, (I & 1) != 0>;
@@ -118,7 +122,7 @@ constexpr Blend16Fn<F> Blend16Entry() {
 template <class F>
 void Blend16Kinds(const BlendRect& r, const Target& t) {
   static constexpr auto kTable = []<size_t... I>(std::index_sequence<I...>) {
-    return std::array<Blend16Fn<F>, sizeof...(I)>{Blend16Entry<F, I>()...};
+    return std::array<Blend16Fn, sizeof...(I)>{Blend16Entry<F, I>()...};
   }
   (std::make_index_sequence<kChannelKinds * kChannelKinds * kChannelKinds * 2>());
   int order[3] = {0, 1, 2}, kinds[3];
