@@ -1,6 +1,8 @@
 // Sprite library benchmarks: a 128x128 SPR frame drawn opaque and translucent into 640x480x16
-// and 1024x768x32 surfaces (argument 0 and 1), beside a keyed BlitImageRect and a memcpy of the
-// same area; SPW face painting with the decoded-face cache warm and flushed before each draw.
+// and 1024x768x32 surfaces (argument 0 and 1; the frame stays decoded in the library's cache
+// after the first draw, as in the game), beside a keyed BlitImageRect and a memcpy of the same
+// bytes between page-aligned buffers; SPW face painting with the decoded-face cache warm and
+// flushed before each draw.
 // Counter "frames": frames drawn per second (k/s: per millisecond).
 // bench-libs: sprite authoring image
 #include <benchmark/benchmark.h>
