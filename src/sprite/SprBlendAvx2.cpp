@@ -2,10 +2,13 @@
 // pragma, run only when the feature word has kCpuAvx2.
 #include <immintrin.h>
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
-#include "sprite/SprLocal.h"  // before the pragma: its library code stays plain
+#include "sprite/SprLocal.h"  // before the pragma: library code stays plain
 
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
