@@ -11,6 +11,7 @@
 #include "host/PresentRows.h"
 #include "host/SdlGlContext.h"
 #include "host/SdlKeyMap.h"
+#include "host/SdlRenderer.h"
 #include "host/ShownFrame.h"
 #include "host/X11Keys.h"
 #include "host/X11Window.h"
@@ -44,19 +45,6 @@ uint32_t FirstCodePoint(const char* text, bool& several) {
   }
   several = s[i] != 0;
   return cp;
-}
-
-// An OpenGL renderer of SDL's whose GL draws on the processor: presenting through it costs
-// several times what a copy into the window's own surface does.
-bool OnSoftwareGl(SDL_Renderer* renderer) {
-  SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0 ||
-      !SDL_GL_GetCurrentContext())
-    return false;
-  using GetString = const unsigned char* (*)(unsigned);
-  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  constexpr unsigned kGlRenderer = 0x1F01;
-  return getString && IsSoftwareGlRenderer(reinterpret_cast<const char*>(getString(kGlRenderer)));
 }
 
 int ButtonIndex(uint8_t sdlButton) {
@@ -211,16 +199,7 @@ bool CSdlDisplay::Open(const char* title, int width, int height, bool fullScreen
     int at = fullScreen ? 0 : SDL_WINDOWPOS_CENTERED;
     m_window = SDL_CreateWindow("", at, at, width, height, SDL_WINDOW_HIDDEN);
     if (!m_window) return Fail("SDL_CreateWindow");
-    m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (m_renderer && OnSoftwareGl(m_renderer)) {
-      SDL_DestroyRenderer(m_renderer);
-      m_renderer = nullptr;
-    }
-    if (!m_renderer) {
-      // The window's own surface, not one SDL would draw through an accelerated renderer.
-      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-      m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
-    }
+    m_renderer = CreateWindowRenderer(m_window);
     if (!m_renderer) {
       Fail("SDL_CreateRenderer");
       SDL_DestroyWindow(m_window);
