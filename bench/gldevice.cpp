@@ -1,6 +1,6 @@
 // The OpenGL render device on llvmpipe (offscreen, default threads): DrawPrimitive calls a
-// second for triangle lists of 3, 300 and 30,000 vertices of diffuse colour into a 640 x 480
-// x8r8g8b8 target, each call finished, beside the bare GL draw of the same work: the same
+// second for triangle lists of 3, 300 and 30,000 vertices of diffuse colour and alpha into a 640 x
+// 480 x8r8g8b8 target, each call finished, beside the bare GL draw of the same work: the same
 // 40-byte vertices uploaded into a fresh buffer store, the same perspective divide by rhw and
 // half-pixel shift, drawn with glDrawArrays into the same framebuffer (an RGBA8 texture with a
 // 24-bit depth buffer, the depth test off) and finished. In real time, since llvmpipe draws on
@@ -74,8 +74,11 @@ void BM_DeviceDrawPrimitive(benchmark::State& state) {
     state.SkipWithError("no device");
     return;
   }
+  // Colour and alpha from the diffuse colour, as the reference draws them.
   device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
   device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
   const std::vector<Vertex> vertices = Triangles(static_cast<int>(state.range(0)));
   host::CGlRenderer& renderer = *mesa->context->Renderer();
   for (auto _ : state) {
