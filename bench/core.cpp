@@ -1,6 +1,8 @@
 // Frame-step overhead of the engine core with the null subsystems: an idle frame over a current
 // level, and a frame that runs a level load and change (which ends it early); and the share of
-// a processor that the scheduler loop takes on an idle screen, against polling.
+// a processor that the scheduler loop takes on frames that draw and present nothing (an empty
+// interface, presenting skipped), against polling: the loop's own cost. The sample game's real
+// menu and panorama, drawn and presented, are bench_game's rows.
 // bench-libs: core world
 #include "core/Core.h"
 
@@ -78,6 +80,8 @@ void BM_IdleCpuShare(benchmark::State& state, double period) {
   }
   state.counters["cpu_share"] = cpu / wall;
   state.counters["frames_per_s"] = g_idleFrames / wall;
+  state.SetLabel(period > 0 ? "the scheduler loop on empty frames, sleeping between them"
+                            : "reference: the same loop polling");
   CCore::SetInstance(nullptr);
 }
 BENCHMARK_CAPTURE(BM_IdleCpuShare, engine_period, kEngineTaskPeriod)

@@ -3,7 +3,9 @@
 // present of the same frame on a window and renderer made as the host display makes them (lock
 // the streaming texture, copy the rows in, unlock, copy it to the window, present). At 16 bits
 // both sides upload what the host display uploads for the renderer SDL gives: the rows as they
-// are to an accelerated renderer, rows widened to 32 bits to a software one.
+// are to an accelerated renderer, rows widened to 32 bits to a software one. The host display
+// presents a new frame each time (its clear, between two presents, not timed), and, at 32 bits,
+// the same frame again, which it leaves unpresented.
 // bench-libs: display SDL2::SDL2
 #include "host/Display.h"
 
@@ -12,11 +14,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "display/DirectDrawWindow.h"
 #include "display/DirectX.h"
 #include "host/PresentRows.h"
+#include "host/SdlRenderer.h"
 
 namespace {
 
@@ -34,6 +38,7 @@ const bool kEnvironment = [] {
 
 void BM_Present(benchmark::State& state) {
   const int bits = static_cast<int>(state.range(0));
+  const bool newFrames = state.range(1) != 0;
   std::unique_ptr<host::CHostDisplay> previous = host::SetDisplay(host::CreateSdlDisplay());
   for (auto it = CDirectDraw::DriverBegin(); it != CDirectDraw::DriverEnd(); ++it)
     if (it->name == "display") CDirectDraw::Driver(*it);
@@ -44,13 +49,22 @@ void BM_Present(benchmark::State& state) {
     if (static_cast<int>(BackBufferSurface.format.bitsPerPixel) != bits)
       state.SkipWithError("the back buffer did not take the mode's bits");
     Clear(BackBufferSurface, CColor(0xFF336699));
-    for (auto _ : state) window.Flip();
+    bool odd = false;
+    for (auto _ : state) {
+      if (newFrames) {
+        state.PauseTiming();
+        Clear(BackBufferSurface, CColor(odd ? 0xFF336699 : 0xFF3366AA));
+        odd = !odd;
+        state.ResumeTiming();
+      }
+      window.Flip();
+    }
+    state.SetLabel(newFrames ? "a new frame each time" : "the same frame again");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight * bits / 8);
   }
   ReleaseDirectXObjects();
   host::SetDisplay(std::move(previous));
 }
-BENCHMARK(BM_Present)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
 
 // The same frame through SDL alone, on a window and renderer made as the host display makes
 // them, with a streaming texture of the back buffer's own format.
@@ -62,9 +76,7 @@ void BM_PresentBareSdl(benchmark::State& state) {
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   SDL_Window* window = SDL_CreateWindow("Ombra", 0, 0, kWidth, kHeight, SDL_WINDOW_HIDDEN);
-  SDL_Renderer* renderer =
-      window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC) : nullptr;
-  if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  SDL_Renderer* renderer = window ? host::CreateWindowRenderer(window) : nullptr;
   if (renderer) {
     SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     SDL_RenderSetLogicalSize(renderer, kWidth, kHeight);
@@ -101,7 +113,9 @@ void BM_PresentBareSdl(benchmark::State& state) {
       SDL_RenderPresent(renderer);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight * bits / 8);
-    state.SetLabel(bits == 32 ? "rgb888" : widen ? "565 widened to rgb888" : "rgb565");
+    state.SetLabel(std::string("reference: bare SDL, ") + (bits == 32 ? "rgb888"
+                                                           : widen    ? "565 widened to rgb888"
+                                                                      : "rgb565"));
     SDL_DestroyTexture(texture);
   } else {
     state.SkipWithError(SDL_GetError());
@@ -110,6 +124,10 @@ void BM_PresentBareSdl(benchmark::State& state) {
   if (window) SDL_DestroyWindow(window);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
-BENCHMARK(BM_PresentBareSdl)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
+// Each depth beside its reference.
+BENCHMARK(BM_Present)->Args({16, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentBareSdl)->Arg(16)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Present)->Args({32, 1})->Args({32, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentBareSdl)->Arg(32)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,21 +1,29 @@
-// The sample game headless on the memory display over the demo data root, as the demo tests run
-// it (intro movies skipped, scheduler passes 17 ms apart on a stepped clock): the start-up from
-// CreateEngine to the first frame that shows the main menu, and one whole frame of a scene as a
-// share of 16.7 ms: the first room (arg 0: sprites over a fixed view, the HUD with its digits
-// and gauge) or the lantern's panorama (arg 1: its view turning every frame under the mouse, a
-// bird sprite, the lamp, the title text, the HUD). CreateEngine's one-second settle
-// wait (and DestroyEngine's) is taken on the stepped clock, so it costs no wall time: the start-up
-// row is the work after that wait.
-// bench-libs: app_startup authoring
+// The sample game at 1024 x 768 over the demo data root, on the program's SDL display headless
+// (SDL's dummy video and audio drivers: SDL's software renderer, each frame presented through
+// it as in the program), intro movies skipped, scheduler passes 17 ms apart on a stepped clock:
+// the start-up from CreateEngine to the first frame that shows the main menu, and one whole
+// frame as a share of 16.7 ms (at 60 frames a second, the share of a processor it takes): the
+// main menu standing still (arg 2), the first room (arg 0: sprites over a fixed view, the HUD
+// with its digits and gauge) or the lantern's panorama (arg 1: its view turning every frame
+// under the mouse, a bird sprite, the lamp, the title text, the HUD). Beside them, the
+// reference: a bare SDL present of a 1024 x 768 frame (a streaming texture locked and filled,
+// copied to the window and presented, through SDL's software renderer on the same driver).
+// CreateEngine's one-second settle wait (and DestroyEngine's) is taken on the stepped clock,
+// so it costs no wall time: the start-up row is the work after that wait.
+// bench-libs: app_startup authoring SDL2::SDL2
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Startup.h"
 #include "authoring/CoreRootWriter.h"
@@ -27,7 +35,7 @@
 #include "game/GameCore.h"
 #include "game/screens/MenuScreen.h"
 #include "host/Clock.h"
-#include "host/MemoryDisplay.h"
+#include "host/Display.h"
 #include "platform/Task.h"
 
 using namespace Vorngen;
@@ -61,7 +69,16 @@ class SteppedClock : public host::IClockSource {
   host::SleepFunction m_previousSleep;
 };
 
-// The demo data root and config in a temporary folder, and the memory display.
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+
+// SDL without a screen or a sound device, before SDL starts.
+void HeadlessSdl() {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+// The demo data root and a config choosing 1024 x 768, in a temporary folder.
 struct DemoRoot {
   DemoRoot() {
     std::string pattern = (std::filesystem::temp_directory_path() / "ombra-game-XXXXXX").string();
@@ -70,7 +87,7 @@ struct DemoRoot {
     root = folder + "/datas/";
     exe = folder + "/bin";
     ok = ok && authoring::WriteCoreDataRoot(root, &error) &&
-         authoring::WriteEngineConfig(exe, root, {}, &error);
+         authoring::WriteEngineConfig(exe, root, {{"bScreenResolution", "2"}}, &error);
   }
   ~DemoRoot() {
     std::error_code ec;
@@ -85,12 +102,13 @@ CMenuInterface* ShownMainMenu() {
   return menu && menu->IsMenuShown() ? menu : nullptr;
 }
 
-// One engine on the memory display; everything it set put back when it goes.
+// One engine on the SDL display; everything it set put back when it goes.
 class Engine {
  public:
   Engine(SteppedClock& clock, const DemoRoot& root) : m_clock(clock) {
     ::ResetTaskSchedulerForTest();
-    m_previous = host::SetDisplay(std::make_unique<host::CMemoryDisplay>());
+    HeadlessSdl();
+    m_previous = host::SetDisplay(host::CreateSdlDisplay());
     m_created = CreateEngine(root.exe);
   }
   ~Engine() {
@@ -164,17 +182,23 @@ void BM_FrameOfTheSampleGame(benchmark::State& state) {
     state.SkipWithError("the engine does not reach its main menu");
     return;
   }
-  CGameCore::Get()->CloseActiveModule();
   CCore* core = CCore::GetInstance();
-  const bool panorama = state.range(0) != 0;
-  const std::string scene = panorama ? "Lanterne" : "Salle";
-  if (core->GetScriptManager().DoString(
-          ("SetStateLevel(\"Demo\", \"Phare\", \"" + scene + "\", \"\")").c_str()) != 0) {
-    state.SkipWithError("the scene does not load");
+  if (core->GetGameWidth() != kWidth || core->GetGameHeight() != kHeight) {
+    state.SkipWithError("the game does not run at 1024 x 768");
     return;
   }
+  const bool menu = state.range(0) == 2, panorama = state.range(0) == 1;
   InputState.mouseX = 300;  // over no zone
   InputState.mouseY = 330;
+  if (!menu) {
+    CGameCore::Get()->CloseActiveModule();
+    const std::string scene = panorama ? "Lanterne" : "Salle";
+    if (core->GetScriptManager().DoString(
+            ("SetStateLevel(\"Demo\", \"Phare\", \"" + scene + "\", \"\")").c_str()) != 0) {
+      state.SkipWithError("the scene does not load");
+      return;
+    }
+  }
   for (int i = 0; i < 200 && (i < 3 || core->IsTransitionRunning()); ++i) engine.Pass();
   for (int i = 0; i < 30; ++i) engine.Pass();  // the money counted in
   if (panorama) InputState.mouseX = 40;        // off the middle: the view turns every frame
@@ -184,8 +208,56 @@ void BM_FrameOfTheSampleGame(benchmark::State& state) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
       double(state.iterations());
   state.counters["% of 16.7 ms"] = 100.0 * frame / 16.7e-3;
-  state.SetLabel(core->GetCurSceneName());
+  state.SetLabel(menu ? std::string("the main menu, presented")
+                      : std::string(core->GetCurSceneName()) + ", presented");
 }
-BENCHMARK(BM_FrameOfTheSampleGame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reference: one 1024 x 768 x8r8g8b8 frame presented by SDL alone, as the display presents
+// a new frame.
+void BM_BareSdlPresent(benchmark::State& state) {
+  HeadlessSdl();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    state.SkipWithError(SDL_GetError());
+    return;
+  }
+  SDL_Window* window = SDL_CreateWindow("", 0, 0, kWidth, kHeight, 0);
+  SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+  SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
+                                                      SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight)
+                                  : nullptr;
+  std::vector<uint32_t> frame(kWidth * kHeight);
+  for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint32_t>(i * 2654435761u);
+  if (!texture) state.SkipWithError(SDL_GetError());
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    if (!texture) break;
+    void* pixels = nullptr;
+    int pitch = 0;
+    SDL_LockTexture(texture, nullptr, &pixels, &pitch);
+    for (int y = 0; y < kHeight; ++y)
+      std::memcpy(static_cast<uint8_t*>(pixels) + y * pitch, &frame[y * kWidth], kWidth * 4);
+    SDL_UnlockTexture(texture);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+    benchmark::DoNotOptimize(pixels);
+  }
+  const double each =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+      double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  state.counters["% of 16.7 ms"] = 100.0 * each / 16.7e-3;
+  state.SetLabel("reference: a bare SDL present of 1024 x 768");
+  if (texture) SDL_DestroyTexture(texture);
+  if (renderer) SDL_DestroyRenderer(renderer);
+  if (window) SDL_DestroyWindow(window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+BENCHMARK(BM_FrameOfTheSampleGame)
+    ->Arg(2)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_BareSdlPresent)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

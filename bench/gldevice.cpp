@@ -1,8 +1,10 @@
 // The OpenGL render device on llvmpipe (offscreen, default threads): DrawPrimitive calls a
-// second for triangle lists of 3, 300 and 30,000 vertices into a 640 x 480 x8r8g8b8 target,
-// each call finished, beside the bare GL draw of the same vertices (one buffer upload and one
-// glDrawArrays into a framebuffer object of the same size, finished); in real time, since
-// llvmpipe draws on threads of its own. Without an EGL context the rows are skipped.
+// second for triangle lists of 3, 300 and 30,000 vertices of diffuse colour and alpha into a 640 x
+// 480 x8r8g8b8 target, each call finished, beside the bare GL draw of the same work: the same
+// 40-byte vertices uploaded into a fresh buffer store, the same perspective divide by rhw and
+// half-pixel shift, drawn with glDrawArrays into the same framebuffer (an RGBA8 texture with a
+// 24-bit depth buffer, the depth test off) and finished. In real time, since llvmpipe draws on
+// threads of its own. Without an EGL context the rows are skipped.
 // bench-libs: display host EGL OpenGL
 #define GL_GLEXT_PROTOTYPES
 #include "display/GlDevice.h"
@@ -72,8 +74,11 @@ void BM_DeviceDrawPrimitive(benchmark::State& state) {
     state.SkipWithError("no device");
     return;
   }
+  // Colour and alpha from the diffuse colour, as the reference draws them.
   device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
   device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
   const std::vector<Vertex> vertices = Triangles(static_cast<int>(state.range(0)));
   host::CGlRenderer& renderer = *mesa->context->Renderer();
   for (auto _ : state) {
@@ -84,12 +89,14 @@ void BM_DeviceDrawPrimitive(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
   state.counters["vertices/s"] = benchmark::Counter(
       static_cast<double>(state.iterations() * vertices.size()), benchmark::Counter::kIsRate);
+  state.SetLabel("DrawPrimitive of diffuse triangles, finished");
   device->Release();
   target->Release();
   directDraw->Release();
 }
 
-// The reference: the same vertices through a bare GL 3.3 draw, diffuse colour only.
+// The reference: the same vertices through a bare GL 3.3 draw, diffuse colour only, into a
+// target made as the device makes its own.
 void BM_BareGlDraw(benchmark::State& state) {
   OffscreenGl* mesa = Mesa();
   if (!mesa) {
@@ -101,7 +108,11 @@ void BM_BareGlDraw(benchmark::State& state) {
 layout(location = 0) in vec4 p;
 layout(location = 1) in vec4 c;
 out vec4 colour;
-void main() { gl_Position = vec4(p.x / 320.0 - 1.0, p.y / 240.0 - 1.0, p.z * 2.0 - 1.0, 1.0); colour = c; }
+void main() {
+  float w = 1.0 / p.w;
+  gl_Position = vec4(((p.xy + 0.5) * vec2(1.0 / 320.0, 1.0 / 240.0) - 1.0) * w, (2.0 * p.z - 1.0) * w, w);
+  colour = c;
+}
 )";
   static const char* kFragment = R"(#version 330 core
 in vec4 colour;
@@ -118,13 +129,18 @@ void main() { result = colour; }
     glDeleteShader(shader);
   }
   glLinkProgram(program);
-  GLuint framebuffer = 0, colour = 0, vao = 0, buffer = 0;
+  GLuint framebuffer = 0, colour = 0, depth = 0, vao = 0, buffer = 0;
   glGenFramebuffers(1, &framebuffer);
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  glGenRenderbuffers(1, &colour);
-  glBindRenderbuffer(GL_RENDERBUFFER, colour);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+  glGenTextures(1, &colour);
+  glBindTexture(GL_TEXTURE_2D, colour);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+  glGenRenderbuffers(1, &depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kWidth, kHeight);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
   glViewport(0, 0, kWidth, kHeight);
   glGenVertexArrays(1, &vao);
   glBindVertexArray(vao);
@@ -147,14 +163,21 @@ void main() { result = colour; }
   state.SetItemsProcessed(state.iterations());
   state.counters["vertices/s"] = benchmark::Counter(
       static_cast<double>(state.iterations() * vertices.size()), benchmark::Counter::kIsRate);
+  state.SetLabel("reference: glBufferData + glDrawArrays of the same vertices, finished");
   glDeleteBuffers(1, &buffer);
   glDeleteVertexArrays(1, &vao);
-  glDeleteRenderbuffers(1, &colour);
+  glDeleteRenderbuffers(1, &depth);
+  glDeleteTextures(1, &colour);
   glDeleteFramebuffers(1, &framebuffer);
   glDeleteProgram(program);
 }
 
 }  // namespace
 
-BENCHMARK(BM_DeviceDrawPrimitive)->Arg(3)->Arg(300)->Arg(30000)->UseRealTime();
-BENCHMARK(BM_BareGlDraw)->Arg(3)->Arg(300)->Arg(30000)->UseRealTime();
+// Each size beside its reference.
+BENCHMARK(BM_DeviceDrawPrimitive)->Arg(3)->UseRealTime();
+BENCHMARK(BM_BareGlDraw)->Arg(3)->UseRealTime();
+BENCHMARK(BM_DeviceDrawPrimitive)->Arg(300)->UseRealTime();
+BENCHMARK(BM_BareGlDraw)->Arg(300)->UseRealTime();
+BENCHMARK(BM_DeviceDrawPrimitive)->Arg(30000)->UseRealTime();
+BENCHMARK(BM_BareGlDraw)->Arg(30000)->UseRealTime();

@@ -37,19 +37,18 @@ void main() {
 }
 )";
 
-// Operations and arguments as Direct3D numbers them.
-constexpr const char* kFragmentShader = R"(#version 330 core
+// Operations and arguments as Direct3D numbers them. Each combination of stages, specular and
+// alpha test gets a program of its own, compiled with the combination as constants (the
+// preamble of ProgramSource): the compiler then drops every branch, texture read and input the
+// combination does not use, which a software GL would otherwise run for every pixel.
+constexpr const char* kFragmentShader = R"(
 in vec4 vDiffuse;
 in vec4 vSpecular;
 in vec2 vTex0;
 in vec2 vTex1;
 uniform sampler2D uTexture0;
 uniform sampler2D uTexture1;
-uniform ivec4 uColor[2];  // operation, argument 1, argument 2, coordinate pair
-uniform ivec4 uAlpha[2];  // operation, argument 1, argument 2
 uniform vec4 uFactor;
-uniform int uSpecular;
-uniform int uAlphaFunc;
 uniform float uAlphaRef;
 out vec4 fragColour;
 vec4 Argument(int a, vec4 current, vec4 texel) {
@@ -85,22 +84,25 @@ bool Passes(int f, float a, float ref) {
   if (f == 7) return a >= ref;
   return true;
 }
+// colour: operation, argument 1, argument 2; alpha: the same.
+vec4 Stage(ivec3 colour, ivec3 alpha, vec4 current, vec4 texel) {
+  vec3 rgb = Operate(colour.x, Argument(colour.y, current, texel),
+                     Argument(colour.z, current, texel)).rgb;
+  float a = current.a;
+  if (alpha.x != 1)
+    a = Operate(alpha.x, Argument(alpha.y, current, texel), Argument(alpha.z, current, texel)).a;
+  return vec4(rgb, a);
+}
 void main() {
   vec4 current = vDiffuse;
-  for (int s = 0; s < 2; ++s) {
-    if (uColor[s].x == 1) break;
-    vec2 uv = uColor[s].w == 1 ? vTex1 : vTex0;
-    vec4 texel = s == 0 ? texture(uTexture0, uv) : texture(uTexture1, uv);
-    vec3 colour = Operate(uColor[s].x, Argument(uColor[s].y, current, texel),
-                          Argument(uColor[s].z, current, texel)).rgb;
-    float alpha = current.a;
-    if (uAlpha[s].x != 1)
-      alpha = Operate(uAlpha[s].x, Argument(uAlpha[s].y, current, texel),
-                      Argument(uAlpha[s].z, current, texel)).a;
-    current = vec4(colour, alpha);
-  }
-  if (uSpecular != 0) current.rgb = min(current.rgb + vSpecular.rgb, vec3(1.0));
-  if (!Passes(uAlphaFunc, floor(current.a * 255.0 + 0.5), uAlphaRef)) discard;
+#ifdef COLOR0
+  current = Stage(COLOR0, ALPHA0, current, texture(uTexture0, COORD0 == 1 ? vTex1 : vTex0));
+#endif
+#ifdef COLOR1
+  current = Stage(COLOR1, ALPHA1, current, texture(uTexture1, COORD1 == 1 ? vTex1 : vTex0));
+#endif
+  if (SPECULAR != 0) current.rgb = min(current.rgb + vSpecular.rgb, vec3(1.0));
+  if (!Passes(ALPHA_FUNC, floor(current.a * 255.0 + 0.5), uAlphaRef)) discard;
   fragColour = current;
 }
 )";
@@ -121,18 +123,8 @@ out vec4 fragColour;
 void main() { fragColour = vec4(texture(uImage, vUv).rgb, 1.0); }
 )";
 
-enum Uniform {
-  kScale,
-  kTexture0,
-  kTexture1,
-  kColor,
-  kAlpha,
-  kFactor,
-  kSpecular,
-  kAlphaFunc,
-  kAlphaRef,
-  kShowImage
-};
+// The most draw programs kept; the oldest goes when a new one would pass it.
+constexpr size_t kMostPrograms = 64;
 
 struct FormatInfo {
   GLint internal;
@@ -191,7 +183,8 @@ GLenum AddressMode(uint8_t d3d) {
   }
 }
 
-GLuint Compile(GLenum kind, const char* source, std::string& error) {
+GLuint Compile(GLenum kind, const std::string& text, std::string& error) {
+  const char* source = text.c_str();
   GLuint shader = glCreateShader(kind);
   glShaderSource(shader, 1, &source, nullptr);
   glCompileShader(shader);
@@ -207,7 +200,7 @@ GLuint Compile(GLenum kind, const char* source, std::string& error) {
   return shader;
 }
 
-GLuint Link(const char* vertex, const char* fragment, std::string& error) {
+GLuint Link(const std::string& vertex, const std::string& fragment, std::string& error) {
   GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
   GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, fragment, error) : 0;
   if (!fs) {
@@ -234,6 +227,39 @@ GLuint Link(const char* vertex, const char* fragment, std::string& error) {
 
 bool g_failSetupForTest = false;
 
+// The part of a draw state a draw program is made for: the texture stages up to the first
+// disabled one, then specular and the alpha comparison.
+std::array<uint8_t, 16> ProgramKey(const GlDrawState& state) {
+  std::array<uint8_t, 16> key{};
+  size_t i = 0;
+  for (const GlTextureStage& stage : state.stages) {
+    if (stage.colorOp == 1) break;
+    for (uint8_t value : {stage.colorOp, stage.colorArg1, stage.colorArg2, stage.coordIndex,
+                          stage.alphaOp, stage.alphaArg1, stage.alphaArg2})
+      key[i++] = value;
+  }
+  key[14] = state.specular;
+  key[15] = state.alphaTest ? state.alphaFunc : 8;
+  return key;
+}
+
+// The fragment shader's source for a key: its constants, then the shared body.
+std::string ProgramSource(const std::array<uint8_t, 16>& key) {
+  std::string source = "#version 330 core\n";
+  char line[96];
+  for (int s = 0; s < GlDrawState::kStages && key[s * 7] != 0; ++s) {
+    const uint8_t* k = &key[s * 7];
+    std::snprintf(line, sizeof line,
+                  "#define COLOR%d ivec3(%d, %d, %d)\n#define COORD%d %d\n"
+                  "#define ALPHA%d ivec3(%d, %d, %d)\n",
+                  s, k[0], k[1], k[2], s, k[3], s, k[4], k[5], k[6]);
+    source += line;
+  }
+  std::snprintf(line, sizeof line, "#define SPECULAR %d\n#define ALPHA_FUNC %d\n", key[14],
+                key[15]);
+  return source + line + kFragmentShader;
+}
+
 }  // namespace
 
 void FailGlSetupForTest(bool fail) { g_failSetupForTest = fail; }
@@ -256,19 +282,12 @@ bool CGlRenderer::Setup(std::string& error) {
   }
   if (const GLubyte* name = glGetString(GL_RENDERER)) m_name = reinterpret_cast<const char*>(name);
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_maxTextureSize);
-  m_program = Link(kVertexShader, kFragmentShader, error);
-  m_showProgram = m_program ? Link(kShowVertexShader, kShowFragmentShader, error) : 0;
+  // The default state's program, made now so that a shader the GL refuses fails the set-up.
+  if (!MakeProgram(ProgramKey(GlDrawState()), error)) return false;
+  m_showProgram = Link(kShowVertexShader, kShowFragmentShader, error);
   if (!m_showProgram) return false;
-  static constexpr const char* kNames[] = {"uScale",    "uTexture0", "uTexture1", "uColor",
-                                           "uAlpha",    "uFactor",   "uSpecular", "uAlphaFunc",
-                                           "uAlphaRef", "uImage"};
-  for (int i = 0; i < kShowImage; ++i) m_uniforms[i] = glGetUniformLocation(m_program, kNames[i]);
-  m_uniforms[kShowImage] = glGetUniformLocation(m_showProgram, kNames[kShowImage]);
-  glUseProgram(m_program);
-  glUniform1i(m_uniforms[kTexture0], 0);
-  glUniform1i(m_uniforms[kTexture1], 1);
   glUseProgram(m_showProgram);
-  glUniform1i(m_uniforms[kShowImage], 0);
+  glUniform1i(glGetUniformLocation(m_showProgram, "uImage"), 0);
 
   glGenVertexArrays(1, &m_vertexArray);
   glGenVertexArrays(1, &m_emptyArray);
@@ -316,7 +335,7 @@ CGlRenderer::~CGlRenderer() {
   if (m_vertexBuffer) glDeleteBuffers(1, &m_vertexBuffer);
   if (m_vertexArray) glDeleteVertexArrays(1, &m_vertexArray);
   if (m_emptyArray) glDeleteVertexArrays(1, &m_emptyArray);
-  if (m_program) glDeleteProgram(m_program);
+  for (const Program& program : m_programs) glDeleteProgram(program.name);
   if (m_showProgram) glDeleteProgram(m_showProgram);
 }
 
@@ -429,6 +448,39 @@ void CGlRenderer::UploadTexture(unsigned texture, int width, int height, GlForma
   Check("UploadTexture");
 }
 
+const CGlRenderer::Program* CGlRenderer::FindProgram(const std::array<uint8_t, 16>& key) {
+  if (m_lastProgram < m_programs.size() && m_programs[m_lastProgram].key == key)
+    return &m_programs[m_lastProgram];
+  for (size_t i = 0; i < m_programs.size(); ++i)
+    if (m_programs[i].key == key) {
+      m_lastProgram = i;
+      return &m_programs[i];
+    }
+  return nullptr;
+}
+
+const CGlRenderer::Program* CGlRenderer::MakeProgram(const std::array<uint8_t, 16>& key,
+                                                     std::string& error) {
+  const GLuint name = Link(kVertexShader, ProgramSource(key), error);
+  if (!name) return nullptr;
+  if (m_programs.size() >= kMostPrograms) {
+    glDeleteProgram(m_programs.front().name);
+    m_programs.erase(m_programs.begin());
+  }
+  Program program;
+  program.key = key;
+  program.name = name;
+  program.scale = glGetUniformLocation(name, "uScale");
+  program.factor = glGetUniformLocation(name, "uFactor");
+  program.alphaRef = glGetUniformLocation(name, "uAlphaRef");
+  glUseProgram(name);
+  glUniform1i(glGetUniformLocation(name, "uTexture0"), 0);
+  glUniform1i(glGetUniformLocation(name, "uTexture1"), 1);
+  m_programs.push_back(program);
+  m_lastProgram = m_programs.size() - 1;
+  return &m_programs.back();
+}
+
 unsigned CGlRenderer::Sampler(const GlTextureStage& stage) {
   const int u = std::min<int>(stage.addressU, 4), v = std::min<int>(stage.addressV, 4);
   const int key = ((stage.linearMag * 2 + stage.linearMin) * 5 + u) * 5 + v;
@@ -479,32 +531,29 @@ void CGlRenderer::Draw(const GlDrawState& state, const void* vertices, int count
     glDisable(GL_CULL_FACE);
   }
 
-  glUseProgram(m_program);
-  glUniform2f(m_uniforms[kScale], 2.0f / m_targetWidth, 2.0f / m_targetHeight);
-  GLint colour[8], alpha[8];
+  const std::array<uint8_t, 16> key = ProgramKey(state);
+  const Program* program = FindProgram(key);
+  if (!program) {
+    std::string error;
+    program = MakeProgram(key, error);
+    if (!program) {
+      m_newErrors.push_back("Draw: " + error);
+      return;
+    }
+  }
+  glUseProgram(program->name);
+  glUniform2f(program->scale, 2.0f / m_targetWidth, 2.0f / m_targetHeight);
   for (int s = 0; s < GlDrawState::kStages; ++s) {
     const GlTextureStage& stage = state.stages[s];
-    colour[s * 4 + 0] = stage.colorOp;
-    colour[s * 4 + 1] = stage.colorArg1;
-    colour[s * 4 + 2] = stage.colorArg2;
-    colour[s * 4 + 3] = stage.coordIndex;
-    alpha[s * 4 + 0] = stage.alphaOp;
-    alpha[s * 4 + 1] = stage.alphaArg1;
-    alpha[s * 4 + 2] = stage.alphaArg2;
-    alpha[s * 4 + 3] = 0;
     glActiveTexture(GL_TEXTURE0 + s);
     glBindTexture(GL_TEXTURE_2D, stage.texture ? stage.texture : m_white);
     glBindSampler(s, Sampler(stage));
   }
   glActiveTexture(GL_TEXTURE0);
-  glUniform4iv(m_uniforms[kColor], 2, colour);
-  glUniform4iv(m_uniforms[kAlpha], 2, alpha);
   const uint32_t f = state.textureFactor;
-  glUniform4f(m_uniforms[kFactor], ((f >> 16) & 0xFF) / 255.0f, ((f >> 8) & 0xFF) / 255.0f,
+  glUniform4f(program->factor, ((f >> 16) & 0xFF) / 255.0f, ((f >> 8) & 0xFF) / 255.0f,
               (f & 0xFF) / 255.0f, (f >> 24) / 255.0f);
-  glUniform1i(m_uniforms[kSpecular], state.specular ? 1 : 0);
-  glUniform1i(m_uniforms[kAlphaFunc], state.alphaTest ? state.alphaFunc : 8);
-  glUniform1f(m_uniforms[kAlphaRef], state.alphaRef);
+  glUniform1f(program->alphaRef, state.alphaRef);
 
   glBindVertexArray(m_vertexArray);
   glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);

@@ -4,6 +4,7 @@
 // the window's presentation of an image.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -104,10 +105,22 @@ class CGlRenderer {
   bool Setup(std::string& error);
   void Check(const char* where);
   unsigned Sampler(const GlTextureStage& stage);
+  // A draw program: the fragment shader made for one combination of the draw state's stages,
+  // specular and alpha comparison (the key), and its uniforms' locations.
+  struct Program {
+    std::array<uint8_t, 16> key{};
+    unsigned name = 0;
+    int scale = -1;
+    int factor = -1;
+    int alphaRef = -1;
+  };
+  const Program* FindProgram(const std::array<uint8_t, 16>& key);
+  const Program* MakeProgram(const std::array<uint8_t, 16>& key, std::string& error);
 
   std::string m_name;
   int m_maxTextureSize = 0;
-  unsigned m_program = 0;
+  std::vector<Program> m_programs;
+  size_t m_lastProgram = 0;  // the last one found or made
   unsigned m_showProgram = 0;
   unsigned m_vertexArray = 0;
   unsigned m_vertexBuffer = 0;
@@ -126,7 +139,6 @@ class CGlRenderer {
   };
   ShownImage m_shown[2];
   unsigned m_samplers[2 * 2 * 5 * 5] = {};
-  int m_uniforms[24] = {};
   std::set<unsigned> m_errorsSeen;
   std::vector<std::string> m_newErrors;
 };

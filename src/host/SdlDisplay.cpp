@@ -1,6 +1,8 @@
-// SDL2 display backend: one window, a renderer with a streaming texture for the back buffer,
-// SDL's events turned into window events, DirectInput key codes and mouse motion, and the
-// characters of keys (on X11 from the server's keyboard state).
+// SDL2 display backend: one window, a renderer with a streaming texture for the back buffer
+// (SDL's software renderer where the accelerated one is OpenGL drawn on the processor), frames
+// that show nothing new left unpresented, SDL's events turned into window events, DirectInput
+// key codes and mouse motion, and the characters of keys (on X11 from the server's keyboard
+// state).
 #include <SDL.h>
 
 #include <cstring>
@@ -9,6 +11,8 @@
 #include "host/PresentRows.h"
 #include "host/SdlGlContext.h"
 #include "host/SdlKeyMap.h"
+#include "host/SdlRenderer.h"
+#include "host/ShownFrame.h"
 #include "host/X11Keys.h"
 #include "host/X11Window.h"
 
@@ -115,6 +119,8 @@ class CSdlDisplay : public CHostDisplay {
            h == m_textureHeight;
   }
   void OnWindowEvent(const SDL_WindowEvent& event);
+  // Present's drawing, through the GL context or the renderer.
+  bool ShowFrame(const void* pixels, int width, int height, int pitchBytes, PresentFormat format);
   // The window was just made, with its renderer or context: on X11 its existence is followed
   // through the X events.
   void FollowWindow();
@@ -138,6 +144,7 @@ class CSdlDisplay : public CHostDisplay {
   std::unique_ptr<CX11Window> m_x11Window;
   bool m_lossDelivered = false;
   bool m_widen565 = false;
+  CShownFrame m_shown;  // what the window shows, when it is the last frame presented
   // With a GL context the window is its window, made hidden before Open, and presents through it.
   std::unique_ptr<CSdlGlContext> m_gl;
   bool m_glTried = false;
@@ -192,8 +199,7 @@ bool CSdlDisplay::Open(const char* title, int width, int height, bool fullScreen
     int at = fullScreen ? 0 : SDL_WINDOWPOS_CENTERED;
     m_window = SDL_CreateWindow("", at, at, width, height, SDL_WINDOW_HIDDEN);
     if (!m_window) return Fail("SDL_CreateWindow");
-    m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+    m_renderer = CreateWindowRenderer(m_window);
     if (!m_renderer) {
       Fail("SDL_CreateRenderer");
       SDL_DestroyWindow(m_window);
@@ -210,6 +216,7 @@ bool CSdlDisplay::Open(const char* title, int width, int height, bool fullScreen
     SDL_SetWindowTitle(m_window, title ? title : "");
   }
   m_fullScreen = fullScreen;
+  m_shown.Forget();
   if (fullScreen) {
     SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
   } else {
@@ -285,6 +292,7 @@ void CSdlDisplay::Close() {
   m_renderer = nullptr;
   m_window = nullptr;
   m_textureWidth = m_textureHeight = m_pictureWidth = m_pictureHeight = 0;
+  m_shown.Forget();
   m_open = m_active = m_minimized = false;
   ClearInput();
 }
@@ -324,6 +332,19 @@ std::string CSdlDisplay::WindowTitle() const {
 void CSdlDisplay::OnWindowEvent(const SDL_WindowEvent& event) {
   if (!m_window || event.windowID != SDL_GetWindowID(m_window)) return;
   WindowEvent out;
+  switch (event.event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      m_shown.Forget();  // the window's pixels are to be drawn again
+      break;
+    default:
+      break;
+  }
   switch (event.event) {
     case SDL_WINDOWEVENT_FOCUS_GAINED:
       SetActive(true);
@@ -426,8 +447,21 @@ void CSdlDisplay::PumpEvents() {
 bool CSdlDisplay::Present(const void* pixels, int width, int height, int pitchBytes,
                           PresentFormat format) {
   if (WindowLost()) return true;  // nothing to show it in; the quit follows
+  if (!pixels || width <= 0 || height <= 0) return false;
+  // The same frame again: the window already shows it. Not through the GL context, whose
+  // software driver takes a new window size only some presentations after the X server does.
+  if (m_renderer && m_shown.Unchanged(pixels, width, height, pitchBytes, format)) return true;
+  if (!ShowFrame(pixels, width, height, pitchBytes, format)) {
+    m_shown.Forget();
+    return false;
+  }
+  return true;
+}
+
+bool CSdlDisplay::ShowFrame(const void* pixels, int width, int height, int pitchBytes,
+                            PresentFormat format) {
   if (m_gl) return m_gl->Present(pixels, width, height, pitchBytes, format) || Fail("OpenGL");
-  if (!m_renderer || !pixels || width <= 0 || height <= 0) return false;
+  if (!m_renderer) return false;
   if (!m_texture || width != m_textureWidth || height != m_textureHeight ||
       format != m_textureFormat) {
     if (m_texture) SDL_DestroyTexture(m_texture);
@@ -466,6 +500,7 @@ bool CSdlDisplay::Present(const void* pixels, int width, int height, int pitchBy
 
 bool CSdlDisplay::DrawPicture(const uint32_t* pixels, int width, int height, int pitchBytes) {
   if (WindowLost()) return true;  // nothing to show it in; the quit follows
+  m_shown.Forget();               // the next Present covers the picture
   if (m_gl) return m_gl->DrawPicture(pixels, width, height, pitchBytes) || Fail("OpenGL");
   if (!m_renderer || !pixels || width <= 0 || height <= 0 || pitchBytes < width * 4) return false;
   if (!m_picture || width != m_pictureWidth || height != m_pictureHeight) {

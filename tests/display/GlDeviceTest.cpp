@@ -329,6 +329,31 @@ TEST_F(GlDevice, TextureStagesCombineAsTheEngineUsesThem) {
   EXPECT_TRUE(Near(Pixel(4, 4), 0x804020));
 }
 
+// Each combination of stage settings is drawn by a program of its own: more combinations than
+// the device keeps programs for, then the first ones again, each drawing its own colour.
+TEST_F(GlDevice, ManyStageCombinationsEachDrawTheirOwnColour) {
+  constexpr int kCombinations = 80;
+  constexpr uint32_t kDiffuse = 0xFF2050A0;
+  auto draw = [&](int i) {
+    // The colour: the factor, the diffuse colour or the factor complemented (0x10); the unused
+    // second arguments (0x20: alpha replicated) make each combination new.
+    const DWORD colourArgument[] = {D3DTA_TFACTOR, D3DTA_DIFFUSE, D3DTA_TFACTOR | 0x10};
+    const DWORD unused[] = {D3DTA_DIFFUSE, D3DTA_CURRENT,  D3DTA_TEXTURE,
+                            D3DTA_TFACTOR, D3DTA_SPECULAR, 0x10,
+                            0x11,          0x22,           0x33};
+    Stage0(D3DTOP_SELECTARG1, colourArgument[i % 3], unused[i / 3 % 9], D3DTOP_SELECTARG1,
+           D3DTA_TFACTOR, unused[i / 27]);
+    const uint32_t factor = 0xFF000000u | static_cast<uint32_t>(i * 3) << 16 |
+                            static_cast<uint32_t>(255 - i) << 8 | 0x40;
+    device->SetRenderState(D3DRENDERSTATE_TEXTUREFACTOR, factor);
+    ASSERT_EQ(Draw(Quad(0, 0, 8, 8, 0.5f, kDiffuse)), DD_OK);
+    const uint32_t expected[] = {factor & 0xFFFFFF, kDiffuse & 0xFFFFFF, ~factor & 0xFFFFFF};
+    EXPECT_EQ(Pixel(4, 4), expected[i % 3]) << "combination " << i;
+  };
+  for (int i = 0; i < kCombinations; ++i) draw(i);
+  for (int i : {0, 1, 2, 3, kCombinations - 2, kCombinations - 1}) draw(i);
+}
+
 TEST_F(GlDevice, FilteringAndAddressing) {
   // Two texels, black then white, over a quad whose u runs from 0 to 2.
   IDirect3DTexture2* texture =
