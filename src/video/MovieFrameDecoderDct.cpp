@@ -314,6 +314,14 @@ constexpr auto kValuePairs = [] {
   return t;
 }();
 
+// Sixteen nibbles from nibble `at` on (fifteen when it is odd), the first in the low bits; the
+// caller keeps at + 16 within the stream.
+inline uint64_t Window(const uint8_t* payload, uint64_t at) {
+  uint64_t w;
+  std::memcpy(&w, payload + (at >> 1), sizeof w);
+  return w >> ((at & 1) * 4);
+}
+
 constexpr auto kThirdValues = [] {
   std::array<int32_t, 16> t{};
   for (int n = 0; n < 16; ++n) t[static_cast<size_t>(n)] = NibbleValue(n);
@@ -380,25 +388,33 @@ bool MovieFrameDecoder::ReadComponent(int32_t* block, const Slot* slots, uint16_
   explicitValue();
   while (!failure) {
     // Table codes: their positions all below 64 (or none written), the nibbles within the stream.
-    while (at + 8 <= end) {
-      uint32_t window;
-      std::memcpy(&window, payload + (at >> 1), sizeof window);
-      window >>= (at & 1) * 4;
-      const CodeShape& shape = kShapes[window & 15];
-      const int first = pos + shape.zeros, last = first + shape.count;
-      if (!shape.table || (shape.count && last > 64)) break;
-      const ValuePair pair = kValuePairs[window & 0xFFF];
-      const int32_t third = kThirdValues[(window >> 12) & 15] & shape.thirdKept;
-      const Slot* const at0 = slots + first;
-      block[at0[0].place] = pair.first * at0[0].quant;
-      block[at0[1].place] = pair.second * at0[1].quant;
-      block[at0[2].place] = third * at0[2].quant;
-      bits |= kRunMasks[static_cast<size_t>(first)][shape.count];
-      at += (kNibbleCounts >> ((window & 15) * 4)) & 15;
-      pos = std::min(last, 65);
-      if (shape.count && last == 64) {
-        finish();
-        return true;
+    // Each code's window is the previous window shifted past that code, so the next code's
+    // nibble is known without waiting for a load; the load at the new position feeds the code
+    // after it.
+    if (at + 16 <= end) {
+      uint64_t ahead = Window(payload, at), window = ahead;
+      while (true) {
+        const unsigned code = window & 15;
+        const CodeShape& shape = kShapes[code];
+        const int first = pos + shape.zeros, last = first + shape.count;
+        if (!shape.table || (shape.count && last > 64)) break;
+        const ValuePair pair = kValuePairs[window & 0xFFF];
+        const int32_t third = kThirdValues[(window >> 12) & 15] & shape.thirdKept;
+        const Slot* const at0 = slots + first;
+        block[at0[0].place] = pair.first * at0[0].quant;
+        block[at0[1].place] = pair.second * at0[1].quant;
+        block[at0[2].place] = third * at0[2].quant;
+        bits |= kRunMasks[static_cast<size_t>(first)][shape.count];
+        const unsigned nibbles = (kNibbleCounts >> (code * 4)) & 15;
+        window = ahead >> (4 * nibbles);
+        at += nibbles;
+        pos = std::min(last, 65);
+        if (shape.count && last == 64) {
+          finish();
+          return true;
+        }
+        if (at + 16 > end) break;
+        ahead = Window(payload, at);
       }
     }
     const int code = nibble();
