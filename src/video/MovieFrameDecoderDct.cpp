@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -57,11 +58,7 @@ inline void Line(int32_t* p, int stride) {
   p[3 * stride] = p3 - p4;
 }
 
-int HighestBit(uint8_t bits) {
-  int i = -1;
-  for (; bits; bits >>= 1) ++i;
-  return i;
-}
+int HighestBit(uint8_t bits) { return std::bit_width(bits) - 1; }
 
 // An 8x8 block of 32-bit values as eight rows of two four-lane halves.
 struct Block {
@@ -385,7 +382,16 @@ bool MovieFrameDecoder::ReadComponent(int32_t* block, const Slot* slots, uint16_
     mask = bits;
   };
 
-  explicitValue();
+  if (at + 16 <= end) {
+    const uint64_t window = Window(payload, at);
+    block[slots[0].place] = static_cast<int8_t>((window & 15) << 4 | ((window >> 4) & 15)) *
+                            slots[0].quant;
+    bits |= kMaskBits[0];
+    pos = 1;
+    at += 2;
+  } else {
+    explicitValue();
+  }
   while (!failure) {
     // Table codes: their positions all below 64 (or none written), the nibbles within the stream.
     // Each code's window is the previous window shifted past that code, so the next code's
@@ -397,7 +403,12 @@ bool MovieFrameDecoder::ReadComponent(int32_t* block, const Slot* slots, uint16_
         const unsigned code = window & 15;
         const CodeShape& shape = kShapes[code];
         const int first = pos + shape.zeros, last = first + shape.count;
-        if (!shape.table || (shape.count && last > 64)) break;
+        if (!shape.table || (shape.count && last > 64)) {
+          if (code != 0) break;
+          ++at;
+          finish();
+          return true;
+        }
         const ValuePair pair = kValuePairs[window & 0xFFF];
         const int32_t third = kThirdValues[(window >> 12) & 15] & shape.thirdKept;
         const Slot* const at0 = slots + first;
