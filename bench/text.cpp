@@ -1,9 +1,9 @@
 // Interface text: laying a paragraph out and drawing it through the font manager, beside the
-// text device's bare extent and drawing of the same bytes; the cost of switching fonts in a
-// double-byte code page; and a 20-line justified paragraph laid out and drawn each frame on a
-// 1024x768 screen at 16 and 32 bits as a share of a 60 Hz frame (layout alone, warm and cold
-// glyph caches), beside a copy of the frame; the rectangles of 400 links in a 4000-word text,
-// beside the same text laid out without links.
+// text device's bare extent of the same bytes and its drawing of the same lines; the cost of
+// switching fonts in a double-byte code page; and a 20-line justified paragraph laid out and
+// drawn each frame on a 1024x768 screen at 16 and 32 bits as a share of a 60 Hz frame (layout
+// alone, warm and cold glyph caches), beside a copy of the frame; the rectangles of 400 links in
+// a 4000-word text, beside the same text laid out without links.
 // bench-libs: uitext display image host platform
 #include <benchmark/benchmark.h>
 
