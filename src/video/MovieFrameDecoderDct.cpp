@@ -269,21 +269,26 @@ constexpr auto kMaskBits = [] {
 constexpr int SmallValue(int b) { return b == 0 ? 1 : b == 1 ? 2 : b == 2 ? -2 : -1; }
 constexpr int NibbleValue(int n) { return n < 8 ? n + 1 : n - 16; }
 
-// The codes read by table while at least eight nibbles remain: each writes up to three values
+// The codes read by table while at least sixteen nibbles remain: each writes up to three values
 // after a run of zeros, from the code nibble and the three after it. Codes 0, 8 and 9 are read
 // one nibble at a time.
 struct CodeShape {
-  uint8_t table;      // 1 when the table reads this code
+  int8_t limit;       // the last position the code is read at by table: its values stay below 64
   uint8_t zeros;      // positions skipped before the first value
   uint8_t count;      // values written
   uint8_t nibbles;    // nibbles read, the code's own included
   int32_t thirdKept;  // all ones when the fourth nibble gives a third value
 };
+constexpr CodeShape Shape(int zeros, int count, int nibbles, bool third = false) {
+  return {static_cast<int8_t>(count ? 64 - zeros - count : 127), static_cast<uint8_t>(zeros),
+          static_cast<uint8_t>(count), static_cast<uint8_t>(nibbles), third ? -1 : 0};
+}
+constexpr CodeShape kByNibble = {-1, 0, 0, 1, 0};
 constexpr CodeShape kShapes[16] = {
-    {0, 0, 0, 1, 0}, {1, 5, 0, 1, 0},  {1, 1, 1, 1, 0}, {1, 1, 1, 1, 0},
-    {1, 2, 1, 1, 0}, {1, 2, 1, 1, 0},  {1, 3, 1, 1, 0}, {1, 3, 1, 1, 0},
-    {0, 0, 0, 1, 0}, {0, 0, 0, 1, 0},  {1, 0, 2, 2, 0}, {1, 0, 1, 2, 0},
-    {1, 0, 2, 3, 0}, {1, 0, 3, 4, -1}, {1, 1, 0, 1, 0}, {1, 0, 1, 3, 0}};
+    kByNibble,      Shape(5, 0, 1), Shape(1, 1, 1), Shape(1, 1, 1),       Shape(2, 1, 1),
+    Shape(2, 1, 1), Shape(3, 1, 1), Shape(3, 1, 1), kByNibble,            kByNibble,
+    Shape(0, 2, 2), Shape(0, 1, 2), Shape(0, 2, 3), Shape(0, 3, 4, true), Shape(1, 0, 1),
+    Shape(0, 1, 3)};
 
 // The first two values of a table code by its first three nibbles (code, then the next two).
 struct ValuePair {
@@ -333,10 +338,12 @@ constexpr auto kThirdValues = [] {
 void MovieFrameDecoder::SetSlots() {
   for (int c = 0; c < 3; ++c)
     for (int p = 0; p < kSlotCount; ++p)
-      m_slots[c][p] = {p < 64 ? kZigzag[p] : 64, m_quant[c][std::min(p, 63)]};
+      m_components[c].slots[p] = {p < 64 ? kZigzag[p] : 64, m_quant[c][std::min(p, 63)]};
 }
 
-bool MovieFrameDecoder::ReadComponent(int32_t* block, const Slot* slots, uint16_t& mask) {
+bool MovieFrameDecoder::ReadComponent(Component& component, uint16_t& mask) {
+  int32_t* const block = component.coefficients;
+  const Slot* const slots = component.slots;
   // The mask bits of count positions from each start.
   static constexpr auto kRunMasks = [] {
     std::array<std::array<uint16_t, 4>, kSlotCount> t{};
@@ -362,7 +369,7 @@ bool MovieFrameDecoder::ReadComponent(int32_t* block, const Slot* slots, uint16_
     return v;
   };
   int pos = 0;
-  uint16_t bits = mask;
+  uint32_t bits = mask;
   auto put = [&](int v) {
     if (pos >= 64) {
       if (!failure) failure = "coefficient au-delà du 64e";
@@ -379,7 +386,7 @@ bool MovieFrameDecoder::ReadComponent(int32_t* block, const Slot* slots, uint16_
   };
   auto finish = [&] {
     m_nibblePos = at;
-    mask = bits;
+    mask = static_cast<uint16_t>(bits);
   };
 
   if (at + 16 <= end) {
@@ -402,13 +409,13 @@ bool MovieFrameDecoder::ReadComponent(int32_t* block, const Slot* slots, uint16_
       while (true) {
         const unsigned code = window & 15;
         const CodeShape& shape = kShapes[code];
-        const int first = pos + shape.zeros, last = first + shape.count;
-        if (!shape.table || (shape.count && last > 64)) {
+        if (pos > shape.limit) {
           if (code != 0) break;
           ++at;
           finish();
           return true;
         }
+        const int first = pos + shape.zeros;
         const ValuePair pair = kValuePairs[window & 0xFFF];
         const int32_t third = kThirdValues[(window >> 12) & 15] & shape.thirdKept;
         const Slot* const at0 = slots + first;
@@ -419,11 +426,11 @@ bool MovieFrameDecoder::ReadComponent(int32_t* block, const Slot* slots, uint16_
         const unsigned nibbles = (kNibbleCounts >> (code * 4)) & 15;
         window = ahead >> (4 * nibbles);
         at += nibbles;
-        pos = std::min(last, 65);
-        if (shape.count && last == 64) {
+        if (pos == shape.limit) {
           finish();
           return true;
         }
+        pos = std::min(first + shape.count, 65);
         if (at + 16 > end) break;
         ahead = Window(payload, at);
       }
@@ -498,16 +505,22 @@ void MovieFrameDecoder::DecodeDctBlock(T* destination) {
   const __m128i zero = _mm_setzero_si128();
   for (int c = 0; c < 3; ++c)
     for (int i = 0; i < 64; i += 4)
-      _mm_store_si128(reinterpret_cast<__m128i*>(m_coefficients[c] + i), zero);
+      _mm_store_si128(reinterpret_cast<__m128i*>(m_components[c].coefficients + i), zero);
   for (int c = 0; c < 3; ++c)
-    if (!ReadComponent(m_coefficients[c], m_slots[c], masks[c])) return;
-  for (int c = 0; c < 3; ++c) IxInverseDct(m_coefficients[c], masks[c]);
+    if (!ReadComponent(m_components[c], masks[c])) return;
+  for (int c = 0; c < 3; ++c) IxInverseDct(m_components[c].coefficients, masks[c]);
+  const int32_t *y = m_components[0].coefficients, *b = m_components[1].coefficients,
+                *r = m_components[2].coefficients;
+  const bool avx2 = CpuFeatureFlags & kCpuAvx2;
   if (m_depth == 32)
-    StoreBlock<32>(m_coefficients[0], m_coefficients[1], m_coefficients[2], destination, m_width);
+    avx2 ? ixdct::StoreBlockAvx2<32>(y, b, r, destination, m_width)
+         : StoreBlock<32>(y, b, r, destination, m_width);
   else if (m_depth == 16)
-    StoreBlock<16>(m_coefficients[0], m_coefficients[1], m_coefficients[2], destination, m_width);
+    avx2 ? ixdct::StoreBlockAvx2<16>(y, b, r, destination, m_width)
+         : StoreBlock<16>(y, b, r, destination, m_width);
   else
-    StoreBlock<15>(m_coefficients[0], m_coefficients[1], m_coefficients[2], destination, m_width);
+    avx2 ? ixdct::StoreBlockAvx2<15>(y, b, r, destination, m_width)
+         : StoreBlock<15>(y, b, r, destination, m_width);
 }
 
 template void MovieFrameDecoder::DecodeDctBlock<uint16_t>(uint16_t*);
