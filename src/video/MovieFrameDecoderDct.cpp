@@ -274,16 +274,17 @@ constexpr int NibbleValue(int n) { return n < 8 ? n + 1 : n - 16; }
 // one nibble at a time.
 struct CodeShape {
   int8_t limit;       // the last position the code is read at by table: its values stay below 64
+                      // (a run of zeros: the table leaves it at position 70 at most)
   uint8_t zeros;      // positions skipped before the first value
   uint8_t count;      // values written
-  uint8_t nibbles;    // nibbles read, the code's own included
+  uint8_t shift;      // bits read, the code's own nibble included
   int32_t thirdKept;  // all ones when the fourth nibble gives a third value
 };
 constexpr CodeShape Shape(int zeros, int count, int nibbles, bool third = false) {
-  return {static_cast<int8_t>(count ? 64 - zeros - count : 127), static_cast<uint8_t>(zeros),
-          static_cast<uint8_t>(count), static_cast<uint8_t>(nibbles), third ? -1 : 0};
+  return {static_cast<int8_t>(count ? 64 - zeros - count : 65), static_cast<uint8_t>(zeros),
+          static_cast<uint8_t>(count), static_cast<uint8_t>(4 * nibbles), third ? -1 : 0};
 }
-constexpr CodeShape kByNibble = {-1, 0, 0, 1, 0};
+constexpr CodeShape kByNibble = {-1, 0, 0, 4, 0};
 constexpr CodeShape kShapes[16] = {
     kByNibble,      Shape(5, 0, 1), Shape(1, 1, 1), Shape(1, 1, 1),       Shape(2, 1, 1),
     Shape(2, 1, 1), Shape(3, 1, 1), Shape(3, 1, 1), kByNibble,            kByNibble,
@@ -294,14 +295,6 @@ constexpr CodeShape kShapes[16] = {
 struct ValuePair {
   int8_t first, second;
 };
-// The nibbles read by each code, four bits a code: the stream position follows from the code
-// nibble alone, without a table load in the way.
-constexpr uint64_t kNibbleCounts = [] {
-  uint64_t packed = 0;
-  for (int c = 0; c < 16; ++c) packed |= uint64_t{kShapes[c].nibbles} << (4 * c);
-  return packed;
-}();
-
 constexpr auto kValuePairs = [] {
   std::array<ValuePair, 4096> t{};
   for (int i = 0; i < 4096; ++i) {
@@ -405,6 +398,7 @@ bool MovieFrameDecoder::ReadComponent(Component& component, uint16_t& mask) {
     // nibble is known without waiting for a load; the load at the new position feeds the code
     // after it.
     if (at + 16 <= end) {
+      const uint64_t lastWindow = end - 16;
       uint64_t ahead = Window(payload, at), window = ahead;
       while (true) {
         const unsigned code = window & 15;
@@ -423,15 +417,14 @@ bool MovieFrameDecoder::ReadComponent(Component& component, uint16_t& mask) {
         block[at0[1].place] = pair.second * at0[1].quant;
         block[at0[2].place] = third * at0[2].quant;
         bits |= kRunMasks[static_cast<size_t>(first)][shape.count];
-        const unsigned nibbles = (kNibbleCounts >> (code * 4)) & 15;
-        window = ahead >> (4 * nibbles);
-        at += nibbles;
+        window = ahead >> shape.shift;
+        at += shape.shift >> 2;
         if (pos == shape.limit) {
           finish();
           return true;
         }
-        pos = std::min(first + shape.count, 65);
-        if (at + 16 > end) break;
+        pos = first + shape.count;
+        if (at > lastWindow) break;
         ahead = Window(payload, at);
       }
     }
