@@ -253,9 +253,10 @@ void FullPath(benchmark::State& state, const char* tag, int surfaceFormat) {
   }
   state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
   const std::string codec(tag);
-  state.SetLabel("whole path: " + std::string(codec == "IX"   ? "inter, 1 IX key + 11 delta frames"
-                                              : codec == "XV" ? "1 XviD key + 11 predicted frames"
-                                                              : "intra, 12 JPEG pictures") +
+  state.SetLabel("whole path: " +
+                 std::string(codec == "IX"   ? "inter, 1 IX key + 11 delta frames"
+                             : codec == "XV" ? "1 XviD key + 11 predicted frames"
+                                             : "intra, 12 JPEG pictures") +
                  " with sound");
 }
 

@@ -130,7 +130,8 @@ struct Clip {
     keyDecoder.IxInit32(kHeight, kWidth);
     std::vector<uint32_t> out(kPixels);
     for (const auto& picture : pictures) {
-      ixKey.push_back(authoring::EncodeIxFrame(picture.data(), kWidth, kHeight, nullptr, kIxQuality));
+      ixKey.push_back(
+          authoring::EncodeIxFrame(picture.data(), kWidth, kHeight, nullptr, kIxQuality));
       keyDecoder.IxDecodeFrame(ixKey.back().data(), ixKey.back().size(), nullptr, out.data());
       decoded.push_back(out);
     }
@@ -302,9 +303,9 @@ void BM_TurboJpegDecode640x480x32(benchmark::State& state) {
   }
   tjDestroy(handle);
   Frames(state);
-  state.SetLabel(Label("ref intra: 12 JPEG 4:4:4 pictures, quality " +
-                           std::to_string(clip.jpegQuality),
-                       clip.jpegPsnr, clip.ixKeyPsnr));
+  state.SetLabel(
+      Label("ref intra: 12 JPEG 4:4:4 pictures, quality " + std::to_string(clip.jpegQuality),
+            clip.jpegPsnr, clip.ixKeyPsnr));
 }
 
 // The wrapper (arg 0) and a bare tjDecompress2 (arg 1) into packed 24-bit B,G,R rows.
@@ -353,9 +354,9 @@ void BM_XvidDecode640x480x32(benchmark::State& state) {
     f = (f + 1) % clip.xvid.size();
   }
   Frames(state);
-  state.SetLabel(Label("ref inter: 1 XviD key + 11 predicted frames, quantiser " +
-                           std::to_string(clip.xvidQuant),
-                       clip.xvidPsnr, clip.ixPsnr));
+  state.SetLabel(Label(
+      "ref inter: 1 XviD key + 11 predicted frames, quantiser " + std::to_string(clip.xvidQuant),
+      clip.xvidPsnr, clip.ixPsnr));
 }
 
 // Each IX row beside its reference: inter beside inter, key frames beside whole pictures.

@@ -273,8 +273,8 @@ constexpr int NibbleValue(int n) { return n < 8 ? n + 1 : n - 16; }
 // after a run of zeros, from the code nibble and the three after it. Codes 0, 8 and 9 are read
 // one nibble at a time.
 struct CodeShape {
-  int8_t limit;       // the last position the code is read at by table: its values stay below 64
-                      // (a run of zeros: the table leaves it at position 70 at most)
+  int8_t limit;       // the last position the code is read at by table: its values stay below
+                      // 64 (65 for a run of zeros, which then leaves the position at 70 at most)
   uint8_t zeros;      // positions skipped before the first value
   uint8_t count;      // values written
   uint8_t shift;      // bits read, the code's own nibble included
@@ -286,10 +286,23 @@ constexpr CodeShape Shape(int zeros, int count, int nibbles, bool third = false)
 }
 constexpr CodeShape kByNibble = {-1, 0, 0, 4, 0};
 constexpr CodeShape kShapes[16] = {
-    kByNibble,      Shape(5, 0, 1), Shape(1, 1, 1), Shape(1, 1, 1),       Shape(2, 1, 1),
-    Shape(2, 1, 1), Shape(3, 1, 1), Shape(3, 1, 1), kByNibble,            kByNibble,
-    Shape(0, 2, 2), Shape(0, 1, 2), Shape(0, 2, 3), Shape(0, 3, 4, true), Shape(1, 0, 1),
-    Shape(0, 1, 3)};
+    kByNibble,             // 0: the component's end
+    Shape(5, 0, 1),        // 1: five zeros
+    Shape(1, 1, 1),        // 2, 3: a zero, then +1 or -1
+    Shape(1, 1, 1),        //
+    Shape(2, 1, 1),        // 4, 5: two zeros, then +1 or -1
+    Shape(2, 1, 1),        //
+    Shape(3, 1, 1),        // 6, 7: three zeros, then +1 or -1
+    Shape(3, 1, 1),        //
+    kByNibble,             // 8: runs of small values
+    kByNibble,             // 9: runs of nibble values
+    Shape(0, 2, 2),        // 10: two small values from one nibble
+    Shape(0, 1, 2),        // 11 to 13: one, two or three nibble values
+    Shape(0, 2, 3),        //
+    Shape(0, 3, 4, true),  //
+    Shape(1, 0, 1),        // 14: one zero
+    Shape(0, 1, 3),        // 15: an explicit value
+};
 
 // The first two values of a table code by its first three nibbles (code, then the next two).
 struct ValuePair {
@@ -384,8 +397,8 @@ bool MovieFrameDecoder::ReadComponent(Component& component, uint16_t& mask) {
 
   if (at + 16 <= end) {
     const uint64_t window = Window(payload, at);
-    block[slots[0].place] = static_cast<int8_t>((window & 15) << 4 | ((window >> 4) & 15)) *
-                            slots[0].quant;
+    block[slots[0].place] =
+        static_cast<int8_t>((window & 15) << 4 | ((window >> 4) & 15)) * slots[0].quant;
     bits |= kMaskBits[0];
     pos = 1;
     at += 2;

@@ -163,19 +163,17 @@ void StoreBlockAvx2(const int32_t* luminance, const int32_t* blue, const int32_t
       __m256i pixels;
       if constexpr (Depth == 16)
         pixels = _mm256_or_si256(
-            _mm256_or_si256(_mm256_slli_epi16(r5, 11),
-                            _mm256_slli_epi16(
-                                _mm256_min_epi16(_mm256_srli_epi16(byte(g), 2),
-                                                 _mm256_set1_epi16(62)),
-                                5)),
+            _mm256_or_si256(
+                _mm256_slli_epi16(r5, 11),
+                _mm256_slli_epi16(
+                    _mm256_min_epi16(_mm256_srli_epi16(byte(g), 2), _mm256_set1_epi16(62)), 5)),
             b5);
       else
         pixels = _mm256_or_si256(
-            _mm256_or_si256(_mm256_slli_epi16(r5, 10),
-                            _mm256_slli_epi16(
-                                _mm256_min_epi16(_mm256_srli_epi16(byte(g), 3),
-                                                 _mm256_set1_epi16(30)),
-                                5)),
+            _mm256_or_si256(
+                _mm256_slli_epi16(r5, 10),
+                _mm256_slli_epi16(
+                    _mm256_min_epi16(_mm256_srli_epi16(byte(g), 3), _mm256_set1_epi16(30)), 5)),
             b5);
       const __m256i rows = _mm256_permute4x64_epi64(pixels, 0xD8);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(rows));
