@@ -1,17 +1,21 @@
 // Movie playback benchmarks: frames/s of the whole path (the player reading the HNM file, a
 // temporary file warm in the page cache, and presenting each frame with its sound block,
 // CHnmMovie::Update and Draw onto a 16-bit and a 32-bit surface), stepped as fast as it goes, for
-// "IX", "JP" and "XV" clips at 640x480; beside each, the bare decoder of the same frames
-// (IxDecodeFrame, DecodeJpegBgr24Into, xvid_decore). Goal: the whole path at most 1.25 times the
-// bare decoder's time.
-// Key frames: a clip of noisy pictures, every one a key frame, decoded by IxDecodeFrame at 32 bits
-// beside a bare tjDecompress2 of the same pictures (4:4:4 JPEG at the same quality, to 32-bit
-// B,G,R,X at the same size). Goal: at least 500 key frames a second.
+// "IX", "JP" and "XV" clips at 640x480 of the same twelve shifted pictures; beside each, the bare
+// decoder of the same frames (IxDecodeFrame, DecodeJpegBgr24Into, xvid_decore). The "IX" clip is
+// inter (one key frame, then eleven delta frames, mostly copies), "XV" too (one key frame, eleven
+// predicted ones), "JP" intra (twelve whole JPEG pictures): compare each path with its own
+// decoder, not the codecs with one another. Goal: the whole path at most 1.25 times the bare
+// decoder's time.
+// Key frames beside key frames: a clip of noisy pictures, every one a key frame, decoded by
+// IxDecodeFrame at 32 bits beside a bare tjDecompress2 of the same pictures (4:4:4 JPEG at the
+// same quality, to 32-bit B,G,R,X at the same size). Goal: at least 600 key frames a second.
 // The threaded player as the game runs it: MoviePlayer over the same "IX" frames (a silent HNM
 // in memory, so the frames are paced by its clock thread's timer), its reader thread reading
 // ahead, each picture delivered into the target and its spare; the clock is stepped by one
 // frame period as soon as the previous frame is presented, beside the bare decoder of the same
-// bits (movie/IX/bare IxDecodeFrame at 32 bits).
+// bits (movie/IX/bare IxDecodeFrame at 32 bits). Neither side times its start-up: the player's
+// opening, start and first tick and its closing are left out, as the bare decoder's set-up is.
 // bench-libs: video core world authoring image host xvidcore turbojpeg
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
@@ -40,6 +44,7 @@
 #include "video/MovieFrameDecoder.h"
 #include "video/VideoFixtures.h"
 #include "video/player/MoviePlayer.h"
+#include "video/player/XvidDecoder.h"
 
 using namespace Vorngen;
 
@@ -142,6 +147,7 @@ void KeyIx(benchmark::State& state) {
     }
   }
   state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+  state.SetLabel("8 IX key frames");
 }
 
 void KeyTurbo(benchmark::State& state) {
@@ -159,6 +165,7 @@ void KeyTurbo(benchmark::State& state) {
   }
   tjDestroy(handle);
   state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+  state.SetLabel("ref: the same 8 pictures as whole JPEG pictures");
 }
 
 // A host clock that moves only when stepped.
@@ -192,6 +199,7 @@ void ThreadedPlayer(benchmark::State& state) {
   SteppedClock clock;
   int64_t frames = 0;
   for (auto _ : state) {
+    state.PauseTiming();
     MoviePlayer player;
     player.SetSource(MoviePlayer::kSourceMemory);
     if (player.OpenMemory(bytes.data(), bytes.size(), 32) != kMovieOk) {
@@ -205,6 +213,7 @@ void ThreadedPlayer(benchmark::State& state) {
       return;
     }
     clock.Step(player.TimerPeriod());  // the first tick presents nothing
+    state.ResumeTiming();
     for (int f = 0; f < kFrames; ++f) {
       clock.Step(player.TimerPeriod());
       if (!presented->Wait(5000)) {
@@ -213,9 +222,12 @@ void ThreadedPlayer(benchmark::State& state) {
       }
       ++frames;
     }
+    state.PauseTiming();
     player.Close();
+    state.ResumeTiming();
   }
   state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+  state.SetLabel("the 12 IX frames through the player's threads (start-up and close not timed)");
 }
 
 // The whole path: open, then every frame stepped, taken by Update and drawn.
@@ -240,6 +252,12 @@ void FullPath(benchmark::State& state, const char* tag, int surfaceFormat) {
     state.ResumeTiming();
   }
   state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+  const std::string codec(tag);
+  state.SetLabel("whole path: " +
+                 std::string(codec == "IX"   ? "inter, 1 IX key + 11 delta frames"
+                             : codec == "XV" ? "1 XviD key + 11 predicted frames"
+                                             : "intra, 12 JPEG pictures") +
+                 " with sound");
 }
 
 void BareIx(benchmark::State& state) {
@@ -256,6 +274,7 @@ void BareIx(benchmark::State& state) {
     }
   }
   state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+  state.SetLabel("ref: inter, 1 IX key + 11 delta frames");
 }
 
 void BareJpeg(benchmark::State& state) {
@@ -269,19 +288,29 @@ void BareJpeg(benchmark::State& state) {
     }
   }
   state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+  state.SetLabel("ref: intra, 12 JPEG pictures");
 }
 
 void BareXvid(benchmark::State& state) {
   const Clip& clip = ClipOf("XV");
+  // Each frame followed by the zeroed bytes the library may read past its data.
+  std::vector<std::vector<uint8_t>> padded;
+  for (const auto& p : clip.payloads) {
+    padded.emplace_back(p.size() + CXvidDecoder::kInputPadding);
+    std::copy(p.begin(), p.end(), padded.back().begin());
+  }
   std::vector<uint8_t> out(size_t(kWidth) * kHeight * 4);
   int64_t frames = 0;
   for (auto _ : state) {
+    // A decoder for each pass over the clip (its first frame holds the stream header): made on
+    // the clock and destroyed off it, as the whole path makes its own at the first frame and
+    // destroys it when the movie closes.
     xvid_dec_create_t create{};
     create.version = XVID_VERSION;
     xvid_decore(nullptr, XVID_DEC_CREATE, &create, nullptr);
-    for (const auto& p : clip.payloads) {
-      const uint8_t* data = p.data();
-      int left = static_cast<int>(p.size());
+    for (size_t i = 0; i < padded.size(); ++i) {
+      const uint8_t* data = padded[i].data();
+      int left = static_cast<int>(clip.payloads[i].size());
       while (left > 0) {
         xvid_dec_frame_t frame{};
         frame.version = XVID_VERSION;
@@ -300,9 +329,12 @@ void BareXvid(benchmark::State& state) {
       }
       ++frames;
     }
+    state.PauseTiming();
     xvid_decore(create.handle, XVID_DEC_DESTROY, nullptr, nullptr);
+    state.ResumeTiming();
   }
   state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+  state.SetLabel("ref: 1 XviD key + 11 predicted frames");
 }
 
 BENCHMARK(KeyIx)

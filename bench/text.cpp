@@ -1,9 +1,9 @@
 // Interface text: laying a paragraph out and drawing it through the font manager, beside the
-// text device's bare extent and drawing of the same bytes; the cost of switching fonts in a
-// double-byte code page; and a 20-line justified paragraph laid out and drawn each frame on a
-// 1024x768 screen at 16 and 32 bits as a share of a 60 Hz frame (layout alone, warm and cold
-// glyph caches), beside a copy of the frame; the rectangles of 400 links in a 4000-word text,
-// beside the same text laid out without links.
+// text device's bare extent of the same bytes and its drawing of the same lines; the cost of
+// switching fonts in a double-byte code page; and a 20-line justified paragraph laid out and
+// drawn each frame on a 1024x768 screen at 16 and 32 bits as a share of a 60 Hz frame (layout
+// alone, warm and cold glyph caches), beside a copy of the frame; the rectangles of 400 links in
+// a 4000-word text, beside the same text laid out without links.
 // bench-libs: uitext display image host platform
 #include <benchmark/benchmark.h>
 
@@ -88,25 +88,57 @@ void BM_ExtentReference(benchmark::State& state) {
 }
 BENCHMARK(BM_ExtentReference);
 
+constexpr int kDrawX = 10, kDrawY = 10, kDrawWidth = 300;
+
+// The paragraph's lines as DrawText lays them out (positions from the text's corner).
+CRectList ParagraphLines(Bench& b) {
+  CRectList lines;
+  b.fonts.LayoutLines(kDrawWidth, b.surface.get(), kParagraph, 0, 4, 0, false, &lines);
+  return lines;
+}
+
 void BM_DrawText(benchmark::State& state) {
   Bench& b = Shared(0);
+  const unsigned lines = ParagraphLines(b).GetCount();
   const CColor white(0xFFFFFFFF);
   for (auto _ : state)
-    b.fonts.DrawText(b.surface.get(), kParagraph, 0, &white, 10, 10, 300, 400, 4, 0, false);
+    b.fonts.DrawText(b.surface.get(), kParagraph, 0, &white, kDrawX, kDrawY, kDrawWidth, 400, 4, 0,
+                     false);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(std::strlen(kParagraph)));
+  state.SetLabel("DrawText: lays the paragraph out in " + std::to_string(lines) +
+                 " lines 300 px wide and draws them");
 }
 BENCHMARK(BM_DrawText);
 
-// Reference: the device draws the same bytes as one run (clipped at the surface's edge).
+// Reference: the device draws the same lines at the same places, the bytes of each line (its
+// trailing spaces and line break left out) as one run; the lines are laid out before timing.
 void BM_ExtTextOutReference(benchmark::State& state) {
   Bench& b = Shared(0);
+  const CRectList lines = ParagraphLines(b);
+  struct Run {
+    int x, y, start, length;
+  };
+  std::vector<Run> runs;
+  const int length = static_cast<int>(std::strlen(kParagraph));
+  for (unsigned i = 0; i < lines.GetCount(); ++i) {
+    RECT r;
+    int start = 0, end = length;
+    lines.GetRect(i, &r);
+    lines.GetValue(i, &start);
+    if (i + 1 < lines.GetCount()) lines.GetValue(i + 1, &end);
+    while (end > start && std::strchr(" \r\n", kParagraph[end - 1])) --end;
+    runs.push_back({kDrawX + r.left, kDrawY + r.top, start, end - start});
+  }
   HDC dc = b.surface->GetDC();
   dc->text.SelectFont(b.fonts.GetFont(0));
   dc->text.SetBkMode(host::kTransparent);
-  const int length = static_cast<int>(std::strlen(kParagraph));
-  for (auto _ : state) dc->text.ExtTextOut(10, 10, 0, kParagraph, length, nullptr);
+  for (auto _ : state)
+    for (const Run& run : runs)
+      dc->text.ExtTextOut(run.x, run.y, 0, kParagraph + run.start, run.length, nullptr);
   b.surface->ReleaseDC(dc);
   state.SetBytesProcessed(state.iterations() * length);
+  state.SetLabel("ref: the same " + std::to_string(runs.size()) +
+                 " lines, one ExtTextOut each (laid out before timing)");
 }
 BENCHMARK(BM_ExtTextOutReference);
 

@@ -1,7 +1,11 @@
-// Movie benchmarks: IX decoding of a 640x480 clip at 16 and 32 bits in frames/s, beside the bare
-// TurboJPEG decoder on the same pictures coded as JPEG and the bare xvidcore decoder on the same
-// clip coded by xvidcore, each at the IX clip's PSNR or just above; the frame row converters in
-// pixels/s, plain, SSE2 and AVX2, beside a memcpy of the same bytes. The JPEG wrapper
+// Movie benchmarks at 640x480, in frames/s, on a clip of twelve pictures (the test picture
+// shifted a little each frame). Inter rows: the IX clip as a movie codes it (one key frame, then
+// eleven delta frames, mostly copies of the previous picture) at 16 and 32 bits, beside the bare
+// xvidcore decoder on the same pictures coded by xvidcore the same way (one key frame, eleven
+// predicted ones). Intra rows: the twelve pictures each coded as an IX key frame, beside the bare
+// TurboJPEG decoder on the same pictures as twelve JPEG pictures. Every reference is coded at
+// the PSNR of the IX rows it stands beside, or just above. The frame row converters in pixels/s,
+// plain, SSE2 and AVX2, beside a memcpy of the same bytes. The JPEG wrapper
 // (host::DecodeJpegBgr24Into, header read included) beside a bare tjDecompress2 of the same
 // pictures into the same packed B,G,R rows.
 // bench-libs: video authoring image host turbojpeg xvidcore
@@ -19,6 +23,7 @@
 #include "image/RowConverters.h"
 #include "video/MovieFrameDecoder.h"
 #include "video/VideoFixtures.h"
+#include "video/player/XvidDecoder.h"
 
 using namespace Vorngen;
 
@@ -42,6 +47,15 @@ std::vector<uint32_t> FromBgrx(const uint8_t* bytes) {
   return p;
 }
 
+// A coded xvidcore frame followed by the zeroed bytes the library may read past its data.
+struct PaddedFrame {
+  PaddedFrame(const uint8_t* data, size_t n) : bytes(n + CXvidDecoder::kInputPadding), size(n) {
+    std::memcpy(bytes.data(), data, n);
+  }
+  std::vector<uint8_t> bytes;
+  size_t size;
+};
+
 // One xvidcore decoder to 32-bit B,G,R,A pixels.
 class XvidDecoder {
  public:
@@ -59,10 +73,10 @@ class XvidDecoder {
   XvidDecoder& operator=(const XvidDecoder&) = delete;
 
   // One coded frame (a stream header before it is read on the way); false on an error.
-  bool Decode(const std::vector<uint8_t>& frame, uint8_t* out) {
+  bool Decode(const PaddedFrame& frame, uint8_t* out) {
     if (!m_handle) return false;
-    const uint8_t* data = frame.data();
-    int left = static_cast<int>(frame.size());
+    const uint8_t* data = frame.bytes.data();
+    int left = static_cast<int>(frame.size);
     for (int type = XVID_TYPE_VOL; left > 0 && type == XVID_TYPE_VOL;) {
       xvid_dec_frame_t f{};
       f.version = XVID_VERSION;
@@ -88,14 +102,16 @@ class XvidDecoder {
 
 struct Clip {
   std::vector<std::vector<uint32_t>> pictures;
-  std::vector<std::vector<uint8_t>> ix;
+  std::vector<std::vector<uint8_t>> ix;  // one key frame, then delta frames
   double ixPsnr = 0;
+  std::vector<std::vector<uint8_t>> ixKey;  // every picture a key frame
+  double ixKeyPsnr = 0;
 
   std::vector<std::vector<uint8_t>> jpeg;
   int jpegQuality = 0;
   double jpegPsnr = 0;
 
-  std::vector<std::vector<uint8_t>> xvid;  // the first holds the stream header too
+  std::vector<PaddedFrame> xvid;  // the first holds the stream header too
   int xvidQuant = 0;
   double xvidPsnr = 0;
   std::string xvidError;
@@ -109,11 +125,22 @@ struct Clip {
       decoded.push_back(encoder.Decoded());
     }
     ixPsnr = MeanPsnr(pictures, decoded);
+    decoded.clear();
+    MovieFrameDecoder keyDecoder;
+    keyDecoder.IxInit32(kHeight, kWidth);
+    std::vector<uint32_t> out(kPixels);
+    for (const auto& picture : pictures) {
+      ixKey.push_back(
+          authoring::EncodeIxFrame(picture.data(), kWidth, kHeight, nullptr, kIxQuality));
+      keyDecoder.IxDecodeFrame(ixKey.back().data(), ixKey.back().size(), nullptr, out.data());
+      decoded.push_back(out);
+    }
+    ixKeyPsnr = MeanPsnr(pictures, decoded);
     CodeJpeg();
     CodeXvid();
   }
 
-  // The lowest JPEG quality whose mean PSNR reaches the IX clip's.
+  // The lowest JPEG quality whose mean PSNR reaches the IX key frames'.
   void CodeJpeg() {
     for (int q = 30; q <= 100; q += 2) {
       std::vector<std::vector<uint8_t>> coded;
@@ -134,7 +161,7 @@ struct Clip {
       jpeg = coded;
       jpegQuality = q;
       jpegPsnr = MeanPsnr(pictures, decoded);
-      if (jpegPsnr >= ixPsnr) return;
+      if (jpegPsnr >= ixKeyPsnr) return;
     }
   }
 
@@ -165,7 +192,7 @@ struct Clip {
         xvidError = "XVID_ENC_CREATE failed";
         return;
       }
-      std::vector<std::vector<uint8_t>> coded;
+      std::vector<PaddedFrame> coded;
       std::vector<uint8_t> buffer(kPixels * 4);
       for (auto& picture : bgra) {
         xvid_enc_frame_t f{};
@@ -181,7 +208,7 @@ struct Clip {
         f.length = static_cast<int>(buffer.size());
         const int bytes = xvid_encore(create.handle, XVID_ENC_ENCODE, &f, nullptr);
         if (bytes <= 0) break;
-        coded.emplace_back(buffer.begin(), buffer.begin() + bytes);
+        coded.emplace_back(buffer.data(), static_cast<size_t>(bytes));
       }
       xvid_encore(create.handle, XVID_ENC_DESTROY, nullptr, nullptr);
       if (coded.size() != pictures.size()) {
@@ -198,7 +225,7 @@ struct Clip {
         }
         decoded.push_back(FromBgrx(out.data()));
       }
-      xvid = coded;
+      xvid = std::move(coded);
       xvidQuant = quant;
       xvidPsnr = MeanPsnr(pictures, decoded);
       if (xvidPsnr >= ixPsnr) return;
@@ -211,12 +238,13 @@ const Clip& TheClip() {
   return clip;
 }
 
-// What was decoded and its mean PSNR; a reference that could not reach the IX clip's says so.
-std::string Label(const char* what, double psnr) {
-  char text[128];
-  std::snprintf(text, sizeof text, "%s, PSNR %.1f dB%s", what, psnr,
-                psnr < TheClip().ixPsnr ? " (the closest to the IX clip's)" : "");
-  return text;
+// What was decoded and its mean PSNR; a reference that could not reach the PSNR of the IX rows
+// it stands beside says so.
+std::string Label(const std::string& what, double psnr, double target) {
+  char text[64];
+  std::snprintf(text, sizeof text, ", PSNR %.1f dB%s", psnr,
+                psnr < target ? " (the closest to the IX rows')" : "");
+  return what + text;
 }
 
 void Frames(benchmark::State& state) {
@@ -224,9 +252,11 @@ void Frames(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// The clip in a loop: each frame decoded against the previous one; nothing allocated per frame.
-void IxDecode(benchmark::State& state, int depth) {
+// The clip in a loop: each frame decoded against the previous one (a key frame reads none);
+// nothing allocated per frame.
+void IxDecode(benchmark::State& state, int depth, bool keyFrames) {
   const Clip& clip = TheClip();
+  const auto& frames = keyFrames ? clip.ixKey : clip.ix;
   MovieFrameDecoder decoder;
   if (!(depth == 32 ? decoder.IxInit32(kHeight, kWidth) : decoder.IxInit16(kHeight, kWidth))) {
     state.SkipWithError("set-up refused");
@@ -236,23 +266,24 @@ void IxDecode(benchmark::State& state, int depth) {
   uint8_t *current = a.data(), *previous = b.data();
   size_t f = 0;
   for (auto _ : state) {
-    const auto& payload = clip.ix[f];
+    const auto& payload = frames[f];
     if (!decoder.IxDecodeFrame(payload.data(), payload.size(), previous, current)) {
       state.SkipWithError("frame refused");
       return;
     }
     benchmark::DoNotOptimize(current);
     std::swap(current, previous);
-    f = (f + 1) % clip.ix.size();
+    f = (f + 1) % frames.size();
   }
   Frames(state);
-  const std::string what = "IX quality " + std::to_string(kIxQuality);
-  state.SetLabel(Label(what.c_str(), clip.ixPsnr));
+  const std::string quality = ", quality " + std::to_string(kIxQuality);
+  state.SetLabel(keyFrames ? Label("intra: 12 IX key frames" + quality, clip.ixKeyPsnr, 0)
+                           : Label("inter: 1 IX key + 11 delta frames" + quality, clip.ixPsnr, 0));
 }
-void BM_IxDecode640x480x16(benchmark::State& state) { IxDecode(state, 16); }
-void BM_IxDecode640x480x32(benchmark::State& state) { IxDecode(state, 32); }
-BENCHMARK(BM_IxDecode640x480x16);
-BENCHMARK(BM_IxDecode640x480x32);
+void BM_IxDecode640x480x16(benchmark::State& state) { IxDecode(state, 16, false); }
+void BM_IxDecode640x480x32(benchmark::State& state) { IxDecode(state, 32, false); }
+void BM_IxKeyDecode640x480x16(benchmark::State& state) { IxDecode(state, 16, true); }
+void BM_IxKeyDecode640x480x32(benchmark::State& state) { IxDecode(state, 32, true); }
 
 // tjDecompress2 into 32-bit B,G,R,X pixels.
 void BM_TurboJpegDecode640x480x32(benchmark::State& state) {
@@ -272,10 +303,10 @@ void BM_TurboJpegDecode640x480x32(benchmark::State& state) {
   }
   tjDestroy(handle);
   Frames(state);
-  const std::string what = "JPEG 4:4:4 quality " + std::to_string(clip.jpegQuality);
-  state.SetLabel(Label(what.c_str(), clip.jpegPsnr));
+  state.SetLabel(
+      Label("ref intra: 12 JPEG 4:4:4 pictures, quality " + std::to_string(clip.jpegQuality),
+            clip.jpegPsnr, clip.ixKeyPsnr));
 }
-BENCHMARK(BM_TurboJpegDecode640x480x32);
 
 // The wrapper (arg 0) and a bare tjDecompress2 (arg 1) into packed 24-bit B,G,R rows.
 void BM_JpegDecode640x480x24(benchmark::State& state) {
@@ -323,10 +354,18 @@ void BM_XvidDecode640x480x32(benchmark::State& state) {
     f = (f + 1) % clip.xvid.size();
   }
   Frames(state);
-  const std::string what = "XviD quantiser " + std::to_string(clip.xvidQuant);
-  state.SetLabel(Label(what.c_str(), clip.xvidPsnr));
+  state.SetLabel(Label(
+      "ref inter: 1 XviD key + 11 predicted frames, quantiser " + std::to_string(clip.xvidQuant),
+      clip.xvidPsnr, clip.ixPsnr));
 }
+
+// Each IX row beside its reference: inter beside inter, key frames beside whole pictures.
+BENCHMARK(BM_IxDecode640x480x16);
+BENCHMARK(BM_IxDecode640x480x32);
 BENCHMARK(BM_XvidDecode640x480x32);
+BENCHMARK(BM_IxKeyDecode640x480x16);
+BENCHMARK(BM_IxKeyDecode640x480x32);
+BENCHMARK(BM_TurboJpegDecode640x480x32);
 
 // Row converters on a 640x480 frame, destination pitch 640.
 template <typename S, typename D>

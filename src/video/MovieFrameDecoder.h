@@ -81,7 +81,8 @@ class MovieFrameDecoder {
   };
   static constexpr int kSlotCount = 73;
   void SetSlots();
-  bool ReadComponent(int32_t* block, const Slot* slots, uint16_t& mask);
+  struct Component;
+  bool ReadComponent(Component& component, uint16_t& mask);
 
   int m_depth = 0;
   int m_width = 0;
@@ -100,11 +101,14 @@ class MovieFrameDecoder {
   const void* m_reference = nullptr;
   void* m_destination = nullptr;
   int32_t m_quant[3][64] = {};
-  Slot m_slots[3][kSlotCount] = {};
-  // Three component blocks in natural order, each with a spare slot (64) for the coefficient
-  // reader's writes past the block.
+  // A component block in natural order, with a spare slot (64) for the coefficient reader's
+  // writes past the block, and its slots beside it (one base address for both).
   static constexpr int kBlockStride = 72;
-  alignas(32) int32_t m_coefficients[3][kBlockStride] = {};
+  struct Component {
+    alignas(32) int32_t coefficients[kBlockStride];
+    Slot slots[kSlotCount];
+  };
+  Component m_components[3] = {};
 };
 
 }  // namespace Vorngen

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -57,11 +58,7 @@ inline void Line(int32_t* p, int stride) {
   p[3 * stride] = p3 - p4;
 }
 
-int HighestBit(uint8_t bits) {
-  int i = -1;
-  for (; bits; bits >>= 1) ++i;
-  return i;
-}
+int HighestBit(uint8_t bits) { return std::bit_width(bits) - 1; }
 
 // An 8x8 block of 32-bit values as eight rows of two four-lane halves.
 struct Block {
@@ -272,34 +269,45 @@ constexpr auto kMaskBits = [] {
 constexpr int SmallValue(int b) { return b == 0 ? 1 : b == 1 ? 2 : b == 2 ? -2 : -1; }
 constexpr int NibbleValue(int n) { return n < 8 ? n + 1 : n - 16; }
 
-// The codes read by table while at least eight nibbles remain: each writes up to three values
+// The codes read by table while at least sixteen nibbles remain: each writes up to three values
 // after a run of zeros, from the code nibble and the three after it. Codes 0, 8 and 9 are read
 // one nibble at a time.
 struct CodeShape {
-  uint8_t table;      // 1 when the table reads this code
+  int8_t limit;       // the last position the code is read at by table: its values stay below
+                      // 64 (65 for a run of zeros, which then leaves the position at 70 at most)
   uint8_t zeros;      // positions skipped before the first value
   uint8_t count;      // values written
-  uint8_t nibbles;    // nibbles read, the code's own included
+  uint8_t shift;      // bits read, the code's own nibble included
   int32_t thirdKept;  // all ones when the fourth nibble gives a third value
 };
+constexpr CodeShape Shape(int zeros, int count, int nibbles, bool third = false) {
+  return {static_cast<int8_t>(count ? 64 - zeros - count : 65), static_cast<uint8_t>(zeros),
+          static_cast<uint8_t>(count), static_cast<uint8_t>(4 * nibbles), third ? -1 : 0};
+}
+constexpr CodeShape kByNibble = {-1, 0, 0, 4, 0};
 constexpr CodeShape kShapes[16] = {
-    {0, 0, 0, 1, 0}, {1, 5, 0, 1, 0},  {1, 1, 1, 1, 0}, {1, 1, 1, 1, 0},
-    {1, 2, 1, 1, 0}, {1, 2, 1, 1, 0},  {1, 3, 1, 1, 0}, {1, 3, 1, 1, 0},
-    {0, 0, 0, 1, 0}, {0, 0, 0, 1, 0},  {1, 0, 2, 2, 0}, {1, 0, 1, 2, 0},
-    {1, 0, 2, 3, 0}, {1, 0, 3, 4, -1}, {1, 1, 0, 1, 0}, {1, 0, 1, 3, 0}};
+    kByNibble,             // 0: the component's end
+    Shape(5, 0, 1),        // 1: five zeros
+    Shape(1, 1, 1),        // 2, 3: a zero, then +1 or -1
+    Shape(1, 1, 1),        //
+    Shape(2, 1, 1),        // 4, 5: two zeros, then +1 or -1
+    Shape(2, 1, 1),        //
+    Shape(3, 1, 1),        // 6, 7: three zeros, then +1 or -1
+    Shape(3, 1, 1),        //
+    kByNibble,             // 8: runs of small values
+    kByNibble,             // 9: runs of nibble values
+    Shape(0, 2, 2),        // 10: two small values from one nibble
+    Shape(0, 1, 2),        // 11 to 13: one, two or three nibble values
+    Shape(0, 2, 3),        //
+    Shape(0, 3, 4, true),  //
+    Shape(1, 0, 1),        // 14: one zero
+    Shape(0, 1, 3),        // 15: an explicit value
+};
 
 // The first two values of a table code by its first three nibbles (code, then the next two).
 struct ValuePair {
   int8_t first, second;
 };
-// The nibbles read by each code, four bits a code: the stream position follows from the code
-// nibble alone, without a table load in the way.
-constexpr uint64_t kNibbleCounts = [] {
-  uint64_t packed = 0;
-  for (int c = 0; c < 16; ++c) packed |= uint64_t{kShapes[c].nibbles} << (4 * c);
-  return packed;
-}();
-
 constexpr auto kValuePairs = [] {
   std::array<ValuePair, 4096> t{};
   for (int i = 0; i < 4096; ++i) {
@@ -313,6 +321,14 @@ constexpr auto kValuePairs = [] {
   }
   return t;
 }();
+
+// Sixteen nibbles from nibble `at` on (fifteen when it is odd), the first in the low bits; the
+// caller keeps at + 16 within the stream.
+inline uint64_t Window(const uint8_t* payload, uint64_t at) {
+  uint64_t w;
+  std::memcpy(&w, payload + (at >> 1), sizeof w);
+  return w >> ((at & 1) * 4);
+}
 
 constexpr auto kThirdValues = [] {
   std::array<int32_t, 16> t{};
@@ -328,10 +344,12 @@ constexpr auto kThirdValues = [] {
 void MovieFrameDecoder::SetSlots() {
   for (int c = 0; c < 3; ++c)
     for (int p = 0; p < kSlotCount; ++p)
-      m_slots[c][p] = {p < 64 ? kZigzag[p] : 64, m_quant[c][std::min(p, 63)]};
+      m_components[c].slots[p] = {p < 64 ? kZigzag[p] : 64, m_quant[c][std::min(p, 63)]};
 }
 
-bool MovieFrameDecoder::ReadComponent(int32_t* block, const Slot* slots, uint16_t& mask) {
+bool MovieFrameDecoder::ReadComponent(Component& component, uint16_t& mask) {
+  int32_t* const block = component.coefficients;
+  const Slot* const slots = component.slots;
   // The mask bits of count positions from each start.
   static constexpr auto kRunMasks = [] {
     std::array<std::array<uint16_t, 4>, kSlotCount> t{};
@@ -357,7 +375,7 @@ bool MovieFrameDecoder::ReadComponent(int32_t* block, const Slot* slots, uint16_
     return v;
   };
   int pos = 0;
-  uint16_t bits = mask;
+  uint32_t bits = mask;
   auto put = [&](int v) {
     if (pos >= 64) {
       if (!failure) failure = "coefficient au-delà du 64e";
@@ -374,31 +392,53 @@ bool MovieFrameDecoder::ReadComponent(int32_t* block, const Slot* slots, uint16_
   };
   auto finish = [&] {
     m_nibblePos = at;
-    mask = bits;
+    mask = static_cast<uint16_t>(bits);
   };
 
-  explicitValue();
+  if (at + 16 <= end) {
+    const uint64_t window = Window(payload, at);
+    block[slots[0].place] =
+        static_cast<int8_t>((window & 15) << 4 | ((window >> 4) & 15)) * slots[0].quant;
+    bits |= kMaskBits[0];
+    pos = 1;
+    at += 2;
+  } else {
+    explicitValue();
+  }
   while (!failure) {
     // Table codes: their positions all below 64 (or none written), the nibbles within the stream.
-    while (at + 8 <= end) {
-      uint32_t window;
-      std::memcpy(&window, payload + (at >> 1), sizeof window);
-      window >>= (at & 1) * 4;
-      const CodeShape& shape = kShapes[window & 15];
-      const int first = pos + shape.zeros, last = first + shape.count;
-      if (!shape.table || (shape.count && last > 64)) break;
-      const ValuePair pair = kValuePairs[window & 0xFFF];
-      const int32_t third = kThirdValues[(window >> 12) & 15] & shape.thirdKept;
-      const Slot* const at0 = slots + first;
-      block[at0[0].place] = pair.first * at0[0].quant;
-      block[at0[1].place] = pair.second * at0[1].quant;
-      block[at0[2].place] = third * at0[2].quant;
-      bits |= kRunMasks[static_cast<size_t>(first)][shape.count];
-      at += (kNibbleCounts >> ((window & 15) * 4)) & 15;
-      pos = std::min(last, 65);
-      if (shape.count && last == 64) {
-        finish();
-        return true;
+    // Each code's window is the previous window shifted past that code, so the next code's
+    // nibble is known without waiting for a load; the load at the new position feeds the code
+    // after it.
+    if (at + 16 <= end) {
+      const uint64_t lastWindow = end - 16;
+      uint64_t ahead = Window(payload, at), window = ahead;
+      while (true) {
+        const unsigned code = window & 15;
+        const CodeShape& shape = kShapes[code];
+        if (pos > shape.limit) {
+          if (code != 0) break;
+          ++at;
+          finish();
+          return true;
+        }
+        const int first = pos + shape.zeros;
+        const ValuePair pair = kValuePairs[window & 0xFFF];
+        const int32_t third = kThirdValues[(window >> 12) & 15] & shape.thirdKept;
+        const Slot* const at0 = slots + first;
+        block[at0[0].place] = pair.first * at0[0].quant;
+        block[at0[1].place] = pair.second * at0[1].quant;
+        block[at0[2].place] = third * at0[2].quant;
+        bits |= kRunMasks[static_cast<size_t>(first)][shape.count];
+        window = ahead >> shape.shift;
+        at += shape.shift >> 2;
+        if (pos == shape.limit) {
+          finish();
+          return true;
+        }
+        pos = first + shape.count;
+        if (at > lastWindow) break;
+        ahead = Window(payload, at);
       }
     }
     const int code = nibble();
@@ -471,16 +511,22 @@ void MovieFrameDecoder::DecodeDctBlock(T* destination) {
   const __m128i zero = _mm_setzero_si128();
   for (int c = 0; c < 3; ++c)
     for (int i = 0; i < 64; i += 4)
-      _mm_store_si128(reinterpret_cast<__m128i*>(m_coefficients[c] + i), zero);
+      _mm_store_si128(reinterpret_cast<__m128i*>(m_components[c].coefficients + i), zero);
   for (int c = 0; c < 3; ++c)
-    if (!ReadComponent(m_coefficients[c], m_slots[c], masks[c])) return;
-  for (int c = 0; c < 3; ++c) IxInverseDct(m_coefficients[c], masks[c]);
+    if (!ReadComponent(m_components[c], masks[c])) return;
+  for (int c = 0; c < 3; ++c) IxInverseDct(m_components[c].coefficients, masks[c]);
+  const int32_t *y = m_components[0].coefficients, *b = m_components[1].coefficients,
+                *r = m_components[2].coefficients;
+  const bool avx2 = CpuFeatureFlags & kCpuAvx2;
   if (m_depth == 32)
-    StoreBlock<32>(m_coefficients[0], m_coefficients[1], m_coefficients[2], destination, m_width);
+    avx2 ? ixdct::StoreBlockAvx2<32>(y, b, r, destination, m_width)
+         : StoreBlock<32>(y, b, r, destination, m_width);
   else if (m_depth == 16)
-    StoreBlock<16>(m_coefficients[0], m_coefficients[1], m_coefficients[2], destination, m_width);
+    avx2 ? ixdct::StoreBlockAvx2<16>(y, b, r, destination, m_width)
+         : StoreBlock<16>(y, b, r, destination, m_width);
   else
-    StoreBlock<15>(m_coefficients[0], m_coefficients[1], m_coefficients[2], destination, m_width);
+    avx2 ? ixdct::StoreBlockAvx2<15>(y, b, r, destination, m_width)
+         : StoreBlock<15>(y, b, r, destination, m_width);
 }
 
 template void MovieFrameDecoder::DecodeDctBlock<uint16_t>(uint16_t*);

@@ -1,8 +1,10 @@
-// The AVX2 form of the "IX" inverse transform: a row of eight values a register, the same wrapped
-// 32-bit arithmetic as the SSE2 form. Compiled for AVX2; runs only when the feature word has
-// kCpuAvx2.
+// The AVX2 forms of the "IX" inverse transform (a row of eight values a register, the same wrapped
+// 32-bit arithmetic as the SSE2 form) and of the colour output (two rows a register, the same
+// saturating 16-bit arithmetic as the SSE2 form). Compiled for AVX2; runs only when the feature
+// word has kCpuAvx2.
 #include <immintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "video/MovieFrameDecoderSimd.h"
@@ -111,6 +113,79 @@ void TransformAvx2(int32_t* block, bool rowsFirst, int last) {
   store(6, m.r6);
   store(7, m.r7);
 }
+
+// Two rows at a time: 32-bit rows y and y + 1 pack to 16-bit lanes in the order y 0-3, y+1 0-3,
+// y 4-7, y+1 4-7, which the 32-bit output's unpacking puts back into rows and the 16-bit output
+// takes apart by a permutation.
+template <int Depth>
+void StoreBlockAvx2(const int32_t* luminance, const int32_t* blue, const int32_t* red,
+                    void* destination, int pitch) {
+  const __m256i lowest = _mm256_set1_epi16(-256), highest = _mm256_set1_epi16(511);
+  const __m256i zero = _mm256_setzero_si256(), bias = _mm256_set1_epi32(128);
+  auto load = [](const int32_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  };
+  auto index = [&](const int32_t* p) {
+    const __m256i v =
+        _mm256_packs_epi32(_mm256_srai_epi32(load(p), 4), _mm256_srai_epi32(load(p + 8), 4));
+    return _mm256_min_epi16(_mm256_max_epi16(v, lowest), highest);
+  };
+  const size_t bytes = Depth == 32 ? 4 : 2;
+  uint8_t* out = static_cast<uint8_t*>(destination);
+  const size_t rowBytes = static_cast<size_t>(pitch) * bytes;
+  for (int y = 0; y < 8; y += 2, out += 2 * rowBytes) {
+    const int32_t *py = luminance + 8 * y, *pb = blue + 8 * y, *pr = red + 8 * y;
+    const __m256i l0 = _mm256_add_epi32(_mm256_srai_epi32(load(py), 4), bias);
+    const __m256i l1 = _mm256_add_epi32(_mm256_srai_epi32(load(py + 8), 4), bias);
+    const __m256i l = _mm256_packs_epi32(l0, l1);
+    const __m256i vr = index(pr), vb = index(pb);
+    const __m256i n = _mm256_add_epi16(_mm256_slli_epi16(vr, 4), _mm256_set1_epi16(8));
+    const __m256i rt =
+        _mm256_sub_epi16(_mm256_srai_epi16(_mm256_mulhi_epi16(n, _mm256_set1_epi16(26215)), 2),
+                         _mm256_srai_epi16(n, 15));
+    const __m256i gt = _mm256_sub_epi16(_mm256_mulhi_epi16(vb, _mm256_set1_epi16(21846)),
+                                        _mm256_srai_epi16(vb, 15));
+    const __m256i r = _mm256_adds_epi16(l, rt);
+    const __m256i g = _mm256_subs_epi16(_mm256_subs_epi16(l, _mm256_srai_epi16(rt, 1)), gt);
+    const __m256i b = _mm256_packs_epi32(_mm256_add_epi32(l0, _mm256_srai_epi32(load(pb), 3)),
+                                         _mm256_add_epi32(l1, _mm256_srai_epi32(load(pb + 8), 3)));
+    if constexpr (Depth == 32) {
+      const __m256i r8 = _mm256_packus_epi16(r, r), g8 = _mm256_packus_epi16(g, g);
+      const __m256i b8 = _mm256_packus_epi16(b, b);
+      const __m256i bg = _mm256_unpacklo_epi8(b8, g8), r0 = _mm256_unpacklo_epi8(r8, zero);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_unpacklo_epi16(bg, r0));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + rowBytes),
+                          _mm256_unpackhi_epi16(bg, r0));
+    } else {
+      const __m256i top = _mm256_set1_epi16(255);
+      auto byte = [&](__m256i v) { return _mm256_min_epi16(_mm256_max_epi16(v, zero), top); };
+      const __m256i r5 = _mm256_srli_epi16(byte(r), 3), b5 = _mm256_srli_epi16(byte(b), 3);
+      __m256i pixels;
+      if constexpr (Depth == 16)
+        pixels = _mm256_or_si256(
+            _mm256_or_si256(
+                _mm256_slli_epi16(r5, 11),
+                _mm256_slli_epi16(
+                    _mm256_min_epi16(_mm256_srli_epi16(byte(g), 2), _mm256_set1_epi16(62)), 5)),
+            b5);
+      else
+        pixels = _mm256_or_si256(
+            _mm256_or_si256(
+                _mm256_slli_epi16(r5, 10),
+                _mm256_slli_epi16(
+                    _mm256_min_epi16(_mm256_srli_epi16(byte(g), 3), _mm256_set1_epi16(30)), 5)),
+            b5);
+      const __m256i rows = _mm256_permute4x64_epi64(pixels, 0xD8);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(rows));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + rowBytes),
+                       _mm256_extracti128_si256(rows, 1));
+    }
+  }
+}
+
+template void StoreBlockAvx2<32>(const int32_t*, const int32_t*, const int32_t*, void*, int);
+template void StoreBlockAvx2<16>(const int32_t*, const int32_t*, const int32_t*, void*, int);
+template void StoreBlockAvx2<15>(const int32_t*, const int32_t*, const int32_t*, void*, int);
 
 }  // namespace Vorngen::ixdct
 
