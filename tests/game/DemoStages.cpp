@@ -1,0 +1,149 @@
+// The playthrough's stages: when a screen has stood long enough, the visibility check and the
+// frame's hash; the stored stages read and compared, or written with their pictures.
+#include "game/DemoStages.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/Core.h"
+#include "display/DirectDrawWindow.h"
+#include "display/InputState.h"
+#include "game/DemoScreenCheck.h"
+#include "host/Png.h"
+#include "platform/CpuInfo.h"
+#include "support/SurfacePicture.h"
+#include "ui/Interface.h"
+
+namespace demotest {
+
+namespace {
+
+using namespace Vorngen;
+
+// FPU, time-stamp counter, CMOV, MMX, SSE and SSE2: what every x86-64 processor has, without
+// AVX2 or the 3DNow! forms, so that the frames do not depend on the machine.
+constexpr uint32_t kFrameFeatures = 0x06808011;
+
+// FNV-1a over the pixels as 0x00RRGGBB, row after row.
+uint64_t HashPixels(const std::vector<uint32_t>& pixels) {
+  uint64_t hash = 0xcbf29ce484222325ull;
+  for (uint32_t pixel : pixels)
+    for (int shift = 0; shift < 32; shift += 8) {
+      hash ^= (pixel >> shift) & 0xFF;
+      hash *= 0x100000001b3ull;
+    }
+  return hash;
+}
+
+std::string Hex(uint64_t value) {
+  std::ostringstream text;
+  text << std::hex;
+  text.width(16);
+  text.fill('0');
+  text << value;
+  return text.str();
+}
+
+// "07-HUD-Salle.png": the stage's number and its screen.
+std::string PictureName(size_t number, const std::string& screen) {
+  std::string name = (number < 9 ? "0" : "") + std::to_string(number + 1) + "-" + screen;
+  for (char& c : name)
+    if (c == ' ') c = '-';
+  return name + ".png";
+}
+
+// One stage a line, "screen<TAB>hash"; lines starting with '#' are comments.
+std::vector<CStageWatch::Stage> ReadStages(const std::string& file) {
+  std::vector<CStageWatch::Stage> stages;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    const size_t tab = line.rfind('\t');
+    if (line.empty() || line[0] == '#' || tab == std::string::npos) continue;
+    stages.push_back({line.substr(0, tab), std::strtoull(line.c_str() + tab + 1, nullptr, 16)});
+  }
+  return stages;
+}
+
+}  // namespace
+
+CStageWatch::CStageWatch(std::string storedFile)
+    : m_storedFile(std::move(storedFile)), m_features(CpuFeatureFlags) {
+  if (const char* folder = std::getenv("OMBRA_UPDATE_FRAMES")) m_updateFolder = folder;
+  CpuFeatureFlags = kFrameFeatures;
+}
+
+CStageWatch::~CStageWatch() { CpuFeatureFlags = m_features; }
+
+bool CStageWatch::StandsStill() const {
+  CCore* core = CCore::PeekInstance();
+  CInterface* ui = core ? core->GetCurInterface() : nullptr;
+  return ui && !core->GetVideoItem() && !core->IsTransitionRunning() && !ui->GetDragged() &&
+         InputState.buttons == 0;
+}
+
+void CStageWatch::AfterFrame() {
+  if (!CCore::PeekInstance()) return;
+  const std::string screen = ShownScreenName();
+  if (screen != m_screen) {
+    m_screen = screen;
+    m_passes = 0;
+  }
+  if (!StandsStill()) {
+    if (m_passes < kSettlePasses) m_passes = 0;
+    return;
+  }
+  if (++m_passes == kSettlePasses) Look(screen);
+}
+
+void CStageWatch::Look(const std::string& screen) {
+  CCore* core = CCore::GetInstance();
+  const int gw = core->GetGameWidth(), gh = core->GetGameHeight();
+  const std::vector<uint32_t> frame = testsupport::ReadPicture(BackBufferSurface, gw, gh);
+  m_stages.push_back({screen, HashPixels(frame)});
+  if (!m_updateFolder.empty()) {
+    std::filesystem::create_directories(m_updateFolder);
+    host::WritePng(m_updateFolder + "/" + PictureName(m_stages.size() - 1, screen), frame.data(),
+                   gw, gh, gw * 4);
+  }
+  const ::testing::AssertionResult shown = demotest::ShownAsClicked();
+  if (!shown) m_failures.push_back(shown.message());
+}
+
+::testing::AssertionResult CStageWatch::ShownAsClicked() const {
+  if (m_failures.empty())
+    return ::testing::AssertionSuccess() << m_stages.size() << " stages looked at";
+  ::testing::AssertionResult result = ::testing::AssertionFailure();
+  for (const std::string& failure : m_failures) result << failure << "\n";
+  return result;
+}
+
+::testing::AssertionResult CStageWatch::FramesAsStored() const {
+  if (!m_updateFolder.empty()) {
+    const std::string file =
+        m_updateFolder + "/" + std::filesystem::path(m_storedFile).filename().string();
+    std::ofstream out(file);
+    std::ifstream stored(m_storedFile);
+    for (std::string line; std::getline(stored, line) && !line.empty() && line[0] == '#';)
+      out << line << "\n";
+    for (const Stage& stage : m_stages) out << stage.screen << "\t" << Hex(stage.hash) << "\n";
+    return out ? ::testing::AssertionSuccess() << "written to " << file
+               : ::testing::AssertionFailure() << "cannot write " << file;
+  }
+  const std::vector<Stage> stored = ReadStages(m_storedFile);
+  std::ostringstream differences;
+  for (size_t i = 0; i < std::max(stored.size(), m_stages.size()); ++i) {
+    const std::string was = i < stored.size() ? stored[i].screen + " " + Hex(stored[i].hash) : "-";
+    const std::string now =
+        i < m_stages.size() ? m_stages[i].screen + " " + Hex(m_stages[i].hash) : "-";
+    if (was != now) differences << "\n  stage " << i + 1 << ": stored " << was << ", now " << now;
+  }
+  if (differences.str().empty())
+    return ::testing::AssertionSuccess() << m_stages.size() << " stages as stored";
+  return ::testing::AssertionFailure()
+         << "the stages differ from " << m_storedFile << differences.str()
+         << "\n(scripts/update-frame-hashes writes the new ones and their pictures)";
+}
+
+}  // namespace demotest
