@@ -8,10 +8,13 @@
 #include <sstream>
 
 #include "core/Core.h"
+#include "core/CoreLinks.h"
+#include "core/save/SaveManager.h"
 #include "display/DirectDrawWindow.h"
 #include "display/InputState.h"
 #include "game/DemoScreenCheck.h"
 #include "host/Png.h"
+#include "host/Random.h"
 #include "platform/CpuInfo.h"
 #include "support/SurfacePicture.h"
 #include "ui/Interface.h"
@@ -25,6 +28,34 @@ using namespace Vorngen;
 // FPU, time-stamp counter, CMOV, MMX, SSE and SSE2: what every x86-64 processor has, without
 // AVX2 or the 3DNow! forms, so that the frames do not depend on the machine.
 constexpr uint32_t kFrameFeatures = 0x06808011;
+
+// Stages (the screen after that one) whose frames show an animation that stood still under a
+// movie, and so whose phase hangs on how many frames the movie lasted: only their screens are
+// compared. An entry that no stage matches is reported.
+struct Unsteady {
+  const char* after;
+  const char* screen;
+};
+const Unsteady kUnsteadyFrames[] = {
+    {"Credits", "HUD Lanterne"},  // the lamp room's flickering lamp
+};
+
+// The core's save services on one evening, with a French keyboard: the saves' dates are in the
+// load page's list.
+class CFixedDaySaveServices : public CCoreSaveServices {
+ public:
+  using CCoreSaveServices::CCoreSaveServices;
+  std::tm LocalTime() override {
+    std::tm evening{};
+    evening.tm_year = 2026 - 1900;
+    evening.tm_mon = 9;
+    evening.tm_mday = 17;
+    evening.tm_hour = 20;
+    evening.tm_min = 45;
+    return evening;
+  }
+  int KeyboardLanguageId() override { return 1036; }
+};
 
 // FNV-1a over the pixels as 0x00RRGGBB, row after row.
 uint64_t HashPixels(const std::vector<uint32_t>& pixels) {
@@ -84,7 +115,13 @@ bool CStageWatch::StandsStill() const {
 }
 
 void CStageWatch::AfterFrame() {
-  if (!CCore::PeekInstance()) return;
+  CCore* core = CCore::PeekInstance();
+  if (!core) return;
+  CSaveManager* saves = core->GetSaveManager();
+  if (saves && (!m_fixedDay || saves->Services() != m_fixedDay.get())) {
+    m_fixedDay = std::make_unique<CFixedDaySaveServices>(*core);
+    saves->SetServices(m_fixedDay.get());
+  }
   const std::string screen = ShownScreenName();
   if (screen != m_screen) {
     m_screen = screen;
@@ -109,6 +146,10 @@ void CStageWatch::Look(const std::string& screen) {
   }
   const ::testing::AssertionResult shown = demotest::ShownAsClicked();
   if (!shown) m_failures.push_back(shown.message());
+  // A movie lasts a number of frames that varies from run to run (its threads decode in real
+  // time), and the game seeds its random numbers by the clock when a movie ends: what comes after
+  // the look does not hang on it.
+  host::Srand(static_cast<uint32_t>(m_stages.size()));
 }
 
 ::testing::AssertionResult CStageWatch::ShownAsClicked() const {
@@ -133,12 +174,30 @@ void CStageWatch::Look(const std::string& screen) {
   }
   const std::vector<Stage> stored = ReadStages(m_storedFile);
   std::ostringstream differences;
+  std::vector<bool> matched(std::size(kUnsteadyFrames));
+  const auto unsteady = [&](size_t i) -> bool {
+    for (size_t u = 0; u < std::size(kUnsteadyFrames); ++u)
+      if (i > 0 && i < m_stages.size() && m_stages[i - 1].screen == kUnsteadyFrames[u].after &&
+          m_stages[i].screen == kUnsteadyFrames[u].screen) {
+        matched[u] = true;
+        return true;
+      }
+    return false;
+  };
   for (size_t i = 0; i < std::max(stored.size(), m_stages.size()); ++i) {
-    const std::string was = i < stored.size() ? stored[i].screen + " " + Hex(stored[i].hash) : "-";
-    const std::string now =
-        i < m_stages.size() ? m_stages[i].screen + " " + Hex(m_stages[i].hash) : "-";
-    if (was != now) differences << "\n  stage " << i + 1 << ": stored " << was << ", now " << now;
+    const bool screenOnly = unsteady(i);
+    const auto text = [screenOnly](const std::vector<Stage>& stages, size_t i) {
+      if (i >= stages.size()) return std::string("-");
+      return stages[i].screen + (screenOnly ? "" : " " + Hex(stages[i].hash));
+    };
+    if (text(stored, i) != text(m_stages, i))
+      differences << "\n  stage " << i + 1 << ": stored " << text(stored, i) << ", now "
+                  << text(m_stages, i);
   }
+  for (size_t u = 0; u < std::size(kUnsteadyFrames); ++u)
+    if (!matched[u])
+      differences << "\n  no stage " << kUnsteadyFrames[u].screen << " after "
+                  << kUnsteadyFrames[u].after << ": take it out of kUnsteadyFrames";
   if (differences.str().empty())
     return ::testing::AssertionSuccess() << m_stages.size() << " stages as stored";
   return ::testing::AssertionFailure()

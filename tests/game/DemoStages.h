@@ -9,11 +9,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+namespace Vorngen {
+class CCoreSaveServices;
+}
+
 namespace demotest {
 
+// Each stage is also where the game's random numbers are seeded by the stage's number, and the
+// saves take their dates from one fixed evening: the frames are then the same from run to run.
 class CStageWatch {
  public:
   // Passes a screen stands before it is looked at.
@@ -46,6 +53,7 @@ class CStageWatch {
   bool StandsStill() const;
   void Look(const std::string& screen);
 
+  std::unique_ptr<Vorngen::CCoreSaveServices> m_fixedDay;
   std::string m_storedFile;
   std::string m_updateFolder;
   uint32_t m_features;
