@@ -66,6 +66,17 @@ files = {
       {kind = "panel", size = {32, 32}, colour = 0xFF503010},
     },
   },
+  -- The avatars of a new game, which their cells place by the sprite's centre: normal, under
+  -- the mouse, not chosen, chosen.
+  {
+    file = "Spr\\avatar.spr", kind = "spr",
+    frames = {
+      {kind = "panel", size = {32, 32}, colour = 0xFF806040, centred = true},
+      {kind = "panel", size = {32, 32}, colour = 0xFFC09050, centred = true},
+      {kind = "panel", size = {32, 32}, colour = 0xFF606060, centred = true},
+      {kind = "panel", size = {32, 32}, colour = 0xFF503010, centred = true},
+    },
+  },
   -- The main menu's buttons, their label drawn across them: normal, under the mouse, disabled,
   -- pressed.
   {

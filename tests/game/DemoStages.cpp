@@ -13,6 +13,7 @@
 #include "display/DirectDrawWindow.h"
 #include "display/InputState.h"
 #include "game/DemoScreenCheck.h"
+#include "game/screens/MenuScreen.h"
 #include "host/Png.h"
 #include "host/Random.h"
 #include "platform/CpuInfo.h"
@@ -110,8 +111,9 @@ CStageWatch::~CStageWatch() { CpuFeatureFlags = m_features; }
 bool CStageWatch::StandsStill() const {
   CCore* core = CCore::PeekInstance();
   CInterface* ui = core ? core->GetCurInterface() : nullptr;
+  auto* menu = dynamic_cast<CMenuInterface*>(ui);
   return ui && !core->GetVideoItem() && !core->IsTransitionRunning() && !ui->GetDragged() &&
-         InputState.buttons == 0;
+         InputState.buttons == 0 && !(menu && !menu->IsMenuShown());
 }
 
 void CStageWatch::AfterFrame() {

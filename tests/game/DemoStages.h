@@ -1,5 +1,6 @@
 // The stages of a demo playthrough: each screen the game shows, once it has stood for a few
-// frames with nothing moving on the way to it (no movie, transition, drag or button held), is
+// frames with nothing moving on the way to it (no movie, transition, drag, button held or menu
+// still opening), is
 // looked at once for each time it comes: the check that what is clicked is what is shown, and the
 // hash of its frame, compared at the end with the stages stored in a text file of the test tree.
 // With OMBRA_UPDATE_FRAMES=DIR in the environment the stages are written to DIR instead, with each
