@@ -477,7 +477,6 @@ TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
     Play(From().Click(yes), 10);
     EXPECT_EQ(exit.code(), 0);
   }
-  EXPECT_TRUE(stages.ShownAsClicked());
   EXPECT_TRUE(stages.FramesAsStored());
   DestroyEngine();
   const std::string log = Log();

@@ -31,15 +31,16 @@ namespace {
 
 using namespace Vorngen;
 
-// The cells that fail for faults mended on other branches, by screen and cell name (patterns,
-// '*' standing for any text). Empty it as those branches come in: an entry whose cells all pass
-// is reported.
-struct Pending {
+// Cells by screen and cell name: patterns, '*' standing for any text.
+struct CellPattern {
   const char* screen;
   const char* cell;
-  const char* fault;
+  const char* why;
 };
-const std::vector<Pending> kPendingElsewhere = {
+
+// The cells that fail for faults mended on other branches. Empty it as those branches come in:
+// an entry whose cells all pass is reported.
+const std::vector<CellPattern> kPendingElsewhere = {
     {"*", "Argent", "the HUD's money counter, larger than its cell"},
     {"MsgBox", "MsgBox_Button*", "the message box's buttons: their sprites at the top left"},
     {"PorteNez", "Levier*", "the lever door's levers drawn at 1.6 times their places"},
@@ -52,6 +53,21 @@ const std::vector<Pending> kPendingElsewhere = {
     {"Atelier", "objcaph*", "the objects' sprites, which overflow the frames that show them"},
     {"CombiHistory", "*elt_*", "the objects' sprites, which overflow the frames that show them"},
 };
+
+// Cells that take clicks while their item is hidden, on purpose.
+const std::vector<CellPattern> kHiddenOnPurpose = {
+    {"Distributeur", "Price*", "the price display, blank until an object is chosen"},
+};
+
+bool Matches(const char* pattern, const std::string& name) {
+  return fnmatch(pattern, name.c_str(), 0) == 0;
+}
+
+bool HiddenOnPurpose(const std::string& screen, const std::string& cell) {
+  for (const CellPattern& entry : kHiddenOnPurpose)
+    if (Matches(entry.screen, screen) && Matches(entry.cell, cell)) return true;
+  return false;
+}
 
 // A cell as the frame draws it: its rectangle on the screen in fractions of it.
 struct PlacedCell {
@@ -172,10 +188,6 @@ Change Compare(const std::vector<uint32_t>& with, const std::vector<uint32_t>& w
   return change;
 }
 
-bool Matches(const char* pattern, const std::string& name) {
-  return fnmatch(pattern, name.c_str(), 0) == 0;
-}
-
 }  // namespace
 
 std::string ShownScreenName() {
@@ -215,26 +227,30 @@ std::string ShownScreenName() {
   int clickable = 0;
   for (const PlacedCell& placed : cells) {
     CItem* item = placed.cell->GetItem();
-    if (!placed.active || !item || !item->IsVisible()) continue;
+    if (!placed.active || !item) continue;
     const PixelBox rect = Pixels(placed.x, placed.y, placed.width, placed.height, gw, gh);
     std::string fault;
     const PixelBox extent = SpriteExtent(*item);
-    if (!extent.Empty() &&
+    if (item->IsVisible() && !extent.Empty() &&
         (extent.left < 0 || extent.top < 0 || extent.right > gw || extent.bottom > gh))
       fault = "lies off the screen at " + Describe(extent);
     if (mouse && TakesClicks(tested, placed, gw, gh)) {
       ++clickable;
-      placed.cell->SetItem(nullptr);
-      DrawScreenAgain();
-      placed.cell->SetItem(item);
-      const Change change =
-          Compare(drawn, testsupport::ReadPicture(BackBufferSurface, gw, gh), gw, rect);
       std::string drawnFault;
-      if (change.count == 0)
-        drawnFault = "nothing of it is drawn";
-      else if (2 * change.inside <= change.count)
-        drawnFault = std::to_string(change.inside) + " of its " + std::to_string(change.count) +
-                     " pixels inside, drawn over " + Describe(change.bounds);
+      if (!item->IsVisible()) {
+        if (!HiddenOnPurpose(screen, placed.name)) drawnFault = "its item is hidden";
+      } else {
+        placed.cell->SetItem(nullptr);
+        DrawScreenAgain();
+        placed.cell->SetItem(item);
+        const Change change =
+            Compare(drawn, testsupport::ReadPicture(BackBufferSurface, gw, gh), gw, rect);
+        if (change.count == 0)
+          drawnFault = "nothing of it is drawn";
+        else if (2 * change.inside <= change.count)
+          drawnFault = std::to_string(change.inside) + " of its " + std::to_string(change.count) +
+                       " pixels inside, drawn over " + Describe(change.bounds);
+      }
       if (!drawnFault.empty()) fault += (fault.empty() ? "" : "; ") + drawnFault;
     }
     bool pending = false;
@@ -252,7 +268,7 @@ std::string ShownScreenName() {
     if (pendingHits[p] > 0 && pendingFails[p] == 0)
       failures.push_back(std::string(kPendingElsewhere[p].cell) +
                          ": passes now; take it out of kPendingElsewhere (" +
-                         kPendingElsewhere[p].fault + ")");
+                         kPendingElsewhere[p].why + ")");
   testsupport::WritePicture(BackBufferSurface, frame, gw);
   if (failures.empty())
     return ::testing::AssertionSuccess() << screen << ": " << clickable << " cells take clicks";

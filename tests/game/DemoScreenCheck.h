@@ -1,8 +1,9 @@
 // What is clicked is what is shown: on the screen the game shows now (a screen over the game, a
 // page of the menu, the HUD over a scene, with the message box when one is up), each cell that
 // the interface's hit test finds under some point of it, active and holding an item, has that
-// item drawn there: most of the pixels that change when the screen is drawn again without the
-// item lie inside the cell's rectangle. Each item of an active cell lies inside the screen.
+// item shown and drawn there: most of the pixels that change when the screen is drawn again
+// without the item lie inside the cell's rectangle. The sprite of each item shown by an active
+// cell lies inside the screen.
 #pragma once
 
 #include <gtest/gtest.h>

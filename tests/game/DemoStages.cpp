@@ -146,20 +146,13 @@ void CStageWatch::Look(const std::string& screen) {
     host::WritePng(m_updateFolder + "/" + PictureName(m_stages.size() - 1, screen), frame.data(),
                    gw, gh, gw * 4);
   }
+  // Told at once: a playthrough that stops further on still names the cells.
   const ::testing::AssertionResult shown = demotest::ShownAsClicked();
-  if (!shown) m_failures.push_back(shown.message());
+  if (!shown) ADD_FAILURE() << shown.message();
   // A movie lasts a number of frames that varies from run to run (its threads decode in real
   // time), and the game seeds its random numbers by the clock when a movie ends: what comes after
   // the look does not hang on it.
   host::Srand(static_cast<uint32_t>(m_stages.size()));
-}
-
-::testing::AssertionResult CStageWatch::ShownAsClicked() const {
-  if (m_failures.empty())
-    return ::testing::AssertionSuccess() << m_stages.size() << " stages looked at";
-  ::testing::AssertionResult result = ::testing::AssertionFailure();
-  for (const std::string& failure : m_failures) result << failure << "\n";
-  return result;
 }
 
 ::testing::AssertionResult CStageWatch::FramesAsStored() const {

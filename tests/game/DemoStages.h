@@ -1,9 +1,9 @@
 // The stages of a demo playthrough: each screen the game shows, once it has stood for a few
 // frames with nothing moving on the way to it (no movie, transition, drag, button held or menu
-// still opening), is
-// looked at once for each time it comes: the check that what is clicked is what is shown, and the
-// hash of its frame, compared at the end with the stages stored in a text file of the test tree.
-// With OMBRA_UPDATE_FRAMES=DIR in the environment the stages are written to DIR instead, with each
+// still opening), is looked at once for each time it comes: the check that what is clicked is
+// what is shown (a failure of the test at once when it fails), and the hash of its frame,
+// compared at the end with the stages stored in a text file of the test tree. With
+// OMBRA_UPDATE_FRAMES=DIR in the environment the stages are written to DIR instead, with each
 // frame as a PNG for review (scripts/update-frame-hashes).
 #pragma once
 
@@ -37,9 +37,6 @@ class CStageWatch {
   // Run after each frame of the game.
   void AfterFrame();
 
-  // Every stage showed each cell where it takes clicks; one failure names every cell of every
-  // stage that did not.
-  ::testing::AssertionResult ShownAsClicked() const;
   // The stages came in the stored order with the stored frames; in the update mode the stages
   // are written and this passes.
   ::testing::AssertionResult FramesAsStored() const;
@@ -48,7 +45,6 @@ class CStageWatch {
     std::string screen;
     uint64_t hash;
   };
-  const std::vector<Stage>& Stages() const { return m_stages; }
 
  private:
   bool StandsStill() const;
@@ -59,7 +55,6 @@ class CStageWatch {
   std::string m_updateFolder;
   uint32_t m_features;
   std::vector<Stage> m_stages;
-  std::vector<std::string> m_failures;
   std::string m_screen;
   int m_passes = 0;
 };
