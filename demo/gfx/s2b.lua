@@ -6,15 +6,14 @@
 
 local function round(v) return (v + 0.5) - (v + 0.5) % 1 end
 
--- A picture of that kind and colour filling a cell, `inset` screen pixels inside its edges. The
+-- A panel of that colour filling a cell, `inset` screen pixels inside its edges. The
 -- cells are given as the screens give them, {x, y, width, height} on the 1024 x 768 design of
 -- the 640 x 480 screen.
-local function in_cell(cell, inset, colour, kind)
+local function in_cell(cell, inset, colour)
   local s = 5 / 8
   local left, top = round(cell[1] * s) + inset, round(cell[2] * s) + inset
   local right, bottom = round((cell[1] + cell[3]) * s) - inset, round((cell[2] + cell[4]) * s) - inset
-  return {kind = kind or "panel", size = {right - left, bottom - top}, colour = colour,
-          at = {left, top}}
+  return {kind = "panel", size = {right - left, bottom - top}, colour = colour, at = {left, top}}
 end
 
 -- A key of a cell: its frame up, then pressed.
