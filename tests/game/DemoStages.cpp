@@ -41,6 +41,15 @@ const Unsteady kUnsteadyFrames[] = {
     {"Credits", "HUD Lanterne"},  // the lamp room's flickering lamp
 };
 
+// The entry of kUnsteadyFrames that stage i of the stages is, -1 for none.
+int UnsteadyEntry(const std::vector<CStageWatch::Stage>& stages, size_t i) {
+  for (size_t u = 0; u < std::size(kUnsteadyFrames); ++u)
+    if (i > 0 && i < stages.size() && stages[i - 1].screen == kUnsteadyFrames[u].after &&
+        stages[i].screen == kUnsteadyFrames[u].screen)
+      return static_cast<int>(u);
+  return -1;
+}
+
 // The core's save services on one evening, with a French keyboard: the saves' dates are in the
 // load page's list.
 class CFixedDaySaveServices : public CCoreSaveServices {
@@ -163,24 +172,19 @@ void CStageWatch::Look(const std::string& screen) {
     std::ifstream stored(m_storedFile);
     for (std::string line; std::getline(stored, line) && !line.empty() && line[0] == '#';)
       out << line << "\n";
-    for (const Stage& stage : m_stages) out << stage.screen << "\t" << Hex(stage.hash) << "\n";
+    for (size_t i = 0; i < m_stages.size(); ++i)
+      out << m_stages[i].screen << "\t"
+          << (UnsteadyEntry(m_stages, i) < 0 ? Hex(m_stages[i].hash) : "-") << "\n";
     return out ? ::testing::AssertionSuccess() << "written to " << file
                : ::testing::AssertionFailure() << "cannot write " << file;
   }
   const std::vector<Stage> stored = ReadStages(m_storedFile);
   std::ostringstream differences;
   std::vector<bool> matched(std::size(kUnsteadyFrames));
-  const auto unsteady = [&](size_t i) -> bool {
-    for (size_t u = 0; u < std::size(kUnsteadyFrames); ++u)
-      if (i > 0 && i < m_stages.size() && m_stages[i - 1].screen == kUnsteadyFrames[u].after &&
-          m_stages[i].screen == kUnsteadyFrames[u].screen) {
-        matched[u] = true;
-        return true;
-      }
-    return false;
-  };
   for (size_t i = 0; i < std::max(stored.size(), m_stages.size()); ++i) {
-    const bool screenOnly = unsteady(i);
+    const int entry = UnsteadyEntry(m_stages, i);
+    if (entry >= 0) matched[static_cast<size_t>(entry)] = true;
+    const bool screenOnly = entry >= 0;
     const auto text = [screenOnly](const std::vector<Stage>& stages, size_t i) {
       if (i >= stages.size()) return std::string("-");
       return stages[i].screen + (screenOnly ? "" : " " + Hex(stages[i].hash));
