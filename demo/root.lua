@@ -239,6 +239,7 @@ install = {
   "Jpg\\cave.jpg",
   "Jpg\\radio.jpg",
   "Spr\\bouton.spr",
+  "Spr\\avatar.spr",
   "Spr\\M_Bouton.spr",
   "Spr\\liste.spr",
   "Spr\\Test_ButtonUp.spr",

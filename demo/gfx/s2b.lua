@@ -1,24 +1,39 @@
 -- The close-ups of four puzzles: the fuel taps of the cellar, the carved symbols of the
 -- entrance, the lamp's control box and the keeper's safe. Each picture fills the screen; a panel
 -- of buttons is one sprite holding, for each button in turn, its frame up and its frame pressed.
+-- The screens make these sprites at the screen's top left and their cells do not move them: each
+-- frame is drawn at its place on the screen, inside the cell that takes its clicks.
 
--- Panels of that size centred on the sprite's position, one frame for each colour.
-local function panels(size, colours)
-  local frames = {}
-  for i = 1, #colours do
-    frames[i] = {kind = "panel", size = size, colour = colours[i], centred = true}
-  end
-  return frames
+local function round(v) return (v + 0.5) - (v + 0.5) % 1 end
+
+-- A panel of that colour filling a cell, `inset` screen pixels inside its edges. The
+-- cells are given as the screens give them, {x, y, width, height} on the 1024 x 768 design of
+-- the 640 x 480 screen.
+local function in_cell(cell, inset, colour)
+  local s = 5 / 8
+  local left, top = round(cell[1] * s) + inset, round(cell[2] * s) + inset
+  local right, bottom = round((cell[1] + cell[3]) * s) - inset, round((cell[2] + cell[4]) * s) - inset
+  return {kind = "panel", size = {right - left, bottom - top}, colour = colour, at = {left, top}}
 end
 
--- Sixteen buttons, each a shade of the colour up and the pressed colour.
-local function buttons(size, up, pressed)
-  local colours = {}
+-- A key of a cell: its frame up, then pressed.
+local function key(cell, up, pressed)
+  return {in_cell(cell, 1, up), in_cell(cell, 1, pressed)}
+end
+
+-- Sixteen buttons in four rows of four, button k = i + 4 j in the cell at column i and row j
+-- (the first cell, then steps across and down), each a shade of the colour up and the pressed
+-- colour.
+local function buttons(first, stepX, stepY, up, pressed)
+  local frames = {}
   for k = 0, 15 do
-    colours[2 * k + 1] = up + k * 0x040404
-    colours[2 * k + 2] = pressed
+    local i = k % 4
+    local j = (k - i) / 4
+    local cell = {first[1] + stepX * i, first[2] + stepY * j, first[3], first[4]}
+    frames[2 * k + 1] = in_cell(cell, 2, up + k * 0x040404)
+    frames[2 * k + 2] = in_cell(cell, 2, pressed)
   end
-  return panels(size, colours)
+  return frames
 end
 
 -- A full-screen picture of that colour with the rectangles painted over it.
@@ -34,11 +49,15 @@ files = {
   -- The taps, two panels.
   close_up("Jpg\\E_Puzzle_robinet_w25.jpg", 0xFF302820, tap_board),
   close_up("Jpg\\E_Puzzle_robinet_w26.jpg", 0xFF283020, tap_board),
-  {file = "Spr\\E_Boutons_w25.SPR", kind = "spr", frames = buttons({56, 50}, 0xFF606870, 0xFFC0A030)},
+  -- The cells of the taps' screen: the first {399, 138, 62, 56}, then 70 across and 80 down.
+  {file = "Spr\\E_Boutons_w25.SPR", kind = "spr",
+   frames = buttons({399, 138, 62, 56}, 70, 80, 0xFF606870, 0xFFC0A030)},
   {file = "Spr\\E_Boutons_w26.SPR", kind = "same", as = "Spr\\E_Boutons_w25.SPR"},
   -- The carved symbols.
   close_up("Jpg\\PT_ideogrammes.jpg", 0xFF5C5850, symbol_stone),
-  {file = "Spr\\PT_Boutons_w03.SPR", kind = "spr", frames = buttons({50, 44}, 0xFF686058, 0xFFE0D0A0)},
+  -- The cells of the symbols' screen: the first {427, 213, 56, 50}, then 62 across and 71 down.
+  {file = "Spr\\PT_Boutons_w03.SPR", kind = "spr",
+   frames = buttons({427, 213, 56, 50}, 62, 71, 0xFF686058, 0xFFE0D0A0)},
   -- The control box: the mirror's dials, two needles of eleven steps, four arrows, the lava,
   -- the light beam and the lamp (off the target, on it).
   close_up("Jpg\\SP_miroir.jpg", 0xFF202428,
@@ -59,10 +78,11 @@ files = {
     end
     return f
   end)()},
-  {file = "Spr\\SP_FG_01.SPR", kind = "spr", frames = panels({64, 30}, {0xFF607080, 0xFFA0B0C0})},
-  {file = "Spr\\SP_FD_01.SPR", kind = "same", as = "Spr\\SP_FG_01.SPR"},
-  {file = "Spr\\SP_FG_02.SPR", kind = "same", as = "Spr\\SP_FG_01.SPR"},
-  {file = "Spr\\SP_FD_02.SPR", kind = "same", as = "Spr\\SP_FG_01.SPR"},
+  -- The arrows, each in its cell: left needle down and up, right needle down and up.
+  {file = "Spr\\SP_FG_01.SPR", kind = "spr", frames = key({196, 484, 70, 34}, 0xFF607080, 0xFFA0B0C0)},
+  {file = "Spr\\SP_FD_01.SPR", kind = "spr", frames = key({284, 484, 70, 34}, 0xFF607080, 0xFFA0B0C0)},
+  {file = "Spr\\SP_FG_02.SPR", kind = "spr", frames = key({674, 484, 70, 34}, 0xFF607080, 0xFFA0B0C0)},
+  {file = "Spr\\SP_FD_02.SPR", kind = "spr", frames = key({758, 484, 70, 34}, 0xFF607080, 0xFFA0B0C0)},
   {file = "Spr\\SP_Lave.SPR", kind = "spr",
    frames = {{kind = "solid", size = {120, 20}, colour = 0xFFE04010, at = {260, 380}}}},
   {file = "Spr\\SP_Lumen.SPR", kind = "spr",
@@ -77,10 +97,11 @@ files = {
   {file = "Spr\\SC_focus.SPR", kind = "spr",
    frames = {{kind = "solid", size = {36, 3}, colour = 0xFFFFD040, at = {268, 226}},
              {kind = "solid", size = {36, 3}, colour = 0xFFFFD040, at = {340, 226}}}},
-  {file = "Spr\\SC_annuler.SPR", kind = "spr", frames = panels({34, 34}, {0xFF904040, 0xFFC06060})},
-  {file = "Spr\\SC_valider.SPR", kind = "spr", frames = panels({50, 28}, {0xFF409040, 0xFF60C060})},
-  {file = "Spr\\SC_bouton01.SPR", kind = "spr", frames = panels({24, 24}, {0xFF707070, 0xFFB0B0B0})},
-  {file = "Spr\\SC_bouton05.SPR", kind = "spr", frames = panels({52, 20}, {0xFF707070, 0xFFB0B0B0})},
+  -- The keys, each in its cell: clear, validate, the dot and the bar.
+  {file = "Spr\\SC_annuler.SPR", kind = "spr", frames = key({426, 426, 56, 56}, 0xFF904040, 0xFFC06060)},
+  {file = "Spr\\SC_valider.SPR", kind = "spr", frames = key({547, 429, 83, 48}, 0xFF409040, 0xFF60C060)},
+  {file = "Spr\\SC_bouton01.SPR", kind = "spr", frames = key({436, 372, 41, 40}, 0xFF707070, 0xFFB0B0B0)},
+  {file = "Spr\\SC_bouton05.SPR", kind = "spr", frames = key({545, 378, 86, 33}, 0xFF707070, 0xFFB0B0B0)},
   {file = "Spr\\SC_diode.SPR", kind = "spr",
    frames = {{kind = "disc", size = 12, colour = 0xFF20E020, at = {600, 40}},
              {kind = "disc", size = 12, colour = 0xFFE02020, at = {600, 40}}}},

@@ -21,11 +21,12 @@ files = {
 
 local function add(entry) files[#files + 1] = entry end
 
--- A digit sprite: frame d a bar of d + 1 steps.
+-- A digit sprite: frame d a bar of d + 1 steps, centred on the sprite's position (the cells that
+-- show a digit place it at their centre).
 local function digits(file, colour)
   local frames = {}
   for d = 0, 19 do
-    frames[#frames + 1] = {kind = "solid", size = {2 + 2 * d, 20}, colour = colour, at = {4, 8}}
+    frames[#frames + 1] = {kind = "solid", size = {2 + 2 * d, 20}, colour = colour, centred = true}
   end
   add({file = file, kind = "spr", frames = frames})
 end

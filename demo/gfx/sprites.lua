@@ -98,6 +98,17 @@ files = {
       {kind = "panel", size = {16, 16}, colour = 0xFF606060},
     },
   },
+  -- The avatars of a new game, which their cells place by the sprite's centre: normal, under
+  -- the mouse, not chosen, chosen.
+  {
+    file = "Spr\\avatar.spr", kind = "spr",
+    frames = {
+      {kind = "panel", size = {32, 32}, colour = 0xFF806040, centred = true},
+      {kind = "panel", size = {32, 32}, colour = 0xFFC09050, centred = true},
+      {kind = "panel", size = {32, 32}, colour = 0xFF606060, centred = true},
+      {kind = "panel", size = {32, 32}, colour = 0xFF503010, centred = true},
+    },
+  },
   -- The load page's selected line, behind its text: the list's line, from its left margin to its
   -- scroll bar.
   {

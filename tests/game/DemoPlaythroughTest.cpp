@@ -22,6 +22,7 @@
 #include "core/save/InputRecorder.h"
 #include "display/InputState.h"
 #include "game/DemoRecording.h"
+#include "game/DemoStages.h"
 #include "game/GameCore.h"
 #include "game/HudCells.h"
 #include "game/Inventory.h"
@@ -115,6 +116,11 @@ class DemoPlaythrough : public demotest::SoundDemoTest {
     // Every stage's sequence is written to this file, listed now.
     demotest::DemoRecording::Declare(root, "Partie.rec");
   }
+  // Each frame of the game, then the look at the screen once it has stood.
+  void Pass() {
+    SoundDemoTest::Pass();
+    stages.AfterFrame();
+  }
   bool PassUntil(const std::function<bool()>& done, int passes = 500) {
     for (int i = 0; i < passes; ++i) {
       if (done()) return true;
@@ -182,6 +188,8 @@ class DemoPlaythrough : public demotest::SoundDemoTest {
     BackBufferSurface.Unlock();
     return colours.size();
   }
+
+  demotest::CStageWatch stages{PLAYTHROUGH_FRAMES};
 };
 
 TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
@@ -469,6 +477,7 @@ TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
     Play(From().Click(yes), 10);
     EXPECT_EQ(exit.code(), 0);
   }
+  EXPECT_TRUE(stages.FramesAsStored());
   DestroyEngine();
   const std::string log = Log();
   EXPECT_TRUE(InOrder(log, {"Menu : Jouer",
