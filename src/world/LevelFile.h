@@ -103,6 +103,16 @@ inline bool LevelFile::Vector(FileHandle file, C3DVector& value) {
 inline bool LevelFile::String(FileHandle file, std::string& value) {
   LevelFileImage* image = LevelFileImage::Of(file);
   if (!image) return Files().ReadString(file, value);
+  if (image->Left() > 4) {  // the common case inline: a whole string of at least one byte
+    const char* at = image->m_bytes.get() + image->m_at;
+    int32_t length;
+    std::memcpy(&length, at, 4);
+    if (length >= 1 && length <= image->Left() - 4) {
+      value.assign(at + 4, static_cast<size_t>(length));
+      image->m_at += 4 + length;
+      return true;
+    }
+  }
   return StringFromImage(*image, value);
 }
 
