@@ -1,6 +1,7 @@
 // Script dispatch: one Update handler call, and a flush of 100 queued action notifications,
 // each beside a bare lua_pcall of the same handler body on plain Lua 5.1 (the field looked up
-// from its table and called, as the manager does, without the manager's queue and checks).
+// from its table, called and its result read, as the manager does, without the manager's queue
+// and checks).
 // "^" in a loop under the 4.0 dialect (through its rewrite), beside plain Lua 5.1 running the
 // same source.
 // bench-libs: script
@@ -128,6 +129,7 @@ void BM_RefHundredNotificationsBarePcall(benchmark::State& state) {
         state.SkipWithError(lua_tostring(b.L, -1));
         return;
       }
+      benchmark::DoNotOptimize(lua_tonumber(b.L, -1));
       lua_pop(b.L, 1);
     }
   }

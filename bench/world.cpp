@@ -1,5 +1,6 @@
-// World model: reading a level of 50 scenes of 100 items, beside reading the same bytes with one
-// CFileManager::Read; and the update of a scene of 100 zones with the mouse over the last, beside
+// World model: reading a level of 50 scenes of 100 items (its destruction not timed), beside
+// reading the same bytes with one CFileManager::Read, with and without the open and close; and
+// the update of a scene of 100 zones with the mouse over the last, beside
 // the core's idle frame step.
 // bench-libs: world authoring
 #include <benchmark/benchmark.h>
@@ -60,6 +61,7 @@ std::string BenchLevelBytes(int scenes, int items, bool views) {
   return authoring::WriteLevelFile(level);
 }
 
+// The load alone: the level read is destroyed outside the timing.
 void BM_ReadLevel50x100(benchmark::State& state) {
   BenchFolder dir("vorngen_bench_world");
   authoring::CStandaloneWorld world(dir.Path());
@@ -69,28 +71,45 @@ void BM_ReadLevel50x100(benchmark::State& state) {
     auto level = world.Read(kLevelFile);
     if (!level) state.SkipWithError("the level was refused");
     benchmark::DoNotOptimize(level.get());
+    state.PauseTiming();
+    level.reset();
+    state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_ReadLevel50x100)->Unit(benchmark::kMillisecond);
 
-// Reference: the same file opened and read whole with one call of the file manager.
+// References: the same file read whole with one call of the file manager, opened and closed at
+// every iteration (arg 1, as the load opens it) or opened once and read from its start (arg 0).
 void BM_ReadLevelBytesReference(benchmark::State& state) {
+  const bool opening = state.range(0) != 0;
   BenchFolder dir("vorngen_bench_world");
   authoring::CStandaloneWorld world(dir.Path());
   const std::string bytes = BenchLevelBytes(kScenes, kItems - 1, true);
   world.AddFile(kLevelFile, bytes);
   CFileManager& files = world.Core().GetFileManager();
   std::vector<char> buffer(bytes.size());
-  for (auto _ : state) {
-    FileHandle file = 0;
-    files.Open(file, kLevelFile, "rb");
-    benchmark::DoNotOptimize(files.Read(file, buffer.data(), static_cast<int>(buffer.size())));
-    files.Close(file);
+  FileHandle file = 0;
+  if (!opening && !files.Open(file, kLevelFile, "rb")) {
+    state.SkipWithError("the level file does not open");
+    return;
   }
+  for (auto _ : state) {
+    if (opening) {
+      files.Open(file, kLevelFile, "rb");
+    } else {
+      files.Seek(file, 0, 0);
+    }
+    const int read = files.Read(file, buffer.data(), static_cast<int>(buffer.size()));
+    if (read != static_cast<int>(bytes.size())) state.SkipWithError("the read fell short");
+    benchmark::DoNotOptimize(buffer.data());
+    if (opening) files.Close(file);
+  }
+  if (!opening) files.Close(file);
+  state.SetLabel(opening ? "open + read + close" : "read alone");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
-BENCHMARK(BM_ReadLevelBytesReference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadLevelBytesReference)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_SceneUpdate100Zones(benchmark::State& state) {
   BenchFolder dir("vorngen_bench_world");

@@ -50,6 +50,17 @@ void FuzzSeeds(std::vector<std::vector<uint8_t>>& seeds) {
   for (int i = 0; i < 600; ++i) text.push_back(static_cast<uint8_t>("abcabcabd"[i % 9] + i / 97));
   seeds.push_back(Compressed(text));
   seeds.push_back(Compressed(std::vector<uint8_t>(300, 7)));
+  // Past the first ring's worth: repeats 1 to 40 bytes back, and further.
+  std::vector<uint8_t> long_text;
+  for (int i = 0; long_text.size() < 6000; ++i) {
+    int back = 1 + (i * 7) % 40;
+    for (int j = 0; j < 1 + i % 19; ++j)
+      long_text.push_back(long_text.size() > static_cast<size_t>(back)
+                              ? long_text[long_text.size() - back]
+                              : static_cast<uint8_t>(i));
+    long_text.push_back(static_cast<uint8_t>(i * 31));
+  }
+  seeds.push_back(Compressed(long_text));
   seeds.push_back({0xF6, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10});  // stored, 10 bytes
 }
 

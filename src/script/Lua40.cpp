@@ -35,7 +35,9 @@ int MessageHandler(lua_State* L) {
   return 1;
 }
 
-void PushHandler(lua_State* L) {
+}  // namespace
+
+void PushLua40MessageHandler(lua_State* L) {
   lua_pushlightuserdata(L, const_cast<char*>(&kHandlerKey));
   lua_rawget(L, LUA_REGISTRYINDEX);
   if (lua_isfunction(L, -1)) return;
@@ -45,6 +47,8 @@ void PushHandler(lua_State* L) {
   lua_pushvalue(L, -2);
   lua_rawset(L, LUA_REGISTRYINDEX);
 }
+
+namespace {
 
 bool IsPrecompiled(const char* data, size_t size) { return size > 0 && data[0] == '\x1b'; }
 
@@ -129,7 +133,7 @@ int LoadLua40File(lua_State* L, const char* path) {
 
 int CallLua40(lua_State* L, int nargs, int nresults) {
   int base = lua_gettop(L) - nargs;
-  PushHandler(L);
+  PushLua40MessageHandler(L);
   lua_insert(L, base);
   int status = lua_pcall(L, nargs, nresults, base);
   lua_remove(L, base);
@@ -188,14 +192,17 @@ double ToLua40Number(lua_State* L, int index) {
 }
 
 bool ResultAsLua40Number(lua_State* L, int index, double* number) {
-  if (lua_isboolean(L, index)) {
-    if (!lua_toboolean(L, index)) return false;  // false was nil
-    *number = 1.0;
-    return true;
+  switch (lua_type(L, index)) {
+    case LUA_TBOOLEAN:
+      if (!lua_toboolean(L, index)) return false;  // false was nil
+      *number = 1.0;
+      return true;
+    case LUA_TNUMBER:
+      *number = lua_tonumber(L, index);
+      return true;
+    default:
+      return false;
   }
-  if (lua_type(L, index) != LUA_TNUMBER) return false;
-  *number = lua_tonumber(L, index);
-  return true;
 }
 
 void OpenLua40Libraries(lua_State* L) {

@@ -29,6 +29,9 @@ int LoadLua40File(lua_State* L, const char* path);
 // passes every error message to the script's _ERRORMESSAGE. Returns the lua_pcall status; on
 // failure the message is left on the stack.
 int CallLua40(lua_State* L, int nargs, int nresults);
+// Pushes that reporting handler, for a caller that places it below the function itself and
+// passes its index to lua_pcall.
+void PushLua40MessageHandler(lua_State* L);
 
 // Load and call without results; the stack is as before. Return 0 or the error code; message,
 // when given, receives the error's text (empty for an error that is not a text).

@@ -4,6 +4,7 @@
 #include <new>
 
 extern "C" {
+#include <lauxlib.h>
 #include <lua.h>
 }
 #include <tolua++.h>
@@ -18,9 +19,9 @@ extern "C" {
 namespace Vorngen {
 namespace {
 
-const char* const kHandlerNames[kScriptNotifyKinds] = {"ZoneClicNotify",   "SoundNotify",
-                                                       "SpriteAnimNotify", "SpriteNotify",
-                                                       "ActionNotify",     "WidgetNotify"};
+const char* const kHandlerNames[kScriptHandlers] = {
+    "ZoneClicNotify", "SoundNotify", "SpriteAnimNotify", "SpriteNotify", "ActionNotify",
+    "WidgetNotify",   "Update"};
 
 void PushFlag(lua_State* L, bool flag) { lua_pushnumber(L, flag ? 1 : 0); }
 
@@ -45,7 +46,9 @@ class CRunning {
 
 }  // namespace
 
-CScript::CScript(CScriptManager& manager) : m_manager(manager) {}
+CScript::CScript(CScriptManager& manager) : m_manager(manager), m_tableRef(LUA_NOREF) {
+  for (int& ref : m_handlerRefs) ref = LUA_NOREF;
+}
 
 CScript::~CScript() { Release(); }
 
@@ -100,6 +103,7 @@ bool CScript::Create(void* owner, const char* file, const char* rootPath) {
       lua_pop(L, 1);
     }
     lua_settop(L, base);
+    if (table) KeepNames(L);
     if (!table) {  // it ran but made no table of its name: nothing could reach its handlers
       LogMessage(
           "Erreur ( CScript \\ Create ) : L'execution du script %s a rencontrée une "
@@ -124,25 +128,45 @@ void CScript::ClearDebugger() {
   if (CLuaDebugServer* d = GetLuaDebugServer()) d->ClearHooks();
 }
 
-bool CScript::PushHandler(const char* name) {
-  lua_State* L = m_manager.GetLuaState();
+void CScript::KeepNames(lua_State* L) {
+  ForgetNames();
   lua_pushlstring(L, m_tableName.data(), m_tableName.size());
-  lua_rawget(L, LUA_GLOBALSINDEX);
-  if (!lua_istable(L, -1)) {
-    lua_pop(L, 1);
-    return false;
+  m_tableRef = luaL_ref(L, LUA_REGISTRYINDEX);
+  for (int i = 0; i < kScriptHandlers; ++i) {
+    lua_pushstring(L, kHandlerNames[i]);
+    m_handlerRefs[i] = luaL_ref(L, LUA_REGISTRYINDEX);
   }
-  lua_pushstring(L, name);
-  lua_rawget(L, -2);
-  lua_remove(L, -2);
-  if (lua_isfunction(L, -1)) return true;
-  lua_pop(L, 1);
+}
+
+void CScript::ForgetNames() {
+  lua_State* L = m_manager.GetLuaState();
+  if (L) {
+    luaL_unref(L, LUA_REGISTRYINDEX, m_tableRef);
+    for (int ref : m_handlerRefs) luaL_unref(L, LUA_REGISTRYINDEX, ref);
+  }
+  m_tableRef = LUA_NOREF;
+  for (int& ref : m_handlerRefs) ref = LUA_NOREF;
+}
+
+bool CScript::PushHandler(int handler) {
+  if (m_tableRef == LUA_NOREF) return false;
+  lua_State* L = m_manager.GetLuaState();
+  m_manager.PushMessageHandler();
+  lua_rawgeti(L, LUA_REGISTRYINDEX, m_tableRef);
+  lua_rawget(L, LUA_GLOBALSINDEX);
+  if (lua_istable(L, -1)) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, m_handlerRefs[handler]);
+    lua_rawget(L, -2);
+    if (lua_isfunction(L, -1)) return true;
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 2);
   return false;
 }
 
-bool CScript::CallHandler(int nargs, int nresults) {
+bool CScript::CallHandler(int base, int nargs, int nresults) {
   NotifyDebugger();
-  int status = m_manager.Call(nargs, nresults);
+  int status = m_manager.CallUnder(base + 1, nargs, nresults);
   ClearDebugger();
   return status == 0;
 }
@@ -184,10 +208,10 @@ bool CScript::Update(uint32_t ms) {
   if (!L) return true;
   CRunning running(*this);
   int base = lua_gettop(L);
-  if (!PushHandler("Update")) return true;
+  if (!PushHandler(kScriptUpdateHandler)) return true;
   lua_pushnumber(L, ms);
   bool result = true;
-  if (!CallHandler(1, 1)) {
+  if (!CallHandler(base, 1, 1)) {
     HandlerError("Update", m_tableName);
   } else {
     double n;
@@ -202,12 +226,12 @@ bool CScript::ZoneClicNotify(const char* zone, bool over, bool clicked) {
   if (!HasHandler(ScriptNotifyKind::ZoneClicNotify) || !L) return true;
   CRunning running(*this);
   int base = lua_gettop(L);
-  if (!PushHandler("ZoneClicNotify")) return true;
+  if (!PushHandler(ScriptNotifyKind::ZoneClicNotify)) return true;
   lua_pushstring(L, zone);
   PushFlag(L, over);
   PushFlag(L, clicked);
   bool result = true;
-  if (!CallHandler(3, 1)) {
+  if (!CallHandler(base, 3, 1)) {
     HandlerError("ZoneClicNotify", m_tableName);
   } else {
     double n;
@@ -222,12 +246,12 @@ void CScript::SoundNotify(const char* sound, bool looped, bool ended, uint8_t ca
   if (!HasHandler(ScriptNotifyKind::SoundNotify) || !L) return;
   CRunning running(*this);
   int base = lua_gettop(L);
-  if (!PushHandler("SoundNotify")) return;
+  if (!PushHandler(ScriptNotifyKind::SoundNotify)) return;
   lua_pushstring(L, sound);
   PushFlag(L, looped);
   PushFlag(L, ended);
   lua_pushnumber(L, category);
-  if (!CallHandler(4, 0)) HandlerError("SoundNotify", m_tableName);
+  if (!CallHandler(base, 4, 0)) HandlerError("SoundNotify", m_tableName);
   lua_settop(L, base);
 }
 
@@ -236,13 +260,13 @@ void CScript::SpriteAnimNotify(const char* sprite, const char* animation, bool a
   if (!HasHandler(ScriptNotifyKind::SpriteAnimNotify) || !L) return;
   CRunning running(*this);
   int base = lua_gettop(L);
-  if (!PushHandler("SpriteAnimNotify")) return;
+  if (!PushHandler(ScriptNotifyKind::SpriteAnimNotify)) return;
   lua_pushstring(L, sprite);
   lua_pushstring(L, animation);
   PushFlag(L, a);
   PushFlag(L, b);
   PushFlag(L, c);
-  if (!CallHandler(5, 0)) HandlerError("SpriteAnimNotify", m_tableName);
+  if (!CallHandler(base, 5, 0)) HandlerError("SpriteAnimNotify", m_tableName);
   lua_settop(L, base);
 }
 
@@ -251,11 +275,11 @@ void CScript::SpriteNotify(const char* sprite, bool over, bool clicked) {
   if (!HasHandler(ScriptNotifyKind::SpriteNotify) || !L) return;
   CRunning running(*this);
   int base = lua_gettop(L);
-  if (!PushHandler("SpriteNotify")) return;
+  if (!PushHandler(ScriptNotifyKind::SpriteNotify)) return;
   lua_pushstring(L, sprite);
   PushFlag(L, over);
   PushFlag(L, clicked);
-  if (!CallHandler(3, 0)) HandlerError("SpriteNotify", m_tableName);
+  if (!CallHandler(base, 3, 0)) HandlerError("SpriteNotify", m_tableName);
   lua_settop(L, base);
 }
 
@@ -264,13 +288,13 @@ bool CScript::ActionNotify(const char* name, const char* event, void* data, int3
   if (!HasHandler(ScriptNotifyKind::ActionNotify) || !L) return true;
   CRunning running(*this);
   int base = lua_gettop(L);
-  if (!PushHandler("ActionNotify")) return false;
+  if (!PushHandler(ScriptNotifyKind::ActionNotify)) return false;
   lua_pushstring(L, name);
   lua_pushstring(L, event);
   lua_pushlightuserdata(L, data);
   lua_pushnumber(L, static_cast<uint32_t>(value));
   bool result = false;
-  if (!CallHandler(4, 1)) {
+  if (!CallHandler(base, 4, 1)) {
     HandlerError("ActionNotify", m_tableName);
   } else {
     double n;
@@ -286,7 +310,7 @@ void CScript::WidgetNotify(const char* cell, const char* event, const char* item
   if (!HasHandler(ScriptNotifyKind::WidgetNotify) || !L) return;
   CRunning running(*this);
   int base = lua_gettop(L);
-  if (!PushHandler("WidgetNotify")) {
+  if (!PushHandler(ScriptNotifyKind::WidgetNotify)) {
     LogMessage("Erreur dans CScript::WidgetNotify() : script %s, fonction introuvable !",
                m_tableName.c_str());
     return;
@@ -295,7 +319,7 @@ void CScript::WidgetNotify(const char* cell, const char* event, const char* item
   lua_pushstring(L, event);
   lua_pushstring(L, itemName ? itemName : "");
   lua_pushstring(L, argument);
-  if (!CallHandler(4, 0)) HandlerError("WidgetNotify", m_tableName);
+  if (!CallHandler(base, 4, 0)) HandlerError("WidgetNotify", m_tableName);
   lua_settop(L, base);
 }
 
@@ -304,6 +328,7 @@ void CScript::Release() {
   m_released = true;
   UnInitialize();
   for (bool& h : m_handlers) h = false;
+  ForgetNames();
   m_tableName.clear();
 }
 

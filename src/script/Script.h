@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+struct lua_State;
+
 namespace Vorngen {
 
 class CScriptManager;
@@ -18,6 +20,9 @@ enum class ScriptNotifyKind : uint8_t {
   WidgetNotify,
 };
 inline constexpr int kScriptNotifyKinds = 6;
+// The handlers a call can look up: the notifications, then Update.
+inline constexpr int kScriptUpdateHandler = kScriptNotifyKinds;
+inline constexpr int kScriptHandlers = kScriptNotifyKinds + 1;
 
 class CScript {
  public:
@@ -61,8 +66,17 @@ class CScript {
   static std::string TableNameOf(const std::string& upperFile);
 
  private:
-  bool PushHandler(const char* name);
-  bool CallHandler(int nargs, int nresults);
+  // Pushes the reporting handler, the script's table and the handler of that index from it;
+  // false, leaving the stack as it was, when the table or the function is missing. With the
+  // arguments pushed, CallHandler runs the handler with the stack top as it was before the push
+  // (base); the caller then puts the stack back to base.
+  bool PushHandler(int handler);
+  bool PushHandler(ScriptNotifyKind kind) { return PushHandler(static_cast<int>(kind)); }
+  bool CallHandler(int base, int nargs, int nresults);
+  // The table name and the handler names kept in the registry: a call pushes them without
+  // hashing them again.
+  void KeepNames(lua_State* L);
+  void ForgetNames();
   bool RunChunk(const char* handler);
   void NotifyDebugger();
   void ClearDebugger();
@@ -72,6 +86,8 @@ class CScript {
   std::string m_path;
   std::string m_chunkName;
   bool m_handlers[kScriptNotifyKinds] = {};
+  int m_tableRef;                      // LUA_NOREF while none is kept
+  int m_handlerRefs[kScriptHandlers];  // likewise
   void* m_owner = nullptr;
   uint64_t m_ownerSerial = 0;
   int m_running = 0;

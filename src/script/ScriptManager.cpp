@@ -1,7 +1,9 @@
 // The script manager: the Lua state's lifetime, the scripts by handle, dispatch and the queue.
 #include "script/ScriptManager.h"
 
+#include <cstring>
 #include <new>
+#include <utility>
 
 extern "C" {
 #include <lauxlib.h>
@@ -62,6 +64,20 @@ void DebuggerClear() {
 
 }  // namespace
 
+CActionNotify::CActionNotify(ScriptHandle handle, const char* name, const char* event, void* data,
+                             int32_t value)
+    : handle(handle), data(data), value(value) {
+  const size_t nameLength = std::strlen(name), eventLength = std::strlen(event);
+  m_eventAt = nameLength + 1;
+  char* out = m_texts;
+  if (m_eventAt + eventLength + 1 > sizeof m_texts) {
+    m_spill.resize(m_eventAt + eventLength);  // its own terminating zero ends the event
+    out = m_spill.data();
+  }
+  std::memcpy(out, name, nameLength + 1);
+  std::memcpy(out + m_eventAt, event, eventLength + 1);
+}
+
 std::unique_ptr<ILuaDebugLink> IScriptHost::CreateDebugLink() {
   return std::make_unique<CSocketDebugLink>();
 }
@@ -91,6 +107,17 @@ int CScriptManager::Call(int nargs, int nresults) {
   return status;
 }
 
+int CScriptManager::CallUnder(int handlerIndex, int nargs, int nresults) {
+  ++m_depth;
+  int status = lua_pcall(m_L, nargs, nresults, handlerIndex);
+  --m_depth;
+  return status;
+}
+
+void CScriptManager::PushMessageHandler() {
+  lua_rawgeti(m_L, LUA_REGISTRYINDEX, m_messageHandlerRef);
+}
+
 int CScriptManager::RunBuffer(const char* data, size_t size, const char* chunkName,
                               std::string* message) {
   ++m_depth;
@@ -108,6 +135,8 @@ bool CScriptManager::Create(const char* file) {
   m_L = luaL_newstate();
   if (!m_L) return false;
   OpenLua40Libraries(m_L);
+  PushLua40MessageHandler(m_L);
+  m_messageHandlerRef = luaL_ref(m_L, LUA_REGISTRYINDEX);
   SetLua40InterruptState(m_L);
   lua_pushstring(m_L, "_ERRORMESSAGE");
   lua_pushcfunction(m_L, LogLua40ErrorMessage);
@@ -203,6 +232,7 @@ void CScriptManager::Destroy() {
   }
   m_rootPath.clear();
   m_queue.clear();
+  m_incoming.clear();
 }
 
 bool CScriptManager::CreateScript(void* owner, ScriptHandle handle, const char* file) {
@@ -548,30 +578,39 @@ void CScriptManager::QueueActionNotify(ScriptHandle handle, const char* name, co
     LogMessage("Erreur ( CScriptManager \\ QueueActionNotify ) : Argument invalide !\n");
     return;
   }
-  m_queue.push_back({handle, name, event, data, value});
+  // During a flush the records being delivered stay in place: new ones wait beside them.
+  (m_flushing ? m_incoming : m_queue).emplace_back(handle, name, event, data, value);
 }
 
 void CScriptManager::FlushActionNotifies() {
   if (m_flushing) return;  // a flush from inside a delivery: the running one goes on
   m_flushing = true;
-  size_t delivered = 0;
-  // The count is read again before every record: what is queued meanwhile comes in this pass.
-  // A deque keeps its records in place while others are appended.
-  while (delivered < m_queue.size()) {
+  size_t delivered = 0, next = 0;
+  // What is queued meanwhile comes in this pass, after what was queued before.
+  for (;;) {
+    if (next == m_queue.size()) {
+      if (m_incoming.empty()) break;
+      m_queue.clear();
+      next = 0;
+      m_queue.swap(m_incoming);
+    }
     if (delivered == kMaxFlushedNotifies) {
       LogMessage(
           "Erreur ( CScriptManager \\ FlushActionNotifies ) : %u notifications délivrées "
           "en un passage, les %u suivantes attendent le prochain !\n",
-          static_cast<unsigned>(delivered), static_cast<unsigned>(m_queue.size() - delivered));
+          static_cast<unsigned>(delivered),
+          static_cast<unsigned>(m_queue.size() - next + m_incoming.size()));
       break;
     }
-    const CActionNotify& n = m_queue[delivered];
-    if (m_host) m_host->OnScriptEvent(n.handle, n.name.c_str(), n.event.c_str(), n.data, n.value);
-    if (n.handle != kNoScript)
-      ActionNotifyScript(n.handle, n.name.c_str(), n.event.c_str(), n.data, n.value);
+    const CActionNotify& n = m_queue[next];
+    if (m_host) m_host->OnScriptEvent(n.handle, n.Name(), n.Event(), n.data, n.value);
+    if (n.handle != kNoScript) ActionNotifyScript(n.handle, n.Name(), n.Event(), n.data, n.value);
+    ++next;
     ++delivered;
   }
-  m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<long>(delivered));
+  m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<long>(next));
+  for (CActionNotify& n : m_incoming) m_queue.push_back(std::move(n));
+  m_incoming.clear();
   m_flushing = false;
 }
 

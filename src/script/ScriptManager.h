@@ -3,7 +3,6 @@
 
 #include <cstdarg>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,13 +19,24 @@ class ILuaDebugLink;
 using ScriptHandle = int32_t;
 inline constexpr ScriptHandle kNoScript = -1;
 
-// A queued action notification; it owns copies of its texts.
+// A queued action notification; it owns copies of its texts, kept in place when they are short
+// (a queue that is flushed every frame then allocates nothing).
 struct CActionNotify {
+  CActionNotify(ScriptHandle handle, const char* name, const char* event, void* data,
+                int32_t value);
+  const char* Name() const { return Texts(); }
+  const char* Event() const { return Texts() + m_eventAt; }
+
   ScriptHandle handle;
-  std::string name;
-  std::string event;
   void* data;
   int32_t value;
+
+ private:
+  const char* Texts() const { return m_spill.empty() ? m_texts : m_spill.c_str(); }
+
+  size_t m_eventAt;     // the name, a zero, the event and a zero are stored one after the other
+  std::string m_spill;  // the texts when they do not fit in place
+  char m_texts[64];
 };
 
 // Where scripts are read from: the engine's file manager.
@@ -135,11 +145,15 @@ class CScriptManager {
   // Delivers the queue oldest first, also what is queued meanwhile, up to kMaxFlushedNotifies
   // records; the rest waits for the next flush.
   void FlushActionNotifies();
-  size_t QueuedActionNotifies() const { return m_queue.size(); }
+  size_t QueuedActionNotifies() const { return m_queue.size() + m_incoming.size(); }
   static constexpr size_t kMaxFlushedNotifies = 4096;
 
   // Runs a loaded chunk or a function under the reporting handler, counting the nesting.
   int Call(int nargs, int nresults);
+  // The same for a caller that pushed the reporting handler (PushMessageHandler) below the
+  // function at handlerIndex; the handler stays on the stack.
+  int CallUnder(int handlerIndex, int nargs, int nresults);
+  void PushMessageHandler();
   // Runs a chunk of source (Initialize and UnInitialize chunks, the script files).
   int RunBuffer(const char* data, size_t size, const char* chunkName,
                 std::string* message = nullptr);
@@ -155,7 +169,9 @@ class CScriptManager {
   std::map<ScriptHandle, std::unique_ptr<CScript>> m_scripts;
   std::vector<std::unique_ptr<CScript>> m_retired;  // destroyed while one of their calls ran
   lua_State* m_L = nullptr;
-  std::deque<CActionNotify> m_queue;
+  int m_messageHandlerRef = 0;            // the reporting handler in m_L's registry
+  std::vector<CActionNotify> m_queue;     // kept allocated between flushes
+  std::vector<CActionNotify> m_incoming;  // queued while a flush delivers m_queue
   std::string m_mainScript;
   std::string m_mainScriptError;
   std::unique_ptr<CLuaDebugServer> m_debugger;

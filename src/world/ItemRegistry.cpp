@@ -64,7 +64,8 @@ bool CItem::Create(FileHandle file, ItemRecord* record, bool* resumable,
   }
   const int end = start + size;
   int at = start;
-  DroppedItemRecord why{record->name, record->loaderClass, size};
+  DroppedItemRecord::Reason reason = DroppedItemRecord::kNoLoader;
+  int32_t readBytes = 0;
   const ItemLoader* entry = FindLoader(record->loaderClass);
   if (!entry) {
     LogMessage("Erreur( CItem \\ Create ) : Erreur loader item %s introuvable !",
@@ -81,13 +82,14 @@ bool CItem::Create(FileHandle file, ItemRecord* record, bool* resumable,
       if (record->payload && entry->free) entry->free(record->payload, nullptr);
       record->payload = nullptr;
       skipped = true;
-      why.reason = read ? DroppedItemRecord::kPastPayload : DroppedItemRecord::kUnreadable;
-      if (read) why.readBytes = at - start;
+      reason = read ? DroppedItemRecord::kPastPayload : DroppedItemRecord::kUnreadable;
+      if (read) readBytes = at - start;
     }
   }
   if (at != end && !LevelFile::Seek(file, end)) return false;
   if (resumable) *resumable = true;
-  if (dropped && (!entry || skipped)) *dropped = std::move(why);
+  if (dropped && (!entry || skipped))
+    *dropped = DroppedItemRecord{record->name, record->loaderClass, size, reason, readBytes};
   return entry && !skipped;
 }
 

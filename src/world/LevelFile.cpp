@@ -16,8 +16,6 @@ namespace {
 // manager reads them.
 constexpr int32_t kShortString = 4096;
 
-thread_local LevelFileImage* t_image = nullptr;
-
 }  // namespace
 
 CFileManager& LevelFile::Files() { return CCore::GetInstance()->GetFileManager(); }
@@ -46,77 +44,35 @@ LevelFileImage::LevelFileImage(FileHandle file) : m_file(file) {
   m_size = size;
   m_at = at;
   m_active = true;
-  m_outer = t_image;
-  t_image = this;
+  m_outer = t_innermost;
+  t_innermost = this;
 }
 
 LevelFileImage::~LevelFileImage() {
   if (!m_active) return;
-  t_image = m_outer;
+  t_innermost = m_outer;
   LevelFile::Files().Seek(m_file, m_at, 0);
 }
 
-int LevelFileImage::Read(void* out, int count) {
-  if (count <= 0) return 0;
-  if (count <= Left()) {
-    std::memcpy(out, m_bytes.get() + m_at, static_cast<size_t>(count));
-    m_at += count;
-    return count;
-  }
-  const int n = Left();
-  if (n > 0) std::memcpy(out, m_bytes.get() + m_at, static_cast<size_t>(n));
-  m_at += n;
-  return n;
+bool LevelFile::ReadFromFile(FileHandle file, void* out, int count) {
+  return Files().Read(file, out, count) == count;
 }
 
-LevelFileImage* LevelFileImage::Of(FileHandle file) {
-  for (LevelFileImage* image = t_image; image; image = image->m_outer)
-    if (image->m_file == file) return image;
-  return nullptr;
-}
-
-// A number: from the image when one serves the handle, else from the file.
-template <typename T>
-bool LevelFile::Fixed(FileHandle file, T& value) {
-  LevelFileImage* image = LevelFileImage::Of(file);
-  if (!image) return Files().Read(file, &value, sizeof(T)) == sizeof(T);
-  return image->Read(&value, sizeof(T)) == sizeof(T);
-}
-
-bool LevelFile::Int32(FileHandle file, int32_t& value) { return Fixed(file, value); }
-
-bool LevelFile::Float(FileHandle file, float& value) { return Fixed(file, value); }
-
-bool LevelFile::Byte(FileHandle file, uint8_t& value) { return Fixed(file, value); }
-
-bool LevelFile::Vector(FileHandle file, C3DVector& value) {
-  LevelFileImage* image = LevelFileImage::Of(file);
-  if (image && image->Left() >= 12) {
-    float xyz[3];
-    image->Read(xyz, 12);
-    value = C3DVector(xyz[0], xyz[1], xyz[2]);
-    return true;
-  }
-  return Float(file, value.x) && Float(file, value.y) && Float(file, value.z);
-}
-
-bool LevelFile::String(FileHandle file, std::string& value) {
-  LevelFileImage* image = LevelFileImage::Of(file);
-  if (!image) return Files().ReadString(file, value);
+bool LevelFile::StringFromImage(LevelFileImage& image, std::string& value) {
   int32_t length = 0;
-  if (image->Read(&length, 4) != 4) return false;
+  if (image.Read(&length, 4) != 4) return false;
   if (length < 1) {
     value.clear();
     return true;
   }
-  const int left = image->Left();
+  const int left = image.Left();
   if (length > kShortString && length > left) return false;
   if (length > left) {
-    image->m_at += left;  // a cut string is consumed, as a short file read consumes it
+    image.m_at += left;  // a cut string is consumed, as a short file read consumes it
     return false;
   }
-  value.assign(image->m_bytes.get() + image->m_at, static_cast<size_t>(length));
-  image->m_at += length;
+  value.assign(image.m_bytes.get() + image.m_at, static_cast<size_t>(length));
+  image.m_at += length;
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -14,11 +15,13 @@
 
 namespace Vorngen {
 
+class LevelFileImage;
+
 struct LevelFile {
   static CFileManager& Files();
-  static bool Int32(FileHandle file, int32_t& value);
-  static bool Float(FileHandle file, float& value);
-  static bool Byte(FileHandle file, uint8_t& value);
+  static bool Int32(FileHandle file, int32_t& value) { return Fixed(file, value); }
+  static bool Float(FileHandle file, float& value) { return Fixed(file, value); }
+  static bool Byte(FileHandle file, uint8_t& value) { return Fixed(file, value); }
   static bool Vector(FileHandle file, C3DVector& value);
   static bool String(FileHandle file, std::string& value);
   // Position, size and absolute seek; -1 or false when the file cannot tell or move.
@@ -34,6 +37,8 @@ struct LevelFile {
  private:
   template <typename T>
   static bool Fixed(FileHandle file, T& value);
+  static bool ReadFromFile(FileHandle file, void* out, int count);
+  static bool StringFromImage(LevelFileImage& image, std::string& value);
 };
 
 // An open file read whole with one call: the field reads of the handle on this thread are served
@@ -52,10 +57,21 @@ class LevelFileImage {
  private:
   friend struct LevelFile;
   // The image serving the handle on this thread, if any.
-  static LevelFileImage* Of(FileHandle file);
+  static LevelFileImage* Of(FileHandle file) {
+    for (LevelFileImage* image = t_innermost; image; image = image->m_outer)
+      if (image->m_file == file) return image;
+    return nullptr;
+  }
   // Copies up to count bytes and moves past them, as a file read does; the count copied.
-  int Read(void* out, int count);
+  int Read(void* out, int count) {
+    const int n = std::clamp(count, 0, Left());
+    if (n > 0) std::memcpy(out, m_bytes.get() + m_at, static_cast<size_t>(n));
+    m_at += n;
+    return n;
+  }
   int Left() const { return std::max(0, m_size - m_at); }
+
+  static inline thread_local LevelFileImage* t_innermost = nullptr;
 
   FileHandle m_file;
   std::unique_ptr<char[]> m_bytes;  // not zeroed first: the read fills it
@@ -64,5 +80,40 @@ class LevelFileImage {
   bool m_active = false;
   LevelFileImage* m_outer = nullptr;
 };
+
+// A number: from the image when one serves the handle, else from the file.
+template <typename T>
+bool LevelFile::Fixed(FileHandle file, T& value) {
+  LevelFileImage* image = LevelFileImage::Of(file);
+  if (!image) return ReadFromFile(file, &value, sizeof(T));
+  return image->Read(&value, sizeof(T)) == sizeof(T);
+}
+
+inline bool LevelFile::Vector(FileHandle file, C3DVector& value) {
+  LevelFileImage* image = LevelFileImage::Of(file);
+  if (image && image->Left() >= 12) {
+    float xyz[3];
+    image->Read(xyz, 12);
+    value = C3DVector(xyz[0], xyz[1], xyz[2]);
+    return true;
+  }
+  return Float(file, value.x) && Float(file, value.y) && Float(file, value.z);
+}
+
+inline bool LevelFile::String(FileHandle file, std::string& value) {
+  LevelFileImage* image = LevelFileImage::Of(file);
+  if (!image) return Files().ReadString(file, value);
+  if (image->Left() > 4) {  // the common case inline: a whole string of at least one byte
+    const char* at = image->m_bytes.get() + image->m_at;
+    int32_t length;
+    std::memcpy(&length, at, 4);
+    if (length >= 1 && length <= image->Left() - 4) {
+      value.assign(at + 4, static_cast<size_t>(length));
+      image->m_at += 4 + length;
+      return true;
+    }
+  }
+  return StringFromImage(*image, value);
+}
 
 }  // namespace Vorngen

@@ -555,9 +555,10 @@ bool CSceneLoader::Create(FileHandle file, std::string& name, CScene*& scene, CD
   }
   int32_t count = 0;
   if (!LevelFile::Count(file, count, kItemRecordMinBytes, "items")) return false;
+  read->ReserveItems(static_cast<size_t>(count));  // bounded by the bytes left
   for (int32_t i = 0; i < count; ++i) {
     if (decor) decor->UpdateSounds();
-    auto record = std::make_unique<ItemRecord>();
+    std::unique_ptr<ItemRecord> record(new ItemRecord);  // not zeroed first: no need
     bool resumable = false;
     DroppedItemRecord dropped;
     if (!CItem::Create(file, record.get(), &resumable, &dropped)) {

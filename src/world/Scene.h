@@ -63,6 +63,8 @@ class CScene : public CScriptedObject {
 
   // Takes the record; false, logged, for null.
   bool AddItem(std::unique_ptr<ItemRecord> record);
+  // Room for that many more records, so that adding them does not grow the list step by step.
+  void ReserveItems(size_t count) { m_records.reserve(m_records.size() + count); }
   // The item records the level file held that the reading dropped, in file order.
   void AddDroppedItem(DroppedItemRecord dropped) { m_dropped.push_back(std::move(dropped)); }
   const std::vector<DroppedItemRecord>& GetDroppedItems() const { return m_dropped; }

@@ -26,7 +26,7 @@ bool CZoneItem::RegisterLoader() {
 }
 
 bool CZoneItem::Loader(FileHandle file, void** payload) {
-  auto* record = new (std::nothrow) ZoneRecord();
+  auto* record = new (std::nothrow) ZoneRecord;  // its members initialise themselves
   *payload = record;
   if (!record) return false;
   if (!LevelFile::String(file, record->name)) return false;

@@ -298,6 +298,42 @@ TEST_F(ScriptManagerTest, FlushDeliversWhatIsQueuedDuringTheFlush) {
   EXPECT_EQ(manager.QueuedActionNotifies(), 0u);
 }
 
+TEST_F(ScriptManagerTest, QueuedTextsAreCopiesWhateverTheirLength) {
+  ScriptHandle h = Load("texts.scp", R"LUA(
+    TEXTS = {}
+    function TEXTS.ActionNotify(name, event) RECORD(name .. '|' .. event) end
+  )LUA");
+  const std::string longName(70, 'n'), longEvent(90, 'e');
+  std::string name = "Short", event = "Clic";
+  manager.QueueActionNotify(h, name.c_str(), event.c_str(), nullptr, 0);
+  name.replace(0, 5, "XXXXX");
+  event.replace(0, 4, "YYYY");
+  manager.QueueActionNotify(h, longName.c_str(), "Clic", nullptr, 0);
+  manager.QueueActionNotify(h, "Short", longEvent.c_str(), nullptr, 0);
+  manager.QueueActionNotify(h, longName.c_str(), longEvent.c_str(), nullptr, 0);
+  manager.QueueActionNotify(h, "", "", nullptr, 0);
+  manager.FlushActionNotifies();
+  EXPECT_EQ(records,
+            (std::vector<std::string>{"Short|Clic", longName + "|Clic", "Short|" + longEvent,
+                                      longName + "|" + longEvent, "|"}));
+}
+
+TEST_F(ScriptManagerTest, TheTableAndItsHandlersAreLookedUpByNameAtEveryCall) {
+  ScriptHandle h = Load("swap.scp", R"LUA(
+    SWAP = {}
+    function SWAP.Update() RECORD('first') return 1 end
+    function SWAP.ActionNotify() RECORD('first action') end
+  )LUA");
+  EXPECT_TRUE(manager.ScriptUpdate(h, 0));
+  manager.DoString("SWAP = { Update = function() RECORD('second') end }");
+  EXPECT_FALSE(manager.ScriptUpdate(h, 0));
+  EXPECT_FALSE(manager.ActionNotifyScript(h, "a", "b", nullptr, 0));  // no handler left
+  manager.DoString("SWAP = 12");
+  EXPECT_TRUE(manager.ScriptUpdate(h, 0));
+  EXPECT_EQ(records, (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(lua_gettop(manager.GetLuaState()), 0);
+}
+
 TEST_F(ScriptManagerTest, AFlushThatNeverEmptiesStopsAtTheCapAndKeepsTheRest) {
   ScriptHandle h = Load("loop.scp", R"LUA(
     LOOP = { count = 0 }

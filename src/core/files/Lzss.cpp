@@ -25,6 +25,65 @@ inline void StoreLe32(uint8_t* p, uint32_t v) {
   p[3] = static_cast<uint8_t>(v >> 24);
 }
 
+// Decodes a compressed stream held in memory straight into the destination, which stands in
+// for the reader's ring: a reference reaches back 1 to 1024 bytes, and reads zeros before the
+// output's start as the fresh ring holds them. Bits come in whole little-endian words, next bit
+// at the top, as the streaming reader takes them. Returns the bytes written, fewer than want
+// when the end marker or the end of the source came first (*ended tells which).
+int DecodeInMemory(const uint8_t* in, size_t inBytes, uint8_t* out, int want, bool* ended) {
+  const uint8_t* const lastWord = in + (inBytes & ~size_t{3});
+  uint64_t bits = 0;
+  int count = 0;
+  int done = 0;
+  *ended = false;
+  // References that start this far from the end may write 17 bytes whatever their length.
+  const int roomy = want - kLzssMaxMatch;
+  while (done < want) {
+    if (count < 15) {
+      if (lastWord - in >= 4) {
+        bits |= static_cast<uint64_t>(LoadLe32(in)) << (32 - count);
+        in += 4;
+        count += 32;
+      } else if (static_cast<int64_t>(bits) < 0 ? count < 9 : count < 11 || (bits >> 53) != 0) {
+        break;  // the source ends inside a literal or a reference
+      }
+    }
+    if (static_cast<int64_t>(bits) < 0) {
+      out[done++] = static_cast<uint8_t>(bits >> 55);
+      bits <<= 9;
+      count -= 9;
+      continue;
+    }
+    const uint32_t symbol = static_cast<uint32_t>(bits >> 49);  // flag, position, length
+    const int from = static_cast<int>(symbol >> 4);
+    if (from == 0) {
+      *ended = true;
+      break;
+    }
+    bits <<= 15;
+    count -= 15;
+    const int length = static_cast<int>(symbol & 15) + kShortestReference;
+    // The ring position of output byte k is (k + 1) mod the ring size.
+    const int distance = ((done - from) & kRingMask) + 1;
+    if (done >= kLzssRingSize && done <= roomy) {
+      uint8_t* to = out + done;
+      const uint8_t* source = to - distance;
+      if (distance >= 8) {  // whole 8-byte pieces, each read after the bytes it needs are written
+        std::memcpy(to, source, 8);
+        std::memcpy(to + 8, source + 8, 8);
+        to[16] = source[16];
+      } else {
+        for (int i = 0; i < length; ++i) to[i] = source[i];
+      }
+      done += length;
+      continue;
+    }
+    const int n = std::min(length, want - done);
+    for (int i = 0; i < n; ++i, ++done) out[done] = done >= distance ? out[done - distance] : 0;
+  }
+  return done;
+}
+
 }  // namespace
 
 CLzssStream::CLzssStream() = default;
@@ -640,16 +699,14 @@ int LzssDecompress(CLzssStream& codec, const void* source, size_t sourceSize, vo
   if (static_cast<size_t>(word) > destinationCapacity || (word > 0 && !destination))
     return LZSS_ERR_BUFFER_SIZE;
   codec.ResetReader();
-  codec.m_in = in + 4;
-  codec.m_inBytes = static_cast<int>(std::min<size_t>(sourceSize - 4, INT_MAX));
-  codec.m_sourceEnded = true;  // everything is already in memory
   codec.m_mode = LZSS_READ;
   codec.m_totalLength = word;
-  codec.m_open = true;
-  int done = codec.Deliver(static_cast<uint8_t*>(destination), word);
-  codec.m_open = false;
-  codec.m_in = nullptr;
-  if (done < 0) return done;
-  if (done < word) return LZSS_ERR_SHORT_IO;  // end marker before the announced length
+  bool ended = false;
+  int done = DecodeInMemory(in + 4, std::min<size_t>(sourceSize - 4, INT_MAX),
+                            static_cast<uint8_t*>(destination), word, &ended);
+  codec.m_position = done;
+  codec.m_endSeen = ended;
+  // The end marker before the announced length, or the source ending first.
+  if (done < word) return LZSS_ERR_SHORT_IO;
   return word;
 }
