@@ -37,7 +37,6 @@
 #include "game/screens/PorteNezScreen.h"
 #include "image/Image.h"
 #include "script/ScriptManager.h"
-#include "support/ChildProcess.h"
 #include "ui/LayoutCell.h"
 #include "ui/items/LinkTextItem.h"
 #include "world/Scene.h"
@@ -388,13 +387,7 @@ void DemoPlaythrough::PlayToTheSave() {
 }
 
 TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
-  {
-    testsupport::ChildProcess first([this] {
-      PlayToTheSave();
-      std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
-    });
-    ASSERT_EQ(first.Wait(600000), 0) << "the first process failed: " << first.Errors();
-  }
+  ASSERT_TRUE(demotest::InAProcessOfItsOwn([this] { PlayToTheSave(); }));
   const std::string firstLog = Log();
   const std::string saved = demotest::ReadText(SavedStateFile());
   ASSERT_NE(saved.find("scene Radio\n"), std::string::npos) << saved;
