@@ -477,10 +477,26 @@ TEST_F(DemoSaves, ASaveLoadedInANewProcessIsTheSameGameInTheSamePlace) {
 // A copy of the save with one part damaged is refused with a logged error and a message to the
 // player, and changes nothing: the game is as it was, and the undamaged save still loads.
 TEST_F(DemoSaves, ADamagedSaveIsRefusedAndChangesNothing) {
-  const auto save = [&] { SaveIn("Entree", "bPorteNezOuverte = 1 nCarburant = 1 nArgent = 20", false); };
+  const auto save = [&] {
+    SaveIn("Entree",
+           "bPorteNezOuverte = 1 nCarburant = 1 nArgent = 20 "
+           "bCoquillageCree = 1 AddInventoryItem(\"Coquillage\")",
+           false);
+  };
   ASSERT_TRUE(demotest::InAProcessOfItsOwn(save));
   const std::string saved = demotest::ReadText(StateFile());
   const std::string good = demotest::ReadText(SaveFile(1));
+  // The save as savetool shows it: where the player stands, the HUD's object list, the story's
+  // block and the game's sections.
+  const testsupport::ToolRun dump = testsupport::RunTool("savetool", "dump '" + SaveFile(1) + "'");
+  EXPECT_EQ(dump.status, 0) << dump.output;
+  for (const char* line :
+       {": string CurLevelFile = \"Lvl\\\\Demo.lvl\"\n", ": string CurScene = \"Entree\"\n",
+        ": number CurViewFOV = ", ": inventory Coquillage\n", ": script block, ",
+        "  text \"bPorteNezOuverte\"\n  number 1\n", "  text \"nArgent\"\n  number 20\n",
+        ": journal, ", "  text 3001 ", ": inventory, tab ", "  obtained: \"Corde\"",
+        ": interface states\n", "  catalogue \"Corde\": stock 1\n"})
+    EXPECT_NE(dump.output.find(line), std::string::npos) << line << "\n" << dump.output;
   // Where the bytes after a piece of the file start.
   auto after = [&](const std::string& piece) {
     const size_t at = good.find(piece);
