@@ -11,6 +11,7 @@
 
 #include "core/Core.h"
 #include "game/GameCore.h"
+#include "game/IdeogramBook.h"
 #include "game/Inventory.h"
 #include "game/Journal.h"
 #include "game/MainInterface.h"

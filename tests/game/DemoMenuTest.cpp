@@ -23,6 +23,7 @@
 #include "game/DemoRecording.h"
 #include "game/DistribCatalogue.h"
 #include "game/GameCore.h"
+#include "game/IdeogramBook.h"
 #include "game/Inventory.h"
 #include "game/Journal.h"
 #include "game/screens/DistributeurScreen.h"
@@ -394,7 +395,10 @@ class DemoSaves : public DemoMenu {
                   "SendCommandInterface(\"SetArgent\", \"\" .. (nArgent or 0)) "
                   "SendCommandInterface(\"SetQI\", \"\" .. (nQI or 0))"),
               0);
+    // The rope bought from the machine, a sign learnt, a note in the journal.
     ASSERT_NE(AddObjectToCaph("Corde", -1), nullptr);
+    game->GetDistribCatalogue().SetDistribObjectStock("Corde", 0);
+    ASSERT_TRUE(game->GetIdeogramBook().LearnIdeogram(13));
     game->GetJournal().AddNewsEntry({kNewsText, 3001, "", ""});
     const std::string go = "SetStateLevel(\"Demo\", \"Phare\", \"" + scene + "\", \"\")";
     ASSERT_EQ(game->GetScriptManager().DoString(go.c_str()), 0);
@@ -495,7 +499,7 @@ TEST_F(DemoSaves, ADamagedSaveIsRefusedAndChangesNothing) {
         ": number CurViewFOV = ", ": inventory Coquillage\n", ": script block, ",
         "  text \"bPorteNezOuverte\"\n  number 1\n", "  text \"nArgent\"\n  number 20\n",
         ": journal, ", "  text 3001 ", ": inventory, tab ", "  obtained: \"Corde\"",
-        ": interface states\n", "  catalogue \"Corde\": stock 1\n"})
+        ": interface states\n", "  catalogue \"Corde\": stock 0\n"})
     EXPECT_NE(dump.output.find(line), std::string::npos) << line << "\n" << dump.output;
   // Where the bytes after a piece of the file start.
   auto after = [&](const std::string& piece) {
