@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -146,6 +147,7 @@ inline ::testing::AssertionResult InAProcessOfItsOwn(const std::function<void()>
   testsupport::ChildProcess child([&body] {
     body();
     if (Vorngen::CCore::PeekInstance()) Vorngen::DestroyEngine();
+    std::fflush(nullptr);  // the checks' reports
     std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
   });
   const int status = child.Wait(600000);
