@@ -21,9 +21,12 @@ namespace demotest {
 
 // The story's variables the scenes test.
 inline const char* const kStoryVariables[] = {
-    "nArgent",       "nQI",        "nCarburant",          "bPorteNezOuverte", "bBidonsPeses",
-    "bCoquillageCree", "bCoquillagePris", "bPrisZoneCoquillage", "bPrisCoffre",  "bStationAppelee",
-    "bLampeAllumee", "gEnqueteNouvel",
+    "nArgent",         "nQI",
+    "nCarburant",      "bPorteNezOuverte",
+    "bBidonsPeses",    "bCoquillageCree",
+    "bCoquillagePris", "bPrisZoneCoquillage",
+    "bPrisCoffre",     "bStationAppelee",
+    "bLampeAllumee",   "gEnqueteNouvel",
 };
 
 inline std::string GameState() {

@@ -152,8 +152,8 @@ inline ::testing::AssertionResult InAProcessOfItsOwn(const std::function<void()>
   });
   const int status = child.Wait(600000);
   if (status == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "the child process ended with status " << status
-                                       << ":\n" << child.Errors();
+  return ::testing::AssertionFailure() << "the child process ended with status " << status << ":\n"
+                                       << child.Errors();
 }
 
 }  // namespace demotest

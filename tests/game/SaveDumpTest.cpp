@@ -154,7 +154,8 @@ TEST_F(SaveDump, PrintsEveryFieldOfTheGameSectionsWithTheAgesSaved) {
   number(0x3F800000);
   number(0x40E00000);  // 7
   content.records = {SaveRecordContent::Number("Argent", 12.5f),
-                     SaveRecordContent::String("Nom", "Iris"), SaveRecordContent::Raw(5, block.v),
+                     SaveRecordContent::String("Nom", "Iris"),
+                     SaveRecordContent::Raw(5, block.v),
                      SaveRecordContent::Raw(6, Journal()),
                      SaveRecordContent::Raw(7, Written(SaveInventory)),
                      SaveRecordContent::Raw(8, InterfaceStates())};
