@@ -263,8 +263,12 @@ void CGameCore::OpenMenuOnEscape() {
   m_escapeHeld = pressed;
   // Only over the game itself: the HUD current and no screen up.
   if (!opened || m_activeModule || !m_mainInterface || m_curInterface != m_mainInterface) return;
-  // The picture a save made from the menu keeps is the game's, taken before the menu covers it.
-  if (m_saveManager) m_saveManager->CaptureThumbnail();
+  // A save made from the menu keeps the game as it is now, before the menu covers it: the HUD
+  // takes the picture and tells its script, which keeps where the player stands.
+  if (CMainInterface* hud = CMainInterface::Get())
+    hud->RaiseSaveEvent();
+  else if (m_saveManager)
+    m_saveManager->CaptureThumbnail();
   CreateModule(kStartScreen);
 }
 

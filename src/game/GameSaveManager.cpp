@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "game/Journal.h"
+#include "game/MainInterface.h"
 #include "game/SaveStream.h"
 #include "platform/DebugLog.h"
 #include "script/ScriptFunction.h"
@@ -44,6 +45,12 @@ bool CGameSaveManager::HandlesRecordType(int type) const {
 
 bool CGameSaveManager::GetUserValue(int slot, int& value) {
   return slot >= 1 && ListedUserValue(slot, value);
+}
+
+bool CGameSaveManager::Load(int slot, int userValue) {
+  if (!CSaveManager::Load(slot, userValue)) return false;
+  if (CMainInterface* hud = CMainInterface::Get()) hud->RaiseLoadEvent();
+  return true;
 }
 
 int CGameSaveManager::WriteRecords(CSaveOutput& file) {

@@ -37,6 +37,9 @@ class CGameSaveManager : public CSaveManager {
   // The value stored with the save of listed slot 1 or above (-1 for a save without one);
   // false for slot 0 and outside the listing.
   bool GetUserValue(int slot, int& value) override;
+  // A load that succeeded is told to the HUD's script (its "Load" event), which takes the player
+  // back to where the save was made.
+  bool Load(int slot, int userValue) override;
   // The engine's records, then each game section: their count, -1 when one fails.
   int WriteRecords(CSaveOutput& file) override;
   int ReadRecord(CSaveInput& file) override;

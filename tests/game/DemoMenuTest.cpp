@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,9 +19,11 @@
 #include "display/InputState.h"
 #include "display/KeyNames.h"
 #include "game/CombiHistory.h"
+#include "game/DemoGameState.h"
 #include "game/DemoRecording.h"
 #include "game/DistribCatalogue.h"
 #include "game/GameCore.h"
+#include "game/IdeogramBook.h"
 #include "game/Inventory.h"
 #include "game/Journal.h"
 #include "game/screens/DistributeurScreen.h"
@@ -353,3 +356,205 @@ TEST_F(DemoMenu, AFailedSaveOrLoadFromTheMenuIsToldToThePlayer) {
       << log;
   EXPECT_EQ(log.find("Menu : Oui"), std::string::npos) << log;
 }
+
+namespace {
+
+// Saves of the sample game made from the menu Escape opens and loaded from the main menu of a
+// new game process, each process a child of its own.
+class DemoSaves : public DemoMenu {
+ protected:
+  std::string StateFile() const { return (dir.Path() / "saved-state.txt").string(); }
+  std::string SaveFile(int slot) const {
+    char name[16];
+    std::snprintf(name, sizeof name, "Save.%03d", slot);
+    return (dir.Path() / "Users" / "Profile1" / name).string();
+  }
+  // Passes until the scene is shown and answers the mouse, no screen over it.
+  void WaitForScene(const std::string& name) {
+    CCore* core = CCore::GetInstance();
+    for (int pass = 0; pass < 300; ++pass) {
+      const char* scene = core->GetCurSceneName();
+      if (scene && scene == name && !core->GetVideoItem() && !core->IsTransitionRunning() &&
+          !core->GetActiveModule() && core->GetCurInterface() == core->GetMainInterface())
+        break;
+      Pass();
+    }
+    for (int i = 0; i < 5; ++i) Pass();
+    ASSERT_STREQ(core->GetCurSceneName(), name.c_str()) << Log();
+    ASSERT_EQ(core->GetCurInterface(), core->GetMainInterface()) << Puzzle();
+  }
+  // A new game taken to the scene with the story as the script sets it, the view turned by the
+  // mouse at the screen's right edge when asked, then saved from the menu; what the game then
+  // was is written to the state file.
+  void SaveIn(const std::string& scene, const std::string& story, bool turn) {
+    ASSERT_NO_FATAL_FAILURE(StartAGame());
+    CGameCore* game = CGameCore::Get();
+    ASSERT_EQ(game->GetScriptManager().DoString(story.c_str()), 0) << story;
+    // The counters show the story's money and QI, as in a game that came to it.
+    ASSERT_EQ(game->GetScriptManager().DoString(
+                  "SendCommandInterface(\"SetArgent\", \"\" .. (nArgent or 0)) "
+                  "SendCommandInterface(\"SetQI\", \"\" .. (nQI or 0))"),
+              0);
+    // The rope bought from the machine, a sign learnt, a note in the journal.
+    ASSERT_NE(AddObjectToCaph("Corde", -1), nullptr);
+    game->GetDistribCatalogue().SetDistribObjectStock("Corde", 0);
+    ASSERT_TRUE(game->GetIdeogramBook().LearnIdeogram(13));
+    game->GetJournal().AddNewsEntry({kNewsText, 3001, "", ""});
+    const std::string go = "SetStateLevel(\"Demo\", \"Phare\", \"" + scene + "\", \"\")";
+    ASSERT_EQ(game->GetScriptManager().DoString(go.c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(WaitForScene(scene));
+    if (turn) {
+      InputState.mouseX = 636;
+      for (int i = 0; i < 15; ++i) Pass();
+      InputState.mouseX = 320;
+      for (int i = 0; i < 10; ++i) Pass();
+    }
+    OpenTheMenuByEscape();
+    ASSERT_STREQ(Puzzle(), "Menus");
+    Click(*Menu()->GetMenuCell()->FindCell("Sauvegarder"));
+    ASSERT_NO_FATAL_FAILURE(WaitForScene(scene));
+    ASSERT_TRUE(fs::is_regular_file(SaveFile(1))) << Log();
+    demotest::WriteText(StateFile(), demotest::GameState());
+    EXPECT_EQ(Log().find("Erreur"), std::string::npos) << Log();
+  }
+  // A new game process, up to its main menu.
+  void StartTheGame() {
+    ASSERT_TRUE(CreateEngine(exe));
+    PlayLogosToTheMenu();
+    ASSERT_NE(Menu(), nullptr) << Log();
+  }
+  // The main menu's load page (opened unless it is shown), the save of that slot chosen in its
+  // list and loaded.
+  void Load(int slot) {
+    ASSERT_NE(Menu(), nullptr);
+    if (Menu()->GetPage() != 4) {
+      ASSERT_NE(Menu()->GetMenuCell()->FindCell("Charger"), nullptr);
+      Click(*Menu()->GetMenuCell()->FindCell("Charger"));
+      WaitForTheMenu();
+    }
+    ASSERT_EQ(Menu()->GetPage(), 4);
+    const std::string choose = "SetLstPos(\"LST_Liste\", " + std::to_string(slot - 1) + ")";
+    ASSERT_EQ(CGameCore::Get()->GetScriptManager().DoString(choose.c_str()), 0);
+    Click(*Menu()->GetMenuCell()->FindCell("ChargerPartie"));
+  }
+};
+
+// A save taken in each of several places, the story as it stands there, loads in a new process
+// in the same place, looking the same way, with the same story, journal, inventory and counters.
+TEST_F(DemoSaves, ASaveLoadedInANewProcessIsTheSameGameInTheSamePlace) {
+  struct Case {
+    const char* scene;
+    const char* story;
+    bool turn;  // a panorama, its view turned before the save
+  } cases[] = {
+      {"Entree", "bPorteNezOuverte = 1", false},
+      {"Cave", "bPorteNezOuverte = 1 nCarburant = 1 nArgent = 20", false},
+      {"Quai", "nArgent = 20", true},
+      {"Salle", "bPorteNezOuverte = 1 nCarburant = 1 bCoquillagePris = 1 bPrisCoffre = 1", false},
+      {"Lanterne",
+       "bPorteNezOuverte = 1 nCarburant = 1 nArgent = 62 nQI = 35 bStationAppelee = 1 "
+       "gEnqueteNouvel = 7 bLampeAllumee = 1",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    fs::remove_all(dir.Path() / "Users");
+    const auto save = [&] { SaveIn(c.scene, c.story, c.turn); };
+    ASSERT_TRUE(demotest::InAProcessOfItsOwn(save));
+    const std::string saved = demotest::ReadText(StateFile());
+    ASSERT_EQ(saved.rfind("scene " + std::string(c.scene) + "\n", 0), 0u) << saved;
+    if (c.turn) {
+      EXPECT_EQ(saved.find("CurViewQuaternion3 1.000"), std::string::npos) << saved;
+    }
+    const auto load = [&] {
+      ASSERT_NO_FATAL_FAILURE(StartTheGame());
+      EXPECT_NE(demotest::GameState(), saved);
+      ASSERT_NO_FATAL_FAILURE(Load(1));
+      ASSERT_NO_FATAL_FAILURE(WaitForScene(c.scene));
+      EXPECT_EQ(demotest::GameState(), saved);
+      EXPECT_EQ(Log().find("Erreur"), std::string::npos) << Log();
+    };
+    ASSERT_TRUE(demotest::InAProcessOfItsOwn(load));
+  }
+}
+
+// A copy of the save with one part damaged is refused with a logged error and a message to the
+// player, and changes nothing: the game is as it was, and the undamaged save still loads.
+TEST_F(DemoSaves, ADamagedSaveIsRefusedAndChangesNothing) {
+  const auto save = [&] {
+    SaveIn("Entree",
+           "bPorteNezOuverte = 1 nCarburant = 1 nArgent = 20 "
+           "bCoquillageCree = 1 AddInventoryItem(\"Coquillage\")",
+           false);
+  };
+  ASSERT_TRUE(demotest::InAProcessOfItsOwn(save));
+  const std::string saved = demotest::ReadText(StateFile());
+  const std::string good = demotest::ReadText(SaveFile(1));
+  // The save as savetool shows it: where the player stands, the HUD's object list, the story's
+  // block and the game's sections.
+  const testsupport::ToolRun dump = testsupport::RunTool("savetool", "dump '" + SaveFile(1) + "'");
+  EXPECT_EQ(dump.status, 0) << dump.output;
+  for (const char* line :
+       {": string CurLevelFile = \"Lvl\\\\Demo.lvl\"\n", ": string CurScene = \"Entree\"\n",
+        ": number CurViewFOV = ", ": inventory Coquillage\n", ": script block, ",
+        "  text \"bPorteNezOuverte\"\n  number 1\n", "  text \"nArgent\"\n  number 20\n",
+        ": journal, ", "  text 3001 ", ": inventory, tab ", "  obtained: \"Corde\"",
+        ": interface states\n", "  catalogue \"Corde\": stock 0\n"})
+    EXPECT_NE(dump.output.find(line), std::string::npos) << line << "\n" << dump.output;
+  // Where the bytes after a piece of the file start.
+  auto after = [&](const std::string& piece) {
+    const size_t at = good.find(piece);
+    EXPECT_NE(at, std::string::npos) << "no such piece in the save";
+    return at == std::string::npos ? good.size() : at + piece.size();
+  };
+  auto int32 = [](int32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); };
+  // The journal's section: its type byte, its entry count, then the first entry, the text 3001
+  // the game was given first.
+  const size_t firstEntry = good.find(int32(0) + int32(3001));
+  ASSERT_NE(firstEntry, std::string::npos);
+  ASSERT_GE(firstEntry, 5u);
+  ASSERT_EQ(good[firstEntry - 5], '\x06');
+  struct Damage {
+    const char* what;
+    size_t at;          // where the damaged bytes go
+    std::string bytes;  // what they become
+  } damages[] = {
+      // The story's script block: its table holds more fields than a save has (1.07e9).
+      {"the story's block", after("Histoire") + 2, std::string("\x00\x00\x80\x4e", 4)},
+      // The scene the player stands in: a name longer than the file.
+      {"the scene's record", after("CurScene"), int32(0x7FFFFFF0)},
+      // The journal: more entries than the file holds.
+      {"the journal's section", firstEntry - 4, int32(0x00FFFFFF)},
+  };
+  ASSERT_EQ(good.substr(after("Histoire"), 2), "tn");
+  int slot = 2;
+  for (const Damage& damage : damages) {
+    std::string bad = good;
+    bad.replace(damage.at, damage.bytes.size(), damage.bytes);
+    demotest::WriteText(SaveFile(slot++), bad);
+  }
+  const auto load = [&] {
+    ASSERT_NO_FATAL_FAILURE(StartTheGame());
+    CCore* core = CCore::GetInstance();
+    const std::string before = demotest::GameState();
+    for (int s = 2; s < slot; ++s) {
+      SCOPED_TRACE(damages[s - 2].what);
+      const size_t logged = Log().size();
+      ASSERT_NO_FATAL_FAILURE(Load(s));
+      for (int i = 0; i < 10 && std::string(Puzzle()) != "MsgBox"; ++i) Pass();
+      ASSERT_STREQ(Puzzle(), "MsgBox") << Log();
+      EXPECT_NE(Log().find("Erreur", logged), std::string::npos) << Log().substr(logged);
+      auto* box = dynamic_cast<CMsgBoxInterface*>(core->GetCurInterface());
+      ASSERT_TRUE(box && box->GetFirstButtonCell());
+      Click(*box->GetFirstButtonCell());
+      for (int i = 0; i < 10; ++i) Pass();
+      EXPECT_EQ(demotest::GameState(), before);
+    }
+    ASSERT_NO_FATAL_FAILURE(Load(1));
+    ASSERT_NO_FATAL_FAILURE(WaitForScene("Entree"));
+    EXPECT_EQ(demotest::GameState(), saved);
+  };
+  ASSERT_TRUE(demotest::InAProcessOfItsOwn(load));
+}
+
+}  // namespace

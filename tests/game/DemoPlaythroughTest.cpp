@@ -1,7 +1,8 @@
 // The whole sample game played headless by recorded input, as a player plays it: from the main
 // menu through a new game, the opening movie, the quay, the entrance, the cellar, the keeper's
-// room, the radio room and the lamp room to the closing movie and the credits, saving and loading
-// on the way. Each stage is one input recorder sequence, written once the places it clicks are
+// room, the radio room and the lamp room to the closing movie and the credits, saving on the way
+// in one process, which then ends, and loading the save in a new one, which finishes the game
+// from there. Each stage is one input recorder sequence, written once the places it clicks are
 // on the screen (a puzzle's drawn question is read off its screen as a player reads it); the
 // scripts log the story, which must be told in order without an error.
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include "core/GameChild.h"
 #include "core/save/InputRecorder.h"
 #include "display/InputState.h"
+#include "game/DemoGameState.h"
 #include "game/DemoRecording.h"
 #include "game/DemoStages.h"
 #include "game/GameCore.h"
@@ -48,6 +50,9 @@ namespace fs = std::filesystem;
 using demotest::Point;
 constexpr Point kMiddle{320, 240};  // where a panorama's view stays still
 constexpr uint8_t kEscape = 1;      // the engine's key number of Escape
+// The "yes" button of the vending machine's box and of the quit box.
+constexpr Point kYes{static_cast<int>((0.279296875f + 0.2109375f / 2) * 640),
+                     static_cast<int>((0.5950521f + 0.07421875f / 2) * 480)};
 
 // A point of the 1024 x 768 design: the centre of its rectangle on the 640 x 480 screen.
 Point Design(int x, int y, int width, int height) {
@@ -174,6 +179,16 @@ class DemoPlaythrough : public demotest::SoundDemoTest {
     EXPECT_NE(cell, nullptr) << name;
     return cell ? Centre(*cell) : kMiddle;
   }
+  // The first process: from the main menu to the save made in the radio room.
+  void PlayToTheSave();
+  // Opens the menu over the game with Escape.
+  void OpenMenu() {
+    Play(From().Key(kEscape));
+    ASSERT_TRUE(PassUntil([&] { return Menu() != nullptr; })) << Log();
+    for (int i = 0; i < 10; ++i) Pass();
+  }
+  // What the first process saw once it had saved, for the second to find after its load.
+  std::string SavedStateFile() const { return (dir.Path() / "saved-state.txt").string(); }
   // Colours of a grid of the back buffer's pixels: a drawn place has many, a blank screen one.
   static size_t Colours() {
     BackBufferSurface.LockWithFlags(CImage::kLockRead, 0);
@@ -192,7 +207,7 @@ class DemoPlaythrough : public demotest::SoundDemoTest {
   demotest::CStageWatch stages{PLAYTHROUGH_FRAMES};
 };
 
-TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
+void DemoPlaythrough::PlayToTheSave() {
   ASSERT_TRUE(CreateEngine(exe));
   CCore* core = CCore::GetInstance();
   CGameCore* game = CGameCore::Get();
@@ -223,9 +238,7 @@ TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
   WaitForPuzzle("Distributeur");
   const Point rope{static_cast<int>((0.166015625f + 0.099609375f / 2) * 640),
                    static_cast<int>((0.0833333358f + 0.1328125f / 2) * 480)};
-  const Point yes{static_cast<int>((0.279296875f + 0.2109375f / 2) * 640),
-                  static_cast<int>((0.5950521f + 0.07421875f / 2) * 480)};
-  Play(From().Click(rope).Click(yes).Click(Hud("BackToGame"), 800));
+  Play(From().Click(rope).Click(kYes).Click(Hud("BackToGame"), 800));
   WaitForScene("Quai");
   EXPECT_EQ(game->GetDistribCatalogue().GetDistribObjectStock("Corde"), 0) << Log();
 
@@ -371,19 +384,34 @@ TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
        40);
   WaitForScene("Radio");
 
-  // Saved from the menu Escape opens; the journal cleared, then the save loaded back.
-  Play(From().Key(kEscape));
-  ASSERT_TRUE(PassUntil([&] { return Menu() != nullptr; })) << Log();
-  for (int i = 0; i < 10; ++i) Pass();
+  // Saved from the menu Escape opens; this process then ends.
+  OpenMenu();
   Play(From().Click(MenuCell("Sauvegarder")));
   WaitForScene("Radio");
-  const size_t entries = game->GetJournal().Entries().size();
-  ASSERT_GT(entries, 3u);
+  ASSERT_GT(game->GetJournal().Entries().size(), 3u);
   ASSERT_TRUE(fs::is_regular_file(game->GetSaveManager()->ProfileFolder() + "/Save.001")) << Log();
-  game->GetJournal().ClearJournal();
-  Play(From().Key(kEscape));
-  ASSERT_TRUE(PassUntil([&] { return Menu() != nullptr; })) << Log();
+  demotest::WriteText(SavedStateFile(), demotest::GameState());
+  DestroyEngine();
+}
+
+TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
+  ASSERT_TRUE(demotest::InAProcessOfItsOwn([this] { PlayToTheSave(); }));
+  const std::string firstLog = Log();
+  const std::string saved = demotest::ReadText(SavedStateFile());
+  ASSERT_NE(saved.find("scene Radio\n"), std::string::npos) << saved;
+
+  // A new process: the main menu, and the save loaded from it, brings back the game that was
+  // saved: the radio room, the lever door open, the fuel up, the money, the journal, the
+  // inventory.
+  ASSERT_TRUE(CreateEngine(exe));
+  CCore* core = CCore::GetInstance();
+  CGameCore* game = CGameCore::Get();
+  InputState.mouseX = kMiddle.x;
+  InputState.mouseY = kMiddle.y;
+  game->SetIntroVideosLeft(-1);
+  ASSERT_TRUE(PassUntil([&] { return Menu() != nullptr; }, 300)) << Log();
   for (int i = 0; i < 10; ++i) Pass();
+  EXPECT_NE(demotest::GameState(), saved);
   Play(From().Click(MenuCell("Charger")));
   ASSERT_TRUE(PassUntil([&] { return Menu() && Menu()->GetPage() == 4; })) << Log();
   for (int i = 0; i < 10; ++i) Pass();
@@ -394,7 +422,9 @@ TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
                    static_cast<int>(list->m_y * 480) + 8})
            .Click(MenuCell("ChargerPartie")));
   WaitForScene("Radio");
-  EXPECT_EQ(game->GetJournal().Entries().size(), entries) << Log();
+  EXPECT_EQ(demotest::GameState(), saved) << Log();
+  for (const char* variable : {"bPorteNezOuverte 1\n", "nCarburant 1\n"})
+    EXPECT_NE(saved.find(variable), std::string::npos) << saved;
 
   // Up to the lamp room: the foghorn's educator (each moon to its sign), the card of the
   // lighthouse printed, the control box's needles set, the lamp lit.
@@ -474,12 +504,12 @@ TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
     coretest::CExitRecorder exit;
     Play(From().Click(MenuCell("Quitter")), 10);
     ASSERT_EQ(Puzzle(), "MsgBox");
-    Play(From().Click(yes), 10);
+    Play(From().Click(kYes), 10);
     EXPECT_EQ(exit.code(), 0);
   }
   EXPECT_TRUE(stages.FramesAsStored());
   DestroyEngine();
-  const std::string log = Log();
+  const std::string log = firstLog + Log();
   EXPECT_TRUE(InOrder(log, {"Menu : Jouer",
                             "Distributeur : achat pour 30, reste 20",
                             "Quai : fin Distributeur",
@@ -498,6 +528,7 @@ TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
                             "Radio : fin de la conversation",
                             "Radio : ouvre Journal",
                             "Radio : ouvre Ideogramme",
+                            "Menu : partie sauvegardee 1",
                             "Lanterne : fiche 3 imprimee",
                             "Lanterne : ouvre EducateurHarmonique",
                             "Enigme : EducateurHarmonique terminee",

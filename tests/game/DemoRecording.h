@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "core/save/InputRecorder.h"
 #include "platform/Task.h"
 #include "script/ScriptManager.h"
+#include "support/ChildProcess.h"
 #include "support/FakeClock.h"
 #include "support/SteppedAudio.h"
 #include "support/TempDir.h"
@@ -135,5 +139,21 @@ class SoundDemoTest : public DemoTest {
 
   testsupport::SteppedAudio audio{48000};
 };
+
+// Runs body in a child process, a game of its own that ends with it: nothing it did stays in
+// this process but what it wrote to files. Fails, with the child's stderr, when a check of
+// body failed or the child did not end well.
+inline ::testing::AssertionResult InAProcessOfItsOwn(const std::function<void()>& body) {
+  testsupport::ChildProcess child([&body] {
+    body();
+    if (Vorngen::CCore::PeekInstance()) Vorngen::DestroyEngine();
+    std::fflush(nullptr);  // the checks' reports
+    std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+  });
+  const int status = child.Wait(600000);
+  if (status == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the child process ended with status " << status << ":\n"
+                                       << child.Errors();
+}
 
 }  // namespace demotest

@@ -31,6 +31,8 @@ class DistributeurScreen : public screentest::GameScreenTest {
                "  if event == \"RemArgent\" then Log(\"Paye \" .. value .. \"\\n\") end\nend\n"));
     LogPuzzleEnds();
     GameScreenTest::Start();
+    // The game stocks its own objects at the start; the machine here sells only the test's.
+    Catalogue().ResetDistribStock();
   }
   CDistribCatalogue& Catalogue() { return game->GetDistribCatalogue(); }
   // Objects "O000".. in stock, each at that buy price.

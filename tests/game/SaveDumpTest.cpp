@@ -1,6 +1,6 @@
-// savetool dump of the game's sections: a save whose journal, inventory and interface-state
-// sections are written by the game's own save code from known values prints every field read
-// back, ages as they were saved.
+// savetool dump of a game save: a save whose journal, inventory and interface-state sections are
+// written by the game's own save code from known values, beside script records and a script
+// block, prints every field read back, ages as they were saved.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -132,8 +132,31 @@ TEST_F(SaveDump, PrintsEveryFieldOfTheGameSectionsWithTheAgesSaved) {
   FillInventory();
   authoring::SaveFileContent content;
   content.description = "Phare";
+  // A script block as the game's scripts write their story: the block's name, then a table of
+  // two fields, one of them a table of one.
+  Bytes block;
+  const auto text = [&block](const char* value) {
+    block.v.push_back('s');
+    block.Name(value);
+  };
+  const auto number = [&block](uint32_t floatBits) {
+    block.v.push_back('n');
+    block.I32(floatBits);
+  };
+  text("Histoire");
+  block.v.push_back('t');
+  number(0x40000000);  // 2
+  text("nArgent");
+  number(0x41A00000);  // 20
+  text("gEnqueteIndices");
+  block.v.push_back('t');
+  number(0x3F800000);  // 1
+  number(0x3F800000);
+  number(0x40E00000);  // 7
   content.records = {SaveRecordContent::Number("Argent", 12.5f),
-                     SaveRecordContent::String("Nom", "Iris"), SaveRecordContent::Raw(6, Journal()),
+                     SaveRecordContent::String("Nom", "Iris"),
+                     SaveRecordContent::Raw(5, block.v),
+                     SaveRecordContent::Raw(6, Journal()),
                      SaveRecordContent::Raw(7, Written(SaveInventory)),
                      SaveRecordContent::Raw(8, InterfaceStates())};
   const std::string path = (dir.Path() / "Save.tmp").string();
@@ -144,16 +167,27 @@ TEST_F(SaveDump, PrintsEveryFieldOfTheGameSectionsWithTheAgesSaved) {
   EXPECT_EQ(run.output,
             "signature: SAV\n"
             "version: 1\n"
-            "records: 5\n"
+            "records: 6\n"
             "description: \"Phare\"\n"
             "date: \"01/01/2024 00:00:00\"\n"
             "thumbnail: none\n"
             "record 1: number Argent = 12.5\n"
             "record 2: string Nom = \"Iris\"\n"
-            "record 3: journal, 2 entries, page 1 of 2\n"
+            "record 3: script block, 72 bytes\n"
+            "  text \"Histoire\"\n"
+            "  table\n"
+            "  number 2\n"
+            "  text \"nArgent\"\n"
+            "  number 20\n"
+            "  text \"gEnqueteIndices\"\n"
+            "  table\n"
+            "  number 1\n"
+            "  number 1\n"
+            "  number 7\n"
+            "record 4: journal, 2 entries, page 1 of 2\n"
             "  text 3001 \"\" \"\"\n"
             "  video 3002 \"Spr\\\\v.spr\" \"v.hnm\"\n"
-            "record 4: inventory, tab 11, objective 120, priority objective 121\n"
+            "record 5: inventory, tab 11, objective 120, priority objective 121\n"
             "  tab 2 (1, 0): \"Corde\" (age 5000 ms, serial 4)\n"
             "  tab 11 (5, 2): \"Miroir\" (age 1001 ms, serial -1)\n"
             "  obtained: \"Clef\" (age 10 ms, serial 7)\n"
@@ -177,7 +211,7 @@ TEST_F(SaveDump, PrintsEveryFieldOfTheGameSectionsWithTheAgesSaved) {
             "    operand \"Sel\" (age 70 ms, serial 1), state 2, kept 0\n"
             "    result \"Cristal\" (age 60 ms, serial 6), state 2, kept 0\n"
             "  next object serial 12\n"
-            "record 5: interface states\n"
+            "record 6: interface states\n"
             "  played subject \"Sujet1\"\n"
             "  played subject \"Sujet2\"\n"
             "  known ideograms: 0 (order 3), 4 (order 2), 21 (order 1)\n"

@@ -69,6 +69,32 @@ void PrintInstances(const char* what, const CCombiManager::InstanceTable& instan
 }
 
 // Section 6, read as the game reads it.
+// The tagged values of a script block in their order, as the scripts read them back: what they
+// make of them (a table's fields, the names of globals) is the scripts' own.
+void PrintScriptBlock(const std::vector<uint8_t>& block, const Print& print) {
+  CMemorySaveInput in(block);
+  uint8_t tag = 0;
+  while (ReadSaveByte(in, tag)) {
+    if (tag == kScriptTagTable) {
+      print("  table");
+    } else if (tag == kScriptTagNumber) {
+      int32_t bits = 0;
+      ReadSaveInt32(in, bits);
+      float value;
+      std::memcpy(&value, &bits, sizeof value);
+      char text[32];
+      std::snprintf(text, sizeof text, "%.9g", value);
+      print(std::string("  number ") + text);
+    } else {
+      int32_t length = 0;
+      ReadSaveInt32(in, length);
+      std::string text(static_cast<size_t>(length), '\0');
+      in.Read(text.data(), text.size());
+      print("  text " + QuotedText(text));
+    }
+  }
+}
+
 bool PrintJournal(CSaveInput& in, const std::string& at, const Print& print) {
   CJournal journal;
   if (!journal.LoadJournal(in)) return false;
@@ -227,6 +253,7 @@ bool Read(const std::vector<uint8_t>& bytes, bool thumbnail, std::string& out, s
         break;
       case kSaveRecordScriptBlock:
         print(at + "script block, " + std::to_string(record.block.size()) + " bytes");
+        PrintScriptBlock(record.block, print);
         break;
       case CGameSaveManager::kJournalSection:
         if (!PrintJournal(in, at, print)) return refuse(at + "damaged journal section");
