@@ -114,14 +114,30 @@ struct PairLanes {
   }
   static constexpr std::array<Pair, kPairs> kPairsOf = Build();
 
-  // Whether the windows of the last two blocks of a row reach past its end.
-  static constexpr bool Overruns() {
-    for (const Pair& pair : kPairsOf)
-      for (int h = 0; h < 2; ++h)
-        if (pair.window[h] + 8 > 2 * L::kIn) return true;
-    return false;
+  // The lanes of the last two blocks of a row: each window that would reach past the row's end
+  // moved back to end with it, its byte indices moved up as far (the pixels a window's lanes
+  // take lie inside the row, so they stay inside the moved window).
+  static constexpr std::array<Pair, kPairs> BuildLast() {
+    std::array<Pair, kPairs> pairs = Build();
+    for (Pair& pair : pairs)
+      for (int h = 0; h < 2; ++h) {
+        const int over = pair.window[h] + 8 - 2 * L::kIn;
+        if (over <= 0) continue;
+        pair.window[h] -= over;
+        for (int k = 16 * h; k < 16 * h + 16; ++k) {
+          for (uint8_t* lanes : {pair.p, pair.q, pair.b, pair.c}) {
+            if (lanes[k] + 2 * over > 15) throw "a lane outside the moved window";
+            lanes[k] = static_cast<uint8_t>(lanes[k] + 2 * over);
+          }
+        }
+      }
+    return pairs;
   }
-  static constexpr bool kOverruns = Overruns();
+  static constexpr std::array<Pair, kPairs> kLastPairsOf = BuildLast();
+  // The pairs of row pair b of a row of kBlocks / 2.
+  static constexpr const std::array<Pair, kPairs>& PairsAt(int b) {
+    return b == L::kBlocks / 2 - 1 ? kLastPairsOf : kPairsOf;
+  }
 };
 
 // Whether every mixing tap of a ratio weighs its two pixels in quarters: (p * wa + q * wb) >> 2
@@ -160,11 +176,10 @@ void HorizontalRow16(const uint16_t* s, uint16_t* o) {
   using L = ScalerLanes<R>;
   using P = PairLanes<R>;
   static_assert(L::kBlocks % 2 == 0);
-  const int wholePairs = P::kOverruns ? L::kBlocks / 2 - 1 : L::kBlocks / 2;
   const __m128i shift = Count(L::kShift);
-  for (int b = 0; b < wholePairs; ++b, s += 2 * L::kIn, o += 2 * L::kOut) {
+  for (int b = 0; b < L::kBlocks / 2; ++b, s += 2 * L::kIn, o += 2 * L::kOut) {
     for (int i = 0; i < P::kPairs; ++i) {
-      const auto& pair = P::kPairsOf[i];
+      const auto& pair = P::PairsAt(b)[i];
       const __m256i window =
           _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(s + pair.window[1]),
                               reinterpret_cast<const __m128i*>(s + pair.window[0]));
@@ -178,10 +193,6 @@ void HorizontalRow16(const uint16_t* s, uint16_t* o) {
       if (!G6) out = _mm256_or_si256(out, _mm256_and_si256(p, Load256Aligned(pair.raw)));
       Store256(o + 16 * i, out);
     }
-  }
-  if (P::kOverruns) {
-    HorizontalBlock16<R, G6>(s, o);
-    HorizontalBlock16<R, G6>(s + L::kIn, o + L::kOut);
   }
 }
 
@@ -217,13 +228,12 @@ void Scale16x125(const uint16_t* src, uint16_t* dst, int rows, int pitch) {
   using P = PairLanes<k125>;
   constexpr int kRowIn = kScalerSourceWidth, kPairIn = 2 * L::kIn, kPairOut = 2 * L::kOut;
   static_assert(kPairOut % 16 == 0);
-  constexpr int kWholePairs = P::kOverruns ? L::kBlocks / 2 - 1 : L::kBlocks / 2;
   for (int g = 0; g < rows / 4; ++g) {
     const uint16_t* s = src + static_cast<ptrdiff_t>(g) * 4 * kRowIn;
     uint16_t* d = dst + static_cast<ptrdiff_t>(g) * 5 * pitch;
-    for (int b = 0; b < kWholePairs; ++b)
+    for (int b = 0; b < L::kBlocks / 2; ++b)
       for (int i = 0; i < P::kPairs; ++i) {
-        const auto& pair = P::kPairsOf[i];
+        const auto& pair = P::PairsAt(b)[i];
         __m256i h[4];
         for (int r = 0; r < 4; ++r) {
           const uint16_t* at = s + r * kRowIn + b * kPairIn;
@@ -235,19 +245,6 @@ void Scale16x125(const uint16_t* src, uint16_t* dst, int rows, int pitch) {
         }
         QuarterColumn16<G6>(h, d + b * kPairOut + 16 * i, pitch);
       }
-    if constexpr (P::kOverruns) {
-      alignas(32) uint16_t tail[4][kPairOut];
-      for (int r = 0; r < 4; ++r) {
-        const uint16_t* at = s + r * kRowIn + kWholePairs * kPairIn;
-        HorizontalBlock16<k125, G6>(at, tail[r]);
-        HorizontalBlock16<k125, G6>(at + L::kIn, tail[r] + L::kOut);
-      }
-      for (int x = 0; x < kPairOut; x += 16) {
-        const __m256i h[4] = {Load256Aligned(tail[0] + x), Load256Aligned(tail[1] + x),
-                              Load256Aligned(tail[2] + x), Load256Aligned(tail[3] + x)};
-        QuarterColumn16<G6>(h, d + kWholePairs * kPairOut + x, pitch);
-      }
-    }
   }
 }
 

@@ -23,6 +23,7 @@ struct Sse2 {
   static V Add16(V a, V b) { return _mm_add_epi16(a, b); }
   static V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
   static V Mul16(V a, V b) { return _mm_mullo_epi16(a, b); }
+  static V MulHi16(V a, V b) { return _mm_mulhi_epi16(a, b); }
   static V Srl16(V a, __m128i n) { return _mm_srl_epi16(a, n); }
   static V Sll16(V a, __m128i n) { return _mm_sll_epi16(a, n); }
   static V Count(int n) { return _mm_cvtsi32_si128(n); }  // a shift count
@@ -30,6 +31,10 @@ struct Sse2 {
   template <int N>
   static V Srli16(V a) {
     return _mm_srli_epi16(a, N);
+  }
+  template <int N>
+  static V Srai16(V a) {
+    return _mm_srai_epi16(a, N);
   }
   template <int N>
   static V Slli16(V a) {

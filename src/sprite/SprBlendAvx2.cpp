@@ -34,6 +34,7 @@ struct Avx2 {
   static V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
   static V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
   static V Mul16(V a, V b) { return _mm256_mullo_epi16(a, b); }
+  static V MulHi16(V a, V b) { return _mm256_mulhi_epi16(a, b); }
   static V Srl16(V a, __m128i n) { return _mm256_srl_epi16(a, n); }
   static V Sll16(V a, __m128i n) { return _mm256_sll_epi16(a, n); }
   static V Count(int n) { return _mm256_castsi128_si256(_mm_cvtsi32_si128(n)); }
@@ -41,6 +42,10 @@ struct Avx2 {
   template <int N>
   static V Srli16(V a) {
     return _mm256_srli_epi16(a, N);
+  }
+  template <int N>
+  static V Srai16(V a) {
+    return _mm256_srai_epi16(a, N);
   }
   template <int N>
   static V Slli16(V a) {

@@ -72,6 +72,49 @@ TEST_F(SprDraw, DrawsOpaqueAndTranslucentPixelsInsideTheClipInEveryFormat) {
   }
 }
 
+// Every pair of source and destination channel values (a 64x64 frame whose channels all hold its
+// column, over a surface whose channels all hold its row, so every value of a channel of up to
+// 6 bits meets every other) at every translucent alpha, in each processor form of the 16-bit
+// formats: each pixel is the reference blend.
+TEST_F(SprDraw, EveryFormBlendsEveryPairOfChannelValuesAtEveryAlpha) {
+  const Format formats[] = {kFormats[0], kFormats[1], {"b4g4r4", {1, 0, 4, 4, 4, 8, 4}, 2}};
+  std::vector<uint32_t> forms = {kCpuFpu, kCpuFpu | kCpuMmx | kCpuSse | kCpuSse2};
+  if (__builtin_cpu_supports("avx2")) forms.push_back(forms.back() | kCpuAvx2);
+  const uint32_t detected = CpuFeatureFlags;
+  constexpr int kSide = 64;
+  authoring::SprFixture fixture;
+  authoring::SpritePicture picture{kSide, kSide, {}};
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) picture.pixels.push_back(0xFF000000u | (x << 2) * 0x010101u);
+  fixture.frames.push_back({picture, 0, 0});
+  const std::string file = authoring::BuildSpr(fixture);
+  for (const Format& format : formats) {
+    Init(format.block);
+    Loaded sprite = Load("a.spr", file, false);
+    ASSERT_EQ(sprite.result, kSprOk);
+    for (uint32_t features : forms)
+      for (int alpha = 0; alpha < 31; ++alpha) {
+        SCOPED_TRACE(std::string(format.name) + ", features " + std::to_string(features) +
+                     ", alpha " + std::to_string(alpha));
+        Surface s(kSide, kSide, format.bytes, 0);
+        for (int y = 0; y < kSide; ++y)
+          for (int x = 0; x < kSide; ++x) s.Set(x, y, Pack(format.block, (y << 2) * 0x010101u));
+        const SprSurface clip = s.Clip(0, 0, kSide, kSide);
+        CpuFeatureFlags = features;
+        const int r = Spr_AffTrs(sprite.data(), &clip, 0, 0, 0, alpha);
+        CpuFeatureFlags = detected;
+        ASSERT_EQ(r, kSprOk);
+        for (int y = 0; y < kSide; ++y)
+          for (int x = 0; x < kSide; ++x) {
+            const uint32_t under = Pack(format.block, (y << 2) * 0x010101u);
+            const uint32_t over = Pack(format.block, (x << 2) * 0x010101u);
+            ASSERT_EQ(s.Get(x, y), BlendRef(format.block, over, under, alpha))
+                << "pixel " << x << "," << y;
+          }
+      }
+  }
+}
+
 // The translucent draw in each processor form, over a destination of random pixels (the bits
 // outside the channels too): wide odd frames cut by the clip at odd columns, so that whole
 // vectors, their tails and rows started mid-vector all show. Every form gives the reference
