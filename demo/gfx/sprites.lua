@@ -4,6 +4,17 @@
 -- colour), "panel" (one colour framed by a darker border two pixels wide), "disc" (a disc filling
 -- the square, transparent around), "glyph" (drawn in characters in a text file: 'X' the
 -- outline colour, '.' the fill, a space transparent).
+-- A button of the message box screen with its left side at x: normal, under the mouse, disabled,
+-- pressed.
+local function popup_button(x)
+  local colours = {0xFFB8A878, 0xFFD8C898, 0xFF909090, 0xFF988858}
+  local frames = {}
+  for i = 1, #colours do
+    frames[i] = {kind = "panel", size = {106, 28}, colour = colours[i], at = {x, 292}}
+  end
+  return frames
+end
+
 files = {
   -- The panorama's bird, four frames crossing the faces, its wings up then down.
   {
@@ -117,7 +128,8 @@ files = {
       {kind = "panel", size = {16, 24}, colour = 0xFF606060},
     },
   },
-  -- The message box's picture and its two buttons (normal, under the mouse, disabled, pressed).
+  -- The engine's message box: its picture and its two buttons (normal, under the mouse, disabled,
+  -- pressed), placed by the box's cells.
   {
     file = "Spr\\I_popup_H.SPR", kind = "spr",
     frames = {{kind = "panel", size = {360, 180}, colour = 0xFFE8DCB0, centred = true}},
@@ -140,4 +152,12 @@ files = {
       {kind = "panel", size = {100, 36}, colour = 0xFF502020, centred = true},
     },
   },
+  -- The message box screen: its picture round the message and the two buttons, each button
+  -- where the screen puts its caption (centred on 259, 306 and on 421, 306 of the screen).
+  {
+    file = "Spr\\I_popup_ecran.SPR", kind = "spr",
+    frames = {{kind = "panel", size = {308, 196}, colour = 0xFFE8DCB0, at = {176, 140}}},
+  },
+  {file = "Spr\\I_popup_oui.SPR", kind = "spr", frames = popup_button(206)},
+  {file = "Spr\\I_popup_non.SPR", kind = "spr", frames = popup_button(368)},
 }

@@ -198,6 +198,7 @@ TEST_F(DemoMenu, ARecordedSequenceQuitsThroughTheMessageBox) {
     for (int pass = 0; pass < 200 && exit.code() == -1; ++pass) {
       Pass();
       if (auto* box = dynamic_cast<CMsgBoxInterface*>(core->GetCurInterface())) {
+        if (!boxSeen) ExpectMessageBoxShows("Quitter le phare ?", "Oui", "Non");
         boxSeen = true;
         EXPECT_STREQ(Puzzle(), "MsgBox");
         EXPECT_NE(box->GetTextCell(), nullptr);
