@@ -6,10 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <fstream>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,7 +16,7 @@
 #include "core/Core.h"
 #include "core/HeadlessEngineFixture.h"
 #include "core/save/InputRecorder.h"
-#include "display/DirectDrawWindow.h"
+#include "game/DrawnRects.h"
 #include "game/screens/MsgBoxScreen.h"
 #include "platform/Task.h"
 #include "script/ScriptManager.h"
@@ -36,17 +34,6 @@ namespace demotest {
 struct Point {
   int x, y;
 };
-
-// A rectangle of the game screen in pixels, right and bottom excluded.
-struct Rect {
-  int left, top, right, bottom;
-  bool Inside(const Rect& outer) const {
-    return left >= outer.left && top >= outer.top && right <= outer.right && bottom <= outer.bottom;
-  }
-};
-inline std::ostream& operator<<(std::ostream& out, const Rect& r) {
-  return out << "(" << r.left << ", " << r.top << " to " << r.right << ", " << r.bottom << ")";
-}
 
 class DemoRecording {
  public:
@@ -138,46 +125,15 @@ class DemoTest : public coretest::HeadlessEngineTest {
     return module ? module->GetTypeName() : "";
   }
 
-  static Rect Pixels(float x, float y, float width, float height) {
-    return {static_cast<int>(x * 640 + 0.5f), static_cast<int>(y * 480 + 0.5f),
-            static_cast<int>((x + width) * 640 + 0.5f),
-            static_cast<int>((y + height) * 480 + 0.5f)};
-  }
-  // Where a cell lies, an item is laid out and a sprite's picture is drawn, in game pixels.
-  static Rect Place(const Vorngen::CLayoutCell& cell) {
-    return Pixels(cell.m_x, cell.m_y, cell.m_width, cell.m_height);
-  }
-  static Rect Place(const Vorngen::CItem& item) {
-    return Pixels(item.GetX(), item.GetY(), item.GetWidth(), item.GetHeight());
-  }
-  static Rect Drawn(const Vorngen::CSprItem& sprite) {
-    const Vorngen::SpriteZone zone = sprite.GetZone();
-    return {zone.x, zone.y, zone.x + zone.w, zone.y + zone.h};
-  }
-  // The back buffer's pixels inside the rectangle, as the display holds them.
-  static std::vector<uint32_t> Grab(const Rect& r) {
-    using Vorngen::BackBufferSurface;
-    std::vector<uint32_t> pixels;
-    BackBufferSurface.LockWithFlags(Vorngen::CImage::kLockRead, 0);
-    const int bytes = BackBufferSurface.BytesPerPixel();
-    for (int y = std::max(r.top, 0); y < std::min<int>(r.bottom, BackBufferSurface.height); ++y)
-      for (int x = std::max(r.left, 0); x < std::min<int>(r.right, BackBufferSurface.width); ++x) {
-        const uint8_t* p = BackBufferSurface.Row(y) + x * bytes;
-        pixels.push_back(bytes == 2 ? p[0] | p[1] << 8 : p[0] | p[1] << 8 | p[2] << 16);
-      }
-    BackBufferSurface.flags &= Vorngen::CImage::kUnlockMask;
-    BackBufferSurface.Unlock();
-    return pixels;
-  }
   // Whether the frame shows the cell: the pixels of the rectangle differ between a frame with the
   // cell drawn and one without it.
-  bool Shows(Vorngen::CLayoutCell& cell, const Rect& where) {
+  bool Shows(Vorngen::CLayoutCell& cell, const drawn::Rect& where) {
     cell.SetActive(false);
     Pass();
-    const std::vector<uint32_t> without = Grab(where);
+    const std::vector<uint32_t> without = drawn::Grab(where);
     cell.SetActive(true);
     Pass();
-    return !without.empty() && Grab(where) != without;
+    return !without.empty() && drawn::Grab(where) != without;
   }
   // The message box screen, current, shows its picture inside the screen, the message and the
   // buttons with those captions (an empty caption for a button that is not there) inside it, each
@@ -185,13 +141,14 @@ class DemoTest : public coretest::HeadlessEngineTest {
   void ExpectMessageBoxShows(const std::string& message, const std::string& yes,
                              const std::string& no) {
     using namespace Vorngen;
+    using drawn::Drawn, drawn::Place, drawn::Rect;
     auto* box = dynamic_cast<CMsgBoxInterface*>(CCore::GetInstance()->GetCurInterface());
     ASSERT_NE(box, nullptr);
     ASSERT_NE(box->GetPopupCell(), nullptr);
     auto* picture = dynamic_cast<CSprItem*>(box->GetPopupCell()->GetItem());
     ASSERT_NE(picture, nullptr);
     const Rect popup = Drawn(*picture);
-    EXPECT_TRUE(popup.Inside({0, 0, 640, 480})) << popup;
+    EXPECT_TRUE(popup.Inside(drawn::kScreen)) << popup;
     ASSERT_NE(box->GetTextCell(), nullptr);
     auto* text = dynamic_cast<CTxtItem*>(box->GetTextCell()->GetItem());
     ASSERT_NE(text, nullptr);
@@ -208,12 +165,12 @@ class DemoTest : public coretest::HeadlessEngineTest {
       if (!button) continue;
       ASSERT_NE(button->GetSprite(), nullptr) << b.caption;
       ASSERT_NE(button->GetText(), nullptr) << b.caption;
-      const Rect drawn = Drawn(*button->GetSprite()), caption = Place(*button->GetText());
+      const Rect shown = Drawn(*button->GetSprite()), caption = Place(*button->GetText());
       EXPECT_EQ(std::string(button->GetText()->GetText()), b.caption);
-      EXPECT_TRUE(drawn.Inside(Place(*b.cell))) << b.caption << drawn << " in " << Place(*b.cell);
-      EXPECT_TRUE(drawn.Inside(popup)) << b.caption << drawn << " in " << popup;
-      EXPECT_TRUE(caption.Inside(drawn)) << b.caption << caption << " in " << drawn;
-      EXPECT_TRUE(Shows(*b.cell, drawn)) << b.caption;
+      EXPECT_TRUE(shown.Inside(Place(*b.cell))) << b.caption << shown << " in " << Place(*b.cell);
+      EXPECT_TRUE(shown.Inside(popup)) << b.caption << shown << " in " << popup;
+      EXPECT_TRUE(caption.Inside(shown)) << b.caption << caption << " in " << shown;
+      EXPECT_TRUE(Shows(*b.cell, shown)) << b.caption;
     }
   }
 

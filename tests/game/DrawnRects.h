@@ -1,0 +1,86 @@
+// Where the game's screens put things, in pixels of the 640 x 480 game screen: a cell's
+// rectangle, an item's laid-out rectangle, the rectangle a sprite's picture is drawn in, and the
+// back buffer's pixels inside a rectangle.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "display/DirectDrawWindow.h"
+#include "ui/LayoutCell.h"
+#include "ui/SprItem.h"
+
+namespace drawn {
+
+// Right and bottom excluded.
+struct Rect {
+  int left, top, right, bottom;
+  // An empty rectangle (a picture drawn wholly off the screen has one) is inside nothing.
+  bool Inside(const Rect& outer) const {
+    return left < right && top < bottom && left >= outer.left && top >= outer.top &&
+           right <= outer.right && bottom <= outer.bottom;
+  }
+};
+inline std::ostream& operator<<(std::ostream& out, const Rect& r) {
+  return out << "(" << r.left << ", " << r.top << " to " << r.right << ", " << r.bottom << ")";
+}
+
+constexpr Rect kScreen{0, 0, 640, 480};
+
+inline Rect FromFractions(float x, float y, float width, float height) {
+  return {static_cast<int>(x * 640 + 0.5f), static_cast<int>(y * 480 + 0.5f),
+          static_cast<int>((x + width) * 640 + 0.5f), static_cast<int>((y + height) * 480 + 0.5f)};
+}
+inline Rect Place(const Vorngen::CLayoutCell& cell) {
+  return FromFractions(cell.m_x, cell.m_y, cell.m_width, cell.m_height);
+}
+inline Rect Place(const Vorngen::CItem& item) {
+  return FromFractions(item.GetX(), item.GetY(), item.GetWidth(), item.GetHeight());
+}
+// The picture of the sprite's current frame.
+inline Rect Drawn(const Vorngen::CSprItem& sprite) {
+  const Vorngen::SpriteZone zone = sprite.GetZone();
+  return {zone.x, zone.y, zone.x + zone.w, zone.y + zone.h};
+}
+// Every frame's picture that leaves the rectangle, as "frame: rectangle" lines; the sprite is
+// left on the frame it showed.
+inline std::string FramesOutside(Vorngen::CSprItem& sprite, const Rect& outer) {
+  std::string outside;
+  const int shown = sprite.m_curFrame;
+  for (int frame = 0; frame < sprite.m_frameCount; ++frame) {
+    sprite.m_curFrame = frame;
+    const Rect r = Drawn(sprite);
+    if (!r.Inside(outer)) {
+      std::ostringstream line;
+      line << frame << ": " << r << "\n";
+      outside += line.str();
+    }
+  }
+  sprite.m_curFrame = shown;
+  return outside;
+}
+
+// The back buffer's pixels inside the rectangle (clipped to the buffer), as the display holds
+// them.
+inline std::vector<uint32_t> Grab(const Rect& r) {
+  using Vorngen::BackBufferSurface;
+  std::vector<uint32_t> pixels;
+  BackBufferSurface.LockWithFlags(Vorngen::CImage::kLockRead, 0);
+  const int bytes = static_cast<int>(BackBufferSurface.BytesPerPixel());
+  const int width = static_cast<int>(BackBufferSurface.width);
+  const int height = static_cast<int>(BackBufferSurface.height);
+  for (int y = std::max(r.top, 0); y < std::min(r.bottom, height); ++y)
+    for (int x = std::max(r.left, 0); x < std::min(r.right, width); ++x) {
+      const uint8_t* p = BackBufferSurface.Row(y) + x * bytes;
+      pixels.push_back(bytes == 2 ? p[0] | p[1] << 8 : p[0] | p[1] << 8 | p[2] << 16);
+    }
+  BackBufferSurface.flags &= Vorngen::CImage::kUnlockMask;
+  BackBufferSurface.Unlock();
+  return pixels;
+}
+
+}  // namespace drawn
