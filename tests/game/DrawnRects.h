@@ -46,6 +46,11 @@ inline Rect Drawn(const Vorngen::CSprItem& sprite) {
   const Vorngen::SpriteZone zone = sprite.GetZone();
   return {zone.x, zone.y, zone.x + zone.w, zone.y + zone.h};
 }
+// The picture of the cell's sprite when it holds one, else the cell's rectangle.
+inline Rect Drawn(Vorngen::CLayoutCell& cell) {
+  auto* sprite = dynamic_cast<Vorngen::CSprItem*>(cell.GetItem());
+  return sprite ? Drawn(*sprite) : Place(cell);
+}
 // Every frame's picture that leaves the rectangle, as "frame: rectangle" lines; the sprite is
 // left on the frame it showed.
 inline std::string FramesOutside(Vorngen::CSprItem& sprite, const Rect& outer) {
