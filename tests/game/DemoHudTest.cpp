@@ -132,8 +132,9 @@ TEST_F(DemoHud, TheFirstRoomCountsItsMoneyInOnTheDigitSprites) {
 }
 
 // Over a zone its name shows on the info line, and goes when the mouse leaves. A click on the
-// shell takes it: the shell leaves the floor, the taken frame shows the object and the info line
-// its name, which a mouse leaving keeps until the frame empties three seconds later.
+// shell takes it: the shell leaves the floor, the taken frame shows the object inside it and the
+// info line its name inside the screen, which a mouse leaving keeps until the frame empties three
+// seconds later.
 TEST_F(DemoHud, HoverNamesTheZonesAndAClickTakesTheShell) {
   MouseAt(460, 270);
   RunPasses(clock, 3);
@@ -160,6 +161,22 @@ TEST_F(DemoHud, HoverNamesTheZonesAndAClickTakesTheShell) {
   EXPECT_EQ(taken->GetItem(), core->FindItem("Coquillage"));
   EXPECT_NE(taken->GetItem(), nullptr);
   EXPECT_EQ(Info(), "Vous prenez un coquillage");
+  // The shell lies inside the taken frame's picture; the info line's text is drawn inside its box
+  // and the screen (the band above the frame, where the frame's fading does not reach).
+  auto* object = dynamic_cast<CSprItem*>(taken->GetItem());
+  ASSERT_NE(object, nullptr);
+  ASSERT_NE(taken->GetTakeBackground(), nullptr);
+  const drawn::Rect frame = drawn::Drawn(*taken->GetTakeBackground());
+  EXPECT_TRUE(drawn::Drawn(*object).Inside(frame)) << drawn::Drawn(*object) << " in " << frame;
+  CLayoutCell* line = hud->GetHudCell("TxtInfo");
+  const drawn::Rect band{0, 0, 640, frame.top};
+  const std::vector<uint32_t> with = drawn::Grab(band);
+  line->SetActive(false);
+  RunPasses(clock, 1);
+  const drawn::Rect text = drawn::Changed(drawn::Grab(band), with, band);
+  line->SetActive(true);
+  EXPECT_TRUE(text.Inside(drawn::Place(*line).Around(1))) << text << " in " << drawn::Place(*line);
+  EXPECT_TRUE(drawn::Place(*line).Inside(drawn::kScreen)) << drawn::Place(*line);
 
   MouseAt(300, 330);
   RunPasses(clock, 3);

@@ -13,6 +13,7 @@
 #include "display/DirectDrawWindow.h"
 #include "ui/LayoutCell.h"
 #include "ui/SprItem.h"
+#include "ui/items/ButtonItem.h"
 
 namespace drawn {
 
@@ -24,6 +25,8 @@ struct Rect {
     return left < right && top < bottom && left >= outer.left && top >= outer.top &&
            right <= outer.right && bottom <= outer.bottom;
   }
+  // Grown by that many pixels on each side (a fraction's pixel is rounded or truncated).
+  Rect Around(int by) const { return {left - by, top - by, right + by, bottom + by}; }
 };
 inline std::ostream& operator<<(std::ostream& out, const Rect& r) {
   return out << "(" << r.left << ", " << r.top << " to " << r.right << ", " << r.bottom << ")";
@@ -46,9 +49,12 @@ inline Rect Drawn(const Vorngen::CSprItem& sprite) {
   const Vorngen::SpriteZone zone = sprite.GetZone();
   return {zone.x, zone.y, zone.x + zone.w, zone.y + zone.h};
 }
-// The picture of the cell's sprite when it holds one, else the cell's rectangle.
+// The picture of the cell's sprite, or of its button's sprite, when it holds one, else the cell's
+// rectangle.
 inline Rect Drawn(Vorngen::CLayoutCell& cell) {
-  auto* sprite = dynamic_cast<Vorngen::CSprItem*>(cell.GetItem());
+  Vorngen::CItem* item = cell.GetItem();
+  auto* sprite = dynamic_cast<Vorngen::CSprItem*>(item);
+  if (auto* button = dynamic_cast<Vorngen::CButtonBase*>(item)) sprite = button->GetSprite();
   return sprite ? Drawn(*sprite) : Place(cell);
 }
 // Every frame's picture that leaves the rectangle, as "frame: rectangle" lines; the sprite is
@@ -86,6 +92,22 @@ inline std::vector<uint32_t> Grab(const Rect& r) {
   BackBufferSurface.flags &= Vorngen::CImage::kUnlockMask;
   BackBufferSurface.Unlock();
   return pixels;
+}
+
+// The smallest rectangle holding every pixel of `where` that differs between two grabs of it, or
+// an empty one when none differs.
+inline Rect Changed(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after,
+                    const Rect& where) {
+  Rect box{where.right, where.bottom, where.left, where.top};
+  const int width = where.right - where.left;
+  for (size_t i = 0; i < before.size() && i < after.size(); ++i) {
+    if (before[i] == after[i]) continue;
+    const int x = where.left + static_cast<int>(i) % width;
+    const int y = where.top + static_cast<int>(i) / width;
+    box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+           std::max(box.bottom, y + 1)};
+  }
+  return box.left < box.right ? box : Rect{0, 0, 0, 0};
 }
 
 }  // namespace drawn
