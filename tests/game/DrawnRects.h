@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -24,6 +25,9 @@ struct Rect {
   bool Inside(const Rect& outer) const {
     return left < right && top < bottom && left >= outer.left && top >= outer.top &&
            right <= outer.right && bottom <= outer.bottom;
+  }
+  bool Overlaps(const Rect& other) const {
+    return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
   }
   // Grown by that many pixels on each side (a fraction's pixel is rounded or truncated).
   Rect Around(int by) const { return {left - by, top - by, right + by, bottom + by}; }
@@ -56,6 +60,26 @@ inline Rect Drawn(Vorngen::CLayoutCell& cell) {
   auto* sprite = dynamic_cast<Vorngen::CSprItem*>(item);
   if (auto* button = dynamic_cast<Vorngen::CButtonBase*>(item)) sprite = button->GetSprite();
   return sprite ? Drawn(*sprite) : Place(cell);
+}
+// The cells of the column whose pictures leave it (by more than the pixel a fraction's rounding
+// gives) or cover one another, as lines naming them; `covered` gives what a cell's item covers
+// when drawn.
+inline std::string Crowded(const Vorngen::CCompositeCell& column,
+                           const std::function<Rect(Vorngen::CLayoutCell&)>& covered) {
+  std::ostringstream out;
+  const Rect page = Place(column).Around(1);
+  std::vector<Rect> rects;
+  for (Vorngen::CLayoutCell* cell : column.GetChildren()) rects.push_back(covered(*cell));
+  const auto& cells = column.GetChildren();
+  for (size_t i = 0; i < cells.size(); ++i) {
+    if (!rects[i].Inside(page))
+      out << cells[i]->m_name << " " << rects[i] << " leaves " << page << "\n";
+    for (size_t j = i + 1; j < cells.size(); ++j)
+      if (rects[i].Overlaps(rects[j]))
+        out << cells[i]->m_name << " " << rects[i] << " over " << cells[j]->m_name << " "
+            << rects[j] << "\n";
+  }
+  return out.str();
 }
 // Every frame's picture that leaves the rectangle, as "frame: rectangle" lines; the sprite is
 // left on the frame it showed.
