@@ -242,6 +242,7 @@ install = {
   "Spr\\Test_ButtonDown.spr",
   "Spr\\Test_Slider.spr",
   "Spr\\M_Volume_Piste.spr",
+  "Spr\\M_Volume_Bouton.spr",
   "Spr\\M_Save_Selection.spr",
   "Spr\\I_popup_H.SPR",
   "Spr\\I_popup_H_boutonG.SPR",

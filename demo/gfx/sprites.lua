@@ -109,16 +109,26 @@ files = {
       {kind = "panel", size = {16, 16}, colour = 0xFF606060},
     },
   },
-  -- The load page's selected line, behind its text: the list's line, from its left margin to its
-  -- scroll bar.
+  -- The load page's selected line, behind its text: the list's line, from a little left of its
+  -- left margin, where the text starts, to its scroll bar, its border clear of the text.
   {
     file = "Spr\\M_Save_Selection.spr", kind = "spr",
-    frames = {{kind = "panel", size = {130, 17}, colour = 0xFFD0C090}},
+    frames = {{kind = "panel", size = {134, 19}, colour = 0xFFD0C090, at = {-4, -1}}},
   },
-  -- The track under the options page's volume thumb (its 420..620 range and the thumb's width).
+  -- The options page's volume: the track and the thumb, each centred on its cell's middle, where
+  -- the menu puts it. The thumb's middle runs from 424 to 624; the track spans that and the
+  -- thumb's width.
   {
     file = "Spr\\M_Volume_Piste.spr", kind = "spr",
-    frames = {{kind = "panel", size = {216, 8}, colour = 0xFF506070}},
+    frames = {{kind = "panel", size = {216, 8}, colour = 0xFF506070, centred = true}},
+  },
+  {
+    file = "Spr\\M_Volume_Bouton.spr", kind = "spr",
+    frames = {
+      {kind = "panel", size = {16, 24}, colour = 0xFFA0A0B0, centred = true},
+      {kind = "panel", size = {16, 24}, colour = 0xFFC0C0D0, centred = true},
+      {kind = "panel", size = {16, 24}, colour = 0xFF606060, centred = true},
+    },
   },
   {
     file = "Spr\\Test_Slider.spr", kind = "spr",
