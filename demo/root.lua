@@ -73,11 +73,8 @@ files = {
     file = "Scp\\Interface\\MsgboxInterface.scp", kind = "text",
     source = "scp/Interface/MsgboxInterface.scp",
   },
-  -- Files the game screens name, each the same as a file of the demo: the message box's picture
-  -- and buttons, the save list's scroll bar, the menu's sounds and its music (found as Ogg).
-  {file = "Spr\\I_popup_ecran.SPR", kind = "same", as = "Spr\\I_popup_H.SPR"},
-  {file = "Spr\\I_popup_oui.SPR", kind = "same", as = "Spr\\I_popup_H_boutonG.SPR"},
-  {file = "Spr\\I_popup_non.SPR", kind = "same", as = "Spr\\I_popup_H_boutonD.SPR"},
+  -- Files the game screens name, each the same as a file of the demo: the save list's scroll bar,
+  -- the menu's sounds and its music (found as Ogg).
   {file = "Spr\\M_Save_SliderTop.spr", kind = "same", as = "Spr\\Test_ButtonUp.spr"},
   {file = "Spr\\M_Save_SliderBottom.spr", kind = "same", as = "Spr\\Test_ButtonDown.spr"},
   {file = "Spr\\M_Save_Slider.spr", kind = "same", as = "Spr\\Test_Slider.spr"},
@@ -246,6 +243,7 @@ install = {
   "Spr\\Test_ButtonDown.spr",
   "Spr\\Test_Slider.spr",
   "Spr\\M_Volume_Piste.spr",
+  "Spr\\M_Volume_Bouton.spr",
   "Spr\\M_Save_Selection.spr",
   "Spr\\I_popup_H.SPR",
   "Spr\\I_popup_H_boutonG.SPR",

@@ -101,6 +101,6 @@ files = {
   },
   {
     file = "Spr\\coquillage_objet.spr", kind = "spr",
-    frames = {{kind = "panel", size = {40, 24}, colour = 0xFFF0D8C0, at = {0, 0}}},
+    frames = {{kind = "panel", size = {40, 24}, colour = 0xFFF0D8C0, centred = true}},
   },
 }

@@ -10,7 +10,10 @@ files = {
   },
   -- The first room: the plastered wall, the wooden floor below the door's sill, the window's frame
   -- around sky-blue panes split by a cross (zone "Fenetre"), the door's frame around the dark
-  -- doorway (zone "Porte"), the radio on its table (zone "Radio").
+  -- doorway (zone "Porte"), the radio on its table (zone "Radio"), the keeper's comic strip of
+  -- four panels pinned on the wall (zone "BD"), the safe with its keypad (zone
+  -- "ClavierNumerique"), the box of shapes (zone "Polygones") and the chest (zone "Coffre"). The
+  -- screen's right edge is left bare: the HUD's boxes stand there.
   {
     file = "Jpg\\salle.jpg", kind = "picture", size = {640, 480}, colour = 0xFFC8A878,
     rectangles = {
@@ -21,8 +24,27 @@ files = {
       {rect = {88, 156, 232, 164}, colour = 0xFF483020},
       {rect = {400, 120, 520, 420}, colour = 0xFF483020},
       {rect = {410, 130, 510, 420}, colour = 0xFF282018},
-      {rect = {540, 380, 620, 400}, colour = 0xFF483020},
-      {rect = {550, 330, 610, 380}, colour = 0xFF404848},
+      {rect = {160, 316, 250, 326}, colour = 0xFF483020},
+      {rect = {172, 262, 238, 316}, colour = 0xFF404848},
+      {rect = {180, 272, 204, 296}, colour = 0xFFC0B080},
+      {rect = {212, 272, 230, 306}, colour = 0xFF283030},
+      {rect = {226, 242, 230, 262}, colour = 0xFF202020},
+      {rect = {270, 100, 380, 190}, colour = 0xFF807060},
+      {rect = {272, 102, 378, 188}, colour = 0xFFF0ECE0},
+      {rect = {278, 108, 322, 142}, colour = 0xFF7090B0},
+      {rect = {328, 108, 372, 142}, colour = 0xFFB08060},
+      {rect = {278, 148, 322, 182}, colour = 0xFF80A070},
+      {rect = {328, 148, 372, 182}, colour = 0xFF304060},
+      {rect = {260, 240, 340, 320}, colour = 0xFF404850},
+      {rect = {266, 246, 334, 314}, colour = 0xFF606870},
+      {rect = {288, 262, 312, 294}, colour = 0xFF282828},
+      {rect = {260, 340, 340, 410}, colour = 0xFF8C6440},
+      {rect = {260, 350, 340, 354}, colour = 0xFF5C3C20},
+      {rect = {274, 368, 294, 388}, colour = 0xFFE0C040},
+      {rect = {306, 372, 326, 392}, colour = 0xFF40A0C0},
+      {rect = {20, 320, 70, 400}, colour = 0xFF6C4020},
+      {rect = {20, 320, 70, 336}, colour = 0xFF8C5830},
+      {rect = {40, 340, 50, 350}, colour = 0xFFC0A040},
       -- The burnt letter and the formula books on the table by the wall.
       {rect = {20, 240, 70, 300}, colour = 0xFF302010},
       {rect = {24, 244, 66, 296}, colour = 0xFFD8C890},

@@ -1,27 +1,31 @@
 -- The pictures and sprites of the close-ups: the burnt letter, the torn letter and the formula
--- books (zoom screens, 640 x 480), the telescope's view of the bay with the keeper's boat and the
--- harbour door, and the lever door's lock with its two levers and its bolt bar (1024 x 768).
+-- books (zoom screens), the telescope's view of the bay with the keeper's boat and the harbour
+-- door, and the lever door's lock with its two levers and its bolt bar. Pictures and frames are
+-- in pixels of the 640 x 480 screen, where the sprites are drawn unscaled.
 
--- The bolt bar: frame n slid n * 6 pixels to the right, from the lock's left side.
+-- The bolt bar in the lock's slot: frame n slid n * 3 pixels to the right from the slot's left
+-- end (the slot is the bar's cell, 232..438 x 114..133).
 local bar = {}
 for n = 0, 35 do
-  bar[n + 1] = {kind = "panel", size = {120, 24}, colour = 0xFFB09040, at = {380 + n * 6, 186}}
+  bar[n + 1] = {kind = "panel", size = {80, 16}, colour = 0xFFB09040, at = {236 + n * 3, 116}}
 end
 
--- A lever pulled down in four frames: raised, lower, lowest, lower again.
+-- A lever with its left side at x, pulled down in four frames (raised, lower, lowest, lower
+-- again), inside the lever's cell (58 x 77 pixels from y 161).
 local function lever(x)
   return {
-    {kind = "panel", size = {40, 100}, colour = 0xFF989088, at = {x, 262}},
-    {kind = "panel", size = {40, 100}, colour = 0xFF989088, at = {x, 282}},
-    {kind = "panel", size = {40, 100}, colour = 0xFF989088, at = {x, 300}},
-    {kind = "panel", size = {40, 100}, colour = 0xFF989088, at = {x, 282}},
+    {kind = "panel", size = {24, 48}, colour = 0xFF989088, at = {x, 166}},
+    {kind = "panel", size = {24, 48}, colour = 0xFF989088, at = {x, 176}},
+    {kind = "panel", size = {24, 48}, colour = 0xFF989088, at = {x, 186}},
+    {kind = "panel", size = {24, 48}, colour = 0xFF989088, at = {x, 176}},
   }
 end
 
--- The burning: a dark front creeping down the letter in six frames, the last one kept.
+-- The burning: a dark front creeping down the letter in six frames, the last one kept, inside
+-- the sheet (150..490 x 60..420).
 local burn = {}
 for n = 0, 5 do
-  burn[n + 1] = {kind = "solid", size = {560, 40 + n * 40}, colour = 0xFF201008, at = {232, 96}}
+  burn[n + 1] = {kind = "solid", size = {300, 40 + n * 40}, colour = 0xFF201008, at = {170, 80}}
 end
 
 files = {
@@ -67,10 +71,10 @@ files = {
       {kind = "panel", size = {120, 40}, colour = 0xFF8C4020, at = {300, 424}},
     },
   },
-  -- The harbour door, open.
+  -- The harbour door, open: lit from inside, over the door of the harbour's wall.
   {
     file = "Spr\\E_Porteouverte_w40.SPR", kind = "spr",
-    frames = {{kind = "solid", size = {64, 128}, colour = 0xFFE0C060, at = {864, 352}}},
+    frames = {{kind = "solid", size = {40, 80}, colour = 0xFFE0C060, at = {540, 220}}},
   },
   -- The lever door's lock: the iron plate round the levers and the bar's slot.
   {
@@ -80,7 +84,7 @@ files = {
       {rect = {232, 112, 440, 136}, colour = 0xFF202020},
     },
   },
-  {file = "Spr\\E_manetteg01w33.SPR", kind = "spr", frames = lever(480)},
-  {file = "Spr\\E_manetted01w33.SPR", kind = "spr", frames = lever(578)},
+  {file = "Spr\\E_manetteg01w33.SPR", kind = "spr", frames = lever(301)},
+  {file = "Spr\\E_manetted01w33.SPR", kind = "spr", frames = lever(362)},
   {file = "Spr\\E_Barre_puzzlew33.SPR", kind = "spr", frames = bar},
 }

@@ -14,9 +14,12 @@ local function button(x, y, colour, over, pressed)
   return frames
 end
 
--- A sign of the book: one frame, a disc on a light square.
+-- A sign of the book: one frame, a disc below and across the sprite's position. The book's cell
+-- puts that position at its middle; the cell, measured on the 1024 x 768 design, is 30 * 480 / 768
+-- pixels high, so the disc starts at the cell's top and ends before the text below it, which
+-- comes 12 pixels after the cell.
 local function sign(colour)
-  return {{kind = "disc", size = 40, colour = colour, at = {0, 0}}}
+  return {{kind = "disc", size = 30, colour = colour, at = {-15, -9}}}
 end
 
 files = {
@@ -30,16 +33,19 @@ files = {
   },
   {
     file = "Spr\\I_journal_cadre.SPR", kind = "spr",
-    frames = {{kind = "panel", size = {90, 25}, colour = 0xFF484038, at = {264, 422}}},
+    frames = {{kind = "panel", size = {108, 25}, colour = 0xFF484038, at = {264, 422}}},
   },
   {file = "Spr\\I_journal_debut.SPR", kind = "spr", frames = button(271, 426, 0xFF806040, 0xFFC09050, 0xFF503010)},
   {file = "Spr\\I_journal_precedent.SPR", kind = "spr", frames = button(297, 426, 0xFF806040, 0xFFC09050, 0xFF503010)},
   {file = "Spr\\I_journal_suivant.SPR", kind = "spr", frames = button(324, 426, 0xFF806040, 0xFFC09050, 0xFF503010)},
   {file = "Spr\\I_journal_fin.SPR", kind = "spr", frames = button(349, 426, 0xFF806040, 0xFFC09050, 0xFF503010)},
   -- The journal's entries: the lighthouse, the lamp, the comic strip's first frame, the film.
+  -- The lighthouse: its column's cell puts the sprite's position at its middle, and the cell,
+  -- measured on the 1024 x 768 design, is 30 * 480 / 768 pixels high; the picture starts at the
+  -- cell's top and ends before the entry below it, 12 pixels after the cell.
   {
     file = "Spr\\I_Journal_Phare.spr", kind = "spr",
-    frames = {{kind = "panel", size = {60, 90}, colour = 0xFFE0E0D0}},
+    frames = {{kind = "panel", size = {24, 30}, colour = 0xFFE0E0D0, at = {-12, -9}}},
   },
   {
     file = "Jpg\\I_Journal_Lampe.jpg", kind = "picture", size = {120, 80}, colour = 0xFF202830,
@@ -52,9 +58,11 @@ files = {
       {rect = {62, 4, 116, 66}, colour = 0xFFB07050},
     },
   },
+  -- The film's thumbnail, made for an 800 x 600 design: its cell is 50 * 480 / 600 pixels high,
+  -- the picture starts at the cell's top.
   {
     file = "Spr\\I_Journal_Film.spr", kind = "spr",
-    frames = {{kind = "panel", size = {80, 50}, colour = 0xFF4060A0}},
+    frames = {{kind = "panel", size = {80, 50}, colour = 0xFF4060A0, at = {-40, -20}}},
   },
   -- The book's page and its buttons.
   {

@@ -4,6 +4,17 @@
 -- colour), "panel" (one colour framed by a darker border two pixels wide), "disc" (a disc filling
 -- the square, transparent around), "glyph" (drawn in characters in a text file: 'X' the
 -- outline colour, '.' the fill, a space transparent).
+-- A button of the message box screen with its left side at x: normal, under the mouse, disabled,
+-- pressed.
+local function popup_button(x)
+  local colours = {0xFFB8A878, 0xFFD8C898, 0xFF909090, 0xFF988858}
+  local frames = {}
+  for i = 1, #colours do
+    frames[i] = {kind = "panel", size = {106, 28}, colour = colours[i], at = {x, 292}}
+  end
+  return frames
+end
+
 files = {
   -- The panorama's bird, four frames crossing the faces, its wings up then down.
   {
@@ -109,16 +120,26 @@ files = {
       {kind = "panel", size = {32, 32}, colour = 0xFF503010, centred = true},
     },
   },
-  -- The load page's selected line, behind its text: the list's line, from its left margin to its
-  -- scroll bar.
+  -- The load page's selected line, behind its text: the list's line, from a little left of its
+  -- left margin, where the text starts, to its scroll bar, its border clear of the text.
   {
     file = "Spr\\M_Save_Selection.spr", kind = "spr",
-    frames = {{kind = "panel", size = {130, 17}, colour = 0xFFD0C090}},
+    frames = {{kind = "panel", size = {134, 19}, colour = 0xFFD0C090, at = {-4, -1}}},
   },
-  -- The track under the options page's volume thumb (its 420..620 range and the thumb's width).
+  -- The options page's volume: the track and the thumb, each centred on its cell's middle, where
+  -- the menu puts it. The thumb's middle runs from 424 to 624; the track spans that and the
+  -- thumb's width.
   {
     file = "Spr\\M_Volume_Piste.spr", kind = "spr",
-    frames = {{kind = "panel", size = {216, 8}, colour = 0xFF506070}},
+    frames = {{kind = "panel", size = {216, 8}, colour = 0xFF506070, centred = true}},
+  },
+  {
+    file = "Spr\\M_Volume_Bouton.spr", kind = "spr",
+    frames = {
+      {kind = "panel", size = {16, 24}, colour = 0xFFA0A0B0, centred = true},
+      {kind = "panel", size = {16, 24}, colour = 0xFFC0C0D0, centred = true},
+      {kind = "panel", size = {16, 24}, colour = 0xFF606060, centred = true},
+    },
   },
   {
     file = "Spr\\Test_Slider.spr", kind = "spr",
@@ -128,7 +149,8 @@ files = {
       {kind = "panel", size = {16, 24}, colour = 0xFF606060},
     },
   },
-  -- The message box's picture and its two buttons (normal, under the mouse, disabled, pressed).
+  -- The engine's message box: its picture and its two buttons (normal, under the mouse, disabled,
+  -- pressed), placed by the box's cells.
   {
     file = "Spr\\I_popup_H.SPR", kind = "spr",
     frames = {{kind = "panel", size = {360, 180}, colour = 0xFFE8DCB0, centred = true}},
@@ -151,4 +173,12 @@ files = {
       {kind = "panel", size = {100, 36}, colour = 0xFF502020, centred = true},
     },
   },
+  -- The message box screen: its picture round the message and the two buttons, each button
+  -- where the screen puts its caption (centred on 259, 306 and on 421, 306 of the screen).
+  {
+    file = "Spr\\I_popup_ecran.SPR", kind = "spr",
+    frames = {{kind = "panel", size = {308, 196}, colour = 0xFFE8DCB0, at = {176, 140}}},
+  },
+  {file = "Spr\\I_popup_oui.SPR", kind = "spr", frames = popup_button(206)},
+  {file = "Spr\\I_popup_non.SPR", kind = "spr", frames = popup_button(368)},
 }

@@ -22,7 +22,7 @@ files = {
               {kind = "fixed view", name = "Fond", picture = "Jpg\\salle.jpg"},
               {kind = "zone", name = "Porte", rect = {400, 120, 520, 420}, scene = "Escalier"},
               {kind = "zone", name = "Fenetre", rect = {80, 100, 240, 220}, scene = "Quai"},
-              {kind = "zone", name = "Radio", rect = {540, 330, 620, 400}, scene = "Radio"},
+              {kind = "zone", name = "Radio", rect = {170, 240, 240, 320}, scene = "Radio"},
               -- A shell on the floor, picked up by its zone.
               {
                 kind = "sprite", name = "CoquillageSol", file = "Spr\\coquillage.spr",
@@ -38,7 +38,7 @@ files = {
               -- The chest where more of the workshop's objects lie.
               {kind = "zone", name = "Coffre", rect = {20, 320, 70, 400}, scene = "Salle"},
               -- The keeper's comic strip, pinned on the wall.
-              {kind = "zone", name = "BD", rect = {540, 130, 620, 210}, scene = "Salle"},
+              {kind = "zone", name = "BD", rect = {270, 100, 380, 190}, scene = "Salle"},
             },
             ambience = {
               {sound = "Snd\\horloge.wav", volume = 60, panning = -40, chance = 50, period = 4},

@@ -60,7 +60,7 @@ TEST_F(DemoComics, TheKeepersStripPlaysToItsEndFromTheRoom) {
   ASSERT_STREQ(core->GetCurSceneName(), "Salle");
   // The strip on the wall; after the two timed panels, a click on the one that waits.
   const uint32_t end = 18000;
-  WriteClicks({{580, 170}, {320, 240}}, {200, 10500}, end);
+  WriteClicks({{325, 145}, {320, 240}}, {200, 10500}, end);
   ASSERT_EQ(demotest::DemoRecording::Play("BD.rec"), 0);
   bool opened = false;
   for (uint32_t t = 0; t < end + 1000; t += 40) {

@@ -10,12 +10,15 @@
 #include "core/Core.h"
 #include "core/HeadlessEngineFixture.h"
 #include "display/InputState.h"
+#include "game/DrawnRects.h"
 #include "game/HudCells.h"
 #include "game/Inventory.h"
 #include "game/MainInterface.h"
 #include "support/FakeClock.h"
 #include "ui/LayoutCell.h"
 #include "ui/items/TxtItem.h"
+#include "world/Scene.h"
+#include "world/ZoneItem.h"
 
 namespace {
 
@@ -88,7 +91,8 @@ class DemoHud : public coretest::HeadlessEngineTest {
 };
 
 // The room counts 42 coins in: the box shows 0000 at once, then 0042 a second later, drawn by the
-// digit sprites; the can gauge is up beside it. No error is logged.
+// digit sprites; the can gauge is up beside it, and neither box covers a zone of the room. No
+// error is logged.
 TEST_F(DemoHud, TheFirstRoomCountsItsMoneyInOnTheDigitSprites) {
   EXPECT_TRUE(hud->GetHudCell("Argent")->m_active);
   EXPECT_TRUE(hud->GetHudCell("Bidon")->m_active);
@@ -97,6 +101,19 @@ TEST_F(DemoHud, TheFirstRoomCountsItsMoneyInOnTheDigitSprites) {
   EXPECT_EQ(hud->GetArgent(), 42);
   EXPECT_TRUE(ShowsMoney("0042"));
   EXPECT_TRUE(PixelIs(580, 200, 0xFF405060u));  // the can's box
+  // The boxes stand over no place of the room that takes clicks: each zone lies clear of them.
+  CScene* room = core->GetCurScenePtr();
+  ASSERT_NE(room, nullptr);
+  for (const char* name : {"Bidon", "Argent"}) {
+    const drawn::Rect box = drawn::Drawn(*hud->GetHudCell(name));
+    for (CItem* item : room->GetItems()) {
+      auto* zone = item->GetKind() == kItemZone ? static_cast<CZoneItem*>(item) : nullptr;
+      bool under = false;
+      for (int y = box.top; zone && y < box.bottom; y += 2)
+        for (int x = box.left; x < box.right; x += 2) under = under || zone->ContainsPoint(x, y);
+      EXPECT_FALSE(under) << item->GetName() << " under " << name << " " << box;
+    }
+  }
   RunPasses(clock, 70);
   EXPECT_NE(Log().find("Salle : argent 0"), std::string::npos) << Log();
   EXPECT_TRUE(ShowsMoney("0042"));  // the room keeps the counter shown
@@ -115,8 +132,9 @@ TEST_F(DemoHud, TheFirstRoomCountsItsMoneyInOnTheDigitSprites) {
 }
 
 // Over a zone its name shows on the info line, and goes when the mouse leaves. A click on the
-// shell takes it: the shell leaves the floor, the taken frame shows the object and the info line
-// its name, which a mouse leaving keeps until the frame empties three seconds later.
+// shell takes it: the shell leaves the floor, the taken frame shows the object inside it and the
+// info line its name inside the screen, which a mouse leaving keeps until the frame empties three
+// seconds later.
 TEST_F(DemoHud, HoverNamesTheZonesAndAClickTakesTheShell) {
   MouseAt(460, 270);
   RunPasses(clock, 3);
@@ -143,6 +161,22 @@ TEST_F(DemoHud, HoverNamesTheZonesAndAClickTakesTheShell) {
   EXPECT_EQ(taken->GetItem(), core->FindItem("Coquillage"));
   EXPECT_NE(taken->GetItem(), nullptr);
   EXPECT_EQ(Info(), "Vous prenez un coquillage");
+  // The shell lies inside the taken frame's picture; the info line's text is drawn inside its box
+  // and the screen (the band above the frame, where the frame's fading does not reach).
+  auto* object = dynamic_cast<CSprItem*>(taken->GetItem());
+  ASSERT_NE(object, nullptr);
+  ASSERT_NE(taken->GetTakeBackground(), nullptr);
+  const drawn::Rect frame = drawn::Drawn(*taken->GetTakeBackground());
+  EXPECT_TRUE(drawn::Drawn(*object).Inside(frame)) << drawn::Drawn(*object) << " in " << frame;
+  CLayoutCell* line = hud->GetHudCell("TxtInfo");
+  const drawn::Rect band{0, 0, 640, frame.top};
+  const std::vector<uint32_t> with = drawn::Grab(band);
+  line->SetActive(false);
+  RunPasses(clock, 1);
+  const drawn::Rect text = drawn::Changed(drawn::Grab(band), with, band);
+  line->SetActive(true);
+  EXPECT_TRUE(text.Inside(drawn::Place(*line).Around(1))) << text << " in " << drawn::Place(*line);
+  EXPECT_TRUE(drawn::Place(*line).Inside(drawn::kScreen)) << drawn::Place(*line);
 
   MouseAt(300, 330);
   RunPasses(clock, 3);

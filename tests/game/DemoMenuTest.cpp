@@ -3,6 +3,7 @@
 // game or quit through the message box by a recorded input sequence.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "game/DemoGameState.h"
 #include "game/DemoRecording.h"
 #include "game/DistribCatalogue.h"
+#include "game/DrawnRects.h"
 #include "game/GameCore.h"
 #include "game/IdeogramBook.h"
 #include "game/Inventory.h"
@@ -34,6 +36,8 @@
 #include "support/SteppedAudio.h"
 #include "support/ToolRun.h"
 #include "ui/LayoutCell.h"
+#include "ui/SprItem.h"
+#include "ui/items/InputItems.h"
 #include "ui/items/TxtItem.h"
 #include "video/VideoItem.h"
 
@@ -201,6 +205,7 @@ TEST_F(DemoMenu, ARecordedSequenceQuitsThroughTheMessageBox) {
     for (int pass = 0; pass < 200 && exit.code() == -1; ++pass) {
       Pass();
       if (auto* box = dynamic_cast<CMsgBoxInterface*>(core->GetCurInterface())) {
+        if (!boxSeen) ExpectMessageBoxShows("Quitter le phare ?", "Oui", "Non");
         boxSeen = true;
         EXPECT_STREQ(Puzzle(), "MsgBox");
         EXPECT_NE(box->GetTextCell(), nullptr);
@@ -219,7 +224,8 @@ TEST_F(DemoMenu, ARecordedSequenceQuitsThroughTheMessageBox) {
 }  // namespace
 
 // During a game Escape opens the menu, whose "Sauvegarder" saves the game with the picture of
-// the game behind it, and whose load page brings that save back.
+// the game behind it, and whose load page shows that save's line whole and brings it back; the
+// options' volume thumb is drawn on its track.
 TEST_F(DemoMenu, EscapeOpensTheMenuThatSavesAndLoadsTheGame) {
   ASSERT_NO_FATAL_FAILURE(StartAGame());
   CCore* core = CCore::GetInstance();
@@ -246,9 +252,36 @@ TEST_F(DemoMenu, EscapeOpensTheMenuThatSavesAndLoadsTheGame) {
   WaitForTheMenu();
   ASSERT_EQ(Menu()->GetPage(), 4);
   ASSERT_EQ(game->GetScriptManager().DoString("SetLstPos(\"LST_Liste\", 0)"), 0);
+  Pass();
+  // The save's line shows whole on its selection: its text clear of the selection's border.
+  auto* list = dynamic_cast<CListBoxItem*>(Menu()->GetMenuCell()->FindCell("Liste")->GetItem());
+  ASSERT_NE(list, nullptr);
+  auto* selection = dynamic_cast<CSprItem*>(list->GetSelectionSprite());
+  ASSERT_NE(selection, nullptr);
+  const drawn::Rect line = drawn::Drawn(*selection);
+  drawn::Rect text{line.right, line.bottom, line.left, line.top};
+  for (int y = line.top; y < line.bottom; ++y)
+    for (int x = line.left; x < line.right; ++x)
+      if (PixelIs(x, y, 0xFFC4544B))  // the selected line's colour
+        text = {std::min(text.left, x), std::min(text.top, y), std::max(text.right, x + 1),
+                std::max(text.bottom, y + 1)};
+  EXPECT_GT(text.right - text.left, 60) << text;
+  EXPECT_TRUE(text.Inside(line.Around(-2))) << text << " in the border of " << line;
   Click(*Menu()->GetMenuCell()->FindCell("ChargerPartie"));
   for (int i = 0; i < 10; ++i) Pass();
   EXPECT_STREQ(Puzzle(), "");
+  // The options' volume thumb, at full volume, lies on its track and inside the screen.
+  OpenTheMenuByEscape();
+  Click(*Menu()->GetMenuCell()->FindCell("Options"));
+  WaitForTheMenu();
+  CLayoutCell* thumb = Menu()->GetMenuCell()->FindCell("VolumeBT");
+  CLayoutCell* track = Menu()->GetMenuCell()->FindCell("PisteVolume");
+  ASSERT_NE(thumb, nullptr);
+  ASSERT_NE(track, nullptr);
+  const drawn::Rect knob = drawn::Drawn(*thumb), rail = drawn::Drawn(*track);
+  EXPECT_TRUE(knob.Inside(drawn::kScreen)) << knob;
+  EXPECT_TRUE(knob.Inside({rail.left, knob.top, rail.right, knob.bottom})) << knob << rail;
+  EXPECT_TRUE(knob.Overlaps(rail)) << knob << rail;
   ASSERT_EQ(game->GetJournal().Entries().size(), 1u) << Log();
   EXPECT_EQ(game->GetJournal().Entries()[0].id, 3001);
   DestroyEngine();

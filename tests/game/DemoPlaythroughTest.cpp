@@ -345,12 +345,12 @@ void DemoPlaythrough::PlayToTheSave() {
 
   // The keeper's comic strip on the wall: two timed panels, a click on the one that waits, the
   // voice-over of the last.
-  Play(From().Click({580, 170}).Wait(10300).Click(kMiddle).Wait(7000), 25);
+  Play(From().Click({325, 145}).Wait(10300).Click(kMiddle).Wait(7000), 25);
   WaitForScene("Salle");
 
   // The radio room: the coast station's call, each line skipped by a click, the subjects and
   // the answer chosen in the multiple-choice area.
-  Play(From().Click({580, 365}));
+  Play(From().Click({205, 280}));
   WaitForScene("Radio");
   CMainInterface* hud = CMainInterface::Get();
   const auto line = [&](size_t index) -> Point {

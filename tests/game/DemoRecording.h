@@ -19,12 +19,18 @@
 #include "core/Core.h"
 #include "core/HeadlessEngineFixture.h"
 #include "core/save/InputRecorder.h"
+#include "game/DrawnRects.h"
+#include "game/screens/MsgBoxScreen.h"
 #include "platform/Task.h"
 #include "script/ScriptManager.h"
 #include "support/ChildProcess.h"
 #include "support/FakeClock.h"
 #include "support/SteppedAudio.h"
 #include "support/TempDir.h"
+#include "ui/LayoutCell.h"
+#include "ui/SprItem.h"
+#include "ui/items/ButtonItem.h"
+#include "ui/items/TxtItem.h"
 
 namespace demotest {
 
@@ -121,6 +127,55 @@ class DemoTest : public coretest::HeadlessEngineTest {
   static std::string Puzzle() {
     Vorngen::CScriptedObject* module = Vorngen::CCore::GetInstance()->GetActiveModule();
     return module ? module->GetTypeName() : "";
+  }
+
+  // Whether the frame shows the cell: the pixels of the rectangle differ between a frame with the
+  // cell drawn and one without it.
+  bool Shows(Vorngen::CLayoutCell& cell, const drawn::Rect& where) {
+    cell.SetActive(false);
+    Pass();
+    const std::vector<uint32_t> without = drawn::Grab(where);
+    cell.SetActive(true);
+    Pass();
+    return !without.empty() && drawn::Grab(where) != without;
+  }
+  // The message box screen, current, shows its picture inside the screen, the message and the
+  // buttons with those captions (an empty caption for a button that is not there) inside it, each
+  // button's picture inside the cell that takes its clicks and its caption on it.
+  void ExpectMessageBoxShows(const std::string& message, const std::string& yes,
+                             const std::string& no) {
+    using namespace Vorngen;
+    using drawn::Drawn, drawn::Place, drawn::Rect;
+    auto* box = dynamic_cast<CMsgBoxInterface*>(CCore::GetInstance()->GetCurInterface());
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->GetPopupCell(), nullptr);
+    auto* picture = dynamic_cast<CSprItem*>(box->GetPopupCell()->GetItem());
+    ASSERT_NE(picture, nullptr);
+    const Rect popup = Drawn(*picture);
+    EXPECT_TRUE(popup.Inside(drawn::kScreen)) << popup;
+    ASSERT_NE(box->GetTextCell(), nullptr);
+    auto* text = dynamic_cast<CTxtItem*>(box->GetTextCell()->GetItem());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(text->GetText()), message);
+    EXPECT_TRUE(Place(*text).Inside(popup)) << Place(*text) << " in " << popup;
+    EXPECT_TRUE(Shows(*box->GetTextCell(), Place(*text))) << message;
+    const struct {
+      CLayoutCell* cell;
+      const std::string& caption;
+    } buttons[] = {{box->GetFirstButtonCell(), yes}, {box->GetThirdButtonCell(), no}};
+    for (const auto& b : buttons) {
+      EXPECT_EQ(b.cell != nullptr, !b.caption.empty()) << b.caption;
+      auto* button = b.cell ? dynamic_cast<CButtonItem2*>(b.cell->GetItem()) : nullptr;
+      if (!button) continue;
+      ASSERT_NE(button->GetSprite(), nullptr) << b.caption;
+      ASSERT_NE(button->GetText(), nullptr) << b.caption;
+      const Rect shown = Drawn(*button->GetSprite()), caption = Place(*button->GetText());
+      EXPECT_EQ(std::string(button->GetText()->GetText()), b.caption);
+      EXPECT_TRUE(shown.Inside(Place(*b.cell))) << b.caption << shown << " in " << Place(*b.cell);
+      EXPECT_TRUE(shown.Inside(popup)) << b.caption << shown << " in " << popup;
+      EXPECT_TRUE(caption.Inside(shown)) << b.caption << caption << " in " << shown;
+      EXPECT_TRUE(Shows(*b.cell, shown)) << b.caption;
+    }
   }
 
   testsupport::FakeClock clock;

@@ -1,7 +1,7 @@
 // The sample game's vending machine on the quay and isotope balance in the cellar, played
-// headless by recorded input sequences: a rope bought through the message box, the balance
-// solved with a fixed random seed; each scene's script logs the puzzle's end, no error is
-// logged and the game ends with status 0.
+// headless by recorded input sequences: a rope bought through the message box (its question and
+// its buttons drawn where they are clicked), the balance solved with a fixed random seed; each
+// scene's script logs the puzzle's end, no error is logged and the game ends with status 0.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -116,7 +116,9 @@ TEST_F(DemoVendingBalance, RecordedInputBuysARopeAndSolvesTheBalance) {
   const Point yes{static_cast<int>((0.279296875f + 0.2109375f / 2) * 640),
                   static_cast<int>((0.5950521f + 0.07421875f / 2) * 480)};
   EXPECT_EQ(game->GetDistribCatalogue().GetDistribObjectStock("Corde"), 1);
-  Play("Distrib", {{{540, 350}}, {rope}, {yes}});  // the machine's zone first
+  Play("Distrib", {{{540, 350}}, {rope}});  // the machine's zone first
+  ExpectMessageBoxShows("Acheter cet objet ?", "Oui", "Non");
+  Play("Distrib", {{yes}});
   EXPECT_STREQ(Puzzle(), "Distributeur") << Log();
   EXPECT_EQ(game->GetDistribCatalogue().GetDistribObjectStock("Corde"), 0) << Log();
   Play("Distrib", {{back}});

@@ -21,6 +21,7 @@
 #include "core/Core.h"
 #include "core/HeadlessEngineFixture.h"
 #include "core/files/StringManager.h"
+#include "game/DrawnRects.h"
 #include "game/GameCore.h"
 #include "game/MainInterface.h"
 #include "game/screens/PuzzleParts.h"
@@ -108,6 +109,25 @@ class GameScreenTest : public coretest::HeadlessEngineTest {
       clock.Advance(ms);
       RunTaskPass();
     }
+  }
+  // What the cell's item covers when drawn: a sprite's picture, else the pixels that change when
+  // the cell is drawn.
+  drawn::Rect Covered(Vorngen::CLayoutCell& cell) {
+    if (auto* sprite = dynamic_cast<Vorngen::CSprItem*>(cell.GetItem()))
+      return drawn::Drawn(*sprite);
+    const std::vector<uint32_t> with = drawn::Grab(drawn::kScreen);
+    cell.SetActive(false);
+    Pass();
+    const drawn::Rect changed = drawn::Changed(drawn::Grab(drawn::kScreen), with, drawn::kScreen);
+    cell.SetActive(true);
+    Pass();
+    return changed;
+  }
+  // The column's entries as the frame shows them, whose pictures leave it or cover one another
+  // (see drawn::Crowded); empty when each lies inside, apart.
+  std::string Crowded(const Vorngen::CCompositeCell& column) {
+    Pass();
+    return drawn::Crowded(column, [this](Vorngen::CLayoutCell& cell) { return Covered(cell); });
   }
   // Passes until the core's frame time is at least that many ms after the start.
   void PassUntil(int start, int ms) {

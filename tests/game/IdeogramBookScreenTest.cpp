@@ -46,7 +46,8 @@ class IdeogramBookScreen : public screentest::GameScreenTest {
 
 // Seven ideograms learnt: the opening spread (the title alone, then the four texts), two spreads
 // of three ideograms to a column, then the last ideogram; the book opens on its third spread.
-// The buttons turn it with the page sound; a refused turn plays none and changes nothing.
+// The buttons turn it with the page sound; a refused turn plays none and changes nothing. Signs
+// and texts are drawn apart, inside their pages.
 TEST_F(IdeogramBookScreen, SevenIdeogramsMakeThreeSpreadsTurnedByTheButtons) {
   Start();
   CIdeogramBook& book = game->GetIdeogramBook();
@@ -76,6 +77,11 @@ TEST_F(IdeogramBookScreen, SevenIdeogramsMakeThreeSpreadsTurnedByTheButtons) {
     EXPECT_EQ(Enabled(b.GetCell(CPageButtons::kEnd)), page < 3);
   };
   expectSpread(3);
+  // Drawn, each sign and each text of a spread lies inside its page, none over another.
+  auto expectApart = [&] {
+    for (int k = 0; k < 2; ++k) EXPECT_EQ(Crowded(*screen->GetColumn(k)), "") << k;
+  };
+  expectApart();
   CountPageSounds();
   struct Turn {
     CPageButtons::Button button;
@@ -95,6 +101,7 @@ TEST_F(IdeogramBookScreen, SevenIdeogramsMakeThreeSpreadsTurnedByTheButtons) {
     expectSpread(t.page);
     EXPECT_EQ(PageSounds(), t.sound ? 1 : 0);
   }
+  expectApart();  // the full spread of six ideograms
   // "FirstPage" turns without the sound; no command has an answer, none reaches the HUD.
   EXPECT_EQ(screen->OnCommand("firstpage", ""), nullptr);
   expectSpread(1);

@@ -69,17 +69,23 @@ TEST_F(JournalScreen, AnEmptyJournalOpensOnItsOnlyPage) {
 }
 
 // Entries overflowing the left column go on in the right one and then on the next spreads, each
-// once and in order; the journal opens on its last spread. The commands and the buttons turn the
-// pages; a turn past either end rebuilds nothing.
+// once and in order, each drawn inside its column and clear of the others; the journal opens on
+// its last spread. The commands and the buttons turn the pages; a turn past either end rebuilds
+// nothing.
 TEST_F(JournalScreen, EntriesFillTheSpreadsInOrderAndThePagesTurn) {
   Start();
   const std::vector<int> texts = {3001, 3002, 3004, 3007, 1853, 1854, 1855, 1856, 2077, 2078,
                                   2079, 2080, 2081, 2082, 2083, 5011, 5012, 5013, 5021, 5022};
-  for (int id : texts) Add("AddNewsText", std::to_string(id));
+  // The film's thumbnail and the lighthouse's sprite each between two texts.
+  const size_t film = 4, sprite = 11;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (i == film) Add("AddNewsVideo", "3006 Spr\\I_Journal_Film.spr Hnm\\Demo.hnm");
+    if (i + 1 == sprite) Add("AddNewsSpr", "Spr\\I_Journal_Phare.spr");
+    Add("AddNewsText", std::to_string(texts[i]));
+  }
   Add("AddNewsPicture", "3003 Jpg\\I_Journal_Lampe.jpg Jpg\\I_Journal_Lampe.jpg");
-  Add("AddNewsSpr", "Spr\\I_Journal_Phare.spr");
   Add("AddNewsText", "3001");  // repeats: refused
-  const size_t count = texts.size() + 2;
+  const size_t count = texts.size() + 3;
   ASSERT_EQ(Entries().Entries().size(), count);
   Open("Journal");
   CJournalInterface* screen = Journal();
@@ -104,6 +110,7 @@ TEST_F(JournalScreen, EntriesFillTheSpreadsInOrderAndThePagesTurn) {
     ExpectButtons(page, pages);
     for (int k = 0; k < 2; ++k) {
       EXPECT_TRUE(screen->GetColumn(k)->CanArrange(8));
+      EXPECT_EQ(Crowded(*screen->GetColumn(k)), "") << k;  // drawn inside, none over another
       for (const std::string& name : CellNames(screen->GetColumn(k))) seen.push_back(name);
     }
     EXPECT_FALSE(CellNames(screen->GetColumn(0)).empty());
@@ -113,11 +120,12 @@ TEST_F(JournalScreen, EntriesFillTheSpreadsInOrderAndThePagesTurn) {
     game->OnCommand("JournalNext", "");
   }
   Names expected;
-  for (size_t i = 0; i < texts.size(); ++i) expected.push_back("JournalWTxt" + std::to_string(i));
-  expected.push_back("JournalWPic( " + std::to_string(texts.size()) +
-                     " Jpg\\I_Journal_Lampe.jpg )");
-  expected.push_back("JournalWSpr( " + std::to_string(texts.size() + 1) +
-                     " Spr\\I_Journal_Phare.spr )");
+  for (size_t i = 0; i < count - 1; ++i)
+    expected.push_back(i == film ? "JournalWVid( " + std::to_string(i) + " Hnm\\Demo.hnm )"
+                       : i == sprite
+                           ? "JournalWSpr( " + std::to_string(i) + " Spr\\I_Journal_Phare.spr )"
+                           : "JournalWTxt" + std::to_string(i));
+  expected.push_back("JournalWPic( " + std::to_string(count - 1) + " Jpg\\I_Journal_Lampe.jpg )");
   EXPECT_EQ(seen, expected);
   // The buttons send the same commands.
   screen->OnItemEvent(screen->GetButtons().GetCell(CPageButtons::kStart), kItemEventClic, 1);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/DrawnRects.h"
 #include "game/GameScreenFixture.h"
 #include "game/screens/LongueVueScreen.h"
 
@@ -97,7 +98,7 @@ TEST_F(LongueVueTest, OnlyTheEndOfTheSpokenLineEndsIt) {
 }
 
 // A display reset gives the HUD's cells back once and rebuilds the items, reading the state
-// globals again; the door is drawn open when "ePorte40L" is 1.
+// globals again; the door is drawn open when "ePorte40L" is 1, inside the screen.
 TEST_F(LongueVueTest, ADisplayResetRebuildsTheViewAndReadsTheStateAgain) {
   OpenTelescope();
   EXPECT_TRUE(telescope->IsFigureShown());
@@ -119,6 +120,11 @@ TEST_F(LongueVueTest, ADisplayResetRebuildsTheViewAndReadsTheStateAgain) {
   EXPECT_TRUE(back->m_active);  // lent again
   telescope->Draw();
   Pass();
+  // The open door and the keeper's boat are drawn on the view, inside the screen.
+  ASSERT_NE(telescope->GetDoor(), nullptr);
+  ASSERT_NE(telescope->GetFigure(), nullptr);
+  EXPECT_EQ(drawn::FramesOutside(*telescope->GetDoor(), drawn::kScreen), "");
+  EXPECT_EQ(drawn::FramesOutside(*telescope->GetFigure(), drawn::kScreen), "");
   // Leaving by the back-to-game button tells the scene, and the HUD's cells go back.
   Click(telescope, back);
   EXPECT_EQ(Count(Log(), "Scene LongueVue EndPuzzle"), 1u) << Log();

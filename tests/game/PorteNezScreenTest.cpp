@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "game/DrawnRects.h"
 #include "game/GameScreenFixture.h"
 #include "game/screens/PorteNezScreen.h"
 #include "ui/SprItem.h"
@@ -147,6 +148,20 @@ TEST_F(PorteNezTest, TheCursorFollowsTheLeversAndTheBackButtonLeaves) {
   Pass(2);
   EXPECT_EQ(Puzzle(), "");
   EXPECT_EQ(Count(Log(), "EndPuzzle"), 0u);
+}
+
+// Each lever draws every frame of its pull inside the cell that takes its clicks, and the bar every
+// frame of its slide, up to the lock's last step (frame 35), inside its own cell.
+TEST_F(PorteNezTest, TheLeversAndTheBarAreDrawnInsideTheirCellsAtEveryFrame) {
+  OpenLock();
+  for (CLayoutCell* cell : {door->GetLeverCell(0), door->GetLeverCell(1), door->GetBarCell()}) {
+    auto* sprite = dynamic_cast<CSprItem*>(cell->GetItem());
+    ASSERT_NE(sprite, nullptr) << cell->m_name;
+    EXPECT_GE(sprite->m_frameCount, cell == door->GetBarCell() ? 36 : 2) << cell->m_name;
+    const drawn::Rect place = drawn::Place(*cell);
+    EXPECT_TRUE(place.Inside(drawn::kScreen)) << cell->m_name << place;
+    EXPECT_EQ(drawn::FramesOutside(*sprite, place), "") << cell->m_name << " in " << place;
+  }
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "display/InputState.h"
 #include "game/CombiManager.h"
 #include "game/DemoRecording.h"
+#include "game/DrawnRects.h"
 #include "game/GameCore.h"
 #include "game/Inventory.h"
 #include "game/MainInterface.h"
@@ -1222,6 +1223,35 @@ TEST_F(WorkshopDemo, ARecordedSequencePicksUpAssemblesAndLeaves) {
   DestroyEngine();
   const std::string log = Log();
   EXPECT_TRUE(InOrder(log, {"Salle : pris SangleCourte", "Salle : pris SangleMoyenne"})) << log;
+}
+
+// Open on the objects taken in the room, the workshop draws each of its pictures inside the cell
+// that takes its clicks: the buttons, the tabs, the avatar, the key, the arrows, the shutter over
+// the pane, and the objects in the inventory's row and on the pile.
+TEST_F(WorkshopDemo, EachPictureIsDrawnInsideItsCell) {
+  ASSERT_NO_FATAL_FAILURE(EnterTheRoom());
+  CMainInterface* hud = CMainInterface::Get();
+  std::vector<Step> steps = Buckle();
+  steps.resize(3);  // the shell and the chest taken, the workshop opened
+  EXPECT_TRUE(Play(steps, 3000, 200)) << Log();
+  auto* workshop = dynamic_cast<CAtelierInterface*>(game->GetCurInterface());
+  ASSERT_NE(workshop, nullptr) << Log();
+  int pictures = 0, objects = 0;
+  for (CLayoutCell* cell : workshop->GetRootCell()->GetChildren()) {
+    CItem* item = cell->m_active ? cell->GetItem() : nullptr;
+    auto* button = dynamic_cast<CButtonBase*>(item);
+    if (!item || hud->GetHudCell(cell->m_name.c_str()) == cell ||
+        !(dynamic_cast<CSprItem*>(item) || (button && button->GetSprite())))
+      continue;
+    ++pictures;
+    objects += cell->m_name.rfind("obj", 0) == 0;
+    const drawn::Rect picture = drawn::Drawn(*cell), place = drawn::Place(*cell);
+    EXPECT_TRUE(picture.Inside(place)) << cell->m_name << " " << picture << " in " << place;
+  }
+  // Its own: 7 buttons, 12 tabs, 2 arrows, the avatar, the key, the objectives' frame and the
+  // shutter; and the four objects on top of the pile.
+  EXPECT_EQ(pictures - objects, 25);
+  EXPECT_EQ(objects, 4);
 }
 
 // The long strap buckled in the workshop, taken from the pile and put on the key, comes apart

@@ -2,8 +2,11 @@
 // with the HUD's arrows, the burnt paper's animation and the formula books' hot spots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "game/DrawnRects.h"
 #include "game/GameScreenFixture.h"
 #include "game/screens/ZoomScreens.h"
 #include "ui/JpegItem.h"
@@ -135,6 +138,19 @@ TEST_F(ZoomScreensTest, TheBurntPaperBurnsOnceAndStaysOnItsLastFrame) {
   EXPECT_EQ(burn->m_curFrame, 5);
   paper->Draw();
   EXPECT_EQ(paper->GetPages().size(), 2u);
+  // Every frame burns the sheet alone: without the burn, what lies under each frame is one
+  // colour, the sheet's, and not the table round it.
+  EXPECT_EQ(drawn::FramesOutside(*burn, drawn::kScreen), "");
+  burn->SetVisible(false);
+  Pass();
+  for (int frame = 0; frame < burn->m_frameCount; ++frame) {
+    burn->m_curFrame = frame;
+    const std::vector<uint32_t> under = drawn::Grab(drawn::Drawn(*burn));
+    ASSERT_FALSE(under.empty()) << frame;
+    EXPECT_EQ(std::count(under.begin(), under.end(), under.front()),
+              static_cast<std::ptrdiff_t>(under.size()))
+        << frame << ": " << drawn::Drawn(*burn);
+  }
 }
 
 // The formula books have six hot spots, or eight when "nZoomLivreL" is 1; several share the name

@@ -73,11 +73,10 @@ bool CMsgBoxInterface::BuildScreen() {
   const int gw = core->GetGameWidth(), gh = core->GetGameHeight();
   auto popup = std::make_unique<CSprItem>();
   const float px = 0.2900390625f, py = 0.31119791f, pw = 0.4521484375f, ph = 0.30729166f;
-  if (popup->Create("SPR_MsgBox", "Spr\\I_popup_ecran.SPR", -1, px + pw / 2, py + ph / 2, gw, gh,
-                    true, false)) {
+  // The picture lands where its sprite file puts it, as the buttons' pictures do.
+  if (popup->Create("SPR_MsgBox", "Spr\\I_popup_ecran.SPR", -1, 0.0f, 0.0f, gw, gh, true, false)) {
     m_popup = new CLayoutCell("MessageBox", px, py, pw, ph, 0, -1, true, false);
     m_popup->SetItem(popup.release());
-    m_popup->m_autoPlace = true;
     m_rootCell->AddCell(m_popup);
     m_popup->SetVisible(false);
   }
