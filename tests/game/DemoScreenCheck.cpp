@@ -41,17 +41,6 @@ struct CellPattern {
 // The cells that fail for faults mended on other branches. Empty it as those branches come in:
 // an entry whose cells all pass is reported.
 const std::vector<CellPattern> kPendingElsewhere = {
-    {"*", "Argent", "the HUD's money counter, larger than its cell"},
-    {"MsgBox", "MsgBox_Button*", "the message box's buttons: their sprites at the top left"},
-    {"PorteNez", "Levier*", "the lever door's levers drawn at 1.6 times their places"},
-    {"PorteNez", "Barre", "the lever door's bolt off its place"},
-    {"Atelier", "Avatar", "the workshop's top-left panel, over its buttons and tabs"},
-    {"Atelier", "Menu", "the workshop's top-left panel, over its buttons and tabs"},
-    {"Atelier", "Journal", "the workshop's top-left panel, over its buttons and tabs"},
-    {"Atelier", "Unmount", "the workshop's top-left panel, over its buttons and tabs"},
-    {"Atelier", "WOnglet*", "the workshop's top-left panel, over its buttons and tabs"},
-    {"Atelier", "objcaph*", "the objects' sprites, which overflow the frames that show them"},
-    {"CombiHistory", "*elt_*", "the objects' sprites, which overflow the frames that show them"},
 };
 
 // Cells that take clicks while their item is hidden, on purpose.
