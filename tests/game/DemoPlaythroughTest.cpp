@@ -23,6 +23,7 @@
 #include "core/save/InputRecorder.h"
 #include "display/InputState.h"
 #include "game/DemoRecording.h"
+#include "game/PolygonesShapes.h"
 #include "game/GameCore.h"
 #include "game/HudCells.h"
 #include "game/Inventory.h"
@@ -50,9 +51,6 @@ namespace fs = std::filesystem;
 using demotest::Point;
 constexpr Point kMiddle{320, 240};  // where a panorama's view stays still
 constexpr uint8_t kEscape = 1;      // the engine's key number of Escape
-
-// The shape button of each number of the shapes box, 3 to 12.
-constexpr int kShapeOfNumber[13] = {-1, -1, -1, 1, 8, 7, 4, 2, 0, 5, 3, 6, 9};
 
 // A text as the game shows it: in code page 1252, as the French table holds it.
 std::string Shown(const char* utf8) {
@@ -359,7 +357,7 @@ TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
     ASSERT_NE(module, nullptr);
     const int result = module->GetScreen()->GetQuestion().result;
     ASSERT_TRUE(result >= 3 && result <= 12) << result;
-    const int shape = kShapeOfNumber[result];
+    const int shape = demotest::kShapeOfNumber[result];
     Play(From().Click(Design(376 + 58 * (shape % 5), shape < 5 ? 115 : 220, 52, 60)), 5);
     PassUntil([&] { return !module->GetScreen()->IsAnswerPending(); }, 40);
   }
