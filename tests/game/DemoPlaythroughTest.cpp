@@ -267,10 +267,17 @@ TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
   Play(From().Click({320, 270}));
   WaitForScene("Cave");
 
-  // The cellar: the fuel taps (0, 6, 11, 13), then the balance, whose light canister the
-  // player finds by weighing it against another.
-  Sequence taps = From().Click({250, 200});
-  for (int k : {0, 6, 11, 13}) taps.Click(Design(399 + 70 * (k % 4), 138 + 80 * (k / 4), 62, 56));
+  // The cellar: the fuel taps, first with one wrong tap of four, which opens nothing, then the
+  // right ones (0, 6, 11, 13); then the balance, whose light canister the player finds by
+  // weighing it against another.
+  const auto tap = [](int k) { return Design(399 + 70 * (k % 4), 138 + 80 * (k / 4), 62, 56); };
+  Sequence wrongTaps = From().Click({250, 200});
+  for (int k : {0, 6, 11, 12}) wrongTaps.Click(tap(k));
+  Play(wrongTaps.Wait(1500), 40);
+  ASSERT_EQ(Puzzle(), "Robinet") << Log();
+  EXPECT_EQ(Score(), 20);
+  Sequence taps = From();
+  for (int k : {0, 6, 11, 13}) taps.Click(tap(k));
   Play(taps.Wait(1500), 40);
   WaitForScene("Cave");
   float fuel = 0;
