@@ -49,6 +49,13 @@ files = {
     rectangles = {
       {rect = {40, 60, 310, 300}, colour = 0xFFE0D8C0},
       {rect = {330, 60, 600, 300}, colour = 0xFFE0D8C0},
+      -- the formulas written on the pages, where their hover texts show
+      {rect = {71, 90, 104, 118}, colour = 0xFF3C3028},
+      {rect = {393, 67, 406, 89}, colour = 0xFF3C3028},
+      {rect = {411, 67, 424, 89}, colour = 0xFF3C3028},
+      {rect = {99, 159, 138, 187}, colour = 0xFF3C3028},
+      {rect = {378, 256, 391, 278}, colour = 0xFF3C3028},
+      {rect = {396, 256, 409, 278}, colour = 0xFF3C3028},
     },
   },
   {file = "Spr\\CA_lettre_brulee.SPR", kind = "spr", frames = burn},

@@ -6,10 +6,12 @@
 -- buoys as targets at the decor's frames "t1b" and "t2b", and an explosion hidden until it plays.
 -- A zone leads to a scene of its own level and decor unless it names others; zone rectangles are
 -- screen pixels of the 640 x 480 game screen (left, top, right, bottom), a panorama's where the
--- zone shows in the panorama's starting look.
-files = {
+-- zone shows in the panorama's starting look. The level is written once for French and the
+-- languages without a table of their own, once for English: they differ in the link's text.
+local function Level(journal, languages)
+  local level =
   {
-    file = "Lvl\\Demo.lvl", kind = "level", name = "Demo",
+    file = "Lvl\\Demo.lvl", kind = "level", name = "Demo", languages = languages,
     decors = {
       {
         name = "Phare", db = "phare",
@@ -104,7 +106,7 @@ files = {
               },
               {
                 kind = "link text", name = "Journal",
-                text = "Une fiche sur le phare : @3[la lire et l'imprimer].",
+                text = journal,
                 x = 0.15, y = 0.25, width = 0.7, height = 0.06,
               },
               {kind = "zone", name = "Corne", rect = {290, 380, 350, 420}, scene = "Lanterne"},
@@ -141,5 +143,10 @@ files = {
         },
       },
     },
-  },
+  }
+  return level
+end
+files = {
+  Level("Une fiche sur le phare : @3[la lire et l'imprimer]."),
+  Level("A card on the lighthouse: @3[read it and print it].", {"UK", "US"}),
 }

@@ -129,10 +129,9 @@ TEST_F(DemoCloseUps, RecordedInputReachesAndSolvesEachCloseUp) {
   ASSERT_NO_FATAL_FAILURE(Enter("Entree"));
   points.clear();
   Click(points, 320, 270, 100);
-  const int leverX[2] = {313, 373};
-  const char* sequence = CPorteNezInterface::kSequence;
-  for (int i = 0; i < CPorteNezInterface::kSteps; ++i)
-    Click(points, leverX[sequence[i] == 'G' ? 0 : 1], 199, 1000 + 700 * i);
+  const int left = 313, right = 373;
+  const int levers[] = {left, left, right, right, left, right, right};
+  for (int i = 0; i < 7; ++i) Click(points, levers[i], 199, 1000 + 700 * i);
   Click(points, 320, 270, 7000);
   Play("Entree", points, 8000);
   EXPECT_TRUE(Seen("PorteNez"));

@@ -27,6 +27,8 @@ inline const char* const kStoryVariables[] = {
     "bCoquillagePris", "bPrisZoneCoquillage",
     "bPrisCoffre",     "bStationAppelee",
     "bLampeAllumee",   "gEnqueteNouvel",
+    "bArgentJoueur",   "bArgentGardien",
+    "gQIDonnes",
 };
 
 inline std::string GameState() {

@@ -18,6 +18,7 @@
 #include "Startup.h"
 #include "authoring/CoreRootWriter.h"
 #include "authoring/DemoMovieWriter.h"
+#include "authoring/TextSource.h"
 #include "core/Core.h"
 #include "core/GameChild.h"
 #include "core/save/InputRecorder.h"
@@ -25,6 +26,7 @@
 #include "game/DemoGameState.h"
 #include "game/DemoRecording.h"
 #include "game/DemoStages.h"
+#include "game/PolygonesShapes.h"
 #include "game/GameCore.h"
 #include "game/HudCells.h"
 #include "game/Inventory.h"
@@ -32,13 +34,15 @@
 #include "game/MainInterface.h"
 #include "game/screens/BalanceScreen.h"
 #include "game/screens/ClavierScreen.h"
+#include "game/screens/CreditsScreen.h"
 #include "game/screens/EducateurHarmoniqueScreen.h"
 #include "game/screens/MenuScreen.h"
 #include "game/screens/PolygonesScreen.h"
-#include "game/screens/PorteNezScreen.h"
 #include "image/Image.h"
+#include "script/ScriptFunction.h"
 #include "script/ScriptManager.h"
 #include "ui/LayoutCell.h"
+#include "ui/items/TxtItem.h"
 #include "ui/items/LinkTextItem.h"
 #include "world/Scene.h"
 
@@ -53,6 +57,13 @@ constexpr uint8_t kEscape = 1;      // the engine's key number of Escape
 // The "yes" button of the vending machine's box and of the quit box.
 constexpr Point kYes{static_cast<int>((0.279296875f + 0.2109375f / 2) * 640),
                      static_cast<int>((0.5950521f + 0.07421875f / 2) * 480)};
+
+// A text as the game shows it: in code page 1252, as the French table holds it.
+std::string Shown(const char* utf8) {
+  std::string text;
+  EXPECT_TRUE(authoring::Utf8TextToCodePage(utf8, 1252, text, nullptr)) << utf8;
+  return text;
+}
 
 // A point of the 1024 x 768 design: the centre of its rectangle on the 640 x 480 screen.
 Point Design(int x, int y, int width, int height) {
@@ -189,6 +200,19 @@ class DemoPlaythrough : public demotest::SoundDemoTest {
   }
   // What the first process saw once it had saved, for the second to find after its load.
   std::string SavedStateFile() const { return (dir.Path() / "saved-state.txt").string(); }
+  // The info line's text while it shows, "(hidden)" otherwise.
+  static std::string Info() {
+    CLayoutCell* info = CMainInterface::Get()->GetHudCell("TxtInfo");
+    auto* text = info && info->m_active ? dynamic_cast<CTxtItem*>(info->GetItem()) : nullptr;
+    return text && text->GetText() ? text->GetText() : "(hidden)";
+  }
+  // The story's score (nQI), -1 before the first QI is given.
+  static int Score() {
+    float qi = -1;
+    CScriptFunction::GetGlobalFloat("nQI", qi);
+    return static_cast<int>(qi);
+  }
+  static bool Owned(const char* object) { return IsObjectOwned(object, false); }
   // Colours of a grid of the back buffer's pixels: a drawn place has many, a blank screen one.
   static size_t Colours() {
     BackBufferSurface.LockWithFlags(CImage::kLockRead, 0);
@@ -241,6 +265,8 @@ void DemoPlaythrough::PlayToTheSave() {
   Play(From().Click(rope).Click(kYes).Click(Hud("BackToGame"), 800));
   WaitForScene("Quai");
   EXPECT_EQ(game->GetDistribCatalogue().GetDistribObjectStock("Corde"), 0) << Log();
+  EXPECT_TRUE(Owned("Corde"));
+  EXPECT_EQ(CMainInterface::Get()->GetArgent(), 20);  // 50 coins less the rope's 30
 
   // Into the lighthouse: the entrance. The carved symbols first (8, 14, 7), then the lever door
   // (its sequence of levers), which leads down to the cellar.
@@ -250,21 +276,34 @@ void DemoPlaythrough::PlayToTheSave() {
   for (int k : {8, 14, 7}) symbols.Click(Design(427 + 62 * (k % 4), 213 + 71 * (k / 4), 56, 50));
   Play(symbols.Wait(1500), 40);
   WaitForScene("Entree");
+  // the three symbols found go to the book of signs: earth, see, death
+  for (int sign : {11, 13, 5}) EXPECT_TRUE(game->GetIdeogramBook().IsIdeogramKnown(sign)) << sign;
+  EXPECT_EQ(Score(), 10);
   Sequence door = From().Click({320, 270}, 300);
-  const int leverX[2] = {313, 373};
-  for (int i = 0; i < CPorteNezInterface::kSteps; ++i)
-    door.Click({leverX[CPorteNezInterface::kSequence[i] == 'G' ? 0 : 1], 199}, 700);
+  const Point left{313, 199}, right{373, 199};
+  for (const Point& lever : {left, left, right, right, left, right, right}) door.Click(lever, 700);
   Play(door.Wait(1500), 40);
   WaitForScene("Entree");
+  EXPECT_EQ(Score(), 20);
   Play(From().Click({320, 270}));
   WaitForScene("Cave");
 
-  // The cellar: the fuel taps (0, 6, 11, 13), then the balance, whose light canister the
-  // player finds by weighing it against another.
-  Sequence taps = From().Click({250, 200});
-  for (int k : {0, 6, 11, 13}) taps.Click(Design(399 + 70 * (k % 4), 138 + 80 * (k / 4), 62, 56));
+  // The cellar: the fuel taps, first with one wrong tap of four, which opens nothing, then the
+  // right ones (0, 6, 11, 13); then the balance, whose light canister the player finds by
+  // weighing it against another.
+  const auto tap = [](int k) { return Design(399 + 70 * (k % 4), 138 + 80 * (k / 4), 62, 56); };
+  Sequence wrongTaps = From().Click({250, 200});
+  for (int k : {0, 6, 11, 12}) wrongTaps.Click(tap(k));
+  Play(wrongTaps.Wait(1500), 40);
+  ASSERT_EQ(Puzzle(), "Robinet") << Log();
+  EXPECT_EQ(Score(), 20);
+  Sequence taps = From();
+  for (int k : {0, 6, 11, 13}) taps.Click(tap(k));
   Play(taps.Wait(1500), 40);
   WaitForScene("Cave");
+  float fuel = 0;
+  EXPECT_TRUE(CScriptFunction::GetGlobalFloat("nCarburant", fuel) && fuel == 1.0f);
+  EXPECT_EQ(Score(), 30);
   Play(From().Click({470, 245}));
   WaitForPuzzle("Balance");
   auto* balance = dynamic_cast<CBalanceInterface*>(core->GetCurInterface());
@@ -280,6 +319,7 @@ void DemoPlaythrough::PlayToTheSave() {
            .Click(Design(466, 443, 96, 52)),
        10);
   ASSERT_TRUE(PassUntil([&] { return Puzzle().empty(); }, 200)) << Log();
+  EXPECT_EQ(Score(), 50);
 
   // Up through the entrance and the stairs to the keeper's room.
   Play(From().Click({80, 300}));
@@ -289,8 +329,19 @@ void DemoPlaythrough::PlayToTheSave() {
   Play(From().Click({320, 440}));
   WaitForScene("Salle");
 
-  // The keeper's room: the shell and the chest's objects; the workshop buckles two straps.
-  Play(From().Click({195, 397}).Click({45, 360}, 1000));
+  // The keeper's room: its 42 coins counted in after the rope's purchase; the shell named on
+  // the info line, taken, and the chest's objects; the workshop buckles two straps.
+  EXPECT_EQ(CMainInterface::Get()->GetArgent(), 62);
+  Play(From().MoveTo({580, 365}, 300), 5);
+  EXPECT_EQ(Info(), "La radio");
+  Play(From().MoveTo({195, 397}, 300), 5);
+  EXPECT_EQ(Info(), "Un coquillage");
+  Play(From().Click({195, 397}), 5);
+  EXPECT_EQ(Info(), "Vous prenez un coquillage");
+  Play(From().Click({45, 360}, 1000));
+  for (const char* object :
+       {"Coquillage", "SangleCourte", "PetitCouteau", "SangleMoyenne", "ChapeauOrsolt"})
+    EXPECT_TRUE(Owned(object)) << object;
   const auto grid = [](int c, int r) { return Design(170 + 117 * c, 64 + 116 * r, 102, 102); };
   Play(From()
            .RightClick(kMiddle, 800)
@@ -302,6 +353,8 @@ void DemoPlaythrough::PlayToTheSave() {
   ASSERT_TRUE(PassUntil([&] { return core->GetCurInterface() == core->GetMainInterface(); }))
       << Log();
   EXPECT_EQ(CInventoryState::Instance().performedRules.count("Combi001"), 1u) << Log();
+  EXPECT_TRUE(Owned("SangleLongue"));
+  EXPECT_FALSE(Owned("SangleCourte"));
 
   // The safe: the two questions read off its screen, answered in bars and dots.
   WaitForScene("Salle");
@@ -309,6 +362,8 @@ void DemoPlaythrough::PlayToTheSave() {
   WaitForPuzzle("ClavierNumerique");
   auto* keypad = dynamic_cast<CClavierNumeriqueInterface*>(core->GetCurInterface());
   ASSERT_NE(keypad, nullptr);
+  Play(From().MoveTo(Design(426, 426, 56, 56), 300), 5);  // the clear key
+  EXPECT_EQ(Info(), "Effacer");
   Sequence safe = From();
   auto type = [&safe](int value) {
     for (int i = 0; i < value / 5; ++i) safe.Click(Design(545, 378, 86, 33), 300);  // bar
@@ -320,6 +375,7 @@ void DemoPlaythrough::PlayToTheSave() {
   safe.Click(Design(547, 429, 83, 48), 300);  // validate
   Play(safe.Wait(1600), 40);
   WaitForScene("Salle");
+  EXPECT_EQ(Score(), 70);
 
   // The shapes box: each question answered as it shows.
   Play(From().Click({300, 375}));
@@ -327,20 +383,25 @@ void DemoPlaythrough::PlayToTheSave() {
   for (int answer = 0; answer < 5 && !Puzzle().empty(); ++answer) {
     auto* module = dynamic_cast<CPolygonesModule*>(core->GetActiveModule());
     ASSERT_NE(module, nullptr);
-    const int shape = CPolygonesInterface::ShapeOfNumber(module->GetScreen()->GetQuestion().result);
+    const int result = module->GetScreen()->GetQuestion().result;
+    ASSERT_TRUE(result >= 3 && result <= 12) << result;
+    const int shape = demotest::kShapeOfNumber[result];
     Play(From().Click(Design(376 + 58 * (shape % 5), shape < 5 ? 115 : 220, 52, 60)), 5);
     PassUntil([&] { return !module->GetScreen()->IsAnswerPending(); }, 40);
   }
   WaitForScene("Salle");
+  EXPECT_EQ(Score(), 80);
 
-  // The burnt letter paged on, the formula books and a hot spot of them.
+  // The burnt letter paged on, the formula books and a hot spot of them, which names its formula
+  // on the info line.
   Play(From()
            .Click({45, 270})
            .Click(Hud("TxtDown"), 1500)
            .Click(Hud("BackToGame"), 1000)
            .Click({120, 270}, 1000)
-           .MoveTo({87, 104}, 1000)
-           .Click(Hud("BackToGame"), 1000));
+           .MoveTo({87, 104}, 1000));
+  EXPECT_EQ(Info(), Shown("Formule de la lumière : du carburant, le miroir, puis le boîtier."));
+  Play(From().Click(Hud("BackToGame"), 300));
   WaitForScene("Salle");
 
   // The keeper's comic strip on the wall: two timed panels, a click on the one that waits, the
@@ -457,6 +518,7 @@ TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
         .Click(Centre(*educator->GetIdeogramCell(educator->GetPairing(k))), 300);
   Play(moons, 40);
   WaitForScene("Lanterne");
+  EXPECT_EQ(Score(), 120);  // the educator's 40 for a first board without an error
 
   Play(From().Click({410, 330}).MoveTo(kMiddle, 0));
   WaitForPuzzle("BoitierDeCommande");
@@ -466,6 +528,8 @@ TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
   Play(box.Wait(3000).Click(Hud("BackToGame"), 500), 20);
   WaitForScene("Lanterne");
   EXPECT_NE(Log().find("Lanterne : la lampe est rallumee"), std::string::npos) << Log();
+  EXPECT_EQ(game->GetJournal().Entries().back().id, 7003);  // the lamp shines again
+  EXPECT_EQ(Score(), 130);
 
   // The telescope finds the keeper's boat: the closing movie, then the credits with the score.
   Play(From().Click({230, 330}).MoveTo(kMiddle, 0));
@@ -475,8 +539,13 @@ TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
   ASSERT_TRUE(PassUntil([&] { return Puzzle() == "Credits"; }, 300)) << Log();
   for (int i = 0; i < 20; ++i) Pass();
   EXPECT_GT(Colours(), 2u) << "the credits' picture";
+  auto* credits = dynamic_cast<CCreditsInterface*>(core->GetCurInterface());
+  ASSERT_TRUE(credits && credits->GetText() && credits->GetText()->GetText()) << Log();
+  EXPECT_STREQ(credits->GetText()->GetText(), "Votre QI : 130 points. Bravo, gardien !");
+  // Past the score page, a click ends the credits, which lead back to the main menu.
   Play(From().Wait(11000).Click(kMiddle), 10);
-  ASSERT_TRUE(PassUntil([&] { return Puzzle().empty(); }, 2000)) << Log();
+  ASSERT_TRUE(PassUntil([&] { return Puzzle() == "Menus" && Menu(); }, 2000)) << Log();
+  EXPECT_EQ(Menu()->GetPage(), 1);
   EXPECT_TRUE(fs::exists(fs::path(game->ProfileFolder("Profile1")) / "score.dat"));
 
   // The media gallery holds what was seen, in the order it was first seen: the burnt letter
@@ -487,8 +556,6 @@ TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
     for (std::string text; std::getline(in, text);) media.push_back(text.substr(0, text.find(' ')));
   }
   EXPECT_EQ(media, (std::vector<std::string>{"Video", "Sound", "Picture", "Bd", "Video"}));
-  Play(From().Key(kEscape));
-  ASSERT_TRUE(PassUntil([&] { return Menu() != nullptr; })) << Log();
   for (int i = 0; i < 10; ++i) Pass();
   Play(From().Click(MenuCell("Bonus")));
   WaitForPuzzle("MediaViewer");

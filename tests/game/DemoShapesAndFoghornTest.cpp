@@ -18,6 +18,7 @@
 #include "display/InputState.h"
 #include "game/DemoRecording.h"
 #include "game/GameCore.h"
+#include "game/PolygonesShapes.h"
 #include "game/screens/EducateurHarmoniqueScreen.h"
 #include "game/screens/PolygonesScreen.h"
 #include "host/Random.h"
@@ -122,7 +123,7 @@ TEST_F(DemoShapesAndFoghorn, RecordedInputSolvesTheFoghornAndTheShapesBox) {
   for (int answer = 0; answer < 5 && *Puzzle(); ++answer) {
     auto* module = dynamic_cast<CPolygonesModule*>(core->GetActiveModule());
     ASSERT_NE(module, nullptr);
-    const int shape = CPolygonesInterface::ShapeOfNumber(module->GetScreen()->GetQuestion().result);
+    const int shape = demotest::kShapeOfNumber[module->GetScreen()->GetQuestion().result];
     PlayClicks({Centre(376 + 58 * (shape % 5), shape < 5 ? 115 : 220, 52, 60)});
     for (int i = 0; i < 20 && module->GetScreen()->IsAnswerPending(); ++i) Pass();
     EXPECT_EQ(module->GetScreen()->GetRightAnswers(), answer + 1);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "game/GameScreenFixture.h"
@@ -18,6 +19,11 @@ namespace {
 
 using namespace Vorngen;
 using Screen = CEducateurHarmoniqueInterface;
+
+// The board's waits: the lock after a wrong pair, the close after a win, the failure text.
+constexpr int kMismatchMs = 300;
+constexpr int kWonMs = 1000;
+constexpr int kLostMs = 3000;
 
 class EducateurScreen : public screentest::GameScreenTest {
  protected:
@@ -57,7 +63,7 @@ class EducateurScreen : public screentest::GameScreenTest {
   // The ideogram key that is not lunar key's pair.
   int WrongFor(int lunar) const { return (screen->GetPairing(lunar) + 1) % Screen::kKeys; }
   // Frames past the lock after a miss.
-  void PastTheLock() { Pass(Screen::kMismatchMs / 17 + 2); }
+  void PastTheLock() { Pass(kMismatchMs / 17 + 2); }
   float Level() const {
     float level = -1.0f;
     CScriptFunction::GetGlobalFloat(Screen::kLevelGlobal, level);
@@ -92,13 +98,16 @@ TEST_F(EducateurScreen, AWinRaisesTheLevelByTheErrorsMade) {
 }
 
 // The pairing is the C library generator's shuffle of the sixteen tones: the same seed gives
-// the same pairing, computed here with a generator of that seed.
+// the same pairing. Seed 1 draws 41, 18467, 6334, 26500, 19169, 15724, 11478, 29358, 26962,
+// 24464, 5705, 28145, 23281, 16827, 9961, each taken modulo 2 to 16 for the swaps.
 TEST_F(EducateurScreen, TheResetShufflesThePairingFromTheSeed) {
-  for (uint32_t seed : {1u, 5u, 12345u}) {
-    host::CRandom random(seed);
-    std::array<int, 16> expected;
-    for (int k = 0; k < 16; ++k) expected[k] = k;
-    for (int i = 1; i < 16; ++i) std::swap(expected[i], expected[random.Next() % (i + 1)]);
+  const struct {
+    uint32_t seed;
+    std::array<int, 16> pairing;
+  } cases[] = {{1, {12, 1, 9, 2, 0, 11, 7, 3, 4, 15, 8, 5, 14, 13, 10, 6}},
+               {5, {8, 14, 11, 10, 4, 1, 5, 12, 6, 13, 15, 9, 7, 0, 2, 3}},
+               {12345, {4, 0, 9, 13, 8, 7, 12, 11, 6, 5, 1, 10, 14, 3, 15, 2}}};
+  for (const auto& [seed, expected] : cases) {
     host::Srand(seed);
     const std::array<int, 16> pairing = Screen::ShufflePairing();
     EXPECT_EQ(pairing, expected) << seed;
@@ -125,7 +134,7 @@ TEST_F(EducateurScreen, SixteenPairsWithoutErrorSolveLevelZero) {
   EXPECT_FALSE(MouseOn());
   Pass();
   EXPECT_EQ(Count("HUD : QI + 40"), 1);
-  Pass(Screen::kWonMs / 17 - 4);
+  Pass(kWonMs / 17 - 4);
   EXPECT_EQ(Puzzle(), "EducateurHarmonique");
   Pass(6);
   EXPECT_EQ(Puzzle(), "");
@@ -145,7 +154,7 @@ TEST_F(EducateurScreen, AtTheHighLevelsTheFirstMissLoses) {
   Click(screen->GetResetCell());  // refused during the failure display
   EXPECT_EQ(screen->GetLunarState(0), Screen::kMatched);
   EXPECT_TRUE(screen->IsLost());
-  Pass(Screen::kLostMs / 17);
+  Pass(kLostMs / 17);
   EXPECT_FALSE(screen->IsLost());
   EXPECT_EQ(screen->GetErrors(), 0);
   EXPECT_EQ(screen->GetMatches(), 0);

@@ -473,15 +473,20 @@ TEST_F(MainInterfaceTest, TheDraggedObjectShowsInHandAndMarksTheHandChanged) {
   EXPECT_EQ(hud->GetInHand()->GetItem(), nullptr);
 }
 
-// The demo's HUD script answers the events the HUD raises.
+// The demo's HUD script answers the events the HUD raises: the QI a screen raises goes to the
+// counter, which stays at 0 or above, and the keypad's end gives the story's 20 once.
 TEST_F(MainInterfaceTest, RaisedEventsReachTheHudsScript) {
   StartEngine();
   EXPECT_TRUE(hud->RaiseQIEvent(3));
+  EXPECT_EQ(hud->GetQI(), 3);
   EXPECT_TRUE(hud->RaiseQIEvent(-4));
+  EXPECT_EQ(hud->GetQI(), 0);
   EXPECT_TRUE(hud->RaiseSoundEvent("P_Echec", 2));
   EXPECT_TRUE(hud->RaiseChangeQIEvent("PuzzleClavierNumerique"));
-  EXPECT_TRUE(InOrder(Log(), {"HUD : QI + 3 = 3", "HUD : QI - 4 = -1", "HUD : son P_Echec 2",
-                              "HUD : QI change par PuzzleClavierNumerique"}))
+  EXPECT_TRUE(hud->RaiseChangeQIEvent("PuzzleClavierNumerique"));
+  EXPECT_EQ(hud->GetQI(), 20);
+  EXPECT_TRUE(InOrder(Log(), {"HUD : QI + 3 = 3", "HUD : QI - 4 = 0", "HUD : son P_Echec 2",
+                              "HUD : QI change par PuzzleClavierNumerique", "HUD : QI + 20 = 20"}))
       << Log();
   EXPECT_EQ(Log().find("Erreur"), std::string::npos) << Log();
 }

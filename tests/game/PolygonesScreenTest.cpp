@@ -8,6 +8,7 @@
 
 #include "game/GameScreenFixture.h"
 #include "game/MainInterface.h"
+#include "game/PolygonesShapes.h"
 #include "game/screens/PolygonesScreen.h"
 #include "host/Random.h"
 #include "ui/LayoutCell.h"
@@ -17,6 +18,10 @@ namespace {
 
 using namespace Vorngen;
 using Screen = CPolygonesInterface;
+
+// The box's waits: after an answer, and after the fifth right answer before it closes.
+constexpr int kEvaluateMs = 500;
+constexpr int kCloseMs = 1000;
 
 class PolygonesScreen : public screentest::GameScreenTest {
  protected:
@@ -51,11 +56,11 @@ class PolygonesScreen : public screentest::GameScreenTest {
     EXPECT_EQ(Sprite(button)->m_curFrame, 2 * shape);
     Pass();
     EXPECT_FALSE(MouseOn());
-    Pass(Screen::kEvaluateMs / 17 + 2);
+    Pass(kEvaluateMs / 17 + 2);
     EXPECT_FALSE(screen->IsAnswerPending());
     EXPECT_TRUE(MouseOn());
   }
-  int RightShape() const { return Screen::ShapeOfNumber(screen->GetQuestion().result); }
+  int RightShape() const { return demotest::kShapeOfNumber[screen->GetQuestion().result]; }
   int WrongShape() const { return (RightShape() + 1) % Screen::kShapes; }
 
   Screen* screen = nullptr;
@@ -191,14 +196,14 @@ TEST_F(PolygonesScreen, FiveRightAnswersSolveAndCloseASecondLater) {
   const int question = screen->GetQuestionIndex();
   CLayoutCell* button = screen->GetButton(RightShape());
   screen->OnItemEvent(button, kItemEventRelease, 1);
-  Pass(Screen::kEvaluateMs / 17 + 2);
+  Pass(kEvaluateMs / 17 + 2);
   EXPECT_EQ(screen->GetRightAnswers(), 5);
   EXPECT_EQ(screen->GetShutter()->m_curFrame, 5);
   EXPECT_EQ(screen->GetQuestionIndex(), question);
   Pass(2);
   EXPECT_FALSE(MouseOn());
   EXPECT_EQ(Count("Fin Polygones 1"), 0);
-  Pass(Screen::kCloseMs / 17 + 2);
+  Pass(kCloseMs / 17 + 2);
   EXPECT_EQ(Count("Fin Polygones 1"), 1);
   EXPECT_EQ(Puzzle(), "");
   EXPECT_TRUE(MouseOn());
