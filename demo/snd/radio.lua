@@ -8,21 +8,21 @@ files = {
     kind = "tune", rate = 22050, noteSeconds = 1, decay = 3,
     melody = {392.0, 440.0},
     bass = {196.0, 174.61},
-    bassLevel = 0.3, left = {0.6, 0.4}, right = {0.6, 0.4}, gain = 9000, quality = 0.1,
+    bassLevel = 0.3, left = {0.6, 0.4}, right = {0.6, 0.4}, gain = 26000, quality = 0.1,
   },
   {
     file = "Ogg\\Radio_Station1.ogg", languages = {"FR"},
     kind = "tune", rate = 22050, noteSeconds = 1, decay = 3,
     melody = {523.25, 440.0},
     bass = {261.63, 220.0},
-    bassLevel = 0.3, left = {0.5, 0.5}, right = {0.5, 0.5}, gain = 9000, quality = 0.1,
+    bassLevel = 0.3, left = {0.5, 0.5}, right = {0.5, 0.5}, gain = 26000, quality = 0.1,
   },
   {
     file = "Ogg\\Radio_Gardien2.ogg", languages = {"FR"},
     kind = "tune", rate = 22050, noteSeconds = 1, decay = 3,
     melody = {349.23, 440.0},
     bass = {174.61, 220.0},
-    bassLevel = 0.3, left = {0.6, 0.4}, right = {0.6, 0.4}, gain = 9000, quality = 0.1,
+    bassLevel = 0.3, left = {0.6, 0.4}, right = {0.6, 0.4}, gain = 26000, quality = 0.1,
   },
   {
     file = "Ogg\\Radio_Station2.ogg", languages = {"FR"},
@@ -34,28 +34,28 @@ files = {
     kind = "tune", rate = 22050, noteSeconds = 1, decay = 3,
     melody = {587.33, 493.88},
     bass = {293.66, 246.94},
-    bassLevel = 0.3, left = {0.5, 0.5}, right = {0.5, 0.5}, gain = 9000, quality = 0.1,
+    bassLevel = 0.3, left = {0.5, 0.5}, right = {0.5, 0.5}, gain = 26000, quality = 0.1,
   },
   {
     file = "wav\\Blabla.wav", kind = "ticks", rate = 11025, frames = 11025,
     ticks = {0, 1200, 2300, 3600, 4700, 6100, 7300, 8400, 9600},
-    length = 900, amplitude = 70, decay = 400, frequency = 330,
+    length = 900, amplitude = 90, decay = 400, frequency = 330,
   },
   -- The English voices: the same lines a tone lower.
   {
     file = "Ogg\\Radio_Gardien1.ogg", languages = {"UK", "US"}, kind = "tune", rate = 22050,
     noteSeconds = 1, decay = 3, melody = {349.23, 392.0}, bass = {174.61, 164.81}, bassLevel = 0.3,
-    left = {0.6, 0.4}, right = {0.6, 0.4}, gain = 9000, quality = 0.1,
+    left = {0.6, 0.4}, right = {0.6, 0.4}, gain = 26000, quality = 0.1,
   },
   {
     file = "Ogg\\Radio_Station1.ogg", languages = {"UK", "US"}, kind = "tune", rate = 22050,
     noteSeconds = 1, decay = 3, melody = {466.16, 392.0}, bass = {233.08, 196.0}, bassLevel = 0.3,
-    left = {0.5, 0.5}, right = {0.5, 0.5}, gain = 9000, quality = 0.1,
+    left = {0.5, 0.5}, right = {0.5, 0.5}, gain = 26000, quality = 0.1,
   },
   {
     file = "Ogg\\Radio_Gardien2.ogg", languages = {"UK", "US"}, kind = "tune", rate = 22050,
     noteSeconds = 1, decay = 3, melody = {311.13, 392.0}, bass = {155.56, 196.0}, bassLevel = 0.3,
-    left = {0.6, 0.4}, right = {0.6, 0.4}, gain = 9000, quality = 0.1,
+    left = {0.6, 0.4}, right = {0.6, 0.4}, gain = 26000, quality = 0.1,
   },
   {
     file = "Ogg\\Radio_Station2.ogg", languages = {"UK", "US"}, kind = "noise", rate = 22050,
@@ -65,6 +65,6 @@ files = {
   {
     file = "Ogg\\Radio_Station3.ogg", languages = {"UK", "US"}, kind = "tune", rate = 22050,
     noteSeconds = 1, decay = 3, melody = {523.25, 440.0}, bass = {261.63, 220.0}, bassLevel = 0.3,
-    left = {0.5, 0.5}, right = {0.5, 0.5}, gain = 9000, quality = 0.1,
+    left = {0.5, 0.5}, right = {0.5, 0.5}, gain = 26000, quality = 0.1,
   },
 }

@@ -504,6 +504,7 @@ TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
                             "Menu : Oui"}))
       << log;
   EXPECT_EQ(log.find("Erreur"), std::string::npos) << log;
+  ExpectNoClippedSample();
 }
 
 }  // namespace
