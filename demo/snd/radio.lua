@@ -27,7 +27,7 @@ files = {
   {
     file = "Ogg\\Radio_Station2.ogg", languages = {"FR"},
     kind = "noise", rate = 22050, seconds = 2, seed = 4242,
-    smoothing = 0.3, swells = 3, level = 0.5, depth = 0.4, gain = 40000, quality = 0.1,
+    smoothing = 0.3, swells = 3, level = 0.5, depth = 0.4, gain = 30000, quality = 0.1,
   },
   {
     file = "Ogg\\Radio_Station3.ogg", languages = {"FR"},
@@ -39,7 +39,7 @@ files = {
   {
     file = "wav\\Blabla.wav", kind = "ticks", rate = 11025, frames = 11025,
     ticks = {0, 1200, 2300, 3600, 4700, 6100, 7300, 8400, 9600},
-    length = 900, amplitude = 90, decay = 400, frequency = 330,
+    length = 900, amplitude = 80, decay = 400, frequency = 330,
   },
   -- The English voices: the same lines a tone lower.
   {
@@ -59,7 +59,7 @@ files = {
   },
   {
     file = "Ogg\\Radio_Station2.ogg", languages = {"UK", "US"}, kind = "noise", rate = 22050,
-    seconds = 2, seed = 2424, smoothing = 0.3, swells = 3, level = 0.5, depth = 0.4, gain = 40000,
+    seconds = 2, seed = 2424, smoothing = 0.3, swells = 3, level = 0.5, depth = 0.4, gain = 30000,
     quality = 0.1,
   },
   {

@@ -9,7 +9,7 @@ files = {
   },
   {
     file = "Ogg\\vent.ogg", kind = "noise", rate = 22050, seconds = 3, seed = 777,
-    smoothing = 0.02, swells = 1, level = 0.6, depth = 0.3, gain = 90000, quality = 0.1,
+    smoothing = 0.02, swells = 1, level = 0.6, depth = 0.3, gain = 70000, quality = 0.1,
   },
   -- The first room's clock (WAV, unsigned 8-bit mono): ticks starting at these frames, each a tone
   -- of that frequency decaying by e every `decay` frames, `length` frames long, over silence.
