@@ -4,6 +4,6 @@
 files = {
   {
     file = "Wav\\I_Clic_Retour.wav", kind = "ticks", rate = 11025, frames = 2205, ticks = {0},
-    length = 220, amplitude = 80, decay = 40, frequency = 1500,
+    length = 220, amplitude = 36, decay = 40, frequency = 1500,
   },
 }

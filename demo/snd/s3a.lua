@@ -8,7 +8,7 @@ for tone = 0, 15 do
   local a = (tone - b) / 4
   files[tone + 1] = {
     file = "Wav\\P_EH_" .. (a + 1) .. letters[b + 1] .. ".wav", kind = "ticks", rate = 11025,
-    frames = 4410, ticks = {0}, length = 4000, amplitude = 80, decay = 2000,
+    frames = 4410, ticks = {0}, length = 4000, amplitude = 40, decay = 2000,
     frequency = frequency - frequency % 1,
   }
   frequency = frequency * 1.0594631

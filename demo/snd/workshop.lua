@@ -3,7 +3,7 @@
 local function tick(file, frequency, ticks)
   return {
     file = file, kind = "ticks", rate = 11025, frames = 2756, ticks = ticks or {0},
-    length = 600, amplitude = 80, decay = 150, frequency = frequency,
+    length = 600, amplitude = 48, decay = 150, frequency = frequency,
   }
 end
 files = {

@@ -453,6 +453,7 @@ void DemoPlaythrough::PlayToTheSave() {
   ASSERT_TRUE(fs::is_regular_file(game->GetSaveManager()->ProfileFolder() + "/Save.001")) << Log();
   demotest::WriteText(SavedStateFile(), demotest::GameState());
   DestroyEngine();
+  ExpectNoClippedSample();
 }
 
 TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
@@ -611,6 +612,7 @@ TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
                             "Menu : Oui"}))
       << log;
   EXPECT_EQ(log.find("Erreur"), std::string::npos) << log;
+  ExpectNoClippedSample();
 }
 
 }  // namespace

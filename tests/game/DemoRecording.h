@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -181,18 +183,55 @@ class DemoTest : public coretest::HeadlessEngineTest {
   testsupport::FakeClock clock;
 };
 
-// A demo test whose passes each mix that frame's sound on the stepped audio device.
+// What one pass mixed: the sum of its samples' squares and how many stood at full scale.
+struct MixedPass {
+  double power = 0;
+  int clipped = 0;
+  int peak = 0;
+};
+
+// A demo test whose passes each mix that frame's sound on the stepped audio device; what each
+// pass mixed is kept in `mixed`, one entry a pass (25 a second).
 class SoundDemoTest : public DemoTest {
  protected:
+  static constexpr int kRate = 48000;
+  static constexpr int kPassFrames = kRate / 25;
+
   void Pass(int passes = 1) {
     for (int i = 0; i < passes; ++i) {
       clock.Advance(40);
-      audio.Step(48000 / 25);
+      MixedPass pass;
+      for (int16_t sample : audio.Step(kPassFrames)) {
+        pass.power += double(sample) * sample;
+        pass.clipped += sample >= 32767 || sample <= -32767;
+        pass.peak = std::max(pass.peak, std::abs(int(sample)));
+      }
+      mixed.push_back(pass);
       RunTaskPass();
     }
   }
+  // The RMS level of the passes [from, to) in dB of full scale.
+  double Level(size_t from, size_t to) const {
+    double power = 0;
+    for (size_t i = from; i < to && i < mixed.size(); ++i) power += mixed[i].power;
+    const double samples = 2.0 * kPassFrames * double(to > from ? to - from : 1);
+    return 10 * std::log10(power / samples / (32768.0 * 32768.0) + 1e-12);
+  }
+  // No sample of the passes [from, to) (all of them by default) at full scale; the seconds
+  // of the capture that hold one are listed.
+  void ExpectNoClippedSample(size_t from = 0, size_t to = SIZE_MAX) const {
+    int clipped = 0;
+    std::string seconds;
+    size_t second = SIZE_MAX;
+    for (size_t i = from; i < to && i < mixed.size(); ++i) {
+      if (mixed[i].clipped && i / 25 != second) seconds += " " + std::to_string(second = i / 25);
+      clipped += mixed[i].clipped;
+    }
+    EXPECT_EQ(clipped, 0) << "samples at full scale in the seconds" << seconds;
+  }
 
-  testsupport::SteppedAudio audio{48000};
+  testsupport::SteppedAudio audio{kRate};
+  std::vector<MixedPass> mixed;
 };
 
 // Runs body in a child process, a game of its own that ends with it: nothing it did stays in
