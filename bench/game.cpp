@@ -14,6 +14,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Startup.h"
@@ -56,15 +58,36 @@ class SteppedClock : public host::IClockSource {
   }
   SteppedClock(const SteppedClock&) = delete;
   SteppedClock& operator=(const SteppedClock&) = delete;
-  uint64_t Nanoseconds() override { return m_now.load(); }
+  uint64_t Nanoseconds() override {
+    return m_real ? m_now.load() + (RealNanoseconds() - m_realFrom) : m_now.load();
+  }
   void Advance(uint32_t ms) { m_now += uint64_t{ms} * 1'000'000u; }
+  // From its present reading, the clock runs at the real rate and Sleep really sleeps (true),
+  // or stands again where it got to, moved by the benchmark and by Sleep (false).
+  void FollowRealTime(bool real) {
+    if (real == m_real) return;
+    if (real) {
+      m_realFrom = RealNanoseconds();
+    } else {
+      m_now = Nanoseconds();
+    }
+    m_real = real;
+    host::SetSleepFunction(real ? m_previousSleep : &SteppedClock::Sleep);
+  }
 
  private:
   static void Sleep(uint32_t ms) {
     if (s_installed) s_installed->Advance(ms);
   }
+  static uint64_t RealNanoseconds() {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+  }
   static inline SteppedClock* s_installed = nullptr;
   std::atomic<uint64_t> m_now{1'000'000'000ull};
+  std::atomic<bool> m_real{false};
+  uint64_t m_realFrom = 0;
   host::IClockSource* m_previous;
   host::SleepFunction m_previousSleep;
 };
@@ -80,14 +103,15 @@ void HeadlessSdl() {
 
 // The demo data root and a config choosing 1024 x 768, in a temporary folder.
 struct DemoRoot {
-  DemoRoot() {
+  // Resolution 2: 1024 x 768; 0: 640 x 480, the configuration's default.
+  explicit DemoRoot(const char* resolution = "2") {
     std::string pattern = (std::filesystem::temp_directory_path() / "ombra-game-XXXXXX").string();
     ok = mkdtemp(pattern.data()) != nullptr;
     folder = pattern;
     root = folder + "/datas/";
     exe = folder + "/bin";
     ok = ok && authoring::WriteCoreDataRoot(root, &error) &&
-         authoring::WriteEngineConfig(exe, root, {{"bScreenResolution", "2"}}, &error);
+         authoring::WriteEngineConfig(exe, root, {{"bScreenResolution", resolution}}, &error);
   }
   ~DemoRoot() {
     std::error_code ec;
@@ -147,6 +171,14 @@ const DemoRoot& Root() {
   static const DemoRoot root;
   return root;
 }
+
+double Seconds(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+constexpr double kIdleSeconds = 3.0;
 
 void BM_StartupToTheMainMenu(benchmark::State& state) {
   const DemoRoot& root = Root();
@@ -252,6 +284,89 @@ void BM_BareSdlPresent(benchmark::State& state) {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+// The sample game as the program runs it at its default 640 x 480, standing on its main menu:
+// the scheduler loop on the real clock (a pass, then sleep until the next task is due) for
+// three seconds, its music playing; the share of a processor that the whole process takes
+// (process time over wall time, every thread).
+void BM_IdleOnTheMainMenu(benchmark::State& state) {
+  static const DemoRoot root("0");
+  if (!root.ok) {
+    state.SkipWithError(("demo root: " + root.error).c_str());
+    return;
+  }
+  SteppedClock clock;
+  Engine engine(clock, root);
+  if (!engine.Created() || !engine.ToTheMainMenu()) {
+    state.SkipWithError("the engine does not reach its main menu");
+    return;
+  }
+  InputState.mouseX = 300;  // over no zone
+  InputState.mouseY = 330;
+  for (int i = 0; i < 60; ++i) engine.Pass();
+  double cpu = 0.0, wall = 0.0;
+  int passes = 0;
+  clock.FollowRealTime(true);
+  for (auto _ : state) {
+    const double cpu0 = Seconds(CLOCK_PROCESS_CPUTIME_ID), wall0 = Seconds(CLOCK_MONOTONIC);
+    while (Seconds(CLOCK_MONOTONIC) - wall0 < kIdleSeconds) {
+      RunTaskPass();
+      ++passes;
+      WaitForNextTask();
+    }
+    cpu += Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+    wall += Seconds(CLOCK_MONOTONIC) - wall0;
+  }
+  clock.FollowRealTime(false);
+  state.counters["% of a core"] = 100.0 * cpu / wall;
+  state.counters["passes_per_s"] = passes / wall;
+  state.SetLabel("the main menu at 640 x 480, idle on the real clock");
+}
+
+// The reference: a bare SDL present of a 640 x 480 frame 60 times a second (a streaming texture
+// locked and filled, copied to the window and presented through SDL's software renderer on the
+// same driver, then sleep until the next sixtieth of a second).
+void BM_BareSdlPresentAt60Hz(benchmark::State& state) {
+  constexpr int kW = 640, kH = 480;
+  HeadlessSdl();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    state.SkipWithError(SDL_GetError());
+    return;
+  }
+  SDL_Window* window = SDL_CreateWindow("", 0, 0, kW, kH, 0);
+  SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+  SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
+                                                      SDL_TEXTUREACCESS_STREAMING, kW, kH)
+                                  : nullptr;
+  std::vector<uint32_t> frame(kW * kH);
+  for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint32_t>(i * 2654435761u);
+  if (!texture) state.SkipWithError(SDL_GetError());
+  double cpu = 0.0, wall = 0.0;
+  for (auto _ : state) {
+    if (!texture) break;
+    const double cpu0 = Seconds(CLOCK_PROCESS_CPUTIME_ID), wall0 = Seconds(CLOCK_MONOTONIC);
+    for (int n = 1; Seconds(CLOCK_MONOTONIC) - wall0 < kIdleSeconds; ++n) {
+      void* pixels = nullptr;
+      int pitch = 0;
+      SDL_LockTexture(texture, nullptr, &pixels, &pitch);
+      for (int y = 0; y < kH; ++y)
+        std::memcpy(static_cast<uint8_t*>(pixels) + y * pitch, &frame[y * kW], kW * 4);
+      SDL_UnlockTexture(texture);
+      SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+      SDL_RenderPresent(renderer);
+      const double next = wall0 + n * kEngineTaskPeriod - Seconds(CLOCK_MONOTONIC);
+      if (next > 0) std::this_thread::sleep_for(std::chrono::duration<double>(next));
+    }
+    cpu += Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+    wall += Seconds(CLOCK_MONOTONIC) - wall0;
+  }
+  state.counters["% of a core"] = wall > 0 ? 100.0 * cpu / wall : 0.0;
+  state.SetLabel("reference: a bare SDL present of 640 x 480, 60 a second");
+  if (texture) SDL_DestroyTexture(texture);
+  if (renderer) SDL_DestroyRenderer(renderer);
+  if (window) SDL_DestroyWindow(window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 BENCHMARK(BM_FrameOfTheSampleGame)
     ->Arg(2)
     ->Arg(0)
@@ -259,5 +374,7 @@ BENCHMARK(BM_FrameOfTheSampleGame)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_BareSdlPresent)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IdleOnTheMainMenu)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_BareSdlPresentAt60Hz)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

@@ -303,9 +303,17 @@ HRESULT IDirectDrawSurface4::Blt(RECT* destRect, IDirectDrawSurface4* source, RE
   if (flags & DDBLT_COLORFILL) {
     if (!fx) return DDERR_INVALIDPARAMS;
     if (!m_memory) return DD_OK;  // the primary surface shows what is presented to it
+    RECT whole{0, 0, m_width, m_height};
+    // A fill of the whole surface, while nothing holds its memory, is written when the memory
+    // is next used: often never, a background picture covering it first.
+    if (IsWhole(destRect) && !m_mirror && !m_linear && m_lockCount == 0 && !m_dcOut &&
+        ViewOf(m_memory, m_width, m_height, m_pitch, m_format).bytesPerPixel) {
+      m_fillPending = true;
+      m_pendingFill = fx->dwFillColor;
+      return DD_OK;
+    }
     Fetch();
     PixelView view = ViewOf(m_memory, m_width, m_height, m_pitch, m_format);
-    RECT whole{0, 0, m_width, m_height};
     HRESULT hr = FillPixels(view, destRect ? *destRect : whole, fx->dwFillColor);
     Changed();
     return hr;
@@ -315,16 +323,38 @@ HRESULT IDirectDrawSurface4::Blt(RECT* destRect, IDirectDrawSurface4* source, RE
   const RECT& from = sourceRect ? *sourceRect : sourceWhole;
   if (!m_memory) return source->Present(from);
   source->Fetch();
-  Fetch();
+  const bool keyed = (flags & DDBLT_KEYSRC) && source->m_hasSourceKey;
+  // An opaque copy over the whole surface writes every pixel without reading one: a fill
+  // waiting to be written is dropped, and written after all if the copy is refused.
+  const bool dropsFill = m_fillPending && !keyed && source != this && IsWhole(destRect);
+  if (dropsFill)
+    m_fillPending = false;
+  else
+    Fetch();
   PixelView to = ViewOf(m_memory, m_width, m_height, m_pitch, m_format);
   PixelView view = ViewOf(source->m_memory, source->m_width, source->m_height, source->m_pitch,
                           source->m_format);
   RECT whole{0, 0, m_width, m_height};
-  HRESULT hr = (flags & DDBLT_KEYSRC) && source->m_hasSourceKey
+  HRESULT hr = keyed
                    ? KeyedStretch(to, destRect ? *destRect : whole, view, from, source->m_sourceKey)
                    : StretchRect(to, destRect ? *destRect : whole, view, from);
+  if (dropsFill && hr != DD_OK) {
+    m_fillPending = true;  // refused before any pixel was written
+  }
   Changed();
   return hr;
+}
+
+bool IDirectDrawSurface4::IsWhole(const RECT* rect) const {
+  return !rect || (rect->left == 0 && rect->top == 0 && rect->right == m_width &&
+                   rect->bottom == m_height);
+}
+
+void IDirectDrawSurface4::SettleFill() {
+  if (!m_fillPending) return;
+  m_fillPending = false;
+  FillPixels(ViewOf(m_memory, m_width, m_height, m_pitch, m_format),
+             RECT{0, 0, m_width, m_height}, m_pendingFill);
 }
 
 HRESULT IDirectDrawSurface4::BltFast(DWORD x, DWORD y, IDirectDrawSurface4* source,
@@ -458,6 +488,7 @@ HRESULT IDirect3DTexture2::Load(IDirect3DTexture2* source) {
     ~ChangedAtEnd() { surface.Changed(); }
   } changed{m_surface};
   for (; to && from; to = to->m_chained.get(), from = from->m_chained.get()) {
+    to->SettleFill();
     if (to->m_width != from->m_width || to->m_height != from->m_height ||
         to->m_pitch != from->m_pitch || !to->m_memory || !from->m_memory)
       return D3DERR_TEXTURE_LOAD_FAILED;

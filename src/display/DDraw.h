@@ -356,14 +356,20 @@ class IDirectDrawSurface4 : public CDDObject {
   IDirectDrawClipper* GetClipperObject() const { return m_clipper; }
   DWORD Caps() const { return m_caps.dwCaps; }
   bool IsLocked() const { return m_lockCount > 0; }
-  uint8_t* Memory() { return m_memory; }
+  uint8_t* Memory() {
+    SettleFill();
+    return m_memory;
+  }
   const DDPIXELFORMAT& Format() const { return m_format; }
   int Width() const { return m_width; }
   int Height() const { return m_height; }
   int Pitch() const { return m_pitch; }
   // The device's copy of the pixels (owned; null: none).
   CSurfaceMirror* Mirror() const { return m_mirror.get(); }
-  void SetMirror(std::unique_ptr<CSurfaceMirror> mirror) { m_mirror = std::move(mirror); }
+  void SetMirror(std::unique_ptr<CSurfaceMirror> mirror) {
+    SettleFill();
+    m_mirror = std::move(mirror);
+  }
 
  private:
   friend class IDirectDraw4;
@@ -373,6 +379,7 @@ class IDirectDrawSurface4 : public CDDObject {
   void LastReleased() override;
   HRESULT Present(const RECT& sourceRect);
   void FillDesc(DDSURFACEDESC2* desc) const;
+  bool IsWhole(const RECT* rect) const;  // null: the whole surface
 
   IDirectDraw4* m_owner;
   int m_width;
@@ -397,7 +404,13 @@ class IDirectDrawSurface4 : public CDDObject {
   IDirect3DTexture2 m_texture{*this};
   int m_flipBuffers = 0;  // primary: back buffers of its flip chain
   std::unique_ptr<CSurfaceMirror> m_mirror;
+  // A colour fill of the whole surface not yet written: written before the memory is next used,
+  // dropped when an opaque copy covers the whole surface first.
+  bool m_fillPending = false;
+  DWORD m_pendingFill = 0;
+  void SettleFill();
   void Fetch() {
+    SettleFill();
     if (m_mirror) m_mirror->Fetch(*this);
   }
   void Changed() {

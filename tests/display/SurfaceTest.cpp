@@ -1,6 +1,7 @@
 // DirectDraw surfaces and palettes: pixel-format translation, creation, the lock protocol,
 // mip levels, clears and blits.
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "DisplayFixture.h"
@@ -249,6 +250,134 @@ TEST_F(Surfaces, ClearsFillTheLockedLevelInSoftwareAndTheSurfaceOtherwise) {
     Locked lock(s, CImage::kLockRead, 1);
     EXPECT_EQ(ReadPixel(s, 3, 3), 0xF800u);
   }
+}
+
+// A clear of the whole surface shows in whatever uses the surface next, and no more where an
+// opaque picture covering the whole surface is drawn first.
+TEST_F(Surfaces, AWholeClearShowsInEveryLaterUseUnlessAPictureCoversItAll) {
+  static constexpr uint32_t kOld = 0x111111, kClear = 0x00C0FFEE, kPicture = 0x00ABCDEF, kKey = 0x000001;
+  SelectDisplayDriver();
+  // 2 x 2, kKey at (0, 0), kPicture elsewhere; the key is its source colour key.
+  CDirectDrawSurface picture(2, 2, CPixelFormat(kFormatX8R8G8B8), 0x2);
+  {
+    Locked lock(picture, CImage::kLockWrite);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 2; ++x) WritePixel(picture, x, y, x + y == 0 ? kKey : kPicture);
+  }
+  DDCOLORKEY key{kKey, kKey};
+  ASSERT_EQ(picture.GetSurface()->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+  RECT all{0, 0, 4, 4}, corner{2, 2, 4, 4}, outside{0, 0, 9, 9};
+  using Pixels = std::vector<uint32_t>;  // 4 x 4, rows top first
+  const Pixels cleared(16, kClear);
+  Pixels pictureOverAll(16, kPicture);
+  for (int i : {0, 1, 4, 5}) pictureOverAll[i] = kKey;  // the key pixel enlarged twice
+  Pixels keyedOverAll = pictureOverAll;
+  for (int i : {0, 1, 4, 5}) keyedOverAll[i] = kClear;
+  Pixels inCorner = cleared;
+  for (int i : {10, 11, 14, 15}) inCorner[i] = kPicture;
+  inCorner[10] = kKey;
+  struct Case {
+    const char* what;
+    std::function<void(CDirectDrawSurface&)> after;  // what follows the clear
+    Pixels expect;
+  } cases[] = {
+      {"read through a lock", [](CDirectDrawSurface&) {}, cleared},
+      {"a device context's pixels",
+       [](CDirectDrawSurface& s) {
+         HDC dc = s.GetDC();
+         std::memcpy(dc->pixels + 3 * 4, &kPicture, 4);  // drawn through the context
+         s.ReleaseDC(dc);
+       },
+       [&] {
+         Pixels p = cleared;
+         p[3] = kPicture;
+         return p;
+       }()},
+      {"a picture in a corner",
+       [&](CDirectDrawSurface& s) {
+         ASSERT_EQ(s.GetSurface()->Blt(&corner, picture.GetSurface(), nullptr, DDBLT_WAIT, nullptr),
+                   DD_OK);
+       },
+       inCorner},
+      {"a keyed picture over it all",
+       [&](CDirectDrawSurface& s) {
+         ASSERT_EQ(s.GetSurface()->Blt(nullptr, picture.GetSurface(), nullptr,
+                                       DDBLT_KEYSRC | DDBLT_WAIT, nullptr),
+                   DD_OK);
+       },
+       keyedOverAll},
+      {"an opaque picture over it all",
+       [&](CDirectDrawSurface& s) {
+         ASSERT_EQ(s.GetSurface()->Blt(&all, picture.GetSurface(), nullptr, DDBLT_WAIT, nullptr),
+                   DD_OK);
+       },
+       pictureOverAll},
+      {"a picture refused for its rectangle",
+       [&](CDirectDrawSurface& s) {
+         ASSERT_EQ(s.GetSurface()->Blt(nullptr, picture.GetSurface(), &outside, DDBLT_WAIT, nullptr),
+                   DDERR_INVALIDRECT);
+       },
+       cleared},
+  };
+  for (const Case& c : cases) {
+    CDirectDrawSurface s(4, 4, CPixelFormat(kFormatX8R8G8B8), 0x2);
+    {
+      Locked lock(s, CImage::kLockWrite);
+      for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) WritePixel(s, x, y, kOld);
+    }
+    Clear(s, CColor(kClear));
+    c.after(s);
+    Locked lock(s, CImage::kLockRead);
+    Pixels seen;
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x) seen.push_back(ReadPixel(s, x, y));
+    EXPECT_EQ(seen, c.expect) << c.what;
+  }
+
+  // Copied whole to another surface, the clear is what the other surface gets.
+  CDirectDrawSurface source(4, 4, CPixelFormat(kFormatX8R8G8B8), 0x2), copy(4, 4,
+                            CPixelFormat(kFormatX8R8G8B8), 0x2);
+  Clear(source, CColor(kClear));
+  Blit(copy, source, DDBLT_WAIT);
+  {
+    Locked lock(copy, CImage::kLockRead);
+    EXPECT_EQ(ReadPixel(copy, 0, 0), kClear);
+    EXPECT_EQ(ReadPixel(copy, 3, 3), kClear);
+  }
+
+  // Cleared while its memory is held, the surface keeps what is written there afterwards.
+  CDirectDrawSurface held(4, 4, CPixelFormat(kFormatX8R8G8B8), 0x2);
+  DDSURFACEDESC2 desc;
+  ASSERT_EQ(held.GetSurface()->Lock(nullptr, &desc, 0, nullptr), DD_OK);
+  DDBLTFX fx;
+  fx.dwFillColor = kClear;
+  ASSERT_EQ(held.GetSurface()->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
+  static_cast<uint32_t*>(desc.lpSurface)[0] = kPicture;
+  ASSERT_EQ(held.GetSurface()->Unlock(nullptr), DD_OK);
+  Locked lock(held, CImage::kLockRead);
+  EXPECT_EQ(ReadPixel(held, 0, 0), kPicture);
+  EXPECT_EQ(ReadPixel(held, 1, 0), kClear);
+}
+
+// The window presents a cleared back buffer as cleared, and a back buffer covered by a picture
+// as the picture.
+TEST_F(Surfaces, TheWindowPresentsAClearAndAPictureOverAClear) {
+  CDirectDrawWindow& w = OpenWindow(640, 480, kFormatX8R8G8B8, 0);
+  CDirectDrawSurface picture(64, 48, CPixelFormat(kFormatX8R8G8B8), 0x2);
+  Clear(picture, CColor(0x00ABCDEF));
+  Clear(BackBufferSurface, CColor(0xFF0000FF));
+  w.Flip();
+  EXPECT_EQ(display->LastFrame().Pixel(0, 0), 0x0000FFu);
+  EXPECT_EQ(display->LastFrame().Pixel(639, 479), 0x0000FFu);
+  Clear(BackBufferSurface, CColor(0xFFFF0000));
+  Blit(BackBufferSurface, picture, DDBLT_WAIT);
+  w.Flip();
+  EXPECT_EQ(display->LastFrame().Pixel(0, 0), 0xABCDEFu);
+  EXPECT_EQ(display->LastFrame().Pixel(639, 479), 0xABCDEFu);
+  Clear(BackBufferSurface, CColor(0xFF00FF00));
+  w.Flip();
+  EXPECT_EQ(display->LastFrame().Pixel(320, 240), 0x00FF00u);
 }
 
 TEST_F(Surfaces, RectangleClearUsesInclusiveBoundsAndIsClippedToTheSurface) {
