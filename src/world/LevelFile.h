@@ -86,6 +86,11 @@ template <typename T>
 bool LevelFile::Fixed(FileHandle file, T& value) {
   LevelFileImage* image = LevelFileImage::Of(file);
   if (!image) return ReadFromFile(file, &value, sizeof(T));
+  if (image->Left() >= static_cast<int>(sizeof(T))) {  // a copy of a known size, inline
+    std::memcpy(&value, image->m_bytes.get() + image->m_at, sizeof(T));
+    image->m_at += static_cast<int>(sizeof(T));
+    return true;
+  }
   return image->Read(&value, sizeof(T)) == sizeof(T);
 }
 
