@@ -47,12 +47,24 @@ bool CScene::Create(CDecor* decor, const char* name, const char* scriptFile, flo
   return true;
 }
 
-bool CScene::AddItem(std::unique_ptr<ItemRecord> record) {
-  if (!record) {
+ItemRecord* CScene::RecordSlot(size_t expected) {
+  if (m_recordRoom == 0) {
+    const size_t count = std::clamp<size_t>(expected, 1, kRecordBlock);
+    m_recordBlocks.emplace_back(new ItemRecord[count]);
+    m_nextRecord = m_recordBlocks.back().get();
+    m_recordRoom = count;
+  }
+  return m_nextRecord;
+}
+
+bool CScene::AddItem(ItemRecord* record) {
+  if (!record || record != m_nextRecord || m_recordRoom == 0) {
     LogMessage("Erreur( CScene \\ AddItem ):Pointeur d'item invalide !\n");
     return false;
   }
-  m_records.push_back(std::move(record));
+  m_records.push_back(record);
+  ++m_nextRecord;
+  --m_recordRoom;
   return true;
 }
 
@@ -199,6 +211,9 @@ void CScene::Release() {
     record->payload = nullptr;
   }
   m_records.clear();
+  m_recordBlocks.clear();
+  m_nextRecord = nullptr;
+  m_recordRoom = 0;
   m_dropped.clear();
 }
 
@@ -558,16 +573,17 @@ bool CSceneLoader::Create(FileHandle file, std::string& name, CScene*& scene, CD
   read->ReserveItems(static_cast<size_t>(count));  // bounded by the bytes left
   for (int32_t i = 0; i < count; ++i) {
     if (decor) decor->UpdateSounds();
-    std::unique_ptr<ItemRecord> record(new ItemRecord);  // not zeroed first: no need
+    ItemRecord* record = read->RecordSlot(static_cast<size_t>(count - i));
     bool resumable = false;
     DroppedItemRecord dropped;
-    if (!CItem::Create(file, record.get(), &resumable, &dropped)) {
+    if (!CItem::Create(file, record, &resumable, &dropped)) {
       LogMessage("Erreur( CSceneLoader \\ Create ):Erreur lecture item !\n");
+      *record = ItemRecord();  // the slot serves the next record
       if (!resumable) return false;
       read->AddDroppedItem(std::move(dropped));
       continue;
     }
-    if (!read->AddItem(std::move(record))) {
+    if (!read->AddItem(record)) {
       LogMessage("Erreur( CScene \\ Create ):Erreur ajout item -> scene !\n");
       return false;
     }

@@ -61,8 +61,12 @@ class CScene : public CScriptedObject {
   virtual void GetCameraOrientation(CQuaternion& orientation);
   void GetCamera(CQuaternion& orientation, C3DVector& position, float& fov);
 
-  // Takes the record; false, logged, for null.
-  bool AddItem(std::unique_ptr<ItemRecord> record);
+  // An empty record held by the scene, to be read in place and kept with AddItem; the same one
+  // is given again until it is kept. Records come in blocks of up to `expected` records (at
+  // most kRecordBlock), so that a scene's records take few allocations.
+  ItemRecord* RecordSlot(size_t expected);
+  // Keeps the record last given by RecordSlot; false, logged, for any other.
+  bool AddItem(ItemRecord* record);
   // Room for that many more records, so that adding them does not grow the list step by step.
   void ReserveItems(size_t count) { m_records.reserve(m_records.size() + count); }
   // The item records the level file held that the reading dropped, in file order.
@@ -93,7 +97,7 @@ class CScene : public CScriptedObject {
   CSoundManagerEx* GetSoundManager() const { return m_soundManager; }
   CSceneAmbience& GetAmbience() { return m_ambience; }
   std::map<std::string, std::string>& SceneSoundNames() { return m_sceneSoundNames; }
-  const std::vector<std::unique_ptr<ItemRecord>>& GetRecords() const { return m_records; }
+  const std::vector<ItemRecord*>& GetRecords() const { return m_records; }
   const std::vector<CSpwItem*>& GetSprites() const { return m_sprites; }
   const std::vector<CItem*>& GetItems() const { return m_items; }
   const std::map<std::string, CViewItem*>& GetViews() const { return m_views; }
@@ -116,7 +120,11 @@ class CScene : public CScriptedObject {
   void FollowFocusReset();
   bool HasPanoramaBackground() const;
 
-  std::vector<std::unique_ptr<ItemRecord>> m_records;
+  static constexpr size_t kRecordBlock = 128;
+  std::vector<std::unique_ptr<ItemRecord[]>> m_recordBlocks;
+  ItemRecord* m_nextRecord = nullptr;  // the slot RecordSlot gives, in the last block
+  size_t m_recordRoom = 0;             // the slots left in the last block, m_nextRecord's on
+  std::vector<ItemRecord*> m_records;  // the kept records, in file order
   std::vector<DroppedItemRecord> m_dropped;
   std::vector<CSpwItem*> m_sprites;
   std::vector<CItem*> m_items;
