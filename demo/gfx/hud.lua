@@ -5,14 +5,12 @@
 -- area's background along the bottom, the back-to-game button at the bottom right. Every file
 -- is in the one folder "Spr": the HUD's names that spell it "SPR" or "spr" find it in any case.
 
--- Ten frames, the digits 0 to 9 drawn in gfx/glyphs/digit-N.txt (12 x 18), or the small ones
--- of gfx/glyphs/digit-small-N.txt (8 x 12), light on dark.
-local function digits(x, y, small)
+-- Ten frames, the digits 0 to 9 drawn in gfx/glyphs/digit-N.txt, light on dark.
+local function digits(x, y)
   local frames = {}
-  local name = small and "gfx/glyphs/digit-small-" or "gfx/glyphs/digit-"
   for d = 0, 9 do
     frames[d + 1] = {
-      kind = "glyph", glyph = name .. d .. ".txt",
+      kind = "glyph", glyph = "gfx/glyphs/digit-" .. d .. ".txt",
       outline = 0xFFF8E8A0, fill = 0xFF1A1A20, at = {x, y},
     }
   end
@@ -70,12 +68,12 @@ files = {
   -- The capsule speed: its box and the needle's positions.
   {file = "Spr\\I_Atelier_vitesse_fond.SPR", kind = "spr", frames = panel(66, 87, 0xFF404060, 574, 276)},
   {file = "Spr\\I_Atelier_vitesse_aiguille.SPR", kind = "spr", frames = needle},
-  -- The money: its box, the size of its cell, and four small digits inside it.
-  {file = "Spr\\I_Argent.spr", kind = "spr", frames = panel(42, 55, 0xFF5A4A30, 574, 276)},
-  {file = "Spr\\I_Argent1.spr", kind = "spr", frames = digits(577, 282, true)},
-  {file = "Spr\\I_Argent2.spr", kind = "spr", frames = digits(586, 282, true)},
-  {file = "Spr\\I_Argent3.spr", kind = "spr", frames = digits(595, 282, true)},
-  {file = "Spr\\I_Argent4.spr", kind = "spr", frames = digits(604, 282, true)},
+  -- The money: its box and four digits.
+  {file = "Spr\\I_Argent.spr", kind = "spr", frames = panel(66, 87, 0xFF5A4A30, 574, 276)},
+  {file = "Spr\\I_Argent1.spr", kind = "spr", frames = digits(585, 284)},
+  {file = "Spr\\I_Argent2.spr", kind = "spr", frames = digits(597, 284)},
+  {file = "Spr\\I_Argent3.spr", kind = "spr", frames = digits(609, 284)},
+  {file = "Spr\\I_Argent4.spr", kind = "spr", frames = digits(621, 284)},
   -- The QI: its box (normal, highlighted) and three digits.
   {
     file = "Spr\\I_Atelier_QI.SPR", kind = "spr",

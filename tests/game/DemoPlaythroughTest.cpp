@@ -332,7 +332,7 @@ void DemoPlaythrough::PlayToTheSave() {
   // The keeper's room: its 42 coins counted in after the rope's purchase; the shell named on
   // the info line, taken, and the chest's objects; the workshop buckles two straps.
   EXPECT_EQ(CMainInterface::Get()->GetArgent(), 62);
-  Play(From().MoveTo({580, 365}, 300), 5);
+  Play(From().MoveTo({205, 280}, 300), 5);
   EXPECT_EQ(Info(), "La radio");
   Play(From().MoveTo({195, 397}, 300), 5);
   EXPECT_EQ(Info(), "Un coquillage");
