@@ -232,6 +232,10 @@ class DemoPlaythrough : public demotest::SoundDemoTest {
 };
 
 void DemoPlaythrough::PlayToTheSave() {
+  // This process's stages have their own stored file; the load's process compares the rest.
+  std::string stored = PLAYTHROUGH_FRAMES;
+  stored.replace(stored.rfind(".txt"), 4, "ToTheSave.txt");
+  stages.StoreIn(stored, "1-");
   ASSERT_TRUE(CreateEngine(exe));
   CCore* core = CCore::GetInstance();
   CGameCore* game = CGameCore::Get();
@@ -454,10 +458,12 @@ void DemoPlaythrough::PlayToTheSave() {
   demotest::WriteText(SavedStateFile(), demotest::GameState());
   DestroyEngine();
   ExpectNoClippedSample();
+  EXPECT_TRUE(stages.FramesAsStored());
 }
 
 TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
   ASSERT_TRUE(demotest::InAProcessOfItsOwn([this] { PlayToTheSave(); }));
+  stages.StoreIn(PLAYTHROUGH_FRAMES, "2-");
   const std::string firstLog = Log();
   const std::string saved = demotest::ReadText(SavedStateFile());
   ASSERT_NE(saved.find("scene Radio\n"), std::string::npos) << saved;

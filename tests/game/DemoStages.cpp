@@ -117,6 +117,14 @@ CStageWatch::CStageWatch(std::string storedFile)
 
 CStageWatch::~CStageWatch() { CpuFeatureFlags = m_features; }
 
+void CStageWatch::StoreIn(std::string storedFile, std::string picturePrefix) {
+  m_storedFile = std::move(storedFile);
+  m_picturePrefix = std::move(picturePrefix);
+  m_stages.clear();
+  m_screen.clear();
+  m_passes = 0;
+}
+
 bool CStageWatch::StandsStill() const {
   CCore* core = CCore::PeekInstance();
   CInterface* ui = core ? core->GetCurInterface() : nullptr;
@@ -152,7 +160,7 @@ void CStageWatch::Look(const std::string& screen) {
   m_stages.push_back({screen, HashPixels(frame)});
   if (!m_updateFolder.empty()) {
     std::filesystem::create_directories(m_updateFolder);
-    host::WritePng(m_updateFolder + "/" + PictureName(m_stages.size() - 1, screen), frame.data(),
+    host::WritePng(m_updateFolder + "/" + m_picturePrefix + PictureName(m_stages.size() - 1, screen), frame.data(),
                    gw, gh, gw * 4);
   }
   // Told at once: a playthrough that stops further on still names the cells.

@@ -37,6 +37,10 @@ class CStageWatch {
   // Run after each frame of the game.
   void AfterFrame();
 
+  // From now on the stages are compared with those of storedFile (and written under its name
+  // in the update mode), counted from the first again, their pictures named with the prefix.
+  void StoreIn(std::string storedFile, std::string picturePrefix);
+
   // The stages came in the stored order with the stored frames; in the update mode the stages
   // are written and this passes.
   ::testing::AssertionResult FramesAsStored() const;
@@ -52,6 +56,7 @@ class CStageWatch {
 
   std::unique_ptr<Vorngen::CCoreSaveServices> m_fixedDay;
   std::string m_storedFile;
+  std::string m_picturePrefix;
   std::string m_updateFolder;
   uint32_t m_features;
   std::vector<Stage> m_stages;
