@@ -189,7 +189,7 @@ TEST_F(DemoSoundLevels, TheRadiosVoicesStandOutOverTheMusic) {
 TEST_F(DemoSoundLevels, TheComicStripsVoiceOverStandsOutOverItsMusic) {
   ASSERT_NO_FATAL_FAILURE(StartIn("Salle"));
   const size_t from = mixed.size();
-  ASSERT_NO_FATAL_FAILURE(Clicks({{580, 170}}));  // the comic strip on the wall
+  ASSERT_NO_FATAL_FAILURE(Clicks({{325, 145}}));  // the comic strip on the wall
   // The two timed panels over the strip's track, the music given way and the wind.
   Pass(25 * 2);
   const size_t tune = mixed.size();

@@ -30,26 +30,6 @@ using namespace Vorngen;
 // AVX2 or the 3DNow! forms, so that the frames do not depend on the machine.
 constexpr uint32_t kFrameFeatures = 0x06808011;
 
-// Stages (the screen after that one) whose frames show an animation that stood still under a
-// movie, and so whose phase hangs on how many frames the movie lasted: only their screens are
-// compared. An entry that no stage matches is reported.
-struct Unsteady {
-  const char* after;
-  const char* screen;
-};
-const Unsteady kUnsteadyFrames[] = {
-    {"Credits", "HUD Lanterne"},  // the lamp room's flickering lamp
-};
-
-// The entry of kUnsteadyFrames that stage i of the stages is, -1 for none.
-int UnsteadyEntry(const std::vector<CStageWatch::Stage>& stages, size_t i) {
-  for (size_t u = 0; u < std::size(kUnsteadyFrames); ++u)
-    if (i > 0 && i < stages.size() && stages[i - 1].screen == kUnsteadyFrames[u].after &&
-        stages[i].screen == kUnsteadyFrames[u].screen)
-      return static_cast<int>(u);
-  return -1;
-}
-
 // The core's save services on one evening, with a French keyboard: the saves' dates are in the
 // load page's list.
 class CFixedDaySaveServices : public CCoreSaveServices {
@@ -181,30 +161,20 @@ void CStageWatch::Look(const std::string& screen) {
     for (std::string line; std::getline(stored, line) && !line.empty() && line[0] == '#';)
       out << line << "\n";
     for (size_t i = 0; i < m_stages.size(); ++i)
-      out << m_stages[i].screen << "\t"
-          << (UnsteadyEntry(m_stages, i) < 0 ? Hex(m_stages[i].hash) : "-") << "\n";
+      out << m_stages[i].screen << "\t" << Hex(m_stages[i].hash) << "\n";
     return out ? ::testing::AssertionSuccess() << "written to " << file
                : ::testing::AssertionFailure() << "cannot write " << file;
   }
   const std::vector<Stage> stored = ReadStages(m_storedFile);
   std::ostringstream differences;
-  std::vector<bool> matched(std::size(kUnsteadyFrames));
   for (size_t i = 0; i < std::max(stored.size(), m_stages.size()); ++i) {
-    const int entry = UnsteadyEntry(m_stages, i);
-    if (entry >= 0) matched[static_cast<size_t>(entry)] = true;
-    const bool screenOnly = entry >= 0;
-    const auto text = [screenOnly](const std::vector<Stage>& stages, size_t i) {
-      if (i >= stages.size()) return std::string("-");
-      return stages[i].screen + (screenOnly ? "" : " " + Hex(stages[i].hash));
+    const auto text = [](const std::vector<Stage>& stages, size_t i) {
+      return i < stages.size() ? stages[i].screen + " " + Hex(stages[i].hash) : std::string("-");
     };
     if (text(stored, i) != text(m_stages, i))
       differences << "\n  stage " << i + 1 << ": stored " << text(stored, i) << ", now "
                   << text(m_stages, i);
   }
-  for (size_t u = 0; u < std::size(kUnsteadyFrames); ++u)
-    if (!matched[u])
-      differences << "\n  no stage " << kUnsteadyFrames[u].screen << " after "
-                  << kUnsteadyFrames[u].after << ": take it out of kUnsteadyFrames";
   if (differences.str().empty())
     return ::testing::AssertionSuccess() << m_stages.size() << " stages as stored";
   return ::testing::AssertionFailure()

@@ -102,8 +102,8 @@ TEST(SaveTool, DumpEscapesNamesAsItEscapesValues) {
   EXPECT_EQ(out.substr(out.size() - records.size()), records);
 }
 
-// The tool reads records as the engine does: script blocks are read past, and a save the
-// engine refuses is refused with its reason.
+// The tool reads records as the engine does: a script block's tagged values in order (a table
+// mark, a text, a number), and a save the engine refuses is refused with its reason.
 TEST(SaveTool, DumpRefusesWhatTheEngineRefusesWithTheReason) {
   testsupport::TempDir dir;
   const std::vector<uint8_t> block = {'t', 's', 3, 0, 0, 0, 'a', 'b', 'c', 'n', 0, 0, 0x80, 0x3F};
@@ -115,6 +115,9 @@ TEST(SaveTool, DumpRefusesWhatTheEngineRefusesWithTheReason) {
   ASSERT_TRUE(authoring::WriteSaveFile(path, content));
   ASSERT_EQ(RunSaveTool("dump " + path, dir), 0);
   EXPECT_NE(dir.Read("out.txt").find("record 2: script block, 14 bytes\n"
+                                     "  table\n"
+                                     "  text \"abc\"\n"
+                                     "  number 1\n"
                                      "record 3: inventory Cle\n"),
             std::string::npos)
       << dir.Read("out.txt");
