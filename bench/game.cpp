@@ -244,44 +244,66 @@ void BM_FrameOfTheSampleGame(benchmark::State& state) {
                       : std::string(core->GetCurSceneName()) + ", presented");
 }
 
+// A bare SDL present: a window on the headless driver, SDL's software renderer and a streaming
+// x8r8g8b8 texture, into which each present copies the same frame before presenting it.
+class BareSdlPresenter {
+ public:
+  BareSdlPresenter(int width, int height) : m_width(width), m_height(height) {
+    HeadlessSdl();
+    m_video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    m_window = m_video ? SDL_CreateWindow("", 0, 0, width, height, 0) : nullptr;
+    m_renderer = m_window ? SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+    m_texture = m_renderer ? SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB888,
+                                               SDL_TEXTUREACCESS_STREAMING, width, height)
+                           : nullptr;
+    m_frame.resize(static_cast<size_t>(width) * height);
+    for (size_t i = 0; i < m_frame.size(); ++i) m_frame[i] = static_cast<uint32_t>(i * 2654435761u);
+  }
+  ~BareSdlPresenter() {
+    if (m_texture) SDL_DestroyTexture(m_texture);
+    if (m_renderer) SDL_DestroyRenderer(m_renderer);
+    if (m_window) SDL_DestroyWindow(m_window);
+    if (m_video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  BareSdlPresenter(const BareSdlPresenter&) = delete;
+  BareSdlPresenter& operator=(const BareSdlPresenter&) = delete;
+  bool Ok() const { return m_texture != nullptr; }
+  void Present() {
+    void* pixels = nullptr;
+    int pitch = 0;
+    SDL_LockTexture(m_texture, nullptr, &pixels, &pitch);
+    for (int y = 0; y < m_height; ++y)
+      std::memcpy(static_cast<uint8_t*>(pixels) + y * pitch, &m_frame[y * m_width], m_width * 4);
+    SDL_UnlockTexture(m_texture);
+    SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
+    SDL_RenderPresent(m_renderer);
+    benchmark::DoNotOptimize(pixels);
+  }
+
+ private:
+  int m_width, m_height;
+  bool m_video = false;
+  SDL_Window* m_window = nullptr;
+  SDL_Renderer* m_renderer = nullptr;
+  SDL_Texture* m_texture = nullptr;
+  std::vector<uint32_t> m_frame;
+};
+
 // The reference: one 1024 x 768 x8r8g8b8 frame presented by SDL alone, as the display presents
 // a new frame.
 void BM_BareSdlPresent(benchmark::State& state) {
-  HeadlessSdl();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    state.SkipWithError(SDL_GetError());
-    return;
-  }
-  SDL_Window* window = SDL_CreateWindow("", 0, 0, kWidth, kHeight, 0);
-  SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
-  SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
-                                                      SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight)
-                                  : nullptr;
-  std::vector<uint32_t> frame(kWidth * kHeight);
-  for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint32_t>(i * 2654435761u);
-  if (!texture) state.SkipWithError(SDL_GetError());
+  BareSdlPresenter bare(kWidth, kHeight);
+  if (!bare.Ok()) state.SkipWithError(SDL_GetError());
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    if (!texture) break;
-    void* pixels = nullptr;
-    int pitch = 0;
-    SDL_LockTexture(texture, nullptr, &pixels, &pitch);
-    for (int y = 0; y < kHeight; ++y)
-      std::memcpy(static_cast<uint8_t*>(pixels) + y * pitch, &frame[y * kWidth], kWidth * 4);
-    SDL_UnlockTexture(texture);
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-    SDL_RenderPresent(renderer);
-    benchmark::DoNotOptimize(pixels);
+    if (!bare.Ok()) break;
+    bare.Present();
   }
   const double each =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
       double(std::max<benchmark::IterationCount>(state.iterations(), 1));
   state.counters["% of 16.7 ms"] = 100.0 * each / 16.7e-3;
   state.SetLabel("reference: a bare SDL present of 1024 x 768");
-  if (texture) SDL_DestroyTexture(texture);
-  if (renderer) SDL_DestroyRenderer(renderer);
-  if (window) SDL_DestroyWindow(window);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 // The sample game as the program runs it at its default 640 x 480, standing on its main menu:
@@ -326,33 +348,14 @@ void BM_IdleOnTheMainMenu(benchmark::State& state) {
 // locked and filled, copied to the window and presented through SDL's software renderer on the
 // same driver, then sleep until the next sixtieth of a second).
 void BM_BareSdlPresentAt60Hz(benchmark::State& state) {
-  constexpr int kW = 640, kH = 480;
-  HeadlessSdl();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    state.SkipWithError(SDL_GetError());
-    return;
-  }
-  SDL_Window* window = SDL_CreateWindow("", 0, 0, kW, kH, 0);
-  SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
-  SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
-                                                      SDL_TEXTUREACCESS_STREAMING, kW, kH)
-                                  : nullptr;
-  std::vector<uint32_t> frame(kW * kH);
-  for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint32_t>(i * 2654435761u);
-  if (!texture) state.SkipWithError(SDL_GetError());
+  BareSdlPresenter bare(640, 480);
+  if (!bare.Ok()) state.SkipWithError(SDL_GetError());
   double cpu = 0.0, wall = 0.0;
   for (auto _ : state) {
-    if (!texture) break;
+    if (!bare.Ok()) break;
     const double cpu0 = Seconds(CLOCK_PROCESS_CPUTIME_ID), wall0 = Seconds(CLOCK_MONOTONIC);
     for (int n = 1; Seconds(CLOCK_MONOTONIC) - wall0 < kIdleSeconds; ++n) {
-      void* pixels = nullptr;
-      int pitch = 0;
-      SDL_LockTexture(texture, nullptr, &pixels, &pitch);
-      for (int y = 0; y < kH; ++y)
-        std::memcpy(static_cast<uint8_t*>(pixels) + y * pitch, &frame[y * kW], kW * 4);
-      SDL_UnlockTexture(texture);
-      SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-      SDL_RenderPresent(renderer);
+      bare.Present();
       const double next = wall0 + n * kEngineTaskPeriod - Seconds(CLOCK_MONOTONIC);
       if (next > 0) std::this_thread::sleep_for(std::chrono::duration<double>(next));
     }
@@ -361,10 +364,6 @@ void BM_BareSdlPresentAt60Hz(benchmark::State& state) {
   }
   state.counters["% of a core"] = wall > 0 ? 100.0 * cpu / wall : 0.0;
   state.SetLabel("reference: a bare SDL present of 640 x 480, 60 a second");
-  if (texture) SDL_DestroyTexture(texture);
-  if (renderer) SDL_DestroyRenderer(renderer);
-  if (window) SDL_DestroyWindow(window);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 BENCHMARK(BM_FrameOfTheSampleGame)

@@ -26,12 +26,12 @@
 #include "game/DemoGameState.h"
 #include "game/DemoRecording.h"
 #include "game/DemoStages.h"
-#include "game/PolygonesShapes.h"
 #include "game/GameCore.h"
 #include "game/HudCells.h"
 #include "game/Inventory.h"
 #include "game/Journal.h"
 #include "game/MainInterface.h"
+#include "game/PolygonesShapes.h"
 #include "game/screens/BalanceScreen.h"
 #include "game/screens/ClavierScreen.h"
 #include "game/screens/CreditsScreen.h"
@@ -42,8 +42,8 @@
 #include "script/ScriptFunction.h"
 #include "script/ScriptManager.h"
 #include "ui/LayoutCell.h"
-#include "ui/items/TxtItem.h"
 #include "ui/items/LinkTextItem.h"
+#include "ui/items/TxtItem.h"
 #include "world/Scene.h"
 
 namespace {
@@ -417,15 +417,7 @@ void DemoPlaythrough::PlayToTheSave() {
   // the answer chosen in the multiple-choice area.
   Play(From().Click({205, 280}));
   WaitForScene("Radio");
-  CMainInterface* hud = CMainInterface::Get();
-  const auto line = [&](size_t index) -> Point {
-    auto* links = dynamic_cast<CLinkTextItem*>(hud->GetDialogueArea(2)->GetItem());
-    if (!links || index >= links->GetLinks().size()) return {-1, -1};
-    const CLinkTextItem::Link& link = links->GetLinks()[index];
-    return {static_cast<int>(links->GetX() * 640) + (link.left + link.right) / 2,
-            static_cast<int>(links->GetY() * 480) + (link.top + link.bottom) / 2 -
-                links->GetScrollOffset()};
-  };
+  const auto line = demotest::DialogueLine;
   const Point aside{100, 120};
   Play(From().Click({320, 250}), 10);
   Play(From().Click(line(0)).Click(aside, 800).Click(aside, 800).Click(aside, 800), 10);

@@ -22,6 +22,8 @@
 #include "core/HeadlessEngineFixture.h"
 #include "core/save/InputRecorder.h"
 #include "game/DrawnRects.h"
+#include "game/HudCells.h"
+#include "game/MainInterface.h"
 #include "game/screens/MsgBoxScreen.h"
 #include "platform/Task.h"
 #include "script/ScriptManager.h"
@@ -32,6 +34,7 @@
 #include "ui/LayoutCell.h"
 #include "ui/SprItem.h"
 #include "ui/items/ButtonItem.h"
+#include "ui/items/LinkTextItem.h"
 #include "ui/items/TxtItem.h"
 
 namespace demotest {
@@ -40,6 +43,18 @@ namespace demotest {
 struct Point {
   int x, y;
 };
+
+// The middle of line `index` of the HUD's multiple-choice area as it stands scrolled, (-1, -1)
+// when the area shows no such line.
+inline Point DialogueLine(size_t index) {
+  using namespace Vorngen;
+  auto* links = dynamic_cast<CLinkTextItem*>(CMainInterface::Get()->GetDialogueArea(2)->GetItem());
+  if (!links || index >= links->GetLinks().size()) return {-1, -1};
+  const CLinkTextItem::Link& link = links->GetLinks()[index];
+  return {static_cast<int>(links->GetX() * 640) + (link.left + link.right) / 2,
+          static_cast<int>(links->GetY() * 480) + (link.top + link.bottom) / 2 -
+              links->GetScrollOffset()};
+}
 
 class DemoRecording {
  public:

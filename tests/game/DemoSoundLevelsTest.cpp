@@ -144,15 +144,7 @@ TEST_F(DemoSoundLevels, TheFoghornsTonesOverTheMusicLeaveHeadroom) {
 TEST_F(DemoSoundLevels, TheRadiosVoicesStandOutOverTheMusic) {
   ASSERT_NO_FATAL_FAILURE(StartIn("Radio"));
   const size_t from = mixed.size();
-  CMainInterface* hud = CMainInterface::Get();
-  const auto line = [&](size_t index) -> Point {
-    auto* links = dynamic_cast<CLinkTextItem*>(hud->GetDialogueArea(2)->GetItem());
-    if (!links || index >= links->GetLinks().size()) return {-1, -1};
-    const CLinkTextItem::Link& link = links->GetLinks()[index];
-    return {static_cast<int>(links->GetX() * 640) + (link.left + link.right) / 2,
-            static_cast<int>(links->GetY() * 480) + (link.top + link.bottom) / 2 -
-                links->GetScrollOffset()};
-  };
+  const auto line = demotest::DialogueLine;
   ASSERT_NO_FATAL_FAILURE(Clicks({{320, 250}}));  // the radio set calls the station
   Pass(50);
   // What is heard under the voices, the music given way and the wind, while the subjects wait

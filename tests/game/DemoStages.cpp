@@ -140,8 +140,9 @@ void CStageWatch::Look(const std::string& screen) {
   m_stages.push_back({screen, HashPixels(frame)});
   if (!m_updateFolder.empty()) {
     std::filesystem::create_directories(m_updateFolder);
-    host::WritePng(m_updateFolder + "/" + m_picturePrefix + PictureName(m_stages.size() - 1, screen), frame.data(),
-                   gw, gh, gw * 4);
+    host::WritePng(
+        m_updateFolder + "/" + m_picturePrefix + PictureName(m_stages.size() - 1, screen),
+        frame.data(), gw, gh, gw * 4);
   }
   // Told at once: a playthrough that stops further on still names the cells.
   const ::testing::AssertionResult shown = demotest::ShownAsClicked();

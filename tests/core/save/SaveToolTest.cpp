@@ -36,7 +36,7 @@ TEST(SaveTool, DumpPrintsHeaderThumbnailAndRecords) {
                      SaveRecordContent::Boolean("Porte", true), SaveRecordContent::Inventory("Cle"),
                      // The game's journal: one text entry, page 1 of 2.
                      SaveRecordContent::Raw(6, {1, 0, 0, 0, 0, 0, 0, 0, 0xB9, 0x0B, 0, 0, 0, 0,
-                                                0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0})};
+                                                0, 0, 0, 0, 0, 0, 1, 0, 0,    0,    2, 0, 0, 0})};
   const std::string path = (dir.Path() / "Save.001").string();
   ASSERT_TRUE(authoring::WriteSaveFile(path, content));
   ASSERT_EQ(RunSaveTool("dump " + path, dir), 0);
