@@ -565,6 +565,14 @@ TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
   ASSERT_TRUE(PassUntil([&] { return Menu() != nullptr; })) << Log();
   for (int i = 0; i < 10; ++i) Pass();
 
+  // The options page, looked at (its checks and its picture) and left by its back button.
+  Play(From().Click(MenuCell("Options")));
+  ASSERT_TRUE(PassUntil([&] { return Menu() && Menu()->GetPage() == 3; })) << Log();
+  for (int i = 0; i < 10; ++i) Pass();
+  Play(From().Click(MenuCell("Retour")));
+  ASSERT_TRUE(PassUntil([&] { return Menu() && Menu()->GetPage() == 1; })) << Log();
+  for (int i = 0; i < 10; ++i) Pass();
+
   // Quit from the menu, answering yes.
   {
     coretest::CExitRecorder exit;
