@@ -41,6 +41,7 @@ sources = {
   "snd/comics.lua",   -- the comic strip's track
   "gfx/gallery.lua",  -- the media gallery's background, frames and thumbnails
   "lvl/panoramas.lua", -- the panoramas' places, their textures and their rendered faces
+  "lvl/rooms.lua",    -- the fixed-view rooms' places, their textures and their rendered views
   "gfx/quality.lua",  -- the pictures of the high quality
 }
 
@@ -585,6 +586,25 @@ install = {
   "Db\\pano_lanterne.db",
   "Db\\pano_quai.db",
   "Pan\\quai.jp6",
+  "tga\\piece_platre.tga",
+  "tga\\piece_lambris.tga",
+  "tga\\piece_plancher.tga",
+  "tga\\piece_bois.tga",
+  "tga\\piece_porte.tga",
+  "tga\\piece_caisse.tga",
+  "tga\\piece_tonneau.tga",
+  "tga\\piece_pierre.tga",
+  "tga\\piece_moellons.tga",
+  "tga\\piece_stele.tga",
+  "tga\\piece_terre.tga",
+  "tga\\piece_papier.tga",
+  "tga\\piece_liege.tga",
+  "tga\\piece_tapis.tga",
+  "Db\\piece_salle.db",
+  "Db\\piece_entree.db",
+  "Db\\piece_cave.db",
+  "Db\\piece_radio.db",
+  "Db\\piece_escalier.db",
 }
 
 -- The files of the patch, each in place of the file of the same name.

@@ -10,8 +10,10 @@
 #include "HeadlessEngineFixture.h"
 #include "Startup.h"
 #include "authoring/CoreRootWriter.h"
+#include "authoring/DemoRecipes.h"
 #include "core/Core.h"
 #include "display/InputState.h"
+#include "host/Jpeg.h"
 #include "platform/Task.h"
 #include "support/FakeClock.h"
 #include "ui/LayoutCell.h"
@@ -117,40 +119,44 @@ TEST_F(DemoCursors, PanoramaRegionsAndRoomZonesChooseTheirCursors) {
   DestroyEngine();
 }
 
-// Each room shows its picture over the whole screen, its zones drawn where they are (the
-// window's panes, the doorway, the steps and the floor of the way back), with no error logged.
-TEST_F(DemoCursors, EachRoomShowsItsPictureUnderItsZones) {
+// Each room shows its picture over the whole screen: at points all over it (off the HUD's boxes
+// on the right and the shell on the first room's floor), the screen is the room's picture as the
+// demo makes it; no error is logged.
+TEST_F(DemoCursors, EachRoomShowsItsPictureOverTheScreen) {
+  authoring::DemoPlan plan;
+  std::string error;
+  ASSERT_TRUE(authoring::LoadDemoPlan(authoring::DemoSourceFolder(), plan, &error)) << error;
   ASSERT_TRUE(CreateEngine(exe));
   LeaveTheMainMenu(clock);
   MouseAt(630, 10);
-  struct Spot {
-    int x, y;
-    uint32_t colour;
-  };
-  struct Case {
-    const char* scene;
-    std::vector<Spot> spots;
-  };
-  const Case cases[] = {
-      {"Salle",
-       {{20, 20, authoring::kDemoWallColour},
-        {120, 130, authoring::kDemoPaneColour},
-        {200, 190, authoring::kDemoPaneColour},
-        {160, 200, authoring::kDemoFrameColour},
-        {460, 270, authoring::kDemoDoorwayColour},
-        {300, 450, authoring::kDemoFloorColour}}},
-      {"Escalier",
-       {{40, 200, authoring::kDemoStoneColour},
-        {320, 60, authoring::kDemoDoorwayColour},
-        {320, 365, authoring::kDemoTreadColour},
-        {320, 386, authoring::kDemoRiserColour},
-        {320, 440, authoring::kDemoFloorColour}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.scene);
-    ASSERT_NO_FATAL_FAILURE(Enter(c.scene));
-    for (const Spot& spot : c.spots)
-      EXPECT_TRUE(PixelIs(spot.x, spot.y, spot.colour)) << spot.x << "," << spot.y;
+  const std::pair<const char*, const char*> rooms[] = {{"Salle", "Jpg\\salle.jpg"},
+                                                       {"Escalier", "Jpg\\escalier.jpg"},
+                                                       {"Entree", "Jpg\\entree.jpg"},
+                                                       {"Cave", "Jpg\\cave.jpg"},
+                                                       {"Radio", "Jpg\\radio.jpg"}};
+  for (const auto& [scene, picture] : rooms) {
+    SCOPED_TRACE(scene);
+    const authoring::DemoFile* file = authoring::FindDemoFile(plan, picture);
+    ASSERT_NE(file, nullptr);
+    std::string jpeg;
+    ASSERT_TRUE(authoring::BuildDemoFile(plan, *file, jpeg, &error)) << error;
+    int width = 0, height = 0;
+    std::vector<uint8_t> bgr;
+    ASSERT_TRUE(host::DecodeJpegBgr24(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size(),
+                                      width, height, bgr));
+    ASSERT_EQ(width, 640);
+    ASSERT_EQ(height, 480);
+    ASSERT_NO_FATAL_FAILURE(Enter(scene));
+    int wrong = 0, tried = 0;
+    for (int y = 20; y < 480; y += 40)
+      for (int x = 20; x < 560; x += 40) {
+        if (std::string(scene) == "Salle" && x >= 150 && x < 240 && y >= 370 && y < 425) continue;
+        const uint8_t* p = &bgr[(static_cast<size_t>(y) * 640 + x) * 3];
+        const uint32_t argb = 0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+        ++tried;
+        if (!PixelIs(x, y, argb)) ++wrong;
+      }
+    EXPECT_EQ(wrong, 0) << "of " << tried;
   }
   DestroyEngine();
   EXPECT_EQ(Log().find("Erreur"), std::string::npos) << Log();

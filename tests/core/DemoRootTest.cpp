@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "authoring/CoreRootWriter.h"
+#include "host/Jpeg.h"
 #include "support/TempDir.h"
 #include "support/ToolRun.h"
 
@@ -170,10 +172,9 @@ TEST(DemoRoot, RefusesABrokenDescriptionNamingTheFileAndTheField) {
       {"missing field", "lvl/Demo.lua", "scene = \"Escalier\"", "",
        "demo/lvl/Demo.lua: files[1] (Lvl\\Demo.lvl).decors[1] (Phare).scenes[1] (Salle).items[2] "
        "(Porte).scene: missing (a string)"},
-      {"out of range", "gfx/pictures.lua", "{rect = {0, 420, 640, 480}",
-       "{rect = {0, 420, 641, 480}",
-       "demo/gfx/pictures.lua: files[2] (Jpg\\salle.jpg).rectangles[1].rect: rectangle 1 leaves "
-       "the picture"},
+      {"out of range", "gfx/pictures.lua", "{rect = {6, 18, 224, 304}", "{rect = {6, 18, 641, 304}",
+       "demo/gfx/pictures.lua: files[3] (Jpg\\menu_sav.jpg).rectangles[1].rect: rectangle 1 "
+       "leaves the picture"},
       {"number out of range", "lvl/scenes.lua", "fov = 1.3264502", "fov = 1e300",
        "demo/lvl/scenes.lua: files[1] (Db\\phare.db).cameras[1].fov: expected a number from -1e9 "
        "to 1e9"},
@@ -284,6 +285,29 @@ class SmallDemo : public ::testing::Test {
                                 "cd '" + dir.Path().string() + "' &&");
   }
 
+  // Adds to the small demo a fixed view of a place scene of one grey wall 4 x 3 m, 5 m ahead (in
+  // the middle of the picture, over a black background), and its marks: an opaque panel at the
+  // bottom right, a disc at the top left, a white square half transparent over the wall.
+  void AddView() {
+    std::string root = dir.Read("demo/root.lua");
+    root.replace(
+        root.find("}\n", root.find("files = {")), 2,
+        "  {file = 'Db\\\\piece.db', kind = 'place scene',\n"
+        "   materials = {{name = 'mur', colour = 0xFF808080}},\n"
+        "   shapes = {{kind = 'box', name = 'Mur', material = 'mur', at = {0, 0, 50},\n"
+        "              size = {40, 30, 2}}}},\n"
+        "  {file = 'Jpg\\\\vue.jpg', kind = 'rendered view', scene = 'Db\\\\piece.db',\n"
+        "   eye = {0, 0, 0}, look = {0, 0, 1}, fov = 70,\n"
+        "   marks = {{kind = 'panel', size = {20, 10}, colour = 0xFFC0A080, at = {600, 460}},\n"
+        "            {kind = 'disc', size = 40, colour = 0xFF20E040, at = {100, 100}},\n"
+        "            {kind = 'solid', size = {40, 40}, colour = 0x80FFFFFF, at = {300, 200}}}},\n"
+        "}\n");
+    const std::string listed = "'Txt\\\\QZ8.bin'}";
+    root.replace(root.find(listed), listed.size(),
+                 "'Txt\\\\QZ8.bin', 'Db\\\\piece.db', 'Jpg\\\\vue.jpg'}");
+    dir.Write("demo/root.lua", root);
+  }
+
   testsupport::TempDir dir;
 };
 
@@ -345,6 +369,69 @@ TEST_F(SmallDemo, RefusesWhatTheGameCouldNotReadNamingTheFieldAndTheName) {
   testsupport::ToolRun made = Make({"zone to another level", "lvl.lua", "scene = 'Salle'",
                                     "level = 'Autre', scene = 'Cour'", nullptr});
   EXPECT_EQ(made.status, 0) << made.output;
+}
+
+// A view's marks are painted over its picture with their top left at `at`, each pixel blended
+// by its alpha: the panel and the disc in their colours, the disc's corners and the picture around
+// the marks as drawn (the grey wall, the black around it), the white square half transparent
+// over the wall.
+TEST_F(SmallDemo, PaintsAViewsMarksOverItsPicture) {
+  AddView();
+  testsupport::ToolRun made = Make({"as it is", "root.lua", nullptr, nullptr, nullptr});
+  ASSERT_EQ(made.status, 0) << made.output;
+  const std::string jpeg = dir.Read("datas/CMN/CMN/Jpg/vue.jpg");
+  int width = 0, height = 0;
+  std::vector<uint8_t> bgr;
+  ASSERT_TRUE(host::DecodeJpegBgr24(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size(),
+                                    width, height, bgr));
+  ASSERT_EQ(width, 640);
+  ASSERT_EQ(height, 480);
+  struct Spot {
+    int x, y;
+    uint32_t rgb;
+  };
+  const Spot spots[] = {{610, 465, 0xC0A080}, {120, 120, 0x20E040}, {102, 102, 0x000000},
+                        {320, 220, 0xC0C0C0}, {200, 300, 0x808080}, {20, 20, 0x000000}};
+  for (const Spot& spot : spots) {
+    SCOPED_TRACE(std::to_string(spot.x) + "," + std::to_string(spot.y));
+    const uint8_t* p = &bgr[(static_cast<size_t>(spot.y) * 640 + spot.x) * 3];
+    EXPECT_NEAR(p[2], spot.rgb >> 16 & 0xFF, 12);
+    EXPECT_NEAR(p[1], spot.rgb >> 8 & 0xFF, 12);
+    EXPECT_NEAR(p[0], spot.rgb & 0xFF, 12);
+  }
+}
+
+// A fixed view drawn from a place scene is refused naming its field: a look of no direction, a
+// width of angle out of range, a mark of no kind of frame or leaving the picture, a scene that
+// no recipe makes.
+TEST_F(SmallDemo, RefusesABadRenderedViewNamingTheField) {
+  const Case cases[] = {
+      {"as it is", "root.lua", nullptr, nullptr, nullptr},
+      {"no direction", "root.lua", "look = {0, 0, 1}", "look = {0, 0, 0}",
+       "demo/root.lua: files[6] (Jpg\\vue.jpg).look: a zero direction"},
+      {"angle", "root.lua", "fov = 70", "fov = 170",
+       "demo/root.lua: files[6] (Jpg\\vue.jpg).fov: expected 10 to 150 degrees"},
+      {"mark of no kind", "root.lua", "kind = 'panel'", "kind = 'sign'",
+       "demo/root.lua: files[6] (Jpg\\vue.jpg).marks[1].kind: unknown picture kind 'sign' (solid, "
+       "panel, disc, glyph)"},
+      {"mark leaving the picture", "root.lua", "at = {600, 460}", "at = {621, 460}",
+       "demo/root.lua: files[6] (Jpg\\vue.jpg).marks[1].at: the mark leaves the picture"},
+      {"no scene", "root.lua", "scene = 'Db\\\\piece.db'", "scene = 'Db\\\\cave.db'",
+       "demo/root.lua: files[6] (Jpg\\vue.jpg).scene: expected a common file of the demo made by "
+       "another recipe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    AddView();
+    testsupport::ToolRun made = Make(c);
+    if (!c.refusal) {
+      EXPECT_EQ(made.status, 0) << made.output;
+      continue;
+    }
+    EXPECT_EQ(made.status, 1) << made.output;
+    EXPECT_EQ(made.output, std::string("demoroot: ") + c.refusal + "\n");
+  }
 }
 
 }  // namespace

@@ -94,17 +94,6 @@ constexpr const char* kDemoMusicFile = "Music\\Theme.ogg";
 // first room's clock.
 constexpr const char* kDemoWindFile = "Ogg\\vent.ogg";
 constexpr const char* kDemoClockFile = "Snd\\horloge.wav";
-// The rooms' pictures, each the full 640 x 480 game screen its fixed view fills, in flat colours
-// so that the zones read on them. "Salle": a plastered wall over a wooden floor, a window frame
-// around sky-blue panes over zone "Fenetre" and a door frame around the dark doorway over zone
-// "Porte". "Escalier": a stone wall, steps going up in the middle towards a dark landing, and
-// the wooden floor of the way back over zone "Retour", below a light threshold.
-constexpr const char* kDemoRoomPicture = "Jpg\\salle.jpg";
-constexpr const char* kDemoStairsPicture = "Jpg\\escalier.jpg";
-constexpr uint32_t kDemoWallColour = 0xFFC8A878u, kDemoFloorColour = 0xFF6C4C2Cu,
-                   kDemoFrameColour = 0xFF483020u, kDemoPaneColour = 0xFF88B8E8u,
-                   kDemoDoorwayColour = 0xFF282018u, kDemoStoneColour = 0xFF707C88u,
-                   kDemoTreadColour = 0xFFB0A088u, kDemoRiserColour = 0xFF685848u;
 
 // The game's menu, which the core builds at start from "scp\BUILDMENU.scp": its page "Main" over
 // a full-screen picture holds the button "Jouer" (its handler logs kDemoMenuPlayLog and leaves the

@@ -455,15 +455,17 @@ bool Picture(CDescRecord& r, const RecipeContext&, std::string& bytes) {
   return true;
 }
 
-// The common picture of the same name coded again at another JPEG quality: the variant of a
-// quality folder.
+bool RenderedView(CDescRecord& r, const RecipeContext& c, std::string& bytes);
+
+// The common picture (or rendered view) of the same name coded again at another JPEG quality:
+// the variant of a quality folder.
 bool PictureAtQuality(CDescRecord& r, const RecipeContext& c, std::string& bytes) {
   const std::string name = r.Text("file");
   const int64_t quality = r.Int("quality", 1, 100);
   if (!r.Ok()) return false;
   const DemoFile* common = FindDemoFile(c.plan, name);
-  if (!common || common->kind != "picture") {
-    r.Fail("file", "expected the name of a common picture of the demo");
+  if (!common || (common->kind != "picture" && common->kind != "rendered view")) {
+    r.Fail("file", "expected the name of a common picture or rendered view of the demo");
     return false;
   }
   DescValue recipe = *common->recipe;
@@ -477,7 +479,11 @@ bool PictureAtQuality(CDescRecord& r, const RecipeContext& c, std::string& bytes
   CDescRecord picture(&recipe, common->where, issues);
   picture.Text("file");
   picture.Text("kind");
-  if (Picture(picture, c, bytes) && issues.Ok()) picture.Finish();
+  const bool made =
+      common->kind == "picture"
+          ? Picture(picture, c, bytes)
+          : RenderedView(picture, RecipeContext{c.plan, c.sourceError, common}, bytes);
+  if (made && issues.Ok()) picture.Finish();
   if (issues.Ok()) return true;
   r.Fail("file", issues.Error());
   return false;
@@ -606,8 +612,8 @@ bool PlaceSceneRecipe(CDescRecord& r, const RecipeContext&, std::string& bytes) 
 // A world host serving the plan's common files by their names, in any case.
 class CPlanWorldHost : public CWorldFileHost {
  public:
-  CPlanWorldHost(const RecipeContext& context, int side)
-      : CWorldFileHost(side, side, 32), m_context(context) {}
+  CPlanWorldHost(const RecipeContext& context, int width, int height)
+      : CWorldFileHost(width, height, 32), m_context(context) {}
 
   std::istream* OpenStream(const std::string& name) override {
     const std::string wanted = host::ToUpper1252(name);
@@ -636,6 +642,27 @@ class CPlanWorldHost : public CWorldFileHost {
   std::string m_missing, m_error;
 };
 
+// Draws the views of a scene of the plan; fails as the recipe's `scene` field when the scene
+// or a file it needs is not the demo's. A texture that is missing would be drawn as a
+// checkerboard: refused like the scene.
+bool RenderViews(CDescRecord& r, const RecipeContext& c, const std::string& file,
+                 const std::string& scene, const std::vector<PlaceView>& views, int width,
+                 int height, uint32_t background, std::vector<SpritePicture>& pictures) {
+  if (!FindDemoFile(c.plan, scene)) {
+    r.Fail("scene", "expected a common file of the demo made by another recipe");
+    return false;
+  }
+  CPlanWorldHost host(c, 2 * width, 2 * height);
+  std::string why;
+  const bool drawn = RenderPlaceViews(host, scene, views, background, pictures, &why);
+  if (!host.Error().empty()) return Fail(c.sourceError, host.Error());
+  if (!host.Missing().empty()) {
+    r.Fail("scene", "the scene needs " + host.Missing() + ", which no description makes");
+    return false;
+  }
+  return drawn || Fail(c.sourceError, file + ": " + why);
+}
+
 bool RenderedPanorama(CDescRecord& r, const RecipeContext& c, std::string& bytes) {
   const std::string file = r.Text("file");
   const std::string scene = r.Text("scene");
@@ -644,27 +671,81 @@ bool RenderedPanorama(CDescRecord& r, const RecipeContext& c, std::string& bytes
   const uint32_t background = r.Colour("background", 0xFF000000);
   const int quality = static_cast<int>(r.Int("quality", 1, 100, 90));
   if (!r.Ok()) return false;
-  if (!FindDemoFile(c.plan, scene)) {
-    r.Fail("scene", "expected a common file of the demo made by another recipe");
+  std::vector<SpritePicture> faces;
+  if (!RenderViews(r, c, file, scene, PanoramaFaceViews(centre), side, side, background, faces))
     return false;
-  }
-  CPlanWorldHost host(c, 2 * side);
-  SpritePicture faces[Vorngen::kJp6FaceCount];
-  std::string why;
-  // A texture that is missing would be drawn as a checkerboard: refused like the scene.
-  const bool drawn = RenderPanoramaFaces(host, scene, centre, background, faces, &why);
-  if (!host.Error().empty()) return Fail(c.sourceError, host.Error());
-  if (!host.Missing().empty()) {
-    r.Fail("scene", "the scene needs " + host.Missing() + ", which no description makes");
-    return false;
-  }
-  if (!drawn) return Fail(c.sourceError, file + ": " + why);
   Jp6Fixture jp6;
   for (int k = 0; k < Vorngen::kJp6FaceCount; ++k) {
-    const std::string jpeg = BuildJpeg(faces[k], quality);
+    const std::string jpeg = BuildJpeg(faces[static_cast<size_t>(k)], quality);
     jp6.faces[k].jpeg.assign(jpeg.begin(), jpeg.end());
   }
   bytes = BuildJp6(jp6);
+  return true;
+}
+
+bool FramePicture(CDescRecord& r, const RecipeContext& c, SpritePicture& p);
+
+// Paints a picture over another with its top left at (left, top), each pixel blended by its
+// alpha (0: left as it is).
+void PaintOver(SpritePicture& under, const SpritePicture& over, int left, int top) {
+  for (int y = 0; y < over.height; ++y)
+    for (int x = 0; x < over.width; ++x) {
+      const uint32_t top4 = over.pixels[static_cast<size_t>(y) * over.width + x];
+      const uint32_t alpha = top4 >> 24;
+      uint32_t& pixel = under.pixels[static_cast<size_t>(top + y) * under.width + left + x];
+      uint32_t blended = 0xFF000000u;
+      for (int shift : {0, 8, 16}) {
+        const uint32_t a = top4 >> shift & 0xFF, b = pixel >> shift & 0xFF;
+        blended |= (a * alpha + b * (255 - alpha) + 127) / 255 << shift;
+      }
+      pixel = blended;
+    }
+}
+
+// A fixed view of a place: the picture of 640 x 480 pixels drawn from `eye` along `look`, `fov`
+// degrees across, with `marks` (frames of the sprites' kinds, their top left `at`) painted over
+// it.
+bool RenderedView(CDescRecord& r, const RecipeContext& c, std::string& bytes) {
+  constexpr int kWidth = 640, kHeight = 480;
+  const std::string file = r.Text("file");
+  const std::string scene = r.Text("scene");
+  PlaceView view;
+  view.eye = Vector(r, "eye");
+  const Vorngen::C3DVector look = Vector(r, "look");
+  if (r.Ok() && look.LengthSquared() == 0.0f)
+    r.Fail("look", "a zero direction");
+  else
+    view.orientation = PlaceViewLooking(look);
+  const double fov = r.Number("fov");
+  if (r.Ok() && (fov < 10.0 || fov > 150.0)) r.Fail("fov", "expected 10 to 150 degrees");
+  view.fov = static_cast<float>(fov * M_PI / 180.0);
+  const uint32_t background = r.Colour("background", 0xFF000000);
+  const int quality = static_cast<int>(r.Int("quality", 1, 100, 90));
+  struct Mark {
+    SpritePicture picture;
+    int x, y;
+  };
+  std::vector<Mark> marks;
+  for (CDescRecord& m : r.Records("marks", false)) {
+    Mark mark;
+    if (!FramePicture(m, c, mark.picture)) return false;
+    const std::vector<int64_t> at = m.Ints("at", 2, -kMaxSide, kMaxSide);
+    m.Finish();
+    if (!m.Ok()) return false;
+    mark.x = static_cast<int>(at[0]);
+    mark.y = static_cast<int>(at[1]);
+    if (mark.x < 0 || mark.y < 0 || mark.x + mark.picture.width > kWidth ||
+        mark.y + mark.picture.height > kHeight) {
+      m.Fail("at", "the mark leaves the picture");
+      return false;
+    }
+    marks.push_back(std::move(mark));
+  }
+  if (!r.Ok()) return false;
+  std::vector<SpritePicture> pictures;
+  if (!RenderViews(r, c, file, scene, {view}, kWidth, kHeight, background, pictures)) return false;
+  for (const Mark& mark : marks) PaintOver(pictures[0], mark.picture, mark.x, mark.y);
+  bytes = BuildJpeg(pictures[0], quality);
   return true;
 }
 
@@ -1034,6 +1115,7 @@ const std::map<std::string, Recipe>& Recipes() {
       {"texture", Texture},
       {"place scene", PlaceSceneRecipe},
       {"rendered panorama", RenderedPanorama},
+      {"rendered view", RenderedView},
       {"spr", Spr},
       {"spw", Spw},
       {"cursor", Cursor},

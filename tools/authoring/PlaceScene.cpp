@@ -1,4 +1,4 @@
-// Places for panoramas: shapes into ".db" meshes, texture patterns, and the six face renders.
+// Places: shapes into ".db" meshes, texture patterns, and the views drawn of them.
 #include "authoring/PlaceScene.h"
 
 #include <algorithm>
@@ -315,58 +315,80 @@ SpritePicture DrawTexturePattern(const TexturePattern& t) {
   return p;
 }
 
-bool RenderPanoramaFaces(CWorldFileHost& host, const std::string& sceneName,
-                         const C3DVector& centre, uint32_t background, SpritePicture faces[6],
-                         std::string* error) {
-  // Drawn at twice the side and averaged down: smoother edges and gradients than the 16-bit
+CQuaternion PlaceViewLooking(const C3DVector& look) { return CQuaternion(look, kDown * -1.0f); }
+
+bool RenderPlaceViews(CWorldFileHost& host, const std::string& sceneName,
+                      const std::vector<PlaceView>& views, uint32_t background,
+                      std::vector<SpritePicture>& pictures, std::string* error) {
+  // Drawn at twice the size and averaged down: smoother edges and gradients than the 16-bit
   // work image gives.
-  const int big = host.width, side = big / 2;
+  const int bigWidth = host.width, bigHeight = host.height;
+  const int width = bigWidth / 2, height = bigHeight / 2;
   CMeshWorld world(host);
   world.SetupDevice();
   world.SetTextureModulate(true);
   C3DScene* scene = nullptr;
   {
     CEngineLogText log;
-    scene = world.CreateScene("panorama", sceneName);
+    scene = world.CreateScene("place", sceneName);
     if (!scene) {
       if (error) *error = sceneName + ": the engine refuses the scene: " + log.Text();
       return false;
     }
   }
   scene->AddLights();
-  CubeFaceSet cube(big);
   CCamera& camera = scene->Camera();
-  camera.SetCenter(C2DVector(float(big) * 0.5f, float(big) * 0.5f));
-  camera.SetViewport(CIntRect(0, 0, big - 1, big - 1));
-  camera.SetFov(kPi * 0.5f, big, big, 1, 1);
+  camera.SetCenter(C2DVector(float(bigWidth) * 0.5f, float(bigHeight) * 0.5f));
+  camera.SetViewport(CIntRect(0, 0, bigWidth - 1, bigHeight - 1));
   camera.SetNear(1.0f);  // the camera's least: nothing nearer than 1 unit shows
   camera.SetFar(20000.0f);
-  camera.Frame().SetPosition(CFrame::Root(), centre);
   CImage& back = host.BackBuffer();
-  for (int k = 0; k < CubeFaceSet::kFaces; ++k) {
-    camera.Frame().SetOrientation(CFrame::Root(), cube.Orientation(k));
+  pictures.assign(views.size(), SpritePicture());
+  for (size_t k = 0; k < views.size(); ++k) {
+    camera.SetFov(views[k].fov, bigWidth, bigHeight, bigWidth, bigHeight);
+    camera.Frame().SetPosition(CFrame::Root(), views[k].eye);
+    camera.Frame().SetOrientation(CFrame::Root(), views[k].orientation);
     ClearImage(back, CColor(background));
     world.BeginFrame();
     scene->Draw(0);
     world.EndFrame();
     CImageLockScope lock;
     lock.Add(back, CImage::kLockRead);
-    SpritePicture& face = faces[k];
-    face.width = face.height = side;
-    face.pixels.assign(size_t(side) * size_t(side), 0);
-    for (int y = 0; y < side; ++y) {
+    SpritePicture& picture = pictures[k];
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.assign(size_t(width) * size_t(height), 0);
+    for (int y = 0; y < height; ++y) {
       const auto* row0 = reinterpret_cast<const uint32_t*>(back.Row(2 * y));
       const auto* row1 = reinterpret_cast<const uint32_t*>(back.Row(2 * y + 1));
-      for (int x = 0; x < side; ++x) {
+      for (int x = 0; x < width; ++x) {
         const uint32_t q[4] = {row0[2 * x], row0[2 * x + 1], row1[2 * x], row1[2 * x + 1]};
         int sum[3] = {};
         for (uint32_t c : q)
           for (int i = 0; i < 3; ++i) sum[i] += Channel(c, 16 - 8 * i);
-        face.pixels[size_t(y) * size_t(side) + size_t(x)] =
+        picture.pixels[size_t(y) * size_t(width) + size_t(x)] =
             Pack((sum[0] + 2) / 4, (sum[1] + 2) / 4, (sum[2] + 2) / 4);
       }
     }
   }
+  return true;
+}
+
+std::vector<PlaceView> PanoramaFaceViews(const C3DVector& centre) {
+  const CubeFaceSet cube(2);
+  std::vector<PlaceView> views(CubeFaceSet::kFaces);
+  for (int k = 0; k < CubeFaceSet::kFaces; ++k)
+    views[size_t(k)] = {centre, cube.Orientation(k), kPi * 0.5f};
+  return views;
+}
+
+bool RenderPanoramaFaces(CWorldFileHost& host, const std::string& sceneName,
+                         const C3DVector& centre, uint32_t background, SpritePicture faces[6],
+                         std::string* error) {
+  std::vector<SpritePicture> pictures;
+  if (!RenderPlaceViews(host, sceneName, PanoramaFaceViews(centre), background, pictures, error))
+    return false;
+  for (int k = 0; k < CubeFaceSet::kFaces; ++k) faces[k] = std::move(pictures[size_t(k)]);
   return true;
 }
 

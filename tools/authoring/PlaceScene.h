@@ -1,6 +1,6 @@
-// Places for panoramas: ".db" scenes made of simple shapes (boxes, cylinders of quads, flat
-// planes, a sky box seen from inside), their textures drawn by pattern, and the six faces of a
-// panorama drawn from such a scene by the 3D world's software path.
+// Places for panoramas and fixed views: ".db" scenes made of simple shapes (boxes, cylinders of
+// quads, flat planes, a sky box seen from inside), their textures drawn by pattern, and views of
+// such a scene (a panorama's six faces among them) drawn by the 3D world's software path.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include "authoring/SpriteWriter.h"
 #include "authoring/WorldScene.h"
 #include "render3d/DbScene.h"
+#include "render3d/Quaternion.h"
 
 namespace authoring {
 
@@ -72,12 +73,31 @@ struct TexturePattern {
 };
 SpritePicture DrawTexturePattern(const TexturePattern& pattern);
 
-// The six cube faces of a panorama seen from `centre` of the scene the host serves under
-// `sceneName` (its textures from "tga\" + name), side x side pixels each, ARGB, in cube face
-// order, drawn on the software path by face cameras of 90 degrees turned as the panorama's
-// faces are. The host's game size must be 2 side x 2 side: each face is drawn at twice its side
-// and averaged down. Nothing nearer to the centre than 1 unit (the cameras' near plane) shows.
-// False with the engine's reason when the scene is refused.
+// A view of a place: from `eye`, its picture's x, y and depth along the orientation's x, y and z
+// axes, `fov` radians across.
+struct PlaceView {
+  Vorngen::C3DVector eye;
+  Vorngen::CQuaternion orientation;
+  float fov = 1.5707963f;
+};
+
+// The orientation looking along `look` with the picture's rows going down the world's y.
+Vorngen::CQuaternion PlaceViewLooking(const Vorngen::C3DVector& look);
+
+// The views of the scene the host serves under `sceneName` (its textures from "tga\" + name),
+// each drawn on the software path at the host's game size and averaged down to half of it
+// (host.width / 2 x host.height / 2 ARGB pixels, square). Nothing nearer to the eye than 1 unit
+// (the cameras' near plane) shows. False with the engine's reason when the scene is refused.
+bool RenderPlaceViews(CWorldFileHost& host, const std::string& sceneName,
+                      const std::vector<PlaceView>& views, uint32_t background,
+                      std::vector<SpritePicture>& pictures, std::string* error);
+
+// The six views of a panorama's cube faces seen from `centre`, in cube face order: 90 degrees
+// across, turned as the panorama's faces are.
+std::vector<PlaceView> PanoramaFaceViews(const Vorngen::C3DVector& centre);
+
+// The six cube faces of a panorama seen from `centre` (the views above), side x side pixels
+// each: the host's game size must be 2 side x 2 side.
 bool RenderPanoramaFaces(CWorldFileHost& host, const std::string& sceneName,
                          const Vorngen::C3DVector& centre, uint32_t background,
                          SpritePicture faces[6], std::string* error);
