@@ -36,6 +36,8 @@
 #include "game/screens/ClavierScreen.h"
 #include "game/screens/CreditsScreen.h"
 #include "game/screens/EducateurHarmoniqueScreen.h"
+#include "game/screens/IdeogrammeScreen.h"
+#include "game/screens/JournalScreen.h"
 #include "game/screens/MenuScreen.h"
 #include "game/screens/PolygonesScreen.h"
 #include "image/Image.h"
@@ -206,6 +208,28 @@ class DemoPlaythrough : public demotest::SoundDemoTest {
     auto* text = info && info->m_active ? dynamic_cast<CTxtItem*>(info->GetItem()) : nullptr;
     return text && text->GetText() ? text->GetText() : "(hidden)";
   }
+  // The info line's text once the mouse has stood over the point.
+  std::string InfoOver(Point p) {
+    Play(From().MoveTo(p, 300), 5);
+    return Info();
+  }
+  // The HUD's text area's text while it shows, "(hidden)" otherwise.
+  static std::string HudText() {
+    CLayoutCell* area = CMainInterface::Get()->GetActiveTextArea();
+    auto* text = area && area->m_active ? dynamic_cast<CTxtItem*>(area->GetItem()) : nullptr;
+    return text && text->GetText() ? text->GetText() : "(hidden)";
+  }
+  // The texts of the two page columns of the journal or the book of signs, current.
+  template <typename Book>
+  static std::set<std::string> PageTexts() {
+    auto* book = dynamic_cast<Book*>(CCore::GetInstance()->GetCurInterface());
+    std::set<std::string> texts;
+    for (int k = 0; book && k < 2; ++k)
+      for (CLayoutCell* cell : book->GetColumn(k)->GetChildren())
+        if (auto* text = cell->m_active ? dynamic_cast<CTxtItem*>(cell->GetItem()) : nullptr)
+          if (text->GetText()) texts.insert(text->GetText());
+    return texts;
+  }
   // The story's score (nQI), -1 before the first QI is given.
   static int Score() {
     float qi = -1;
@@ -276,13 +300,24 @@ void DemoPlaythrough::PlayToTheSave() {
   // (its sequence of levers), which leads down to the cellar.
   Play(From().Click({320, 415}).MoveTo(kMiddle, 0));
   WaitForScene("Entree");
-  Sequence symbols = From().Click({130, 190});
+  // The carved symbols, and their panel, tell where the keeper carved the three to press.
+  const std::string carved = Shown(
+      "Les signes gravés. Le gardien en a gravé trois ailleurs : le coffre, la cave, la radio.");
+  EXPECT_EQ(InfoOver({130, 190}), carved);
+  Play(From().Click({130, 190}), 5);
+  WaitForPuzzle("Ideogrammes");
+  EXPECT_EQ(Info(), carved);
+  Sequence symbols = From();
   for (int k : {8, 14, 7}) symbols.Click(Design(427 + 62 * (k % 4), 213 + 71 * (k / 4), 56, 50));
   Play(symbols.Wait(1500), 40);
   WaitForScene("Entree");
   // the three symbols found go to the book of signs: earth, see, death
   for (int sign : {11, 13, 5}) EXPECT_TRUE(game->GetIdeogramBook().IsIdeogramKnown(sign)) << sign;
   EXPECT_EQ(Score(), 10);
+  // The lever door tells where its sequence is written.
+  EXPECT_EQ(InfoOver({320, 270}),
+            Shown("La porte de la cave, fermée par deux leviers. Le gardien en "
+                  "avait écrit la suite dans une lettre."));
   Sequence door = From().Click({320, 270}, 300);
   const Point left{313, 199}, right{373, 199};
   for (const Point& lever : {left, left, right, right, left, right, right}) door.Click(lever, 700);
@@ -295,6 +330,11 @@ void DemoPlaythrough::PlayToTheSave() {
   // The cellar: the fuel taps, first with one wrong tap of four, which opens nothing, then the
   // right ones (0, 6, 11, 13); then the balance, whose light canister the player finds by
   // weighing it against another.
+  // Each tells what it asks: the taps where their setting is written, the balance its aim.
+  EXPECT_EQ(InfoOver({250, 200}), Shown("Les robinets du carburant. Le gardien notait leur réglage "
+                                        "dans ses livres de formules."));
+  EXPECT_EQ(InfoOver({470, 245}), Shown("La balance : un des neuf bidons est plus léger que les "
+                                        "autres ; pesez-les pour le trouver."));
   const auto tap = [](int k) { return Design(399 + 70 * (k % 4), 138 + 80 * (k / 4), 62, 56); };
   Sequence wrongTaps = From().Click({250, 200});
   for (int k : {0, 6, 11, 12}) wrongTaps.Click(tap(k));
@@ -317,6 +357,10 @@ void DemoPlaythrough::PlayToTheSave() {
     if (balance->GetIsotope(i).light) light = i;
   const int other = light == 0 ? 1 : 0;
   auto slot = [](int j) { return Design(125 + 83 * j, 20, 66, 66); };
+  // The balance's screen says how to read it.
+  Play(From().MoveTo(Design(426, 222, 140, 140), 300), 5);
+  EXPECT_EQ(HudText(), Shown("L'écran de la balance : vert, le plateau de gauche est le plus léger "
+                             "; rouge, celui de droite ; jaune, ils s'équilibrent."));
   Play(From()
            .Drag(slot(other), Design(170, 250, 210, 90))
            .Drag(slot(light), Design(632, 250, 191, 90))
@@ -360,8 +404,12 @@ void DemoPlaythrough::PlayToTheSave() {
   EXPECT_TRUE(Owned("SangleLongue"));
   EXPECT_FALSE(Owned("SangleCourte"));
 
-  // The safe: the two questions read off its screen, answered in bars and dots.
+  // The safe: the two questions read off its screen, answered in bars and dots; the room's info
+  // line sends the player to the book of signs for the rule.
   WaitForScene("Salle");
+  EXPECT_EQ(InfoOver({300, 280}),
+            Shown("Le coffre du gardien : deux chiffres à traduire ; le livre "
+                  "des signes dit comment."));
   Play(From().Click({300, 280}));
   WaitForPuzzle("ClavierNumerique");
   auto* keypad = dynamic_cast<CClavierNumeriqueInterface*>(core->GetCurInterface());
@@ -381,9 +429,16 @@ void DemoPlaythrough::PlayToTheSave() {
   WaitForScene("Salle");
   EXPECT_EQ(Score(), 70);
 
-  // The shapes box: each question answered as it shows.
+  // The shapes box, whose rule the info line tells over it and on its close-up: each question
+  // answered as it shows.
+  const std::string shapes = Shown(
+      "Formes : chacune vaut son nombre de côtés ; vert ajoute, rouge "
+      "retire, bleu multiplie, jaune divise. Pressez la forme du "
+      "résultat.");
+  EXPECT_EQ(InfoOver({300, 375}), shapes);
   Play(From().Click({300, 375}));
   WaitForPuzzle("Polygones");
+  EXPECT_EQ(Info(), shapes);
   for (int answer = 0; answer < 5 && !Puzzle().empty(); ++answer) {
     auto* module = dynamic_cast<CPolygonesModule*>(core->GetActiveModule());
     ASSERT_NE(module, nullptr);
@@ -396,14 +451,18 @@ void DemoPlaythrough::PlayToTheSave() {
   WaitForScene("Salle");
   EXPECT_EQ(Score(), 80);
 
-  // The burnt letter paged on, the formula books and a hot spot of them, which names its formula
-  // on the info line.
-  Play(From()
-           .Click({45, 270})
-           .Click(Hud("TxtDown"), 1500)
-           .Click(Hud("BackToGame"), 1000)
-           .Click({120, 270}, 1000)
-           .MoveTo({87, 104}, 1000));
+  // The burnt letter paged on to the lever door's sequence, the formula books and their hot
+  // spots, which name their formulas on the info line: the light's, the taps'.
+  Play(From().Click({45, 270}).Click(Hud("TxtDown"), 1500));
+  EXPECT_EQ(HudText(), Shown("\"...la porte de la cave : deux fois le levier de gauche, deux fois "
+                             "celui de droite, une fois à gauche, puis deux fois à droite...\""));
+  Play(From().Click(Hud("BackToGame"), 1000).Click({120, 270}, 1000));
+  EXPECT_EQ(HudText(), Shown("Les livres de formules du gardien. Passez la souris sur une formule "
+                             "pour la lire."));
+  Play(From().MoveTo(Design(630, 406, 28, 41), 1000));
+  EXPECT_EQ(Info(), Shown("Carburant : un robinet par rangée, de haut en bas le 1er, le 3e, le 4e, "
+                          "puis le 2e."));
+  Play(From().MoveTo({87, 104}, 1000));
   EXPECT_EQ(Info(), Shown("Formule de la lumière : du carburant, le miroir, puis le boîtier."));
   Play(From().Click(Hud("BackToGame"), 300));
   WaitForScene("Salle");
@@ -425,14 +484,31 @@ void DemoPlaythrough::PlayToTheSave() {
   Play(From().Click(line(0)), 60);
   EXPECT_NE(Log().find("Radio : fin de la conversation"), std::string::npos) << Log();
 
-  // The notebook (the journal, paged), the book of signs, the board and the history.
+  // The notebook (the journal, paged: its first page tells where the three signs to press are
+  // carved), the book of signs (its first page: the safe's figures and rule, the foghorn's
+  // moons), the board and the history.
+  Play(From().Click({60, 250}).Click(Design(433, 682, 28, 27), 1500));
+  EXPECT_EQ(
+      PageTexts<CJournalInterface>().count(Shown(
+          "À l'entrée, seize signes gravés dans la pierre. Le gardien savait lesquels presser "
+          "et dans quel ordre ; pour ne pas l'oublier, il a gravé ces trois signes ailleurs "
+          "dans le phare : le premier sur son coffre, le deuxième sur un tonneau de la cave, "
+          "le troisième sur le tableau de la radio.")),
+      1u);
   Play(From()
-           .Click({60, 250})
-           .Click(Design(433, 682, 28, 27), 1500)
            .Click(Design(518, 682, 27, 27))
            .Click(Hud("BackToGame"))
            .Click({150, 250}, 1000)
-           .Click(Design(719, 666, 28, 27), 1500)
+           .Click(Design(235, 666, 28, 27), 1500));
+  const std::set<std::string> book = PageTexts<CIdeogrammeInterface>();
+  for (const char* page :
+       {"Les chiffres du coffre : un point vaut un, une barre cinq ; sans rien, zéro.",
+        "Sous chaque chiffre du coffre, inscrivez celui qui vient deux plus loin ; après dix-neuf "
+        "vient zéro.",
+        "La corne : chaque lune chante la note d'un signe ; pressez le signe qui chante la même."})
+    EXPECT_EQ(book.count(Shown(page)), 1u) << page;
+  Play(From()
+           .Click(Design(719, 666, 28, 27), 1000)
            .Click(Hud("BackToGame"))
            .Click({530, 145}, 1000)
            .Click({616, 425}, 1500)
@@ -507,6 +583,8 @@ TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
   if (fs::is_directory(dir.Path() / "prints"))
     for (const auto& entry : fs::directory_iterator(dir.Path() / "prints")) printed = entry.path();
   EXPECT_EQ(printed.extension(), ".pdf") << Log();
+  EXPECT_EQ(InfoOver({320, 400}), Shown("La corne de brume. Le livre des signes dit comment "
+                                        "l'accorder."));
   Play(From().Click({320, 400}).MoveTo(kMiddle, 0));  // once the card's line is gone
   WaitForPuzzle("EducateurHarmonique");
   auto* educator = dynamic_cast<CEducateurHarmoniqueInterface*>(core->GetCurInterface());
@@ -519,8 +597,14 @@ TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
   WaitForScene("Lanterne");
   EXPECT_EQ(Score(), 120);  // the educator's 40 for a first board without an error
 
+  // The control box's label, on the info line over the box and on its close-up.
+  EXPECT_EQ(InfoOver({410, 330}),
+            Shown("Le boîtier de la lampe. Une étiquette : aiguille gauche sur 7, aiguille "
+                  "droite sur 4."));
   Play(From().Click({410, 330}).MoveTo(kMiddle, 0));
   WaitForPuzzle("BoitierDeCommande");
+  EXPECT_EQ(Info(), Shown("Étiquette du boîtier : pour la lumière, aiguille gauche sur 7, aiguille "
+                          "droite sur 4."));
   Sequence box = From();
   for (int i = 0; i < 7; ++i) box.Click(Design(284, 484, 70, 34), 300);
   for (int i = 0; i < 4; ++i) box.Click(Design(758, 484, 70, 34), 300);
