@@ -6,6 +6,22 @@
 -- outline colour, '.' the fill, a space transparent).
 -- A button of the message box screen with its left side at x: normal, under the mouse, disabled,
 -- pressed.
+-- An avatar's figure on a panel of that colour, the figure's outline in `ink`.
+local function figure(name, ink, colour)
+  return {kind = "panel", size = {32, 32}, colour = colour, centred = true,
+          over = {{kind = "glyph", glyph = "gfx/glyphs/avatar-" .. name .. ".txt", outline = ink,
+                   fill = 0xFFF0E0C8}}}
+end
+
+-- A small avatar: normal, under the mouse, not chosen, chosen.
+local function avatar(n, name, ink)
+  return {
+    file = "Spr\\avatar" .. n .. ".spr", kind = "spr",
+    frames = {figure(name, ink, 0xFF806040), figure(name, ink, 0xFFC09050),
+              figure(name, ink, 0xFF606060), figure(name, ink, 0xFF503010)},
+  }
+end
+
 local function popup_button(x)
   local colours = {0xFFB8A878, 0xFFD8C898, 0xFF909090, 0xFF988858}
   local frames = {}
@@ -109,16 +125,16 @@ files = {
       {kind = "panel", size = {16, 16}, colour = 0xFF606060},
     },
   },
-  -- The avatars of a new game, which their cells place by the sprite's centre: normal, under
-  -- the mouse, not chosen, chosen.
+  -- The avatars of a new game, which their cells place by the sprite's centre: each its figure
+  -- (the sailor, the keeper, the child) on a panel, normal, under the mouse, not chosen, chosen;
+  -- the large one, drawn at twice the size, the chosen avatar's figure.
+  avatar(1, "marin", 0xFF284878),
+  avatar(2, "gardien", 0xFF303030),
+  avatar(3, "enfant", 0xFF8C3020),
   {
     file = "Spr\\avatar.spr", kind = "spr",
-    frames = {
-      {kind = "panel", size = {32, 32}, colour = 0xFF806040, centred = true},
-      {kind = "panel", size = {32, 32}, colour = 0xFFC09050, centred = true},
-      {kind = "panel", size = {32, 32}, colour = 0xFF606060, centred = true},
-      {kind = "panel", size = {32, 32}, colour = 0xFF503010, centred = true},
-    },
+    frames = {figure("marin", 0xFF284878, 0xFFC09050), figure("gardien", 0xFF303030, 0xFFC09050),
+              figure("enfant", 0xFF8C3020, 0xFFC09050)},
   },
   -- The load page's selected line, behind its text: the list's line, from a little left of its
   -- left margin, where the text starts, to its scroll bar, its border clear of the text.
