@@ -38,6 +38,7 @@ class DemoFramePictures : public ::testing::Test {
     dir.Write("demo/gfx.lua",
               "files = {{file = 'Spr\\\\t.spr', kind = 'spr', frames = {" + frames + "}}}\n");
     dir.Write("demo/g.txt", "X.\n X\n");
+    dir.Write("demo/wide.txt", std::string(2049, 'X') + "\n");
     authoring::DemoPlan plan;
     if (!authoring::LoadDemoPlan((dir.Path() / "demo").string(), plan, error)) return false;
     const authoring::DemoFile* file = authoring::FindDemoFile(plan, "Spr\\t.spr");
@@ -132,9 +133,23 @@ TEST_F(DemoFramePictures, PicturesOverAFrameAreDrawnOnItWhereTheyAreOpaque) {
             (std::vector<std::string>{"------", "--##--", "--##o#", "-----o"}));
 }
 
+std::string Repeated(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
+// A solid picture with one drawn over it, that one with one over it, `depth` + 1 times.
+std::string Nested(int depth) {
+  const std::string solid = "{kind = 'solid', size = {4, 4}, colour = 1";
+  std::string frame = solid + "}";
+  for (int i = 0; i <= depth; ++i) frame = solid + ", over = {" + frame + "}}";
+  return frame;
+}
+
 TEST_F(DemoFramePictures, RefusesABadFieldNamingIt) {
   struct Case {
-    const char* frame;
+    std::string frame;
     const char* refusal;  // after the frame's place
   };
   const Case cases[] = {
@@ -142,7 +157,12 @@ TEST_F(DemoFramePictures, RefusesABadFieldNamingIt) {
        "points: expected either points or sides"},
       {"{kind = 'polygon', size = {8, 8}, colour = 1}", "points: expected either points or sides"},
       {"{kind = 'polygon', size = {8, 8}, points = {0, 0, 8, 0, 0}, colour = 1}",
-       "points: expected three points or more, as x, y pairs"},
+       "points: expected 3 to 256 points, as x, y pairs"},
+      {"{kind = 'polygon', size = {8, 8}, points = {0, 0, 8, 0}, colour = 1}",
+       "points: expected 3 to 256 points, as x, y pairs"},
+      {"{kind = 'polygon', size = {8, 8}, points = {" + Repeated("1, 2, ", 256) +
+           "3, 4}, colour = 1}",
+       "points: expected 3 to 256 points, as x, y pairs"},
       {"{kind = 'polygon', size = {8, 8}, sides = 2, colour = 1}",
        "sides: expected a whole number from 3 to 64"},
       {"{kind = 'polygon', size = {8, 8}, sides = 5, inner = 0, colour = 1}",
@@ -153,6 +173,11 @@ TEST_F(DemoFramePictures, RefusesABadFieldNamingIt) {
       {"{kind = 'moon', size = 8, colour = 1}", "phase: missing (a number)"},
       {"{kind = 'glyph', glyph = 'g.txt', outline = 1, fill = 2, scale = 9}",
        "scale: expected a whole number from 1 to 8"},
+      {"{kind = 'glyph', glyph = 'wide.txt', outline = 1, scale = 2}",
+       "scale: makes the glyph larger than 4096"},
+      {Nested(8),
+       "over[1].over[1].over[1].over[1].over[1].over[1].over[1].over[1].over: pictures "
+       "drawn over more than 8 deep"},
       {"{kind = 'solid', size = {4, 4}, colour = 1, over = {{kind = 'solid', size = {2, 2}, "
        "colour = 2, at = {3, 0}}}}",
        "over[1].at: the picture leaves the one it is drawn on"},

@@ -735,6 +735,9 @@ SpritePicture ShapePicture(int width, int height, Inside inside, uint32_t fill, 
   return p;
 }
 
+constexpr size_t kMaxCorners = 256;
+constexpr int kMaxOverDepth = 8;
+
 // A polygon's corners in the picture: the points given as x, y pairs, or a regular polygon of
 // `sides` corners (a star when its inner corners lie at `inner` times the radius) filling the
 // size, its first corner at the top.
@@ -747,8 +750,8 @@ bool PolygonCorners(CDescRecord& r, int width, int height,
   if (r.Has("points")) {
     const std::vector<double> points = r.Numbers("points", 0);
     if (!r.Ok()) return false;
-    if (points.size() < 6 || points.size() % 2 != 0) {
-      r.Fail("points", "expected three points or more, as x, y pairs");
+    if (points.size() < 6 || points.size() % 2 != 0 || points.size() > 2 * kMaxCorners) {
+      r.Fail("points", "expected 3 to " + std::to_string(kMaxCorners) + " points, as x, y pairs");
       return false;
     }
     for (size_t i = 0; i < points.size(); i += 2) corners.emplace_back(points[i], points[i + 1]);
@@ -781,8 +784,8 @@ bool InPolygon(const std::vector<std::pair<double, double>>& corners, double x, 
 }
 
 // The picture of a frame: "solid", "panel", "disc", "polygon", "moon" or "glyph", with the
-// pictures of `over` drawn on it.
-bool FramePicture(CDescRecord& r, const RecipeContext& c, SpritePicture& p);
+// pictures of `over` drawn on it (themselves drawn over, up to kMaxOverDepth deep).
+bool FramePicture(CDescRecord& r, const RecipeContext& c, SpritePicture& p, int depth = 0);
 
 bool BasePicture(CDescRecord& r, const RecipeContext& c, SpritePicture& p) {
   const std::string kind = r.Text("kind");
@@ -863,6 +866,11 @@ bool BasePicture(CDescRecord& r, const RecipeContext& c, SpritePicture& p) {
           r.Fail("fill", "missing for the glyph's '.'");
           return false;
         }
+    if (glyph.columns * scale > kMaxSide ||
+        static_cast<int>(glyph.rows.size()) * scale > kMaxSide) {
+      r.Fail("scale", "makes the glyph larger than " + std::to_string(kMaxSide));
+      return false;
+    }
     const SpritePicture one = GlyphPicture(glyph, {}, outline, fill);
     p = SolidPicture(one.width * scale, one.height * scale, 0);
     for (int y = 0; y < p.height; ++y)
@@ -877,12 +885,16 @@ bool BasePicture(CDescRecord& r, const RecipeContext& c, SpritePicture& p) {
   return false;
 }
 
-bool FramePicture(CDescRecord& r, const RecipeContext& c, SpritePicture& p) {
+bool FramePicture(CDescRecord& r, const RecipeContext& c, SpritePicture& p, int depth) {
   if (!BasePicture(r, c, p)) return false;
   if (!r.Has("over")) return true;
+  if (depth == kMaxOverDepth) {
+    r.Fail("over", "pictures drawn over more than " + std::to_string(kMaxOverDepth) + " deep");
+    return false;
+  }
   for (CDescRecord& o : r.Records("over", false)) {
     SpritePicture top;
-    if (!FramePicture(o, c, top)) return false;
+    if (!FramePicture(o, c, top, depth + 1)) return false;
     int left = (p.width - top.width) / 2, upper = (p.height - top.height) / 2;
     if (o.Has("at")) {
       const std::vector<int64_t> at = o.Ints("at", 2, -kMaxSide, kMaxSide);
