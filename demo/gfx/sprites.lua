@@ -2,8 +2,11 @@
 -- `at` from the sprite's position (or centred on it); an "spw" sprite, of a panorama, shows each
 -- frame's picture on every face of the cube with its top left at `at`. Pictures: "solid" (one
 -- colour), "panel" (one colour framed by a darker border two pixels wide), "disc" (a disc filling
--- the square, transparent around), "glyph" (drawn in characters in a text file: 'X' the
--- outline colour, '.' the fill, a space transparent).
+-- the square, transparent around), "polygon" (`points` as x, y pairs, or a regular one of `sides`
+-- corners, a star with `inner`; filled in `colour`, ringed in `outline`), "moon" (a disc lit as
+-- its `phase`, 0 new to 0.5 full to 1, `dark` the rest), "glyph" (drawn in characters in a text
+-- file: 'X' the outline colour, '.' the fill, a space transparent; each character `scale` pixels
+-- wide). Any picture may have others drawn `over` it, centred or at their `at` inside it.
 -- A button of the message box screen with its left side at x: normal, under the mouse, disabled,
 -- pressed.
 -- An avatar's figure on a panel of that colour, the figure's outline in `ink`.
