@@ -21,9 +21,35 @@ local function key(cell, up, pressed)
   return {in_cell(cell, 1, up), in_cell(cell, 1, pressed)}
 end
 
--- Sixteen buttons in four rows of four, button k = i + 4 j in the cell at column i and row j
--- (the first cell, then steps across and down), each a shade of the colour up and the pressed
--- colour.
+-- A key with a mark drawn on both its frames, dark up and light pressed.
+local function marked(cell, up, pressed, mark)
+  local function inked(colour)
+    return {kind = mark.kind, size = mark.size, points = mark.points, colour = colour}
+  end
+  local frames = key(cell, up, pressed)
+  frames[1].over = {inked(0xFF181818)}
+  frames[2].over = {inked(0xFFF8F8F0)}
+  return frames
+end
+
+local left_arrow = {kind = "polygon", size = {14, 14}, points = {0, 7, 14, 0, 14, 14}}
+local right_arrow = {kind = "polygon", size = {14, 14}, points = {14, 7, 0, 0, 0, 14}}
+local cross = {kind = "polygon", size = {16, 16},
+               points = {2, 0, 8, 6, 14, 0, 16, 2, 10, 8, 16, 14, 14, 16, 8, 10, 2, 16, 0, 14,
+                         6, 8, 0, 2}}
+local tick = {kind = "polygon", size = {22, 16}, points = {0, 8, 3, 5, 8, 10, 19, 0, 22, 3, 8, 16}}
+
+-- A tap's wheel, its rim and spokes in that colour.
+local function wheel(colour)
+  return {{kind = "polygon", size = {22, 22}, sides = 10, outline = colour},
+          {kind = "solid", size = {2, 18}, colour = colour},
+          {kind = "solid", size = {18, 2}, colour = colour},
+          {kind = "disc", size = 6, colour = colour}}
+end
+
+-- Sixteen taps in four rows of four, tap k = i + 4 j in the cell at column i and row j (the
+-- first cell, then steps across and down), each its wheel on a shade of the colour up and on the
+-- pressed colour.
 local function buttons(first, stepX, stepY, up, pressed)
   local frames = {}
   for k = 0, 15 do
@@ -31,7 +57,25 @@ local function buttons(first, stepX, stepY, up, pressed)
     local j = (k - i) / 4
     local cell = {first[1] + stepX * i, first[2] + stepY * j, first[3], first[4]}
     frames[2 * k + 1] = in_cell(cell, 2, up + k * 0x040404)
+    frames[2 * k + 1].over = wheel(0xFF181818)
     frames[2 * k + 2] = in_cell(cell, 2, pressed)
+    frames[2 * k + 2].over = wheel(0xFF402000)
+  end
+  return frames
+end
+
+-- The carved symbols: button k shows sign k, its stone darker up than pressed.
+local function signs(first, stepX, stepY, up, pressed)
+  local frames = {}
+  for k = 0, 15 do
+    local i = k % 4
+    local j = (k - i) / 4
+    local cell = {first[1] + stepX * i, first[2] + stepY * j, first[3], first[4]}
+    local glyph = "gfx/glyphs/signe-" .. (k < 10 and "0" or "") .. k .. ".txt"
+    frames[2 * k + 1] = in_cell(cell, 2, up)
+    frames[2 * k + 1].over = {{kind = "glyph", glyph = glyph, outline = 0xFF201C18}}
+    frames[2 * k + 2] = in_cell(cell, 2, pressed)
+    frames[2 * k + 2].over = {{kind = "glyph", glyph = glyph, outline = 0xFFA02818}}
   end
   return frames
 end
@@ -57,13 +101,22 @@ files = {
   close_up("Jpg\\PT_ideogrammes.jpg", 0xFF5C5850, symbol_stone),
   -- The cells of the symbols' screen: the first {427, 213, 56, 50}, then 62 across and 71 down.
   {file = "Spr\\PT_Boutons_w03.SPR", kind = "spr",
-   frames = buttons({427, 213, 56, 50}, 62, 71, 0xFF686058, 0xFFE0D0A0)},
+   frames = signs({427, 213, 56, 50}, 62, 71, 0xFF8C8270, 0xFFE0D0A0)},
   -- The control box: the mirror's dials, two needles of eleven steps, four arrows, the lava,
   -- the light beam and the lamp (off the target, on it).
-  close_up("Jpg\\SP_miroir.jpg", 0xFF202428,
-           {{rect = {100, 80, 540, 360}, colour = 0xFF3A4048},
-            {rect = {130, 100, 220, 180}, colour = 0xFFD8D0B8},
-            {rect = {420, 100, 510, 180}, colour = 0xFFD8D0B8}}),
+  close_up("Jpg\\SP_miroir.jpg", 0xFF202428, (function()
+    local r = {{rect = {100, 80, 540, 360}, colour = 0xFF3A4048},
+               {rect = {130, 100, 220, 180}, colour = 0xFFD8D0B8},
+               {rect = {420, 100, 510, 180}, colour = 0xFFD8D0B8}}
+    -- each dial's scale under its needle's eleven steps, every fifth tick longer
+    for v = 0, 10 do
+      local long = 0
+      if v % 5 == 0 then long = 6 end
+      r[#r + 1] = {rect = {141 + 7 * v, 144, 143 + 7 * v, 150 + long}, colour = 0xFF282420}
+      r[#r + 1] = {rect = {431 + 7 * v, 144, 433 + 7 * v, 150 + long}, colour = 0xFF282420}
+    end
+    return r
+  end)()),
   {file = "Spr\\SP_Ai_G.SPR", kind = "spr", frames = (function()
     local f = {}
     for v = 0, 10 do
@@ -79,10 +132,14 @@ files = {
     return f
   end)()},
   -- The arrows, each in its cell: left needle down and up, right needle down and up.
-  {file = "Spr\\SP_FG_01.SPR", kind = "spr", frames = key({196, 484, 70, 34}, 0xFF607080, 0xFFA0B0C0)},
-  {file = "Spr\\SP_FD_01.SPR", kind = "spr", frames = key({284, 484, 70, 34}, 0xFF607080, 0xFFA0B0C0)},
-  {file = "Spr\\SP_FG_02.SPR", kind = "spr", frames = key({674, 484, 70, 34}, 0xFF607080, 0xFFA0B0C0)},
-  {file = "Spr\\SP_FD_02.SPR", kind = "spr", frames = key({758, 484, 70, 34}, 0xFF607080, 0xFFA0B0C0)},
+  {file = "Spr\\SP_FG_01.SPR", kind = "spr",
+   frames = marked({196, 484, 70, 34}, 0xFF607080, 0xFFA0B0C0, left_arrow)},
+  {file = "Spr\\SP_FD_01.SPR", kind = "spr",
+   frames = marked({284, 484, 70, 34}, 0xFF607080, 0xFFA0B0C0, right_arrow)},
+  {file = "Spr\\SP_FG_02.SPR", kind = "spr",
+   frames = marked({674, 484, 70, 34}, 0xFF607080, 0xFFA0B0C0, left_arrow)},
+  {file = "Spr\\SP_FD_02.SPR", kind = "spr",
+   frames = marked({758, 484, 70, 34}, 0xFF607080, 0xFFA0B0C0, right_arrow)},
   {file = "Spr\\SP_Lave.SPR", kind = "spr",
    frames = {{kind = "solid", size = {120, 20}, colour = 0xFFE04010, at = {260, 380}}}},
   {file = "Spr\\SP_Lumen.SPR", kind = "spr",
@@ -97,11 +154,15 @@ files = {
   {file = "Spr\\SC_focus.SPR", kind = "spr",
    frames = {{kind = "solid", size = {36, 3}, colour = 0xFFFFD040, at = {268, 226}},
              {kind = "solid", size = {36, 3}, colour = 0xFFFFD040, at = {340, 226}}}},
-  -- The keys, each in its cell: clear, validate, the dot and the bar.
-  {file = "Spr\\SC_annuler.SPR", kind = "spr", frames = key({426, 426, 56, 56}, 0xFF904040, 0xFFC06060)},
-  {file = "Spr\\SC_valider.SPR", kind = "spr", frames = key({547, 429, 83, 48}, 0xFF409040, 0xFF60C060)},
-  {file = "Spr\\SC_bouton01.SPR", kind = "spr", frames = key({436, 372, 41, 40}, 0xFF707070, 0xFFB0B0B0)},
-  {file = "Spr\\SC_bouton05.SPR", kind = "spr", frames = key({545, 378, 86, 33}, 0xFF707070, 0xFFB0B0B0)},
+  -- The keys, each in its cell: clear (a cross), validate (a tick), the dot and the bar.
+  {file = "Spr\\SC_annuler.SPR", kind = "spr",
+   frames = marked({426, 426, 56, 56}, 0xFF904040, 0xFFC06060, cross)},
+  {file = "Spr\\SC_valider.SPR", kind = "spr",
+   frames = marked({547, 429, 83, 48}, 0xFF409040, 0xFF60C060, tick)},
+  {file = "Spr\\SC_bouton01.SPR", kind = "spr",
+   frames = marked({436, 372, 41, 40}, 0xFF707070, 0xFFB0B0B0, {kind = "disc", size = 8})},
+  {file = "Spr\\SC_bouton05.SPR", kind = "spr",
+   frames = marked({545, 378, 86, 33}, 0xFF707070, 0xFFB0B0B0, {kind = "solid", size = {30, 5}})},
   {file = "Spr\\SC_diode.SPR", kind = "spr",
    frames = {{kind = "disc", size = 12, colour = 0xFF20E020, at = {600, 40}},
              {kind = "disc", size = 12, colour = 0xFFE02020, at = {600, 40}}}},

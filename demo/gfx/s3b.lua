@@ -1,6 +1,6 @@
 -- The vending machine on the quay and the isotope balance in the cellar: their backgrounds and
--- sprites. Digits are 20 frames (0 to 19) of a bar growing with the digit; the machine's tabs
--- are two frames each, selected (bright) then not.
+-- sprites. Figures are 20 frames (0 to 19) of dots and bars; the machine's tabs are two frames
+-- each, selected (bright) then not.
 files = {
   {
     file = "Jpg\\I_Distributeur.jpg", kind = "picture", size = {640, 480}, colour = 0xFF283038,
@@ -21,13 +21,34 @@ files = {
 
 local function add(entry) files[#files + 1] = entry end
 
--- A digit sprite: frame d a bar of d + 1 steps, centred on the sprite's position (the cells that
--- show a digit place it at their centre).
+-- A figure sprite: frame d the figure d in dots and bars, a bar for each five and a dot for each
+-- one left, the dots above the bars; 0 is a hollow shell. Each frame is centred on the sprite's
+-- position (the cells that show a figure place it at their centre).
+local function figure(d, colour)
+  local frame = {kind = "solid", size = {28, 26}, colour = 0, centred = true, over = {}}
+  if d == 0 then
+    frame.over[1] = {kind = "polygon", size = {22, 12}, sides = 16, outline = colour}
+    frame.over[2] = {kind = "solid", size = {10, 2}, colour = colour}
+    return frame
+  end
+  local bars = (d - d % 5) / 5
+  local dots = d % 5
+  for b = 1, bars do
+    frame.over[#frame.over + 1] = {kind = "solid", size = {28, 4}, colour = colour,
+                                   at = {0, 26 - 6 * b + 2}}
+  end
+  local left = (28 - (7 * dots - 1)) / 2
+  left = left - left % 1
+  for i = 1, dots do
+    frame.over[#frame.over + 1] = {kind = "disc", size = 6, colour = colour,
+                                   at = {left + 7 * (i - 1), 26 - 6 * bars - 7}}
+  end
+  return frame
+end
+
 local function digits(file, colour)
   local frames = {}
-  for d = 0, 19 do
-    frames[#frames + 1] = {kind = "solid", size = {2 + 2 * d, 20}, colour = colour, centred = true}
-  end
+  for d = 0, 19 do frames[#frames + 1] = figure(d, colour) end
   add({file = file, kind = "spr", frames = frames})
 end
 digits("Spr\\SC_points_barre.SPR", 0xFFF0D060)
@@ -43,17 +64,28 @@ for k = 1, 12 do
 end
 add({file = "Spr\\I_distributeur_Onglets.SPR", kind = "spr", frames = tabs})
 
--- The balance's controls: normal then pressed; the screen dark, right lighter, left lighter,
--- balanced.
-local function sprite(file, at, colours, size)
+-- The balance's controls: normal then pressed, each its drawing over it (the cancel key a cross);
+-- the screen dark, right lighter, left lighter, balanced.
+local function sprite(file, at, colours, size, over)
   local frames = {}
   for i = 1, #colours do
-    frames[i] = {kind = "panel", size = size, colour = colours[i], at = at}
+    frames[i] = {kind = "panel", size = size, colour = colours[i], at = at, over = over}
   end
   add({file = file, kind = "spr", frames = frames})
 end
-sprite("Spr\\SL_annuler.SPR", {550, 16}, {0xFFA04040, 0xFFF06060}, {34, 34})
-sprite("Spr\\SL_bouton.SPR", {292, 277}, {0xFF4060A0, 0xFF6090F0}, {60, 32})
+sprite("Spr\\SL_annuler.SPR", {550, 16}, {0xFFA04040, 0xFFF06060}, {34, 34},
+       {{kind = "polygon", size = {16, 16}, colour = 0xFF181818,
+         points = {2, 0, 8, 6, 14, 0, 16, 2, 10, 8, 16, 14, 14, 16, 8, 10, 2, 16, 0, 14, 6, 8,
+                   0, 2}}})
+-- The weighing button: a balance's beam on its post.
+sprite("Spr\\SL_bouton.SPR", {292, 277}, {0xFF4060A0, 0xFF6090F0}, {60, 32},
+       {{kind = "solid", size = {30, 2}, colour = 0xFF181818, at = {15, 8}},
+        {kind = "solid", size = {2, 14}, colour = 0xFF181818, at = {29, 9}},
+        {kind = "solid", size = {12, 2}, colour = 0xFF181818, at = {24, 23}},
+        {kind = "polygon", size = {10, 6}, points = {0, 0, 10, 0, 5, 6}, colour = 0xFF181818,
+         at = {10, 10}},
+        {kind = "polygon", size = {10, 6}, points = {0, 0, 10, 0, 5, 6}, colour = 0xFF181818,
+         at = {40, 10}}})
 sprite("Spr\\SL_ecran.SPR", {266, 139},
        {0xFF102010, 0xFF20A040, 0xFFA04020, 0xFFA0A020}, {88, 88})
 -- The isotopes: normal, dimmed, highlighted; undecided grey, found green, cleared red.

@@ -2,10 +2,29 @@
 -- `at` from the sprite's position (or centred on it); an "spw" sprite, of a panorama, shows each
 -- frame's picture on every face of the cube with its top left at `at`. Pictures: "solid" (one
 -- colour), "panel" (one colour framed by a darker border two pixels wide), "disc" (a disc filling
--- the square, transparent around), "glyph" (drawn in characters in a text file: 'X' the
--- outline colour, '.' the fill, a space transparent).
+-- the square, transparent around), "polygon" (`points` as x, y pairs, or a regular one of `sides`
+-- corners, a star with `inner`; filled in `colour`, ringed in `outline`), "moon" (a disc lit as
+-- its `phase`, 0 new to 0.5 full to 1, `dark` the rest), "glyph" (drawn in characters in a text
+-- file: 'X' the outline colour, '.' the fill, a space transparent; each character `scale` pixels
+-- wide). Any picture may have others drawn `over` it, centred or at their `at` inside it.
 -- A button of the message box screen with its left side at x: normal, under the mouse, disabled,
 -- pressed.
+-- An avatar's figure on a panel of that colour, the figure's outline in `ink`.
+local function figure(name, ink, colour)
+  return {kind = "panel", size = {32, 32}, colour = colour, centred = true,
+          over = {{kind = "glyph", glyph = "gfx/glyphs/avatar-" .. name .. ".txt", outline = ink,
+                   fill = 0xFFF0E0C8}}}
+end
+
+-- A small avatar: normal, under the mouse, not chosen, chosen.
+local function avatar(n, name, ink)
+  return {
+    file = "Spr\\avatar" .. n .. ".spr", kind = "spr",
+    frames = {figure(name, ink, 0xFF806040), figure(name, ink, 0xFFC09050),
+              figure(name, ink, 0xFF606060), figure(name, ink, 0xFF503010)},
+  }
+end
+
 local function popup_button(x)
   local colours = {0xFFB8A878, 0xFFD8C898, 0xFF909090, 0xFF988858}
   local frames = {}
@@ -109,16 +128,16 @@ files = {
       {kind = "panel", size = {16, 16}, colour = 0xFF606060},
     },
   },
-  -- The avatars of a new game, which their cells place by the sprite's centre: normal, under
-  -- the mouse, not chosen, chosen.
+  -- The avatars of a new game, which their cells place by the sprite's centre: each its figure
+  -- (the sailor, the keeper, the child) on a panel, normal, under the mouse, not chosen, chosen;
+  -- the large one, drawn at twice the size, the chosen avatar's figure.
+  avatar(1, "marin", 0xFF284878),
+  avatar(2, "gardien", 0xFF303030),
+  avatar(3, "enfant", 0xFF8C3020),
   {
     file = "Spr\\avatar.spr", kind = "spr",
-    frames = {
-      {kind = "panel", size = {32, 32}, colour = 0xFF806040, centred = true},
-      {kind = "panel", size = {32, 32}, colour = 0xFFC09050, centred = true},
-      {kind = "panel", size = {32, 32}, colour = 0xFF606060, centred = true},
-      {kind = "panel", size = {32, 32}, colour = 0xFF503010, centred = true},
-    },
+    frames = {figure("marin", 0xFF284878, 0xFFC09050), figure("gardien", 0xFF303030, 0xFFC09050),
+              figure("enfant", 0xFF8C3020, 0xFFC09050)},
   },
   -- The load page's selected line, behind its text: the list's line, from a little left of its
   -- left margin, where the text starts, to its scroll bar, its border clear of the text.

@@ -4,6 +4,29 @@
 -- sprites at (0, 0), so each frame lies where its cell is on the 640 x 480 screen; an object is
 -- centred on its position, since the cells that hold objects (the inventory, the pile, the pane,
 -- the HUD's frames, the vending machine) put it at their centre.
+-- The drawings on the workshop's controls: the key that takes an object apart, the arrows that
+-- scroll the pile, and the tabs' numbers.
+local ink = 0xFF2C2014
+local key = {
+  {kind = "polygon", size = {14, 14}, sides = 12, colour = 0xFFC8A040, outline = ink, at = {4, 13}},
+  {kind = "solid", size = {20, 4}, colour = ink, at = {17, 18}},
+  {kind = "solid", size = {3, 6}, colour = ink, at = {28, 22}},
+  {kind = "solid", size = {3, 8}, colour = ink, at = {33, 22}},
+}
+local up = {{kind = "polygon", size = {10, 7}, points = {5, 0, 10, 7, 0, 7}, colour = ink}}
+local down = {{kind = "polygon", size = {10, 7}, points = {0, 0, 10, 0, 5, 7}, colour = ink}}
+local function tab(n, colour)
+  local light = 0xFFF0E8D0
+  if n < 10 then
+    return {{kind = "glyph", glyph = "gfx/glyphs/digit-" .. n .. ".txt", outline = light,
+             fill = colour}}
+  end
+  return {{kind = "glyph", glyph = "gfx/glyphs/digit-1.txt", outline = light, fill = colour,
+           at = {4, 2}},
+          {kind = "glyph", glyph = "gfx/glyphs/digit-" .. (n - 10) .. ".txt", outline = light,
+           fill = colour, at = {16, 2}}}
+end
+
 files = {
   -- The bench: a dark wooden board under the rows of the inventory and the assembly pane.
   {
@@ -195,54 +218,54 @@ files = {
   {
     file = "Spr\\I_atelier_clef.SPR", kind = "spr",
     frames = {
-      {kind = "solid", size = {40, 40}, colour = 0xFFA09060, at = {95, 296}},
-      {kind = "solid", size = {40, 40}, colour = 0xFFE0C080, at = {95, 296}},
+      {kind = "solid", size = {40, 40}, colour = 0xFFA09060, at = {95, 296}, over = key},
+      {kind = "solid", size = {40, 40}, colour = 0xFFE0C080, at = {95, 296}, over = key},
     },
   },
   {
     file = "Spr\\I_atelier_const_haut.SPR", kind = "spr",
     frames = {
-      {kind = "panel", size = {16, 16}, colour = 0xFF807060, at = {535, 290}},
-      {kind = "panel", size = {16, 16}, colour = 0xFF988878, at = {535, 290}},
-      {kind = "panel", size = {16, 16}, colour = 0xFFB0A090, at = {535, 290}},
+      {kind = "panel", size = {16, 16}, colour = 0xFF807060, at = {535, 290}, over = up},
+      {kind = "panel", size = {16, 16}, colour = 0xFF988878, at = {535, 290}, over = up},
+      {kind = "panel", size = {16, 16}, colour = 0xFFB0A090, at = {535, 290}, over = up},
     },
   },
   {
     file = "Spr\\I_atelier_const_bas.SPR", kind = "spr",
     frames = {
-      {kind = "panel", size = {16, 16}, colour = 0xFF807060, at = {535, 330}},
-      {kind = "panel", size = {16, 16}, colour = 0xFF988878, at = {535, 330}},
-      {kind = "panel", size = {16, 16}, colour = 0xFFB0A090, at = {535, 330}},
+      {kind = "panel", size = {16, 16}, colour = 0xFF807060, at = {535, 330}, over = down},
+      {kind = "panel", size = {16, 16}, colour = 0xFF988878, at = {535, 330}, over = down},
+      {kind = "panel", size = {16, 16}, colour = 0xFFB0A090, at = {535, 330}, over = down},
     },
   },
   -- Twelve tabs, each shown current (even frames) or not (odd).
   {
     file = "Spr\\I_atelier_onglets.spr", kind = "spr",
     frames = {
-      {kind = "panel", size = {32, 22}, colour = 0xFF907050, at = {109, 7}},
-      {kind = "panel", size = {32, 22}, colour = 0xFF504030, at = {109, 7}},
-      {kind = "panel", size = {32, 22}, colour = 0xFF907050, at = {144, 7}},
-      {kind = "panel", size = {32, 22}, colour = 0xFF504030, at = {144, 7}},
-      {kind = "panel", size = {32, 22}, colour = 0xFF907050, at = {180, 7}},
-      {kind = "panel", size = {32, 22}, colour = 0xFF504030, at = {180, 7}},
-      {kind = "panel", size = {32, 22}, colour = 0xFF907050, at = {216, 7}},
-      {kind = "panel", size = {32, 22}, colour = 0xFF504030, at = {216, 7}},
-      {kind = "panel", size = {32, 22}, colour = 0xFF907050, at = {251, 7}},
-      {kind = "panel", size = {32, 22}, colour = 0xFF504030, at = {251, 7}},
-      {kind = "panel", size = {32, 22}, colour = 0xFF907050, at = {287, 7}},
-      {kind = "panel", size = {32, 22}, colour = 0xFF504030, at = {287, 7}},
-      {kind = "panel", size = {32, 22}, colour = 0xFF907050, at = {323, 7}},
-      {kind = "panel", size = {32, 22}, colour = 0xFF504030, at = {323, 7}},
-      {kind = "panel", size = {32, 22}, colour = 0xFF907050, at = {359, 7}},
-      {kind = "panel", size = {32, 22}, colour = 0xFF504030, at = {359, 7}},
-      {kind = "panel", size = {32, 22}, colour = 0xFF907050, at = {394, 7}},
-      {kind = "panel", size = {32, 22}, colour = 0xFF504030, at = {394, 7}},
-      {kind = "panel", size = {32, 22}, colour = 0xFF907050, at = {430, 7}},
-      {kind = "panel", size = {32, 22}, colour = 0xFF504030, at = {430, 7}},
-      {kind = "panel", size = {32, 22}, colour = 0xFF907050, at = {466, 7}},
-      {kind = "panel", size = {32, 22}, colour = 0xFF504030, at = {466, 7}},
-      {kind = "panel", size = {32, 22}, colour = 0xFF907050, at = {501, 7}},
-      {kind = "panel", size = {32, 22}, colour = 0xFF504030, at = {501, 7}},
+      {kind = "panel", size = {32, 22}, colour = 0xFF907050, at = {109, 7}, over = tab(1, 0xFF907050)},
+      {kind = "panel", size = {32, 22}, colour = 0xFF504030, at = {109, 7}, over = tab(1, 0xFF504030)},
+      {kind = "panel", size = {32, 22}, colour = 0xFF907050, at = {144, 7}, over = tab(2, 0xFF907050)},
+      {kind = "panel", size = {32, 22}, colour = 0xFF504030, at = {144, 7}, over = tab(2, 0xFF504030)},
+      {kind = "panel", size = {32, 22}, colour = 0xFF907050, at = {180, 7}, over = tab(3, 0xFF907050)},
+      {kind = "panel", size = {32, 22}, colour = 0xFF504030, at = {180, 7}, over = tab(3, 0xFF504030)},
+      {kind = "panel", size = {32, 22}, colour = 0xFF907050, at = {216, 7}, over = tab(4, 0xFF907050)},
+      {kind = "panel", size = {32, 22}, colour = 0xFF504030, at = {216, 7}, over = tab(4, 0xFF504030)},
+      {kind = "panel", size = {32, 22}, colour = 0xFF907050, at = {251, 7}, over = tab(5, 0xFF907050)},
+      {kind = "panel", size = {32, 22}, colour = 0xFF504030, at = {251, 7}, over = tab(5, 0xFF504030)},
+      {kind = "panel", size = {32, 22}, colour = 0xFF907050, at = {287, 7}, over = tab(6, 0xFF907050)},
+      {kind = "panel", size = {32, 22}, colour = 0xFF504030, at = {287, 7}, over = tab(6, 0xFF504030)},
+      {kind = "panel", size = {32, 22}, colour = 0xFF907050, at = {323, 7}, over = tab(7, 0xFF907050)},
+      {kind = "panel", size = {32, 22}, colour = 0xFF504030, at = {323, 7}, over = tab(7, 0xFF504030)},
+      {kind = "panel", size = {32, 22}, colour = 0xFF907050, at = {359, 7}, over = tab(8, 0xFF907050)},
+      {kind = "panel", size = {32, 22}, colour = 0xFF504030, at = {359, 7}, over = tab(8, 0xFF504030)},
+      {kind = "panel", size = {32, 22}, colour = 0xFF907050, at = {394, 7}, over = tab(9, 0xFF907050)},
+      {kind = "panel", size = {32, 22}, colour = 0xFF504030, at = {394, 7}, over = tab(9, 0xFF504030)},
+      {kind = "panel", size = {32, 22}, colour = 0xFF907050, at = {430, 7}, over = tab(10, 0xFF907050)},
+      {kind = "panel", size = {32, 22}, colour = 0xFF504030, at = {430, 7}, over = tab(10, 0xFF504030)},
+      {kind = "panel", size = {32, 22}, colour = 0xFF907050, at = {466, 7}, over = tab(11, 0xFF907050)},
+      {kind = "panel", size = {32, 22}, colour = 0xFF504030, at = {466, 7}, over = tab(11, 0xFF504030)},
+      {kind = "panel", size = {32, 22}, colour = 0xFF907050, at = {501, 7}, over = tab(12, 0xFF907050)},
+      {kind = "panel", size = {32, 22}, colour = 0xFF504030, at = {501, 7}, over = tab(12, 0xFF504030)},
     },
   },
   -- The shutter over the pane, opening in four frames.

@@ -799,8 +799,76 @@ SpritePicture GlyphPicture(const Glyph& g, const GlyphTurn& turn, uint32_t outli
   return p;
 }
 
-// The picture of a frame: "solid", "panel", "disc" or "glyph".
-bool FramePicture(CDescRecord& r, const RecipeContext& c, SpritePicture& p) {
+// A picture of the pixels that `inside` takes, in the fill colour; with an outline colour, those
+// of them beside a pixel it does not take (or the picture's edge) in the outline.
+template <typename Inside>
+SpritePicture ShapePicture(int width, int height, Inside inside, uint32_t fill, uint32_t outline) {
+  SpritePicture p = SolidPicture(width, height, 0);
+  const auto in = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < width && y < height && inside(x, y);
+  };
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      if (!in(x, y)) continue;
+      const bool edge = !in(x - 1, y) || !in(x + 1, y) || !in(x, y - 1) || !in(x, y + 1);
+      p.pixels[static_cast<size_t>(y) * width + x] = outline && edge ? outline : fill;
+    }
+  return p;
+}
+
+constexpr size_t kMaxCorners = 256;
+constexpr int kMaxOverDepth = 8;
+
+// A polygon's corners in the picture: the points given as x, y pairs, or a regular polygon of
+// `sides` corners (a star when its inner corners lie at `inner` times the radius) filling the
+// size, its first corner at the top.
+bool PolygonCorners(CDescRecord& r, int width, int height,
+                    std::vector<std::pair<double, double>>& corners) {
+  if (r.Has("points") == r.Has("sides")) {
+    r.Fail("points", "expected either points or sides");
+    return false;
+  }
+  if (r.Has("points")) {
+    const std::vector<double> points = r.Numbers("points", 0);
+    if (!r.Ok()) return false;
+    if (points.size() < 6 || points.size() % 2 != 0 || points.size() > 2 * kMaxCorners) {
+      r.Fail("points", "expected 3 to " + std::to_string(kMaxCorners) + " points, as x, y pairs");
+      return false;
+    }
+    for (size_t i = 0; i < points.size(); i += 2) corners.emplace_back(points[i], points[i + 1]);
+    return true;
+  }
+  const int sides = static_cast<int>(r.Int("sides", 3, 64));
+  const double inner = r.Number("inner", 1.0);
+  if (r.Ok() && (inner <= 0.0 || inner > 1.0)) r.Fail("inner", "expected above 0, up to 1");
+  if (!r.Ok()) return false;
+  const double pi = std::acos(-1.0);
+  const int count = inner < 1.0 ? 2 * sides : sides;
+  for (int k = 0; k < count; ++k) {
+    const double angle = -pi / 2 + 2 * pi * k / count;
+    const double scale = inner < 1.0 && k % 2 ? inner : 1.0;
+    corners.emplace_back(width / 2.0 * (1 + scale * std::cos(angle)),
+                         height / 2.0 * (1 + scale * std::sin(angle)));
+  }
+  return true;
+}
+
+// Whether a point lies inside the polygon (even-odd rule).
+bool InPolygon(const std::vector<std::pair<double, double>>& corners, double x, double y) {
+  bool in = false;
+  for (size_t i = 0, j = corners.size() - 1; i < corners.size(); j = i++) {
+    const auto [xi, yi] = corners[i];
+    const auto [xj, yj] = corners[j];
+    if ((yi > y) != (yj > y) && x < xj + (y - yj) * (xi - xj) / (yi - yj)) in = !in;
+  }
+  return in;
+}
+
+// The picture of a frame: "solid", "panel", "disc", "polygon", "moon" or "glyph", with the
+// pictures of `over` drawn on it (themselves drawn over, up to kMaxOverDepth deep).
+bool FramePicture(CDescRecord& r, const RecipeContext& c, SpritePicture& p, int depth = 0);
+
+bool BasePicture(CDescRecord& r, const RecipeContext& c, SpritePicture& p) {
   const std::string kind = r.Text("kind");
   if (kind == "solid" || kind == "panel") {
     const auto [width, height] = Size(r);
@@ -820,11 +888,50 @@ bool FramePicture(CDescRecord& r, const RecipeContext& c, SpritePicture& p) {
     const int side = Side(r, "size"), radius = side / 2;
     const uint32_t colour = r.Colour("colour");
     if (!r.Ok()) return false;
-    p = SolidPicture(side, side, 0);
-    for (int y = 0; y < side; ++y)
-      for (int x = 0; x < side; ++x)
-        if ((x - radius) * (x - radius) + (y - radius) * (y - radius) <= radius * radius)
-          p.pixels[static_cast<size_t>(y) * side + x] = colour;
+    p = ShapePicture(
+        side, side,
+        [&](int x, int y) {
+          return (x - radius) * (x - radius) + (y - radius) * (y - radius) <= radius * radius;
+        },
+        colour, 0);
+    return true;
+  }
+  if (kind == "polygon") {
+    const auto [width, height] = Size(r);
+    const uint32_t fill = r.Colour("colour", 0), outline = r.Colour("outline", 0);
+    std::vector<std::pair<double, double>> corners;
+    if (!r.Ok() || !PolygonCorners(r, width, height, corners)) return false;
+    if (!fill && !outline) {
+      r.Fail("colour", "missing, and no outline: the polygon would not show");
+      return false;
+    }
+    p = ShapePicture(
+        width, height, [&](int x, int y) { return InPolygon(corners, x + 0.5, y + 0.5); }, fill,
+        outline);
+    return true;
+  }
+  if (kind == "moon") {  // lit on the right while it waxes (phase 0 new, 0.5 full), then the left
+    const int side = Side(r, "size");
+    const double phase = r.Number("phase");
+    const uint32_t lit = r.Colour("colour"), dark = r.Colour("dark", 0);
+    const uint32_t outline = r.Colour("outline", 0);
+    if (r.Ok() && (phase < 0.0 || phase > 1.0)) r.Fail("phase", "expected 0 to 1");
+    if (!r.Ok()) return false;
+    const double radius = side / 2.0, terminator = std::cos(2 * std::acos(-1.0) * phase);
+    const auto unit = [&](int v) { return (v + 0.5 - radius) / radius; };
+    const auto inDisc = [&](int x, int y) { return unit(x) * unit(x) + unit(y) * unit(y) <= 1.0; };
+    const auto isLit = [&](int x, int y) {
+      const double half = std::sqrt(std::max(0.0, 1.0 - unit(y) * unit(y)));
+      return phase <= 0.5 ? unit(x) >= terminator * half : unit(x) <= -terminator * half;
+    };
+    p = ShapePicture(side, side, inDisc, dark, 0);
+    const SpritePicture lights = ShapePicture(
+        side, side, [&](int x, int y) { return inDisc(x, y) && isLit(x, y); }, lit, 0);
+    const SpritePicture rim = ShapePicture(side, side, inDisc, 0, outline);
+    for (size_t i = 0; i < p.pixels.size(); ++i)
+      p.pixels[i] = rim.pixels[i]      ? rim.pixels[i]
+                    : lights.pixels[i] ? lights.pixels[i]
+                                       : p.pixels[i];
     return true;
   }
   if (kind == "glyph") {
@@ -832,6 +939,7 @@ bool FramePicture(CDescRecord& r, const RecipeContext& c, SpritePicture& p) {
     const uint32_t outline = r.Colour("outline");
     const bool hasFill = r.Has("fill");
     const uint32_t fill = r.Colour("fill", 0);
+    const int scale = static_cast<int>(r.Int("scale", 1, 8, 1));
     if (!r.Ok() || !ReadGlyph(r, c, glyph)) return false;
     if (!hasFill)
       for (const std::string& row : glyph.rows)
@@ -839,15 +947,56 @@ bool FramePicture(CDescRecord& r, const RecipeContext& c, SpritePicture& p) {
           r.Fail("fill", "missing for the glyph's '.'");
           return false;
         }
-    p = GlyphPicture(glyph, {}, outline, fill);
+    if (glyph.columns * scale > kMaxSide ||
+        static_cast<int>(glyph.rows.size()) * scale > kMaxSide) {
+      r.Fail("scale", "makes the glyph larger than " + std::to_string(kMaxSide));
+      return false;
+    }
+    const SpritePicture one = GlyphPicture(glyph, {}, outline, fill);
+    p = SolidPicture(one.width * scale, one.height * scale, 0);
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x)
+        p.pixels[static_cast<size_t>(y) * p.width + x] =
+            one.pixels[static_cast<size_t>(y / scale) * one.width + x / scale];
     return true;
   }
-  if (r.Ok()) r.Fail("kind", "unknown picture kind '" + kind + "' (solid, panel, disc, glyph)");
+  if (r.Ok())
+    r.Fail("kind",
+           "unknown picture kind '" + kind + "' (solid, panel, disc, polygon, moon, glyph)");
   return false;
 }
 
-bool Spr(CDescRecord& r, const RecipeContext& c, std::string& bytes) {
-  SprFixture sprite;
+bool FramePicture(CDescRecord& r, const RecipeContext& c, SpritePicture& p, int depth) {
+  if (!BasePicture(r, c, p)) return false;
+  if (!r.Has("over")) return true;
+  if (depth == kMaxOverDepth) {
+    r.Fail("over", "pictures drawn over more than " + std::to_string(kMaxOverDepth) + " deep");
+    return false;
+  }
+  for (CDescRecord& o : r.Records("over", false)) {
+    SpritePicture top;
+    if (!FramePicture(o, c, top, depth + 1)) return false;
+    int left = (p.width - top.width) / 2, upper = (p.height - top.height) / 2;
+    if (o.Has("at")) {
+      const std::vector<int64_t> at = o.Ints("at", 2, -kMaxSide, kMaxSide);
+      left = static_cast<int>(at[0]);
+      upper = static_cast<int>(at[1]);
+    }
+    if (!o.Ok()) return false;
+    if (left < 0 || upper < 0 || left + top.width > p.width || upper + top.height > p.height) {
+      o.Fail(o.Has("at") ? "at" : "kind", "the picture leaves the one it is drawn on");
+      return false;
+    }
+    o.Finish();
+    for (int y = 0; y < top.height; ++y)
+      for (int x = 0; x < top.width; ++x)
+        if (const uint32_t argb = top.pixels[static_cast<size_t>(y) * top.width + x]; argb >> 24)
+          p.pixels[static_cast<size_t>(upper + y) * p.width + left + x] = argb;
+  }
+  return r.Ok();
+}
+
+bool SprFrames(CDescRecord& r, const RecipeContext& c, SprFixture& sprite) {
   for (CDescRecord& f : r.Records("frames", true)) {
     SprFrameFixture frame;
     if (!FramePicture(f, c, frame.picture)) return false;
@@ -862,7 +1011,12 @@ bool Spr(CDescRecord& r, const RecipeContext& c, std::string& bytes) {
     f.Finish();
     sprite.frames.push_back(std::move(frame));
   }
-  if (!r.Ok()) return false;
+  return r.Ok();
+}
+
+bool Spr(CDescRecord& r, const RecipeContext& c, std::string& bytes) {
+  SprFixture sprite;
+  if (!SprFrames(r, c, sprite)) return false;
   bytes = BuildSpr(sprite);
   return !bytes.empty() || (r.Fail("frames", "cannot be stored in a sprite"), false);
 }
@@ -1335,6 +1489,21 @@ bool BuildDemoCursorFrame(const DemoPlan& plan, const DemoFile& file, SprFrameFi
   const bool built = CursorFrame(r, RecipeContext{plan, &sourceError, &file}, frame);
   if (!sourceError.empty()) return Fail(error, sourceError);
   if (!issues.Ok()) return Fail(error, issues.Error());
+  return built;
+}
+
+bool BuildDemoSpriteFrames(const DemoPlan& plan, const DemoFile& file,
+                           std::vector<SprFrameFixture>& frames, std::string* error) {
+  if (file.kind != "spr")
+    return Fail(error, file.description + ": " + file.where + ": not an spr sprite");
+  CDescIssues issues(file.description);
+  CDescRecord r(file.recipe, file.where, issues);
+  std::string sourceError;
+  SprFixture sprite;
+  const bool built = SprFrames(r, RecipeContext{plan, &sourceError, &file}, sprite);
+  if (!sourceError.empty()) return Fail(error, sourceError);
+  if (!issues.Ok()) return Fail(error, issues.Error());
+  frames = std::move(sprite.frames);
   return built;
 }
 

@@ -71,6 +71,10 @@ std::string VariantArchive(const std::string& language, const std::string& quali
 // Each (language, quality) pair the file is written for: one pair of empties for a common file.
 std::vector<std::pair<std::string, std::string>> DemoVariants(const DemoFile& file);
 
+// The frames of an "spr" recipe.
+bool BuildDemoSpriteFrames(const DemoPlan& plan, const DemoFile& file,
+                           std::vector<SprFrameFixture>& frames, std::string* error);
+
 // The single frame of a "cursor" recipe.
 bool BuildDemoCursorFrame(const DemoPlan& plan, const DemoFile& file, SprFrameFixture& frame,
                           std::string* error);
