@@ -683,17 +683,22 @@ bool RenderedPanorama(CDescRecord& r, const RecipeContext& c, std::string& bytes
   return true;
 }
 
-bool FramePicture(CDescRecord& r, const RecipeContext& c, SpritePicture& p);
+
+// The picture of a frame: "solid", "panel", "disc", "polygon", "moon" or "glyph", with the
+// pictures of `over` drawn on it (themselves drawn over, up to kMaxOverDepth deep).
+bool FramePicture(CDescRecord& r, const RecipeContext& c, SpritePicture& p, int depth = 0);
 
 // Paints a picture over another with its top left at (left, top), each pixel blended by its
-// alpha (0: left as it is).
+// alpha (0: left as it is, 255: replaces it); the result is as opaque as the more opaque of the
+// two.
 void PaintOver(SpritePicture& under, const SpritePicture& over, int left, int top) {
   for (int y = 0; y < over.height; ++y)
     for (int x = 0; x < over.width; ++x) {
       const uint32_t top4 = over.pixels[static_cast<size_t>(y) * over.width + x];
       const uint32_t alpha = top4 >> 24;
+      if (alpha == 0) continue;
       uint32_t& pixel = under.pixels[static_cast<size_t>(top + y) * under.width + left + x];
-      uint32_t blended = 0xFF000000u;
+      uint32_t blended = std::max(alpha, pixel >> 24) << 24;
       for (int shift : {0, 8, 16}) {
         const uint32_t a = top4 >> shift & 0xFF, b = pixel >> shift & 0xFF;
         blended |= (a * alpha + b * (255 - alpha) + 127) / 255 << shift;
@@ -864,9 +869,6 @@ bool InPolygon(const std::vector<std::pair<double, double>>& corners, double x, 
   return in;
 }
 
-// The picture of a frame: "solid", "panel", "disc", "polygon", "moon" or "glyph", with the
-// pictures of `over` drawn on it (themselves drawn over, up to kMaxOverDepth deep).
-bool FramePicture(CDescRecord& r, const RecipeContext& c, SpritePicture& p, int depth = 0);
 
 bool BasePicture(CDescRecord& r, const RecipeContext& c, SpritePicture& p) {
   const std::string kind = r.Text("kind");
@@ -988,10 +990,7 @@ bool FramePicture(CDescRecord& r, const RecipeContext& c, SpritePicture& p, int 
       return false;
     }
     o.Finish();
-    for (int y = 0; y < top.height; ++y)
-      for (int x = 0; x < top.width; ++x)
-        if (const uint32_t argb = top.pixels[static_cast<size_t>(y) * top.width + x]; argb >> 24)
-          p.pixels[static_cast<size_t>(upper + y) * p.width + left + x] = argb;
+    PaintOver(p, top, left, upper);
   }
   return r.Ok();
 }
