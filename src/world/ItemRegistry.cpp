@@ -1,5 +1,6 @@
 // Item loader registry: item records of level files dispatched to the loader of their class, and
 // the items' script events.
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -13,10 +14,18 @@
 namespace Vorngen {
 
 namespace {
-std::unordered_map<std::string, ItemLoader>& Registry() {
-  static std::unordered_map<std::string, ItemLoader> registry;
+using LoaderMap = std::unordered_map<std::string, ItemLoader>;
+
+LoaderMap& Registry() {
+  static LoaderMap registry;
   return registry;
 }
+
+// The entry this thread found last, valid while the registry's generation is the one it was
+// found in: a level's records name few classes, mostly one after another.
+uint64_t g_generation = 0;
+thread_local const LoaderMap::value_type* t_lastFound = nullptr;
+thread_local uint64_t t_lastGeneration = 0;
 }  // namespace
 
 bool CItem::AddLoader(const char* className, ItemLoaderFn loader, ItemCreatorFn creator,
@@ -31,13 +40,21 @@ bool CItem::AddLoader(const char* className, ItemLoaderFn loader, ItemCreatorFn 
 }
 
 const ItemLoader* CItem::FindLoader(const std::string& className) {
+  const LoaderMap::value_type* last = t_lastFound;
+  if (last && t_lastGeneration == g_generation && last->first == className) return &last->second;
   auto it = Registry().find(className);
-  return it == Registry().end() ? nullptr : &it->second;
+  if (it == Registry().end()) return nullptr;
+  t_lastFound = &*it;
+  t_lastGeneration = g_generation;
+  return &it->second;
 }
 
 size_t CItem::GetLoaderCount() { return Registry().size(); }
 
-void CItem::ClearLoaders() { Registry().clear(); }
+void CItem::ClearLoaders() {
+  Registry().clear();
+  ++g_generation;  // the entries found before are gone
+}
 
 bool CItem::Create(FileHandle file, ItemRecord* record, bool* resumable,
                    DroppedItemRecord* dropped) {
