@@ -50,7 +50,7 @@ struct LevelFile {
 // An open file read whole with one call: the field reads of the handle on this thread are served
 // from memory until the image is destroyed, which moves the file to the position reached. When
 // the file cannot be measured or read whole, nothing changes and the reads go to the file
-// manager.
+// manager. The thread keeps the buffer of its last image, up to a few megabytes, for the next.
 class LevelFileImage {
  public:
   explicit LevelFileImage(FileHandle file);
