@@ -28,6 +28,7 @@
 #include "world/Decor.h"
 #include "world/LevelFile.h"
 #include "world/Panorama.h"
+#include "world/PayloadStore.h"
 #include "world/Scene.h"
 #include "world/SpriteTiles.h"
 
@@ -291,7 +292,7 @@ CWarpItem::CWarpItem() : CSceneItem(kItemWarp), m_masks(new DirtyRegionMask[kFac
 CWarpItem::~CWarpItem() { CWarpItem::Release(); }
 
 bool CWarpItem::Loader(FileHandle file, void** payload) {
-  auto* record = new (std::nothrow) WarpRecord();
+  auto* record = CPayloadStore::New<WarpRecord>();
   *payload = record;
   if (!record) {
     LogMessage("Erreur( CWarpItem \\ Loader ) : Erreur allocation stucture loader  !\n");
@@ -323,7 +324,7 @@ CItem* CWarpItem::Creater(void* payload, CScene* scene) {
 }
 
 void CWarpItem::FreePayload(void* payload, CScene* /*scene*/) {
-  delete static_cast<WarpRecord*>(payload);
+  CPayloadStore::Delete<WarpRecord>(payload);
 }
 
 bool CWarpItem::Create(const char* name, const char* file, float x, float y, float width,

@@ -9,6 +9,7 @@
 #include "ui/JpegItem.h"
 #include "world/Decor.h"
 #include "world/LevelFile.h"
+#include "world/PayloadStore.h"
 #include "world/Scene.h"
 
 namespace Vorngen {
@@ -26,14 +27,15 @@ bool CFixedViewItem::RegisterLoader() {
 }
 
 bool CFixedViewItem::Loader(FileHandle file, void** payload) {
-  auto* record = new (std::nothrow) FixedViewRecord();
+  auto* record = CPayloadStore::New<FixedViewRecord>();
   *payload = record;
   if (!record) {
     LogMessage("Erreur( CFixedViewItem \\ Loader ) : Erreur allocation stucture loader  !\n");
     return false;
   }
-  return LevelFile::String(file, record->name) && LevelFile::String(file, record->pictureFile) &&
-         LevelFile::String(file, record->third);
+  return LevelFile::String(file, record, record->name) &&
+         LevelFile::String(file, record, record->pictureFile) &&
+         LevelFile::String(file, record, record->third);
 }
 
 CItem* CFixedViewItem::Creater(void* payload, CScene* scene) {
@@ -45,7 +47,7 @@ CItem* CFixedViewItem::Creater(void* payload, CScene* scene) {
     LogMessage("Erreur( CFixedViewItem \\ Creater ) : Erreur allocation objet  !\n");
     return nullptr;
   }
-  if (!item->Create(record->name.c_str(), record->pictureFile.c_str(), 0.0f, 0.0f,
+  if (!item->Create(record->name.data(), record->pictureFile.data(), 0.0f, 0.0f,
                     core->GetGameWidth(), core->GetGameHeight())) {
     LogMessage("Erreur( CFixedViewItem \\ Creater ) : Erreur création objet  !\n");
     delete item;
@@ -58,7 +60,7 @@ CItem* CFixedViewItem::Creater(void* payload, CScene* scene) {
 }
 
 void CFixedViewItem::FreeRecord(void* payload, CScene* /*scene*/) {
-  delete static_cast<FixedViewRecord*>(payload);
+  CPayloadStore::Delete<FixedViewRecord>(payload);
 }
 
 bool CFixedViewItem::Create(const char* name, const char* pictureFile, float x, float y,

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "world/Item.h"
 
@@ -11,11 +12,11 @@ namespace Vorngen {
 
 class CPictureItem;
 
-// The payload of a "CFixedViewItem" record.
+// The payload of a "CFixedViewItem" record. Its texts end in a zero byte and lie in its store.
 struct FixedViewRecord {
-  std::string name;
-  std::string pictureFile;
-  std::string third;  // kept, not used
+  std::string_view name = "";
+  std::string_view pictureFile = "";
+  std::string_view third = "";  // kept, not used
 };
 
 class CFixedViewItem : public CSceneItem {

@@ -1,5 +1,7 @@
 // Item loader registry: item records of level files dispatched to the loader of their class, and
 // the items' script events.
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -13,9 +15,43 @@
 namespace Vorngen {
 
 namespace {
-std::unordered_map<std::string, ItemLoader>& Registry() {
-  static std::unordered_map<std::string, ItemLoader> registry;
+using LoaderMap = std::unordered_map<std::string, ItemLoader>;
+
+LoaderMap& Registry() {
+  static LoaderMap registry;
   return registry;
+}
+
+// The entries this thread found last, valid while the registry's generation is the one they were
+// found in: a level's records name few classes.
+constexpr unsigned kRecentEntries = 4;
+uint64_t g_generation = 0;
+thread_local const LoaderMap::value_type* t_recent[kRecentEntries] = {};
+thread_local unsigned t_nextRecent = 0;
+thread_local uint64_t t_recentGeneration = 0;
+
+// Exact equality, class names of 4 to 16 bytes compared in two fixed-size words with no call.
+bool SameName(const std::string& a, const std::string& b) {
+  const size_t n = a.size();
+  if (n != b.size()) return false;
+  const char *p = a.data(), *q = b.data();
+  if (n >= 8 && n <= 16) {
+    uint64_t x[2], y[2];
+    std::memcpy(&x[0], p, 8);
+    std::memcpy(&x[1], p + n - 8, 8);
+    std::memcpy(&y[0], q, 8);
+    std::memcpy(&y[1], q + n - 8, 8);
+    return x[0] == y[0] && x[1] == y[1];
+  }
+  if (n >= 4 && n < 8) {
+    uint32_t x[2], y[2];
+    std::memcpy(&x[0], p, 4);
+    std::memcpy(&x[1], p + n - 4, 4);
+    std::memcpy(&y[0], q, 4);
+    std::memcpy(&y[1], q + n - 4, 4);
+    return x[0] == y[0] && x[1] == y[1];
+  }
+  return std::memcmp(p, q, n) == 0;
 }
 }  // namespace
 
@@ -31,13 +67,24 @@ bool CItem::AddLoader(const char* className, ItemLoaderFn loader, ItemCreatorFn 
 }
 
 const ItemLoader* CItem::FindLoader(const std::string& className) {
+  if (t_recentGeneration != g_generation) {
+    for (auto& entry : t_recent) entry = nullptr;
+    t_recentGeneration = g_generation;
+  }
+  for (const LoaderMap::value_type* entry : t_recent)
+    if (entry && SameName(entry->first, className)) return &entry->second;
   auto it = Registry().find(className);
-  return it == Registry().end() ? nullptr : &it->second;
+  if (it == Registry().end()) return nullptr;
+  t_recent[t_nextRecent++ % kRecentEntries] = &*it;
+  return &it->second;
 }
 
 size_t CItem::GetLoaderCount() { return Registry().size(); }
 
-void CItem::ClearLoaders() { Registry().clear(); }
+void CItem::ClearLoaders() {
+  Registry().clear();
+  ++g_generation;  // the entries found before are gone
+}
 
 bool CItem::Create(FileHandle file, ItemRecord* record, bool* resumable,
                    DroppedItemRecord* dropped) {

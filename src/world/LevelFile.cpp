@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <utility>
 
 #include "core/Core.h"
 #include "platform/DebugLog.h"
@@ -16,6 +18,29 @@ namespace {
 // manager reads them.
 constexpr int32_t kShortString = 4096;
 
+// The buffer of the last image on this thread, kept for the next when it is no larger than this:
+// a level loaded again or after another of its size reads into memory the cache still holds.
+constexpr int kKeptBuffer = 4 << 20;
+thread_local std::unique_ptr<char[]> t_keptBuffer;
+thread_local int t_keptSize = 0;
+
+// At least size bytes (one at least); capacity tells how many.
+std::unique_ptr<char[]> TakeBuffer(int size, int& capacity) {
+  if (t_keptBuffer && t_keptSize >= size) {
+    capacity = t_keptSize;
+    t_keptSize = 0;
+    return std::move(t_keptBuffer);
+  }
+  capacity = std::max(size, 1);
+  return std::unique_ptr<char[]>(new (std::nothrow) char[capacity]);
+}
+
+void KeepBuffer(std::unique_ptr<char[]> buffer, int size) {
+  if (!buffer || size > kKeptBuffer || (t_keptBuffer && t_keptSize >= size)) return;
+  t_keptBuffer = std::move(buffer);
+  t_keptSize = size;
+}
+
 }  // namespace
 
 CFileManager& LevelFile::Files() { return CCore::GetInstance()->GetFileManager(); }
@@ -25,9 +50,10 @@ LevelFileImage::LevelFileImage(FileHandle file) : m_file(file) {
   const int at = files.Tell(file);
   const int size = files.GetSize(file);
   if (at < 0 || size < at) return;
-  m_bytes.reset(new (std::nothrow) char[size > 0 ? size : 1]);
-  if (!m_bytes || (at > 0 && !files.Seek(file, 0, 0))) {
-    m_bytes.reset();
+  m_bytes = TakeBuffer(size, m_capacity);
+  if (!m_bytes) return;
+  if (at > 0 && !files.Seek(file, 0, 0)) {
+    KeepBuffer(std::move(m_bytes), m_capacity);
     return;
   }
   int read = 0;
@@ -38,7 +64,7 @@ LevelFileImage::LevelFileImage(FileHandle file) : m_file(file) {
   }
   if (read != size) {
     files.Seek(file, at, 0);
-    m_bytes.reset();
+    KeepBuffer(std::move(m_bytes), m_capacity);
     return;
   }
   m_size = size;
@@ -52,6 +78,7 @@ LevelFileImage::~LevelFileImage() {
   if (!m_active) return;
   t_innermost = m_outer;
   LevelFile::Files().Seek(m_file, m_at, 0);
+  KeepBuffer(std::move(m_bytes), m_capacity);
 }
 
 bool LevelFile::ReadFromFile(FileHandle file, void* out, int count) {
@@ -76,16 +103,6 @@ bool LevelFile::StringFromImage(LevelFileImage& image, std::string& value) {
   return true;
 }
 
-int LevelFile::Tell(FileHandle file) {
-  if (LevelFileImage* image = LevelFileImage::Of(file)) return image->m_at;
-  return Files().Tell(file);
-}
-
-int LevelFile::Size(FileHandle file) {
-  if (LevelFileImage* image = LevelFileImage::Of(file)) return image->m_size;
-  return Files().GetSize(file);
-}
-
 bool LevelFile::Seek(FileHandle file, int offset) {
   LevelFileImage* image = LevelFileImage::Of(file);
   if (!image) return Files().Seek(file, offset, 0);
@@ -94,6 +111,16 @@ bool LevelFile::Seek(FileHandle file, int offset) {
   if ((offset < 0 || offset > image->m_size) && !Files().Seek(file, offset, 0)) return false;
   image->m_at = offset;
   return true;
+}
+
+bool LevelFile::StoredStringSlow(FileHandle file, const void* payload, std::string_view& value) {
+  std::string text;
+  if (!String(file, text)) return false;
+  if (text.empty()) {
+    value = "";
+    return true;
+  }
+  return CPayloadStore::Text(payload, text.data(), text.size(), value);
 }
 
 int LevelFile::BytesLeft(FileHandle file) {

@@ -9,9 +9,11 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/files/FileManager.h"
 #include "render3d/3DVector.h"
+#include "world/PayloadStore.h"
 
 namespace Vorngen {
 
@@ -24,6 +26,9 @@ struct LevelFile {
   static bool Byte(FileHandle file, uint8_t& value) { return Fixed(file, value); }
   static bool Vector(FileHandle file, C3DVector& value);
   static bool String(FileHandle file, std::string& value);
+  // A string kept in the store of a payload made by CPayloadStore::New, with a zero byte after
+  // it; false as above, or when the store has no room.
+  static bool String(FileHandle file, const void* payload, std::string_view& value);
   // Position, size and absolute seek; -1 or false when the file cannot tell or move.
   static int Tell(FileHandle file);
   static int Size(FileHandle file);
@@ -39,12 +44,13 @@ struct LevelFile {
   static bool Fixed(FileHandle file, T& value);
   static bool ReadFromFile(FileHandle file, void* out, int count);
   static bool StringFromImage(LevelFileImage& image, std::string& value);
+  static bool StoredStringSlow(FileHandle file, const void* payload, std::string_view& value);
 };
 
 // An open file read whole with one call: the field reads of the handle on this thread are served
 // from memory until the image is destroyed, which moves the file to the position reached. When
 // the file cannot be measured or read whole, nothing changes and the reads go to the file
-// manager.
+// manager. The thread keeps the buffer of its last image, up to a few megabytes, for the next.
 class LevelFileImage {
  public:
   explicit LevelFileImage(FileHandle file);
@@ -75,6 +81,7 @@ class LevelFileImage {
 
   FileHandle m_file;
   std::unique_ptr<char[]> m_bytes;  // not zeroed first: the read fills it
+  int m_capacity = 0;               // its length, at least m_size
   int m_size = 0;
   int m_at = 0;
   bool m_active = false;
@@ -92,6 +99,16 @@ bool LevelFile::Fixed(FileHandle file, T& value) {
     return true;
   }
   return image->Read(&value, sizeof(T)) == sizeof(T);
+}
+
+inline int LevelFile::Tell(FileHandle file) {
+  if (LevelFileImage* image = LevelFileImage::Of(file)) return image->m_at;
+  return Files().Tell(file);
+}
+
+inline int LevelFile::Size(FileHandle file) {
+  if (LevelFileImage* image = LevelFileImage::Of(file)) return image->m_size;
+  return Files().GetSize(file);
 }
 
 inline bool LevelFile::Vector(FileHandle file, C3DVector& value) {
@@ -122,6 +139,21 @@ inline bool LevelFile::String(FileHandle file, std::string& value) {
     }
   }
   return StringFromImage(*image, value);
+}
+
+inline bool LevelFile::String(FileHandle file, const void* payload, std::string_view& value) {
+  LevelFileImage* image = LevelFileImage::Of(file);
+  if (image && image->Left() > 4) {  // the common case inline, as for a string
+    const char* at = image->m_bytes.get() + image->m_at;
+    int32_t length;
+    std::memcpy(&length, at, 4);
+    if (length >= 1 && length <= image->Left() - 4) {
+      if (!CPayloadStore::Text(payload, at + 4, static_cast<size_t>(length), value)) return false;
+      image->m_at += 4 + length;
+      return true;
+    }
+  }
+  return StoredStringSlow(file, payload, value);
 }
 
 }  // namespace Vorngen

@@ -211,6 +211,7 @@ void CScene::Release() {
     record->payload = nullptr;
   }
   m_records.clear();
+  m_payloads.Clear();
   m_recordBlocks.clear();
   m_nextRecord = nullptr;
   m_recordRoom = 0;
@@ -571,6 +572,7 @@ bool CSceneLoader::Create(FileHandle file, std::string& name, CScene*& scene, CD
   int32_t count = 0;
   if (!LevelFile::Count(file, count, kItemRecordMinBytes, "items")) return false;
   read->ReserveItems(static_cast<size_t>(count));  // bounded by the bytes left
+  const CPayloadStore::Scope payloads(read->Payloads());
   for (int32_t i = 0; i < count; ++i) {
     if (decor) decor->UpdateSounds();
     ItemRecord* record = read->RecordSlot(static_cast<size_t>(count - i));

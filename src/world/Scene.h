@@ -15,6 +15,7 @@
 #include "render3d/Camera.h"
 #include "render3d/Frame.h"
 #include "world/Item.h"
+#include "world/PayloadStore.h"
 #include "world/SceneAmbience.h"
 
 namespace Vorngen {
@@ -65,6 +66,8 @@ class CScene : public CScriptedObject {
   // is given again until it is kept. Records come in blocks of up to `expected` records (at
   // most kRecordBlock), so that a scene's records take few allocations.
   ItemRecord* RecordSlot(size_t expected);
+  // Where the loaders place the payloads of the scene's records while it is open.
+  CPayloadStore& Payloads() { return m_payloads; }
   // Keeps the record last given by RecordSlot; false, logged, for any other.
   bool AddItem(ItemRecord* record);
   // Room for that many more records, so that adding them does not grow the list step by step.
@@ -124,6 +127,7 @@ class CScene : public CScriptedObject {
   std::vector<std::unique_ptr<ItemRecord[]>> m_recordBlocks;
   ItemRecord* m_nextRecord = nullptr;  // the slot RecordSlot gives, in the last block
   size_t m_recordRoom = 0;             // the slots left in the last block, m_nextRecord's on
+  CPayloadStore m_payloads;            // the records' payloads, given back by Release
   std::vector<ItemRecord*> m_records;  // the kept records, in file order
   std::vector<DroppedItemRecord> m_dropped;
   std::vector<CSpwItem*> m_sprites;

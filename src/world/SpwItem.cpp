@@ -17,6 +17,7 @@
 #include "world/Decor.h"
 #include "world/LevelFile.h"
 #include "world/Panorama.h"
+#include "world/PayloadStore.h"
 #include "world/Scene.h"
 #include "world/SpwSoundSet.h"
 #include "world/ZoneItem.h"
@@ -95,7 +96,7 @@ bool CSpwItem::RegisterLoader() {
 }
 
 bool CSpwItem::Loader(FileHandle file, void** payload) {
-  auto* record = new (std::nothrow) SpwRecord();
+  auto* record = CPayloadStore::New<SpwRecord>();
   *payload = record;
   if (!record) return false;
   int32_t count = 0;
@@ -117,7 +118,7 @@ void CSpwItem::FreeRecord(void* payload, CScene* /*scene*/) {
   if (!record) return;
   CTicManager::Instance().Forget(record->ticCandidates);
   for (auto& entry : record->animations) delete entry.second.soundSet;
-  delete record;
+  CPayloadStore::Delete<SpwRecord>(record);
 }
 
 CItem* CSpwItem::Creator(void* payload, CScene* scene) {

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "world/LevelFile.h"
+#include "world/PayloadStore.h"
 
 namespace Vorngen {
 
@@ -12,11 +13,11 @@ bool CViewItem::RegisterLoader() {
 }
 
 bool CViewItem::Loader(FileHandle file, void** payload) {
-  auto* record = new (std::nothrow) ViewItemRecord();
+  auto* record = CPayloadStore::New<ViewItemRecord>();
   *payload = record;
   if (!record) return false;
   CQuaternion& q = record->orientation;
-  return LevelFile::String(file, record->name) && LevelFile::Float(file, q.x) &&
+  return LevelFile::String(file, record, record->name) && LevelFile::Float(file, q.x) &&
          LevelFile::Float(file, q.y) && LevelFile::Float(file, q.z) &&
          LevelFile::Float(file, q.w) && LevelFile::Vector(file, record->position) &&
          LevelFile::Float(file, record->fov);
@@ -26,7 +27,7 @@ CItem* CViewItem::Creator(void* payload, CScene* /*scene*/) {
   const auto* record = static_cast<const ViewItemRecord*>(payload);
   if (!record) return nullptr;
   auto* item = new (std::nothrow) CViewItem();
-  if (item && !item->Create(record->name.c_str(), record)) {
+  if (item && !item->Create(record->name.data(), record)) {
     delete item;
     return nullptr;
   }
@@ -34,7 +35,7 @@ CItem* CViewItem::Creator(void* payload, CScene* /*scene*/) {
 }
 
 void CViewItem::FreeRecord(void* payload, CScene* /*scene*/) {
-  delete static_cast<ViewItemRecord*>(payload);
+  CPayloadStore::Delete<ViewItemRecord>(payload);
 }
 
 bool CViewItem::Create(const char* name, const ViewItemRecord* payload) {

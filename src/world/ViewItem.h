@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "render3d/3DVector.h"
 #include "render3d/Quaternion.h"
@@ -10,9 +11,9 @@
 
 namespace Vorngen {
 
-// The payload of a "CViewItem" record.
+// The payload of a "CViewItem" record. Its name ends in a zero byte and lies in its store.
 struct ViewItemRecord {
-  std::string name;
+  std::string_view name = "";
   CQuaternion orientation;
   C3DVector position{0.0f, 0.0f, 0.0f};
   float fov = 0.0f;

@@ -12,6 +12,7 @@
 #include "script/ScriptManager.h"
 #include "world/LevelFile.h"
 #include "world/Panorama.h"
+#include "world/PayloadStore.h"
 #include "world/Scene.h"
 
 namespace Vorngen {
@@ -26,17 +27,18 @@ bool CZoneItem::RegisterLoader() {
 }
 
 bool CZoneItem::Loader(FileHandle file, void** payload) {
-  auto* record = new (std::nothrow) ZoneRecord;  // its members initialise themselves
+  auto* record = CPayloadStore::New<ZoneRecord>();
   *payload = record;
   if (!record) return false;
-  if (!LevelFile::String(file, record->name)) return false;
+  if (!LevelFile::String(file, record, record->name)) return false;
   for (C3DVector& corner : record->corners)
     if (!LevelFile::Vector(file, corner)) return false;
-  if (!LevelFile::String(file, record->level) || !LevelFile::String(file, record->decor) ||
-      !LevelFile::String(file, record->scene) || !LevelFile::Byte(file, record->viewFlag))
+  if (!LevelFile::String(file, record, record->level) ||
+      !LevelFile::String(file, record, record->decor) ||
+      !LevelFile::String(file, record, record->scene) || !LevelFile::Byte(file, record->viewFlag))
     return false;
-  return record->viewFlag == 0 ||
-         (LevelFile::String(file, record->view) && LevelFile::String(file, record->video));
+  return record->viewFlag == 0 || (LevelFile::String(file, record, record->view) &&
+                                   LevelFile::String(file, record, record->video));
 }
 
 CItem* CZoneItem::Creator(void* payload, CScene* scene) {
@@ -51,9 +53,9 @@ CItem* CZoneItem::Creator(void* payload, CScene* scene) {
     return nullptr;
   }
   zone->SetBackground(background);
-  if (!zone->Create(record->name.c_str(), record->corners, record->level.c_str(),
-                    record->decor.c_str(), record->scene.c_str(), &record->viewFlag,
-                    record->view.c_str(), record->video.c_str())) {
+  if (!zone->Create(record->name.data(), record->corners, record->level.data(),
+                    record->decor.data(), record->scene.data(), &record->viewFlag,
+                    record->view.data(), record->video.data())) {
     delete zone;
     return nullptr;
   }
@@ -63,7 +65,7 @@ CItem* CZoneItem::Creator(void* payload, CScene* scene) {
 }
 
 void CZoneItem::FreeRecord(void* payload, CScene* /*scene*/) {
-  delete static_cast<ZoneRecord*>(payload);
+  CPayloadStore::Delete<ZoneRecord>(payload);
 }
 
 bool CZoneItem::Create(const char* name, const C3DVector* corners, const char* level,

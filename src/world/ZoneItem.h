@@ -5,22 +5,23 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "render3d/3DVector.h"
 #include "world/Item.h"
 
 namespace Vorngen {
 
-// The payload of a "CZoneItem" record.
+// The payload of a "CZoneItem" record. Its texts end in a zero byte and lie in its store.
 struct ZoneRecord {
-  std::string name;
+  std::string_view name = "";
   C3DVector corners[4];
-  std::string level;
-  std::string decor;
-  std::string scene;
+  std::string_view level = "";
+  std::string_view decor = "";
+  std::string_view scene = "";
   uint8_t viewFlag = 0;  // not 0: a view and a video follow
-  std::string view;
-  std::string video;
+  std::string_view view = "";
+  std::string_view video = "";
 };
 
 class CZoneItem : public CItem {

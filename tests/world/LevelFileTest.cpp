@@ -5,10 +5,12 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "WorldFixtures.h"
 #include "authoring/DbFileWriter.h"
 #include "support/LogCapture.h"
+#include "world/PayloadStore.h"
 #include "world/ViewItem.h"
 #include "world/ZoneItem.h"
 
@@ -224,6 +226,71 @@ TEST_F(LevelFile, ImageReadsMatchTheFileManagerOnEveryCut) {
       EXPECT_EQ(manager.Tell(imaged), manager.Tell(plain));
       manager.Close(plain);
       manager.Close(imaged);
+    }
+  }
+}
+
+// A string kept in a payload's store reads as a string does: the same results, texts and
+// positions on every cut, from the image or the file manager, with a store open or none.
+TEST_F(LevelFile, StoredStringsReadAsStringsOnEveryCut) {
+  using Fields = Vorngen::LevelFile;
+  auto string = [](std::string& out, int32_t length, const std::string& text) {
+    out.append(reinterpret_cast<const char*>(&length), 4);
+    out += text;
+  };
+  std::string bytes;
+  string(bytes, 3, "abc");
+  string(bytes, 0, "");
+  string(bytes, -2, "");
+  string(bytes, 16, "sixteen bytes ok");
+  string(bytes, 5000, std::string(5000, 'L'));
+  string(bytes, 9000, "cut");  // a long string past the end
+  string(bytes, 20, "short");  // a short one: read to the end
+  auto trace = [](FileHandle h, bool stored) {
+    std::string out;
+    for (int k = 0; k < 7; ++k) {
+      bool ok = false;
+      std::string text = "unset";
+      if (stored) {
+        auto* record = CPayloadStore::New<ViewItemRecord>();
+        ok = Fields::String(h, record, record->name);
+        if (ok) {
+          EXPECT_EQ(record->name.data()[record->name.size()], '\0');
+          text = std::string(record->name);
+        }
+        CPayloadStore::Delete<ViewItemRecord>(record);
+      } else {
+        ok = Fields::String(h, text);
+        if (!ok) text = "unset";
+      }
+      out += (ok ? "+" : "-") + text.substr(0, 16) + std::to_string(text.size()) + "@" +
+             std::to_string(Fields::Tell(h)) + " ";
+    }
+    return out;
+  };
+  CFileManager& manager = core->GetFileManager();
+  for (size_t n = 0; n <= bytes.size(); n += n > 60 && n + 60 < bytes.size() ? 97 : 1) {
+    ASSERT_TRUE(files.Add("lvl\\cut.lvl", bytes.substr(0, n)));
+    for (bool imaged : {false, true}) {
+      for (bool open : {false, true}) {
+        FileHandle plain = 0, read = 0;
+        ASSERT_TRUE(manager.Open(plain, "lvl\\cut.lvl", "rb"));
+        ASSERT_TRUE(manager.Open(read, "lvl\\cut.lvl", "rb"));
+        const std::string expected = trace(plain, false);
+        std::string got;
+        {
+          CPayloadStore store;
+          std::optional<CPayloadStore::Scope> scope;
+          if (open) scope.emplace(store);
+          std::optional<LevelFileImage> image;
+          if (imaged) image.emplace(read);
+          got = trace(read, true);
+        }
+        EXPECT_EQ(got, expected) << "cut at " << n << (imaged ? ", image" : "")
+                                 << (open ? ", store open" : "");
+        manager.Close(plain);
+        manager.Close(read);
+      }
     }
   }
 }

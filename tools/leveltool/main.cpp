@@ -39,11 +39,11 @@ const char kUsage[] =
 
 // ---- printing ----
 
-const char* Q(const std::string& text) {
+const char* Q(std::string_view text) {
   static std::string held[8];
   static int next = 0;
   std::string& slot = held[next++ % 8];
-  slot = authoring::QuotedText(text);
+  slot = authoring::QuotedText(std::string(text));
   return slot.c_str();
 }
 

@@ -8,6 +8,7 @@
 #include "ui/items/LinkTextItem.h"
 #include "ui/items/TxtItem.h"
 #include "world/LevelFile.h"
+#include "world/PayloadStore.h"
 #include "world/Scene.h"
 
 namespace Vorngen {
@@ -34,7 +35,7 @@ bool Colour(FileHandle file, uint32_t& colour) {
 
 template <class Record>
 Record* NewRecord(void** payload, const char* where) {
-  auto* record = new (std::nothrow) Record();
+  auto* record = CPayloadStore::New<Record>();
   *payload = record;
   if (!record) LogMessage("Erreur( %s \\ Loader ) : Erreur allocation stucture loader  !\n", where);
   return record;
@@ -77,7 +78,7 @@ CItem* CreateTxtItem(void* payload, CScene* scene) {
   return Attach(item, scene);
 }
 
-void FreeTxtItem(void* payload, CScene*) { delete static_cast<TxtItemRecord*>(payload); }
+void FreeTxtItem(void* payload, CScene*) { CPayloadStore::Delete<TxtItemRecord>(payload); }
 
 bool LoadLinkTextItem(FileHandle file, void** payload) {
   LinkTextItemRecord* r = NewRecord<LinkTextItemRecord>(payload, "CLinkTextItem");
@@ -110,7 +111,9 @@ CItem* CreateLinkTextItem(void* payload, CScene* scene) {
   return Attach(item, scene);
 }
 
-void FreeLinkTextItem(void* payload, CScene*) { delete static_cast<LinkTextItemRecord*>(payload); }
+void FreeLinkTextItem(void* payload, CScene*) {
+  CPayloadStore::Delete<LinkTextItemRecord>(payload);
+}
 
 }  // namespace textitems
 
