@@ -465,6 +465,7 @@ bool CTextDevice::Draw(int x, int y, unsigned options) {
 
   const uint32_t tr = m_textColor & 0xFF, tg = (m_textColor >> 8) & 0xFF,
                  tb = (m_textColor >> 16) & 0xFF;
+  const uint32_t solid = red.Pack(tr) | green.Pack(tg) | blue.Pack(tb);  // full coverage
   CTextFont::Impl& font = m_font->Internals();
   int pen = x;
   const int baseline = y + metrics.ascent;
@@ -482,6 +483,10 @@ bool CTextDevice::Draw(int x, int y, unsigned options) {
         if (a == 0) continue;
         uint8_t* q = p + static_cast<ptrdiff_t>(gx + c) * bytes;
         uint32_t d = read(q);
+        if (a == 255) {
+          write(q, (d & ~colourMask) | solid);
+          continue;
+        }
         auto mix = [a](uint32_t dst, uint32_t src) {
           return (dst * (255 - a) + src * a + 127) / 255;
         };
