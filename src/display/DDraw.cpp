@@ -2,6 +2,7 @@
 #include "display/DDraw.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "display/StretchBlit.h"
@@ -108,6 +109,23 @@ HRESULT KeyedStretch(const PixelView& to, const RECT& toRect, const PixelView& f
 
 DirectDrawCreatedFn g_createdHook = nullptr;
 
+std::atomic<uint64_t> g_surfaceSerial{0};
+
+void Widen(host::RowSpan& span, int left, int right) {
+  if (span.left >= span.right) {
+    span = host::RowSpan{left, right};
+    return;
+  }
+  span.left = std::min(span.left, left);
+  span.right = std::max(span.right, right);
+}
+
+// Same bytes for the same colours: a copy between the two formats is a plain copy.
+bool SameLayout(const PixelView& a, const PixelView& b) {
+  return a.bytesPerPixel && a.bytesPerPixel == b.bytesPerPixel && a.red == b.red &&
+         a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
+}
+
 }  // namespace
 
 CDDObject::~CDDObject() = default;
@@ -160,7 +178,12 @@ HRESULT IDirectDrawPalette::GetEntries(DWORD, DWORD start, DWORD count,
 IDirectDrawSurface4::IDirectDrawSurface4(IDirectDraw4* owner, int width, int height,
                                          const DDPIXELFORMAT& format, const DDSCAPS2& caps,
                                          bool withMemory)
-    : m_owner(owner), m_width(width), m_height(height), m_format(format), m_caps(caps) {
+    : m_owner(owner),
+      m_width(width),
+      m_height(height),
+      m_format(format),
+      m_caps(caps),
+      m_serial(++g_surfaceSerial) {
   if (withMemory) {
     size_t bytes = 0;
     int blockBytes = 0;
@@ -256,13 +279,38 @@ HRESULT IDirectDrawSurface4::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags,
   return DD_OK;
 }
 
-HRESULT IDirectDrawSurface4::Unlock(RECT*) {
+HRESULT IDirectDrawSurface4::Unlock(RECT* rect) {
   if (m_lockCount == 0) return DDERR_NOTLOCKED;
+  if (m_lockWrites) Wrote(rect ? *rect : RECT{0, 0, m_width, m_height});
   if (--m_lockCount == 0 && m_lockWrites) {
     m_lockWrites = false;
     Changed();
   }
   return DD_OK;
+}
+
+void IDirectDrawSurface4::Wrote(const RECT& rect) {
+  ++m_version;
+  if (!m_memory || m_linear) return;
+  const int left = std::max<int>(rect.left, 0), right = std::min<int>(rect.right, m_width);
+  const int top = std::max<int>(rect.top, 0), bottom = std::min<int>(rect.bottom, m_height);
+  if (left >= right || top >= bottom) return;
+  for (int y = top; y < bottom; ++y) {
+    if (m_shownWindow) Widen(m_shownChanges[y], left, right);
+    if (m_copyStands) Widen(m_copyChanges[y], left, right);
+  }
+}
+
+bool IDirectDrawSurface4::CopyPlainly(IDirectDrawSurface4& source, const RECT* destRect,
+                                      const RECT& from) const {
+  if (&source == this || !IsWhole(destRect) || m_linear || source.m_linear || m_mirror ||
+      source.m_mirror || m_lockCount || source.m_lockCount || m_dcOut || source.m_dcOut)
+    return false;
+  const PixelView to = ViewOf(m_memory, m_width, m_height, m_pitch, m_format);
+  const PixelView view =
+      ViewOf(source.m_memory, source.m_width, source.m_height, source.m_pitch, source.m_format);
+  return SameLayout(to, view) && RectInside(from, view) && from.right - from.left == m_width &&
+         from.bottom - from.top == m_height;
 }
 
 HRESULT IDirectDrawSurface4::Present(const RECT& sourceRect) {
@@ -295,7 +343,19 @@ HRESULT IDirectDrawSurface4::Present(const RECT& sourceRect) {
   const uint8_t* first = m_memory + static_cast<ptrdiff_t>(sourceRect.top) * m_pitch +
                          sourceRect.left * view.bytesPerPixel;
   host::UseSse2PresentRows((CpuFeatureFlags & kCpuSse2) != 0);
-  return window->Present(first, w, h, m_pitch, format) ? DD_OK : DDERR_GENERIC;
+  if (!IsWhole(&sourceRect) || m_lockCount || m_dcOut) {
+    m_shownWindow = nullptr;
+    return window->Present(first, w, h, m_pitch, format) ? DD_OK : DDERR_GENERIC;
+  }
+  // The window is told what changed since the last frame it was given from here.
+  if (m_shownWindow != window) {
+    m_shownWindow = window;
+    m_shownChanges.assign(static_cast<size_t>(m_height), host::RowSpan{0, m_width});
+  }
+  const bool shown = window->PresentChanged(first, w, h, m_pitch, format,
+                                            host::FrameChanges{m_serial, m_shownChanges.data()});
+  std::fill(m_shownChanges.begin(), m_shownChanges.end(), host::RowSpan{});
+  return shown ? DD_OK : DDERR_GENERIC;
 }
 
 HRESULT IDirectDrawSurface4::Blt(RECT* destRect, IDirectDrawSurface4* source, RECT* sourceRect,
@@ -315,6 +375,7 @@ HRESULT IDirectDrawSurface4::Blt(RECT* destRect, IDirectDrawSurface4* source, RE
     Fetch();
     PixelView view = ViewOf(m_memory, m_width, m_height, m_pitch, m_format);
     HRESULT hr = FillPixels(view, destRect ? *destRect : whole, fx->dwFillColor);
+    Wrote(destRect ? *destRect : whole);
     Changed();
     return hr;
   }
@@ -335,26 +396,56 @@ HRESULT IDirectDrawSurface4::Blt(RECT* destRect, IDirectDrawSurface4* source, RE
   PixelView view = ViewOf(source->m_memory, source->m_width, source->m_height, source->m_pitch,
                           source->m_format);
   RECT whole{0, 0, m_width, m_height};
+  const bool plain = !keyed && CopyPlainly(*source, destRect, from);
+  if (plain && m_copyStands && m_copied.source == source->m_serial &&
+      m_copied.version == source->m_version && m_copied.from.left == from.left &&
+      m_copied.from.top == from.top) {
+    // The same pixels copied again: only the parts written since the last copy are copied.
+    const int bytes = to.bytesPerPixel;
+    bool copied = false;
+    for (int y = 0; y < m_height; ++y) {
+      host::RowSpan& span = m_copyChanges[y];
+      if (span.left >= span.right) continue;
+      std::memcpy(m_memory + static_cast<ptrdiff_t>(y) * m_pitch + span.left * bytes,
+                  view.pixels + static_cast<ptrdiff_t>(from.top + y) * view.pitchBytes +
+                      (from.left + span.left) * bytes,
+                  static_cast<size_t>(span.right - span.left) * bytes);
+      if (m_shownWindow) Widen(m_shownChanges[y], span.left, span.right);
+      span = host::RowSpan{};
+      copied = true;
+    }
+    if (copied) ++m_version;
+    Changed();
+    return DD_OK;
+  }
   HRESULT hr = keyed
                    ? KeyedStretch(to, destRect ? *destRect : whole, view, from, source->m_sourceKey)
                    : StretchRect(to, destRect ? *destRect : whole, view, from);
   if (dropsFill && hr != DD_OK) {
     m_fillPending = true;  // refused before any pixel was written
   }
+  if (plain) m_copyStands = false;
+  Wrote(destRect ? *destRect : whole);
+  if (plain && hr == DD_OK) {
+    m_copied = CopyRecord{source->m_serial, source->m_version, from};
+    m_copyStands = true;
+    m_copyChanges.assign(static_cast<size_t>(m_height), host::RowSpan{});
+  }
   Changed();
   return hr;
 }
 
 bool IDirectDrawSurface4::IsWhole(const RECT* rect) const {
-  return !rect || (rect->left == 0 && rect->top == 0 && rect->right == m_width &&
-                   rect->bottom == m_height);
+  return !rect ||
+         (rect->left == 0 && rect->top == 0 && rect->right == m_width && rect->bottom == m_height);
 }
 
 void IDirectDrawSurface4::SettleFill() {
   if (!m_fillPending) return;
   m_fillPending = false;
-  FillPixels(ViewOf(m_memory, m_width, m_height, m_pitch, m_format),
-             RECT{0, 0, m_width, m_height}, m_pendingFill);
+  FillPixels(ViewOf(m_memory, m_width, m_height, m_pitch, m_format), RECT{0, 0, m_width, m_height},
+             m_pendingFill);
+  WroteAll();
 }
 
 HRESULT IDirectDrawSurface4::BltFast(DWORD x, DWORD y, IDirectDrawSurface4* source,
@@ -451,6 +542,7 @@ HRESULT IDirectDrawSurface4::GetDC(HDC* dc) {
   m_dc.text.Reset({m_memory, m_width, m_height, m_pitch,
                    static_cast<int>(m_format.dwFlags & DDPF_RGB ? m_format.dwRGBBitCount : 0),
                    m_format.dwRBitMask, m_format.dwGBitMask, m_format.dwBBitMask});
+  m_dc.drawnOutsideText = false;
   m_dcOut = true;
   ++m_lockCount;
   *dc = &m_dc;
@@ -461,6 +553,11 @@ HRESULT IDirectDrawSurface4::ReleaseDC(HDC dc) {
   if (!m_dcOut || dc != &m_dc) return DDERR_NODC;
   m_dcOut = false;
   --m_lockCount;
+  RECT drawn;
+  if (m_dc.drawnOutsideText)
+    WroteAll();
+  else if (m_dc.text.Drawn(drawn.left, drawn.top, drawn.right, drawn.bottom))
+    Wrote(drawn);
   Changed();
   return DD_OK;
 }
@@ -489,6 +586,7 @@ HRESULT IDirect3DTexture2::Load(IDirect3DTexture2* source) {
   } changed{m_surface};
   for (; to && from; to = to->m_chained.get(), from = from->m_chained.get()) {
     to->SettleFill();
+    to->WroteAll();
     if (to->m_width != from->m_width || to->m_height != from->m_height ||
         to->m_pitch != from->m_pitch || !to->m_memory || !from->m_memory)
       return D3DERR_TEXTURE_LOAD_FAILED;

@@ -245,6 +245,9 @@ struct CSurfaceDC {
   int pitchBytes = 0;
   DDPIXELFORMAT format;
   host::CTextDevice text;
+  // Set by whoever writes the pixels other than through the text device: the release then
+  // counts the whole surface as drawn, not only where the text device drew.
+  bool drawnOutsideText = false;
 };
 using HDC = CSurfaceDC*;
 
@@ -332,6 +335,7 @@ class IDirectDrawSurface4 : public CDDObject {
   ~IDirectDrawSurface4() override;
 
   HRESULT Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags, void* event);
+  // A rectangle given bounds what was written through the lock (null: anywhere).
   HRESULT Unlock(RECT* rect);
   HRESULT Blt(RECT* destRect, IDirectDrawSurface4* source, RECT* sourceRect, DWORD flags,
               DDBLTFX* fx);
@@ -411,11 +415,33 @@ class IDirectDrawSurface4 : public CDDObject {
   void SettleFill();
   void Fetch() {
     SettleFill();
-    if (m_mirror) m_mirror->Fetch(*this);
+    if (!m_mirror) return;
+    m_mirror->Fetch(*this);  // may read the device's picture into the memory
+    WroteAll();
   }
   void Changed() {
     if (m_mirror) m_mirror->Changed(*this);
   }
+
+  // What was written, row by row, for two readers: the window (what changed since the last
+  // Present to it) and the next copy from the surface copied last (what no longer holds its
+  // pixels). Every write of the memory goes through Wrote.
+  const uint64_t m_serial;       // never reused
+  uint64_t m_version = 0;        // moves at every write
+  HWND m_shownWindow = nullptr;  // the window given the changes since, null: none
+  std::vector<host::RowSpan> m_shownChanges;
+  // The last plain copy over the whole surface, while it stands, and the rows written since.
+  struct CopyRecord {
+    uint64_t source = 0;
+    uint64_t version = 0;
+    RECT from;
+  };
+  CopyRecord m_copied;
+  bool m_copyStands = false;
+  std::vector<host::RowSpan> m_copyChanges;
+  void Wrote(const RECT& rect);
+  void WroteAll() { Wrote(RECT{0, 0, m_width, m_height}); }
+  bool CopyPlainly(IDirectDrawSurface4& source, const RECT* destRect, const RECT& from) const;
 };
 
 using LPDDENUMMODESCALLBACK2 = HRESULT (*)(DDSURFACEDESC2* desc, void* context);

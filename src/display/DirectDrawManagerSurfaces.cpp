@@ -515,6 +515,7 @@ int DirectDrawManager::StretchCopyRaw(IDirectDrawSurface4* source, IDirectDrawSu
     ReleaseSurfaceDCRaw(source, from);
     return 0;
   }
+  to->drawnOutsideText = true;
   StretchRect(DcView(*to), RECT{0, 0, to->width, to->height}, DcView(*from),
               RECT{0, 0, from->width, from->height});
   const int released = ReleaseSurfaceDCRaw(source, from);
@@ -530,6 +531,7 @@ int DirectDrawManager::DrawBitmapRaw(IDirectDrawSurface4* surface, HBITMAP bitma
   if (!height) height = bitmap->height;
   HDC dc = nullptr;
   if (!GetSurfaceDCRaw(surface, &dc)) return 0;
+  dc->drawnOutsideText = true;
   StretchRect(DcView(*dc), RECT{0, 0, dc->width, dc->height}, BitmapView(*bitmap),
               RECT{x, y, x + width, y + height});
   return ReleaseSurfaceDCRaw(surface, dc);

@@ -317,7 +317,14 @@ void CDirectDrawSurface::Lock(int level) {
   m_lockedLevel = level;
 }
 
-void CDirectDrawSurface::Unlock() {
+void CDirectDrawSurface::Unlock() { UnlockWritten(nullptr); }
+
+void CDirectDrawSurface::UnlockDrawn(int left, int top, int right, int bottom) {
+  RECT written{left, top, right, bottom};
+  UnlockWritten(&written);
+}
+
+void CDirectDrawSurface::UnlockWritten(RECT* written) {
   if (m_lockCopy) {
     IDirectDrawSurface4* copy = m_lockCopy;
     m_lockCopy = nullptr;
@@ -336,7 +343,7 @@ void CDirectDrawSurface::Unlock() {
   } else if (m_lockedSurface) {
     IDirectDrawSurface4* level = m_lockedSurface;
     m_lockedSurface = nullptr;
-    HRESULT hr = level->Unlock(nullptr);
+    HRESULT hr = level->Unlock(written);
     if (hr != DD_OK) ThrowDirectDrawError("CDirectDrawSurface::Unlock", hr);
   } else {
     return;

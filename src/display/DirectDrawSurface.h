@@ -2,8 +2,8 @@
 // clears, blits and the pixel-format translations.
 #pragma once
 
-#include "image/Image.h"
 #include "display/DDraw.h"
+#include "image/Image.h"
 #include "render3d/IntRect.h"
 
 namespace Vorngen {
@@ -59,6 +59,7 @@ class CDirectDrawSurface : public CImage {
   // The image lock: the caller has set the lock bits.
   void Lock(int level) override;
   void Unlock() override;
+  void UnlockDrawn(int left, int top, int right, int bottom) override;
 
   void Restore();
   // A device context for the interface's text drawing; the surface stays locked until
@@ -72,6 +73,7 @@ class CDirectDrawSurface : public CImage {
 
  private:
   IDirectDrawSurface4* LevelSurface(int level) const;
+  void UnlockWritten(RECT* written);
 
   IDirectDrawSurface4* m_surface = nullptr;
   IDirectDrawSurface4* m_lockCopy = nullptr;

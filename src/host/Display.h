@@ -15,6 +15,20 @@ class CGlContext;
 // Pixel layouts a back buffer may be presented from.
 enum class PresentFormat { R5G6B5, X8R8G8B8 };
 
+// Columns [left, right) of one row of a frame; none when left >= right.
+struct RowSpan {
+  int32_t left = 0;
+  int32_t right = 0;
+};
+
+// What may differ in a frame from the previous one its source presented to the same window:
+// one span per row, outside which the pixels are those of that frame. The source is a number
+// no other source uses (never 0).
+struct FrameChanges {
+  uint64_t source = 0;
+  const RowSpan* rows = nullptr;
+};
+
 // Client area in screen coordinates; right and bottom are excluded.
 struct ClientRect {
   int left = 0;
@@ -113,6 +127,12 @@ class CHostDisplay {
   // Shows a back buffer of width x height pixels, rows pitchBytes apart (negative: bottom-up).
   virtual bool Present(const void* pixels, int width, int height, int pitchBytes,
                        PresentFormat format) = 0;
+  // The same, told what changed since the source's previous frame (at the same address, of
+  // the same size); a display that keeps the frame shown looks only there.
+  virtual bool PresentChanged(const void* pixels, int width, int height, int pitchBytes,
+                              PresentFormat format, const FrameChanges&) {
+    return Present(pixels, width, height, pitchBytes, format);
+  }
   // From any thread: a copy of the picture, presented by the window's thread at its next
   // PumpEvents (only that thread renders). A later post replaces one not yet shown.
   void PostPresent(const void* pixels, int width, int height, int pitchBytes, PresentFormat format);

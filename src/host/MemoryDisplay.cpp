@@ -72,9 +72,19 @@ void CMemoryDisplay::PumpEvents() {
   PresentPosted();
 }
 
+bool CMemoryDisplay::PresentChanged(const void* pixels, int width, int height, int pitchBytes,
+                                    PresentFormat format, const FrameChanges& changes) {
+  if (!Present(pixels, width, height, pitchBytes, format)) return false;
+  if (changes.rows) m_changes.assign(changes.rows, changes.rows + height);
+  m_changesSource = changes.rows ? changes.source : 0;
+  return true;
+}
+
 bool CMemoryDisplay::Present(const void* pixels, int width, int height, int pitchBytes,
                              PresentFormat format) {
   if (!m_open || !pixels || width <= 0 || height <= 0) return false;
+  m_changes.clear();
+  m_changesSource = 0;
   size_t rowBytes = static_cast<size_t>(width) * (format == PresentFormat::R5G6B5 ? 2 : 4);
   m_frame.width = width;
   m_frame.height = height;

@@ -36,6 +36,9 @@ class CMemoryDisplay : public CHostDisplay {
   void PumpEvents() override;
   bool Present(const void* pixels, int width, int height, int pitchBytes,
                PresentFormat format) override;
+  // Presents the whole frame, keeping the changes told with it (see LastChanges).
+  bool PresentChanged(const void* pixels, int width, int height, int pitchBytes,
+                      PresentFormat format, const FrameChanges& changes) override;
   // Keeps the pixels drawn as the last picture, cut to the client area, in format X8R8G8B8.
   bool DrawPicture(const uint32_t* pixels, int width, int height, int pitchBytes) override;
   std::vector<InputDeviceInfo> InputDevices() const override { return m_devices; }
@@ -76,6 +79,9 @@ class CMemoryDisplay : public CHostDisplay {
   int OpenCount() const { return m_openCount; }
   int PresentCount() const { return m_presentCount; }
   const Frame& LastFrame() const { return m_frame; }
+  // The spans told with the last frame, one per row, and their source; none: told nothing.
+  const std::vector<RowSpan>& LastChanges() const { return m_changes; }
+  uint64_t LastChangesSource() const { return m_changesSource; }
   int PictureCount() const { return m_pictureCount; }
   const Frame& LastPicture() const { return m_picture; }
 
@@ -93,6 +99,8 @@ class CMemoryDisplay : public CHostDisplay {
   std::deque<WindowEvent> m_pending;
   std::vector<InputDeviceInfo> m_devices;
   Frame m_frame;
+  std::vector<RowSpan> m_changes;
+  uint64_t m_changesSource = 0;
   int m_pictureCount = 0;
   Frame m_picture;
   std::unique_ptr<CGlContext> m_gl;

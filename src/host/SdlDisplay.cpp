@@ -85,6 +85,8 @@ class CSdlDisplay : public CHostDisplay {
   void PumpEvents() override;
   bool Present(const void* pixels, int width, int height, int pitchBytes,
                PresentFormat format) override;
+  bool PresentChanged(const void* pixels, int width, int height, int pitchBytes,
+                      PresentFormat format, const FrameChanges& changes) override;
   bool DrawPicture(const uint32_t* pixels, int width, int height, int pitchBytes) override;
   std::vector<InputDeviceInfo> InputDevices() const override {
     return {{InputDeviceKind::Keyboard, "Keyboard"}, {InputDeviceKind::Mouse, "Mouse"}};
@@ -446,11 +448,20 @@ void CSdlDisplay::PumpEvents() {
 
 bool CSdlDisplay::Present(const void* pixels, int width, int height, int pitchBytes,
                           PresentFormat format) {
-  if (WindowLost()) return true;  // nothing to show it in; the quit follows
+  return PresentChanged(pixels, width, height, pitchBytes, format, FrameChanges{});
+}
+
+bool CSdlDisplay::PresentChanged(const void* pixels, int width, int height, int pitchBytes,
+                                 PresentFormat format, const FrameChanges& changes) {
+  if (WindowLost()) {
+    m_shown.Forget();
+    return true;  // nothing to show it in; the quit follows
+  }
   if (!pixels || width <= 0 || height <= 0) return false;
   // The same frame again: the window already shows it. Not through the GL context, whose
   // software driver takes a new window size only some presentations after the X server does.
-  if (m_renderer && m_shown.Unchanged(pixels, width, height, pitchBytes, format)) return true;
+  if (m_renderer && m_shown.Unchanged(pixels, width, height, pitchBytes, format, &changes))
+    return true;
   if (!ShowFrame(pixels, width, height, pitchBytes, format)) {
     m_shown.Forget();
     return false;

@@ -2,16 +2,38 @@
 // processor renderers.
 #include "host/ShownFrame.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace host {
 
 bool CShownFrame::Unchanged(const void* pixels, int width, int height, int pitchBytes,
-                            PresentFormat format) {
-  const size_t rowBytes = static_cast<size_t>(width) * (format == PresentFormat::R5G6B5 ? 2 : 4);
+                            PresentFormat format, const FrameChanges* changes) {
+  const size_t pixelBytes = format == PresentFormat::R5G6B5 ? 2 : 4;
+  const size_t rowBytes = static_cast<size_t>(width) * pixelBytes;
   const uint8_t* from = static_cast<const uint8_t*>(pixels);
+  const bool same = m_kept && width == m_width && height == m_height && format == m_format;
+  if (same && changes && changes->rows && changes->source && changes->source == m_source &&
+      pixels == m_from && pitchBytes == m_pitch) {
+    bool unchanged = true;
+    for (int row = 0; row < height; ++row) {
+      const int left = std::max(changes->rows[row].left, 0);
+      const int right = std::min(changes->rows[row].right, width);
+      if (left >= right) continue;
+      uint8_t* kept = &m_pixels[row * rowBytes + left * pixelBytes];
+      const uint8_t* now = from + row * ptrdiff_t{pitchBytes} + left * pixelBytes;
+      const size_t bytes = static_cast<size_t>(right - left) * pixelBytes;
+      if (std::memcmp(kept, now, bytes) == 0) continue;
+      std::memcpy(kept, now, bytes);
+      unchanged = false;
+    }
+    return unchanged;
+  }
+  m_from = pixels;
+  m_pitch = pitchBytes;
+  m_source = changes && changes->rows ? changes->source : 0;
   int row = 0;
-  if (m_kept && width == m_width && height == m_height && format == m_format) {
+  if (same) {
     while (row < height && std::memcmp(&m_pixels[row * rowBytes],
                                        from + row * ptrdiff_t{pitchBytes}, rowBytes) == 0)
       ++row;

@@ -281,6 +281,7 @@ unsigned CTextFont::CodeAt(const char* text, int pos, int end, int& length) cons
 
 void CTextDevice::Reset(const TextTarget& target) {
   m_target = target;
+  m_drawn = false;
   m_font = nullptr;
   m_textColor = 0;
   m_bkColor = 0xFFFFFF;
@@ -408,6 +409,28 @@ bool CTextDevice::ExtTextOutGlyphs(int x, int y, unsigned options, const uint32_
   return Draw(x, y, options);
 }
 
+bool CTextDevice::Drawn(int& left, int& top, int& right, int& bottom) const {
+  if (!m_drawn) return false;
+  left = m_drawnLeft;
+  top = m_drawnTop;
+  right = m_drawnRight;
+  bottom = m_drawnBottom;
+  return true;
+}
+
+void CTextDevice::NoteDrawn(int left, int top, int right, int bottom) {
+  if (left >= right || top >= bottom) return;
+  if (!m_drawn) {
+    m_drawnLeft = left, m_drawnTop = top, m_drawnRight = right, m_drawnBottom = bottom;
+    m_drawn = true;
+    return;
+  }
+  m_drawnLeft = std::min(m_drawnLeft, left);
+  m_drawnTop = std::min(m_drawnTop, top);
+  m_drawnRight = std::max(m_drawnRight, right);
+  m_drawnBottom = std::max(m_drawnBottom, bottom);
+}
+
 bool CTextDevice::Draw(int x, int y, unsigned options) {
   const TextTarget& t = m_target;
   if (!t.pixels || (t.bitsPerPixel != 16 && t.bitsPerPixel != 32)) return false;
@@ -433,6 +456,7 @@ bool CTextDevice::Draw(int x, int y, unsigned options) {
     const uint32_t fill = pack(m_bkColor);
     int x0 = std::max(x, 0), x1 = std::min(x + total, t.width);
     int y0 = std::max(y, 0), y1 = std::min(y + metrics.height, t.height);
+    NoteDrawn(x0, y0, x1, y1);
     for (int row = y0; row < y1; ++row) {
       uint8_t* p = t.pixels + static_cast<ptrdiff_t>(row) * t.pitchBytes + x0 * bytes;
       for (int col = x0; col < x1; ++col, p += bytes) write(p, (read(p) & ~colourMask) | fill);
@@ -441,6 +465,7 @@ bool CTextDevice::Draw(int x, int y, unsigned options) {
 
   const uint32_t tr = m_textColor & 0xFF, tg = (m_textColor >> 8) & 0xFF,
                  tb = (m_textColor >> 16) & 0xFF;
+  const uint32_t solid = red.Pack(tr) | green.Pack(tg) | blue.Pack(tb);  // full coverage
   CTextFont::Impl& font = m_font->Internals();
   int pen = x;
   const int baseline = y + metrics.ascent;
@@ -449,6 +474,7 @@ bool CTextDevice::Draw(int x, int y, unsigned options) {
     const int gx = pen + g.left, gy = baseline - g.top;
     const int c0 = std::max(0, -gx), c1 = std::min(g.width, t.width - gx);
     const int r0 = std::max(0, -gy), r1 = std::min(g.rows, t.height - gy);
+    NoteDrawn(gx + c0, gy + r0, gx + c1, gy + r1);
     for (int r = r0; r < r1; ++r) {
       const uint8_t* cov = g.coverage.data() + static_cast<ptrdiff_t>(r) * g.width;
       uint8_t* p = t.pixels + static_cast<ptrdiff_t>(gy + r) * t.pitchBytes;
@@ -457,6 +483,10 @@ bool CTextDevice::Draw(int x, int y, unsigned options) {
         if (a == 0) continue;
         uint8_t* q = p + static_cast<ptrdiff_t>(gx + c) * bytes;
         uint32_t d = read(q);
+        if (a == 255) {
+          write(q, (d & ~colourMask) | solid);
+          continue;
+        }
         auto mix = [a](uint32_t dst, uint32_t src) {
           return (dst * (255 - a) + src * a + 127) / 255;
         };

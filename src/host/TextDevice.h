@@ -170,6 +170,9 @@ class CTextDevice {
   // The same with glyph indices; advances one per glyph, or null.
   bool ExtTextOutGlyphs(int x, int y, unsigned options, const uint32_t* glyphs, int count,
                         const int* advances);
+  // The rectangle (right and bottom excluded) holding every pixel drawn since the Reset;
+  // false while none was.
+  bool Drawn(int& left, int& top, int& right, int& bottom) const;
 
  private:
   struct Run {
@@ -179,6 +182,7 @@ class CTextDevice {
   // The runs of a text: glyphs and advances (given, or the font's with the justification).
   void TextRuns(const char* text, int length, const int* advances) const;
   bool Draw(int x, int y, unsigned options);
+  void NoteDrawn(int left, int top, int right, int bottom);
 
   TextTarget m_target;
   CTextFont* m_font = nullptr;
@@ -190,6 +194,8 @@ class CTextDevice {
   int m_justifyExtra = 0;
   int m_justifyBreaks = 0;
   mutable std::vector<Run> m_runs;
+  int m_drawnLeft = 0, m_drawnTop = 0, m_drawnRight = 0, m_drawnBottom = 0;
+  bool m_drawn = false;
 };
 
 }  // namespace host

@@ -29,6 +29,9 @@ class CImage {
   // Makes mip level `level` addressable: pixels, width, height and pitch then describe it.
   virtual void Lock(int level) = 0;
   virtual void Unlock() = 0;
+  // Unlock, from the one who locked, when what it wrote lies inside the rectangle given by its
+  // left, top, right and bottom, these two excluded.
+  virtual void UnlockDrawn(int /*left*/, int /*top*/, int /*right*/, int /*bottom*/) { Unlock(); }
 
   // Stores the geometry; the pitch becomes the width when 0 or when there are several levels.
   void Setup(uint32_t width, uint32_t height, const CPixelFormat& format, int pitch, uint32_t flags,

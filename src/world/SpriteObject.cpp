@@ -146,7 +146,12 @@ int CSpriteObject::DrawInSoftware(CImage& target, int x, int y, int frame, bool 
                                         : Spr_AffTrs(m_data.get(), &surface, x, y, frame, m_alpha);
   if (surfaceLocked) return result;
   target.flags &= CImage::kUnlockMask;
-  target.Unlock();
+  // The frame's visible rectangle holds every pixel drawn.
+  ::SprZone zone{0, 0, 0, 0};
+  if (Spr_Getz(m_data.get(), &surface, x, y, frame, &zone) == kSprOk)
+    target.UnlockDrawn(zone.x, zone.y, zone.x + zone.w, zone.y + zone.h);
+  else
+    target.Unlock();
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DisplayFixture.h"
+#include "host/MemoryDisplay.h"
 #include "image/ImageCopy.h"
 #include "image/TextureImage.h"
 #include "platform/Exception.h"
@@ -255,7 +256,8 @@ TEST_F(Surfaces, ClearsFillTheLockedLevelInSoftwareAndTheSurfaceOtherwise) {
 // A clear of the whole surface shows in whatever uses the surface next, and no more where an
 // opaque picture covering the whole surface is drawn first.
 TEST_F(Surfaces, AWholeClearShowsInEveryLaterUseUnlessAPictureCoversItAll) {
-  static constexpr uint32_t kOld = 0x111111, kClear = 0x00C0FFEE, kPicture = 0x00ABCDEF, kKey = 0x000001;
+  static constexpr uint32_t kOld = 0x111111, kClear = 0x00C0FFEE, kPicture = 0x00ABCDEF,
+                            kKey = 0x000001;
   SelectDisplayDriver();
   // 2 x 2, kKey at (0, 0), kPicture elsewhere; the key is its source colour key.
   CDirectDrawSurface picture(2, 2, CPixelFormat(kFormatX8R8G8B8), 0x2);
@@ -314,8 +316,9 @@ TEST_F(Surfaces, AWholeClearShowsInEveryLaterUseUnlessAPictureCoversItAll) {
        pictureOverAll},
       {"a picture refused for its rectangle",
        [&](CDirectDrawSurface& s) {
-         ASSERT_EQ(s.GetSurface()->Blt(nullptr, picture.GetSurface(), &outside, DDBLT_WAIT, nullptr),
-                   DDERR_INVALIDRECT);
+         ASSERT_EQ(
+             s.GetSurface()->Blt(nullptr, picture.GetSurface(), &outside, DDBLT_WAIT, nullptr),
+             DDERR_INVALIDRECT);
        },
        cleared},
   };
@@ -336,8 +339,8 @@ TEST_F(Surfaces, AWholeClearShowsInEveryLaterUseUnlessAPictureCoversItAll) {
   }
 
   // Copied whole to another surface, the clear is what the other surface gets.
-  CDirectDrawSurface source(4, 4, CPixelFormat(kFormatX8R8G8B8), 0x2), copy(4, 4,
-                            CPixelFormat(kFormatX8R8G8B8), 0x2);
+  CDirectDrawSurface source(4, 4, CPixelFormat(kFormatX8R8G8B8), 0x2),
+      copy(4, 4, CPixelFormat(kFormatX8R8G8B8), 0x2);
   Clear(source, CColor(kClear));
   Blit(copy, source, DDBLT_WAIT);
   {
@@ -378,6 +381,103 @@ TEST_F(Surfaces, TheWindowPresentsAClearAndAPictureOverAClear) {
   Clear(BackBufferSurface, CColor(0xFF00FF00));
   w.Flip();
   EXPECT_EQ(display->LastFrame().Pixel(320, 240), 0x00FF00u);
+}
+
+// Frames of a background copied whole, then drawn on in each way there is, then copied alone:
+// each frame is the pixels drawn, the background coming back whole where a drawing was (the
+// copy again restores what was drawn over), and every pixel that differs from the frame before
+// lies in the span told to the window for its row.
+TEST_F(Surfaces, EveryDrawingShowsInTheNextFrameAndInWhatTheWindowIsTold) {
+  CDirectDrawWindow& w = OpenWindow(640, 480, kFormatR5G6B5, 0);
+  const CPixelFormat format = BackBufferSurface.format;
+  const int bytes = static_cast<int>(BackBufferSurface.BytesPerPixel());
+  CDirectDrawSurface background(640, 480, format, 0x2), picture(8, 8, format, 0x2);
+  auto paint = [&](CDirectDrawSurface& s, uint32_t seed) {
+    Locked lock(s, CImage::kLockWrite);
+    for (int y = 0; y < static_cast<int>(s.height); ++y)
+      for (int x = 0; x < static_cast<int>(s.width); ++x)
+        WritePixel(s, x, y, (x * 7 + y * 131 + seed) * 2654435761u);
+  };
+  paint(background, 0);
+  paint(picture, 99);
+  auto backgroundPixels = [&] {
+    Locked lock(background, CImage::kLockRead);
+    std::vector<uint8_t> p;
+    for (int y = 0; y < 480; ++y)
+      p.insert(p.end(), background.Row(y), background.Row(y) + 640 * bytes);
+    return p;
+  };
+  // The frame shown, and the first pixel that changed from the one before outside the spans.
+  std::vector<uint8_t> shown;
+  auto flip = [&](const char* what) {
+    w.Flip();
+    const host::CMemoryDisplay::Frame& frame = display->LastFrame();
+    const std::vector<host::RowSpan>& told = display->LastChanges();
+    if (!shown.empty() && !told.empty()) {
+      for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+          const size_t at = (static_cast<size_t>(y) * 640 + x) * bytes;
+          if (std::memcmp(&frame.pixels[at], &shown[at], bytes) == 0) continue;
+          ASSERT_TRUE(x >= told[y].left && x < told[y].right)
+              << what << ": (" << x << ", " << y << ") changed outside what was told";
+        }
+    }
+    shown = frame.pixels;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> draw;
+  } cases[] = {
+      {"nothing", [] {}},
+      {"a rectangle cleared",
+       [&] { Clear(BackBufferSurface, CIntRect(100, 50, 120, 60), CColor(0xFF00FF00)); }},
+      {"a picture copied into a rectangle",
+       [&] {
+         Blit(BackBufferSurface, CIntRect(300, 400, 307, 407), picture, CIntRect(0, 0, 7, 7),
+              DDBLT_WAIT);
+       }},
+      {"a pixel written through a lock",
+       [&] {
+         Locked lock(BackBufferSurface, CImage::kLockWrite);
+         WritePixel(BackBufferSurface, 639, 479, 0x1234);
+       }},
+      {"a pixel written through a lock bounded on unlocking",
+       [&] {
+         BackBufferSurface.LockWithFlags(CImage::kLockWrite, 0);
+         WritePixel(BackBufferSurface, 10, 470, 0x4321);
+         BackBufferSurface.flags &= CImage::kUnlockMask;
+         BackBufferSurface.UnlockDrawn(10, 470, 11, 471);
+       }},
+      {"a pixel written through a device context",
+       [&] {
+         HDC dc = BackBufferSurface.GetDC();
+         dc->drawnOutsideText = true;
+         std::memset(dc->pixels + 200 * dc->pitchBytes + 5 * bytes, 0x5A, bytes);
+         BackBufferSurface.ReleaseDC(dc);
+       }},
+      {"the background itself drawn on", [&] { paint(background, 7); }},
+  };
+  for (const Case& c : cases) {
+    Blit(BackBufferSurface, background, DDBLT_WAIT);
+    c.draw();
+    flip(c.what);
+    Blit(BackBufferSurface, background, DDBLT_WAIT);
+    flip(c.what);
+    EXPECT_TRUE(display->LastFrame().pixels == backgroundPixels())
+        << c.what << ": the background copied again is the whole frame";
+    EXPECT_FALSE(display->LastChanges().empty()) << "the window is told the changes";
+  }
+  // Each drawing, sure to change a pixel, shows in its frame.
+  for (const Case& c : cases) {
+    if (c.what == cases[0].what || c.what == cases[6].what) continue;
+    Blit(BackBufferSurface, background, DDBLT_WAIT);
+    flip(c.what);
+    const std::vector<uint8_t> before = shown;
+    Blit(BackBufferSurface, background, DDBLT_WAIT);
+    c.draw();
+    flip(c.what);
+    EXPECT_NE(shown, before) << c.what << " shows";
+  }
 }
 
 TEST_F(Surfaces, RectangleClearUsesInclusiveBoundsAndIsClippedToTheSurface) {

@@ -2,6 +2,7 @@
 // drawn over is; and the OpenGL renderers whose drawing runs on the processor.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "host/ShownFrame.h"
@@ -45,6 +46,70 @@ TEST(ShownFrame, OnlyAFrameEqualToTheOneShownIsUnchanged) {
   EXPECT_FALSE(shown.Unchanged(frame.data(), kWidth / 2, kHeight, kPitch, PresentFormat::X8R8G8B8));
   EXPECT_FALSE(shown.Unchanged(frame.data(), kWidth, kHeight, kPitch, PresentFormat::R5G6B5));
   EXPECT_FALSE(shown.Unchanged(frame.data(), kWidth, kHeight - 1, kPitch, PresentFormat::R5G6B5));
+}
+
+// A source that tells what changed since its previous frame is looked at only there, while
+// the frame kept is that previous frame: same source, same address and rows, nothing between.
+// Otherwise the whole frame is compared, whatever the source says.
+TEST(ShownFrame, ChangesToldByTheSourceOfTheFrameKeptAreTheOnlyPlacesLookedAt) {
+  constexpr int kWidth = 16, kHeight = 8, kPitch = kWidth * 2;
+  std::vector<uint8_t> frame(kPitch * kHeight, 0x11);
+  std::vector<host::RowSpan> spans(kHeight);  // nothing changed
+  spans[3] = host::RowSpan{4, 9};
+  const host::FrameChanges told{7, spans.data()};
+  auto change = [&](int x, int y) { frame[y * kPitch + x * 2] ^= 0x40; };
+
+  host::CShownFrame shown;
+  EXPECT_FALSE(
+      shown.Unchanged(frame.data(), kWidth, kHeight, kPitch, PresentFormat::R5G6B5, &told));
+  EXPECT_TRUE(shown.Unchanged(frame.data(), kWidth, kHeight, kPitch, PresentFormat::R5G6B5, &told));
+  change(8, 3);  // inside the span told
+  EXPECT_FALSE(
+      shown.Unchanged(frame.data(), kWidth, kHeight, kPitch, PresentFormat::R5G6B5, &told));
+  EXPECT_TRUE(shown.Unchanged(frame.data(), kWidth, kHeight, kPitch, PresentFormat::R5G6B5, &told))
+      << "the change is kept";
+  change(8, 3);  // and back
+  const std::vector<uint8_t> start = frame;
+
+  // Each time a change outside the spans told, after a frame kept in another way.
+  const std::vector<uint8_t> other = frame;
+  const host::FrameChanges otherSource{8, spans.data()};
+  struct Case {
+    const char* what;
+    std::function<void()> before;  // with the frame kept from source 7 at frame.data()
+    const void* pixels;
+    const host::FrameChanges* changes;
+  } cases[] = {
+      {"kept from a frame that told nothing",
+       [&] { shown.Unchanged(frame.data(), kWidth, kHeight, kPitch, PresentFormat::R5G6B5); },
+       frame.data(), &told},
+      {"kept from another source",
+       [&] {
+         shown.Unchanged(frame.data(), kWidth, kHeight, kPitch, PresentFormat::R5G6B5,
+                         &otherSource);
+       },
+       frame.data(), &told},
+      {"kept from other pixels of the same source",
+       [&] {
+         shown.Unchanged(other.data(), kWidth, kHeight, kPitch, PresentFormat::R5G6B5, &told);
+       },
+       frame.data(), &told},
+      {"the window drawn over", [&] { shown.Forget(); }, frame.data(), &told},
+  };
+  for (const Case& c : cases) {
+    frame = start;
+    shown.Forget();
+    ASSERT_FALSE(
+        shown.Unchanged(frame.data(), kWidth, kHeight, kPitch, PresentFormat::R5G6B5, &told));
+    c.before();
+    change(0, 6);
+    EXPECT_FALSE(
+        shown.Unchanged(c.pixels, kWidth, kHeight, kPitch, PresentFormat::R5G6B5, c.changes))
+        << c.what;
+    EXPECT_TRUE(
+        shown.Unchanged(c.pixels, kWidth, kHeight, kPitch, PresentFormat::R5G6B5, c.changes))
+        << c.what << ": kept whole";
+  }
 }
 
 TEST(ShownFrame, BottomUpFramesCompareByTheirRows) {

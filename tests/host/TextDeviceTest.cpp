@@ -219,6 +219,46 @@ TEST(TextDevice, ClipsAtEveryEdge) {
   EXPECT_FALSE(palette.device.ExtTextOut(0, 0, 0, "W", 1, nullptr)) << "8-bit pixels are refused";
 }
 
+// Every pixel a text changes lies in the rectangle the device says it drew in, for texts that
+// go past each edge; nothing drawn since the reset says so.
+TEST(TextDevice, TheDrawnRectangleHoldsEveryPixelTheTextsChanged) {
+  auto font = MakeFont(24);
+  ASSERT_NE(font, nullptr);
+  struct Case {
+    int mode;
+    std::vector<std::pair<int, int>> at;  // where each text goes
+  } cases[] = {
+      {kTransparent, {{5, 4}}},
+      {kOpaque, {{5, 4}}},
+      {kTransparent, {{-12, -9}, {40, 20}}},  // cut at the top left, then at the bottom right
+      {kOpaque, {{30, -15}, {-20, 25}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Canvas canvas(60, 36, 16, 0x0841);
+    CTextDevice& dc = canvas.device;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    EXPECT_FALSE(dc.Drawn(left, top, right, bottom)) << "nothing drawn yet";
+    dc.SelectFont(font.get());
+    dc.SetTextColor(0xFFFFFF);
+    dc.SetBkColor(0x00FF00);
+    dc.SetBkMode(c.mode);
+    for (auto [x, y] : c.at) ASSERT_TRUE(dc.ExtTextOut(x, y, 0, "Wg", 2, nullptr));
+    ASSERT_TRUE(dc.Drawn(left, top, right, bottom));
+    int changed = 0;
+    for (int y = 0; y < 36; ++y)
+      for (int x = 0; x < 60; ++x) {
+        if (canvas.At(x, y) == 0x0841) continue;
+        ++changed;
+        EXPECT_TRUE(x >= left && x < right && y >= top && y < bottom) << x << "," << y;
+      }
+    EXPECT_GT(changed, 0);
+    EXPECT_TRUE(left >= 0 && top >= 0 && right <= 60 && bottom <= 36) << "inside the pixels";
+    dc.Reset(canvas.target);
+    EXPECT_FALSE(dc.Drawn(left, top, right, bottom)) << "forgotten by the reset";
+  }
+}
+
 TEST(TextDevice, GivenAdvancesPlaceTheGlyphs) {
   auto font = MakeFont(20);
   ASSERT_NE(font, nullptr);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/Core.h"
 #include "display/DirectDrawWindow.h"
@@ -13,6 +14,7 @@
 #include "game/GameCore.h"
 #include "game/screens/MenuCell.h"
 #include "host/Clock.h"
+#include "image/BitmapFont.h"
 #include "image/Draw.h"
 #include "image/IntPoint.h"
 #include "script/LiveObjects.h"
@@ -297,11 +299,15 @@ void CMenuInterface::Draw() {
   core->GetGameVersion(major, minor, patch);
   char text[48];
   std::snprintf(text, sizeof text, "v%d.%d%d", major, minor, patch);
+  // Drawn inside the text's own box, which bounds the write.
+  const BitmapFontState& font = BitmapFont();
+  const int top = core->GetGameHeight() - 15;
+  const CIntRect box(0, top, static_cast<int>(std::strlen(text)) * font.cellWidth,
+                     top + font.cellHeight - 1);
   BackBufferSurface.Lock(0);
   if (BackBufferSurface.GetSurface())
-    DrawBitmapText(BackBufferSurface, CIntPoint(0, core->GetGameHeight() - 15), text,
-                   CColor(kVersionColour));
-  BackBufferSurface.Unlock();
+    DrawBitmapTextClipped(BackBufferSurface, CIntPoint(0, top), text, box, CColor(kVersionColour));
+  BackBufferSurface.UnlockDrawn(box.left, box.top, box.right + 1, box.bottom + 1);
 }
 
 // ---- mouse events ----
