@@ -100,6 +100,11 @@ local function Level(journal, languages)
                 kind = "sprite", name = "Lampe", file = "Spr\\lampe.spr", default = "Flamme",
                 animations = {{name = "Flamme", idle = true, loop = {0, 1}}},
               },
+              -- the lamp's lens, shown shining by the scene's script once the lamp is lit
+              {
+                kind = "sprite", name = "Lumiere", file = "Spr\\lumiere.spw",
+                animations = {{name = "Brille", loop = {0, 0}}},
+              },
               {
                 kind = "text", name = "Titre", text = "Ombra", font = 6, colour = 0xFFF0E0B0,
                 x = 0, y = 0.04, width = 1, horizontal = 2,

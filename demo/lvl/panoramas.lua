@@ -300,4 +300,13 @@ files = {
    centre = {0, 0, 0}, size = 512},
   {file = "Pan\\quai.jp6", kind = "rendered panorama", scene = "Db\\pano_quai.db",
    centre = {0, 0, 0}, size = 512},
+  -- The lamp room's lamp once lit: its lens shining on every side, between the lantern's posts,
+  -- clear of the card's line.
+  {
+    file = "Spr\\lumiere.spw", kind = "spw",
+    frames = {
+      {kind = "glyph", glyph = "gfx/glyphs/lens-lit.txt", outline = 0xFFFFE060, fill = 0xFFFFF8D8,
+       at = {241, 200}},
+    },
+  },
 }
