@@ -139,9 +139,10 @@ local function Level(journal, languages)
                 kind = "sprite", name = "Explosion", file = "Spr\\explosion.spr",
                 animations = {{name = "Explosion", start = {0, 3}, loop = false}},
               },
-              -- the quay's near edge, above the band where the view turns
-              {kind = "zone", name = "Retour", rect = {0, 395, 640, 435}, scene = "Entree"},
-              {kind = "zone", name = "Distributeur", rect = {500, 300, 580, 400}, scene = "Quai"},
+              -- the quay's near edge, clear of the bands along the screen's edges where the view
+              -- turns (its tenth on each side)
+              {kind = "zone", name = "Retour", rect = {72, 395, 568, 428}, scene = "Entree"},
+              {kind = "zone", name = "Distributeur", rect = {500, 300, 572, 400}, scene = "Quai"},
             },
             ambience = {{sound = "Snd\\mer.ogg", volume = 70}},
           },

@@ -141,8 +141,8 @@ add(lanterne, {
 outdoors(lanterne, 400)
 
 -- The quay at dusk: its stones under the viewer to an edge 3.75 m ahead (zone Retour
--- {0, 395, 640, 435}, above the band where the view turns), a pier on the right carrying the
--- vending machine (zone Distributeur {500, 300, 580, 400}: its front 4.1 m ahead, 1.8 to 2.6 m
+-- {72, 395, 568, 428}, clear of the bands where the view turns), a pier on the right carrying the
+-- vending machine (zone Distributeur {500, 300, 572, 400}: its front 4.1 m ahead, 1.8 to 2.6 m
 -- right), the lighthouse on its rock across the bay on the left.
 local quai = {}
 add(quai, {
