@@ -225,6 +225,7 @@ install = {
   "tga\\world.tga",
   "Spr\\mouette.spw",
   "Spr\\lampe.spr",
+  "Spr\\lumiere.spw",
   "Snd\\mer.ogg",
   "Music\\Theme.ogg",
   "Ogg\\vent.ogg",

@@ -68,8 +68,13 @@ files = {
   -- The capsule speed: its box and the needle's positions.
   {file = "Spr\\I_Atelier_vitesse_fond.SPR", kind = "spr", frames = panel(66, 87, 0xFF404060, 574, 276)},
   {file = "Spr\\I_Atelier_vitesse_aiguille.SPR", kind = "spr", frames = needle},
-  -- The money: its box and four digits.
-  {file = "Spr\\I_Argent.spr", kind = "spr", frames = panel(66, 87, 0xFF5A4A30, 574, 276)},
+  -- The money: its box and four digits. The HUD sizes the box's cell from its sprite's frame at
+  -- the 1024 x 768 design size (105 x 139): the frame has that size, the 66 x 87 box at its
+  -- bottom right, clear above and left of it, so the cell is the box on the 640 x 480 screen.
+  {
+    file = "Spr\\I_Argent.spr", kind = "spr",
+    frames = {{kind = "panel", size = {66, 87}, colour = 0xFF5A4A30, margin = {39, 52, 0, 0}, at = {535, 224}}},
+  },
   {file = "Spr\\I_Argent1.spr", kind = "spr", frames = digits(585, 284)},
   {file = "Spr\\I_Argent2.spr", kind = "spr", frames = digits(597, 284)},
   {file = "Spr\\I_Argent3.spr", kind = "spr", frames = digits(609, 284)},

@@ -147,7 +147,8 @@ files = {
   },
   -- The options page's volume: the track and the thumb, each centred on its cell's middle, where
   -- the menu puts it. The thumb's middle runs from 424 to 624; the track spans that and the
-  -- thumb's width.
+  -- thumb's frames. The menu makes the thumb's cell half as wide as its sprite: the thumb is the
+  -- middle half of its frames, clear around it.
   {
     file = "Spr\\M_Volume_Piste.spr", kind = "spr",
     frames = {{kind = "panel", size = {216, 8}, colour = 0xFF506070, centred = true}},
@@ -155,9 +156,9 @@ files = {
   {
     file = "Spr\\M_Volume_Bouton.spr", kind = "spr",
     frames = {
-      {kind = "panel", size = {16, 24}, colour = 0xFFA0A0B0, centred = true},
-      {kind = "panel", size = {16, 24}, colour = 0xFFC0C0D0, centred = true},
-      {kind = "panel", size = {16, 24}, colour = 0xFF606060, centred = true},
+      {kind = "panel", size = {8, 24}, colour = 0xFFA0A0B0, margin = {4, 0, 4, 0}, centred = true},
+      {kind = "panel", size = {8, 24}, colour = 0xFFC0C0D0, margin = {4, 0, 4, 0}, centred = true},
+      {kind = "panel", size = {8, 24}, colour = 0xFF606060, margin = {4, 0, 4, 0}, centred = true},
     },
   },
   {

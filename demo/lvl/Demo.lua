@@ -100,6 +100,11 @@ local function Level(journal, languages)
                 kind = "sprite", name = "Lampe", file = "Spr\\lampe.spr", default = "Flamme",
                 animations = {{name = "Flamme", idle = true, loop = {0, 1}}},
               },
+              -- the lamp's lens, shown shining by the scene's script once the lamp is lit
+              {
+                kind = "sprite", name = "Lumiere", file = "Spr\\lumiere.spw",
+                animations = {{name = "Brille", loop = {0, 0}}},
+              },
               {
                 kind = "text", name = "Titre", text = "Ombra", font = 6, colour = 0xFFF0E0B0,
                 x = 0, y = 0.04, width = 1, horizontal = 2,
@@ -134,9 +139,10 @@ local function Level(journal, languages)
                 kind = "sprite", name = "Explosion", file = "Spr\\explosion.spr",
                 animations = {{name = "Explosion", start = {0, 3}, loop = false}},
               },
-              -- the quay's near edge, above the band where the view turns
-              {kind = "zone", name = "Retour", rect = {0, 395, 640, 435}, scene = "Entree"},
-              {kind = "zone", name = "Distributeur", rect = {500, 300, 580, 400}, scene = "Quai"},
+              -- the quay's near edge, clear of the bands along the screen's edges where the view
+              -- turns (its tenth on each side)
+              {kind = "zone", name = "Retour", rect = {72, 395, 568, 428}, scene = "Entree"},
+              {kind = "zone", name = "Distributeur", rect = {500, 300, 572, 400}, scene = "Quai"},
             },
             ambience = {{sound = "Snd\\mer.ogg", volume = 70}},
           },

@@ -141,8 +141,8 @@ add(lanterne, {
 outdoors(lanterne, 400)
 
 -- The quay at dusk: its stones under the viewer to an edge 3.75 m ahead (zone Retour
--- {0, 395, 640, 435}, above the band where the view turns), a pier on the right carrying the
--- vending machine (zone Distributeur {500, 300, 580, 400}: its front 4.1 m ahead, 1.8 to 2.6 m
+-- {72, 395, 568, 428}, clear of the bands where the view turns), a pier on the right carrying the
+-- vending machine (zone Distributeur {500, 300, 572, 400}: its front 4.1 m ahead, 1.8 to 2.6 m
 -- right), the lighthouse on its rock across the bay on the left.
 local quai = {}
 add(quai, {
@@ -300,4 +300,13 @@ files = {
    centre = {0, 0, 0}, size = 512},
   {file = "Pan\\quai.jp6", kind = "rendered panorama", scene = "Db\\pano_quai.db",
    centre = {0, 0, 0}, size = 512},
+  -- The lamp room's lamp once lit: its lens shining on every side, between the lantern's posts,
+  -- clear of the card's line.
+  {
+    file = "Spr\\lumiere.spw", kind = "spw",
+    frames = {
+      {kind = "glyph", glyph = "gfx/glyphs/lens-lit.txt", outline = 0xFFFFE060, fill = 0xFFFFF8D8,
+       at = {241, 200}},
+    },
+  },
 }

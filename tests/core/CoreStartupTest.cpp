@@ -331,10 +331,12 @@ TEST_F(CoreStartup, TheDemoPanoramaShowsItsAnimatedAndScreenSprites) {
   RunPasses(2);
   CScene* scene = CCore::GetInstance()->GetCurScenePtr();
   ASSERT_NE(scene, nullptr);
-  ASSERT_EQ(scene->GetSprites().size(), 2u);
+  ASSERT_EQ(scene->GetSprites().size(), 3u);
   auto* bird = static_cast<CSpwItem*>(scene->FindItem("Mouette"));
   auto* lamp = static_cast<CSpwItem*>(scene->FindItem("Lampe"));
-  ASSERT_TRUE(bird && lamp);
+  CItem* lens = scene->FindItem("Lumiere");  // the lit lamp's, hidden while the lamp is out
+  ASSERT_TRUE(bird && lamp && lens);
+  EXPECT_FALSE(lens->IsVisible());
   EXPECT_EQ(bird->GetLayer(), 0);
   EXPECT_EQ(bird->GetFrameCount(), 4);
   EXPECT_TRUE(bird->GetSpwSprite().HasData());

@@ -32,6 +32,7 @@
 #include "game/screens/MenuScreen.h"
 #include "game/screens/MsgBoxScreen.h"
 #include "script/ScriptManager.h"
+#include "sound/SoundSystem.h"
 #include "support/FakeClock.h"
 #include "support/SteppedAudio.h"
 #include "support/ToolRun.h"
@@ -588,6 +589,123 @@ TEST_F(DemoSaves, ADamagedSaveIsRefusedAndChangesNothing) {
     EXPECT_EQ(demotest::GameState(), saved);
   };
   ASSERT_TRUE(demotest::InAProcessOfItsOwn(load));
+}
+
+// The options page holds the profile's options and applies each one as it is chosen: the
+// display made again at the next frame at the resolution, in the colours and on the path chosen,
+// the volume the thumb is dragged to; a new start of the game runs with the options the profile
+// kept.
+TEST_F(DemoMenu, TheOptionsPageAppliesAndKeepsWhatThePlayerChooses) {
+  ASSERT_TRUE(CreateEngine(exe));
+  CCore* core = CCore::GetInstance();
+  CGameCore* game = CGameCore::Get();
+  PlayLogosToTheMenu();
+  ASSERT_NE(Menu(), nullptr) << Log();
+  Click(*Menu()->GetMenuCell()->FindCell("Options"));
+  WaitForTheMenu();
+  ASSERT_EQ(Menu()->GetPage(), 3) << Log();
+  const auto profile = [&](const char* key) {
+    std::string value;
+    game->ReadProfileKey(game->GetProfileName(), key, value);
+    return value;
+  };
+  const auto option = [&](const char* key) {
+    std::string value;
+    core->GetOption(key, value);
+    return value;
+  };
+  const auto shown = [&](const char* name) -> std::string {
+    CLayoutCell* cell = Menu()->GetMenuCell()->FindCell(name);
+    auto* text = cell ? dynamic_cast<CTxtItem*>(cell->GetItem()) : nullptr;
+    return text && text->GetText() ? text->GetText() : "(none)";
+  };
+  const auto choose = [&](const char* button) {
+    CLayoutCell* cell = Menu()->GetMenuCell()->FindCell(button);
+    ASSERT_NE(cell, nullptr) << button;
+    Click(*cell);
+    WaitForTheMenu();
+  };
+  EXPECT_EQ(shown("EtatResolution"), "640x480");
+  EXPECT_EQ(shown("EtatCouleurs32"), "Oui");  // the window's own depth, as the engine found it
+  EXPECT_EQ(shown("EtatMateriel"), "Non");
+  EXPECT_EQ(shown("EtatSousTitres"), "Oui");
+  EXPECT_EQ(shown("EtatVitesse"), "2");
+
+  // The resolution goes through the four sizes, each applied to the screen.
+  struct Size {
+    const char* code;
+    int width, height;
+    const char* text;
+  };
+  for (const Size& size : {Size{"1", 800, 600, "800x600"}, Size{"2", 1024, 768, "1024x768"},
+                           Size{"3", 1280, 1024, "1280x1024"}, Size{"0", 640, 480, "640x480"},
+                           Size{"1", 800, 600, "800x600"}, Size{"2", 1024, 768, "1024x768"}}) {
+    choose("Resolution");
+    EXPECT_EQ(profile("nResolution"), size.code);
+    EXPECT_EQ(option("bScreenResolution"), size.code);
+    EXPECT_EQ(core->GetGameWidth(), size.width) << size.text;
+    EXPECT_EQ(core->GetGameHeight(), size.height) << size.text;
+    EXPECT_EQ(shown("EtatResolution"), size.text);
+  }
+  // 32-bit colour off and on again: the profile's option and the sprites'; a window keeps the
+  // depth of the desktop, 32 bits here, and says so in the engine's option.
+  for (const char* flag : {"0", "1"}) {
+    choose("Couleurs32");
+    EXPECT_EQ(profile("bUse32"), flag);
+    EXPECT_EQ(option("bUse32BitsSprites"), flag);
+    EXPECT_EQ(option("bUse32BitsScreen"), "1");
+    EXPECT_EQ(BackBufferSurface.BytesPerPixel(), 4);
+    EXPECT_EQ(shown("EtatCouleurs32"), *flag == '1' ? "Oui" : "Non");
+    EXPECT_EQ(core->GetGameWidth(), 1024);
+  }
+  // The hardware path on and off again (the display is made again on it where the machine
+  // has a device for it, in software otherwise).
+  for (const char* flag : {"1", "0"}) {
+    choose("Materiel");
+    EXPECT_EQ(profile("bUseHardware"), flag);
+    EXPECT_EQ(option("bUseHardware"), flag);
+    EXPECT_EQ(shown("EtatMateriel"), *flag == '1' ? "Oui" : "Non");
+    EXPECT_EQ(core->GetGameWidth(), 1024);
+  }
+  // Subtitles off, the view one speed faster.
+  choose("SousTitres");
+  EXPECT_EQ(profile("bSubtitle"), "0");
+  EXPECT_EQ(shown("EtatSousTitres"), "Non");
+  choose("Vitesse");
+  EXPECT_EQ(profile("nWarpSpeed"), "3");
+  EXPECT_EQ(shown("EtatVitesse"), "3");
+
+  // The volume's thumb dragged to the middle of its run, 420 to 620 pixels of the screen: half
+  // the volume, kept by the profile.
+  CLayoutCell* thumb = Menu()->GetMenuCell()->FindCell("VolumeBT");
+  ASSERT_NE(thumb, nullptr);
+  CellCentre(*thumb, InputState.mouseX, InputState.mouseY);
+  Pass();
+  display->SetMouseButton(0, true);
+  Pass();
+  InputState.mouseX = 520;
+  for (int i = 0; i < 4; ++i) Pass();
+  display->SetMouseButton(0, false);
+  for (int i = 0; i < 4; ++i) Pass();
+  EXPECT_EQ(profile("nVolume"), "50");
+  float volume = 0.0f;
+  EXPECT_TRUE(GetWaveOutVolume(volume));
+  EXPECT_NEAR(volume, 0.5f, 0.01f);
+  EXPECT_NEAR(thumb->m_x * 1024, 520.0f, 1.0f);
+
+  // Started again, the game takes the profile's options.
+  DestroyEngine();
+  SetWaveOutVolume(1.0f);
+  ASSERT_TRUE(CreateEngine(exe));
+  core = CCore::GetInstance();
+  for (int i = 0; i < 4; ++i) Pass();
+  EXPECT_EQ(core->GetGameWidth(), 1024);
+  EXPECT_EQ(core->GetGameHeight(), 768);
+  EXPECT_EQ(BackBufferSurface.BytesPerPixel(), 4);
+  ASSERT_TRUE(GetWaveOutVolume(volume));
+  EXPECT_NEAR(volume, 0.5f, 0.01f);
+  DestroyEngine();
+  EXPECT_EQ(Log().find("Erreur"), std::string::npos) << Log();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "core/HeadlessEngineFixture.h"
 #include "display/InputState.h"
 #include "game/DemoRecording.h"
+#include "panorama/WarpItem.h"
 #include "script/ScriptManager.h"
 #include "support/FakeClock.h"
 #include "support/SteppedAudio.h"
@@ -81,9 +82,19 @@ TEST_F(DemoPanoramaZones, RecordedClicksOnThePanoramasZonesOpenTheirScreensAndLe
       {"Lanterne", 380, 300, 440, 360, "Lanterne : ouvre BoitierDeCommande", "BoitierDeCommande",
        "Lanterne"},
       {"Lanterne", 200, 300, 260, 360, "Lanterne : ouvre LongueVue", "LongueVue", "Lanterne"},
-      {"Quai", 500, 300, 580, 400, "Quai : ouvre Distributeur", "Distributeur", "Quai"},
-      {"Quai", 0, 395, 640, 435, "Quai : zone Retour", nullptr, "Entree"},
+      {"Quai", 500, 300, 572, 400, "Quai : ouvre Distributeur", "Distributeur", "Quai"},
+      {"Quai", 72, 395, 568, 428, "Quai : zone Retour", nullptr, "Entree"},
   };
+  // Every zone lies where the view stands still, clear of the bands along the screen's edges
+  // where it turns (the level's rectangles are in pixels of the 640 x 480 screen).
+  const float* still = CWarpItem::GetCameraDeadScreen();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.logged);
+    EXPECT_GE(c.left / 640.0f, still[0]);
+    EXPECT_LE(c.right / 640.0f, still[1]);
+    EXPECT_GE(c.top / 480.0f, still[2]);
+    EXPECT_LE(c.bottom / 480.0f, still[3]);
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.logged);
     ASSERT_NO_FATAL_FAILURE(Enter(c.scene));

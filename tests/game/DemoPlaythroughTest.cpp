@@ -521,6 +521,7 @@ void DemoPlaythrough::PlayToTheSave() {
   OpenMenu();
   Play(From().Click(MenuCell("Sauvegarder")));
   WaitForScene("Radio");
+  EXPECT_EQ(Info(), Shown("Sauvegardé"));  // told on the info line, back in the game
   ASSERT_GT(game->GetJournal().Entries().size(), 3u);
   ASSERT_TRUE(fs::is_regular_file(game->GetSaveManager()->ProfileFolder() + "/Save.001")) << Log();
   demotest::WriteText(SavedStateFile(), demotest::GameState());
@@ -571,8 +572,13 @@ TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
   Play(From().Click({320, 60}).MoveTo(kMiddle, 0));
   WaitForScene("Lanterne");
   CLinkTextItem* card = nullptr;
-  for (const auto& record : core->GetCurScenePtr()->GetRecords())
+  CItem* lens = nullptr;  // the lamp's lens, which shines once the lamp is lit
+  for (const auto& record : core->GetCurScenePtr()->GetRecords()) {
     if (record->name == "Journal") card = dynamic_cast<CLinkTextItem*>(record->item);
+    if (record->name == "Lumiere") lens = record->item;
+  }
+  ASSERT_NE(lens, nullptr);
+  EXPECT_FALSE(lens->IsVisible());
   ASSERT_TRUE(card && card->GetLinks().size() == 1u);
   const CLinkTextItem::Link& link = card->GetLinks()[0];
   Play(From()
@@ -611,6 +617,7 @@ TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
   Play(box.Wait(3000).Click(Hud("BackToGame"), 500), 20);
   WaitForScene("Lanterne");
   EXPECT_NE(Log().find("Lanterne : la lampe est rallumee"), std::string::npos) << Log();
+  EXPECT_TRUE(lens->IsVisible());
   EXPECT_EQ(game->GetJournal().Entries().back().id, 7003);  // the lamp shines again
   EXPECT_EQ(Score(), 130);
 

@@ -39,15 +39,7 @@ struct CellPattern {
 };
 
 // The cells that fail for faults not mended yet: an entry whose cells all pass is reported.
-const std::vector<CellPattern> kPendingElsewhere = {
-    // The HUD sizes this cell from its sprite in its 1024 x 768 design, while sprites are drawn
-    // unscaled: on the 640 x 480 screen the box overflows its cell until the game runs at the
-    // HUD's design size.
-    {"*", "Argent", "the HUD's money box, sized for 1024 x 768"},
-    // The menu's volume thumb: its cell, sized from the sprite, is half as wide as the sprite
-    // drawn centred on it, whatever the sprite's width.
-    {"Menus page 3", "*VolumeBT", "the options page's volume thumb, twice as wide as its cell"},
-};
+const std::vector<CellPattern> kPendingElsewhere = {};
 
 // Cells that take clicks while their item is hidden, on purpose.
 const std::vector<CellPattern> kHiddenOnPurpose = {

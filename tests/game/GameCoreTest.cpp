@@ -740,8 +740,8 @@ TEST_F(GameCoreTest, HoldingSInDeveloperModeShowsTheSceneTheQITheMouseAndTheMemo
   RunPasses(clock, 30);
   ASSERT_STREQ(game->GetCurSceneName(), "Lanterne");
   // The scene counts the memory of what it shows: its panorama's six faces (at least the
-  // faces' pixels at the back buffer's depth), and the file of its one animated sprite, the
-  // gull.
+  // faces' pixels at the back buffer's depth), and the files of its animated sprites, the gull
+  // and the lamp's lens.
   CScene* lanterne = game->PeekCurScene();
   ASSERT_NE(lanterne, nullptr);
   const size_t sceneBytes = lanterne->GetItemMemory(), spriteBytes = lanterne->GetSpriteMemory();
@@ -753,10 +753,14 @@ TEST_F(GameCoreTest, HoldingSInDeveloperModeShowsTheSceneTheQITheMouseAndTheMemo
   const size_t faces = 6 * side * side * BackBufferSurface.BytesPerPixel();
   EXPECT_GE(sceneBytes, faces);
   EXPECT_LT(sceneBytes, 2 * faces);
-  FileHandle gull = 0;
-  ASSERT_TRUE(game->GetFileManager().Open(gull, "Spr\\mouette.spw", "rb"));
-  EXPECT_EQ(spriteBytes, static_cast<size_t>(game->GetFileManager().GetSize(gull)));
-  game->GetFileManager().Close(gull);
+  size_t files = 0;
+  for (const char* name : {"Spr\\mouette.spw", "Spr\\lumiere.spw"}) {
+    FileHandle sprite = 0;
+    ASSERT_TRUE(game->GetFileManager().Open(sprite, name, "rb")) << name;
+    files += static_cast<size_t>(game->GetFileManager().GetSize(sprite));
+    game->GetFileManager().Close(sprite);
+  }
+  EXPECT_EQ(spriteBytes, files);
   struct Case {
     bool devMode;
     bool held;

@@ -143,7 +143,7 @@ TEST(DemoLevelZones, FixedViewZonesKeepTheirPixelsAndPanoramaZonesFaceTheCamera)
   } zones[] = {{"Porte", 400, 120, 520, 420, "Escalier", false},
                {"Palier", 220, 40, 420, 80, "Lanterne", false},
                {"Corne", 290, 380, 350, 420, "Lanterne", true},
-               {"Retour", 0, 395, 640, 435, "Entree", true}};
+               {"Retour", 72, 395, 568, 428, "Entree", true}};
   for (const auto& z : zones) {
     ZoneContent zone =
         z.panorama ? authoring::PanoramaRectangleZone(z.name, z.left, z.top, z.right, z.bottom)

@@ -995,10 +995,26 @@ bool FramePicture(CDescRecord& r, const RecipeContext& c, SpritePicture& p, int 
   return r.Ok();
 }
 
+// The picture inside a transparent margin of those widths (left, top, right, bottom).
+SpritePicture WithMargin(const SpritePicture& p, int left, int top, int right, int bottom) {
+  SpritePicture framed = SolidPicture(p.width + left + right, p.height + top + bottom, 0);
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      framed.pixels[static_cast<size_t>(y + top) * framed.width + x + left] =
+          p.pixels[static_cast<size_t>(y) * p.width + x];
+  return framed;
+}
+
 bool SprFrames(CDescRecord& r, const RecipeContext& c, SprFixture& sprite) {
   for (CDescRecord& f : r.Records("frames", true)) {
     SprFrameFixture frame;
     if (!FramePicture(f, c, frame.picture)) return false;
+    if (f.Has("margin")) {
+      const std::vector<int64_t> m = f.Ints("margin", 4, 0, kMaxSide);
+      if (!f.Ok()) return false;
+      frame.picture = WithMargin(frame.picture, static_cast<int>(m[0]), static_cast<int>(m[1]),
+                                 static_cast<int>(m[2]), static_cast<int>(m[3]));
+    }
     if (f.Flag("centred", false)) {
       frame.dx = -frame.picture.width / 2;
       frame.dy = -frame.picture.height / 2;
