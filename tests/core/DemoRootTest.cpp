@@ -413,7 +413,7 @@ TEST_F(SmallDemo, RefusesABadRenderedViewNamingTheField) {
        "demo/root.lua: files[6] (Jpg\\vue.jpg).fov: expected 10 to 150 degrees"},
       {"mark of no kind", "root.lua", "kind = 'panel'", "kind = 'sign'",
        "demo/root.lua: files[6] (Jpg\\vue.jpg).marks[1].kind: unknown picture kind 'sign' (solid, "
-       "panel, disc, glyph)"},
+       "panel, disc, polygon, moon, glyph)"},
       {"mark leaving the picture", "root.lua", "at = {600, 460}", "at = {621, 460}",
        "demo/root.lua: files[6] (Jpg\\vue.jpg).marks[1].at: the mark leaves the picture"},
       {"no scene", "root.lua", "scene = 'Db\\\\piece.db'", "scene = 'Db\\\\cave.db'",
