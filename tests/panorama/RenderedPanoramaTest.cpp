@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "DescFields.h"
 #include "authoring/CoreRootWriter.h"
 #include "authoring/DbFileWriter.h"
 #include "authoring/DemoRecipes.h"
@@ -281,16 +282,8 @@ TEST(RenderedPanorama, LightsFallOnTheFacesTurnedTowardsThem) {
 
 // ---- the demo's panoramas ----
 
-const authoring::DescValue* Field(const authoring::DescValue& table, const std::string& key) {
-  for (const auto& [name, value] : table.fields)
-    if (name == key) return &value;
-  return nullptr;
-}
-
-std::string Text(const authoring::DescValue& table, const char* key) {
-  const authoring::DescValue* v = Field(table, key);
-  return v && v->kind == authoring::DescValue::Kind::String ? v->text : std::string();
-}
+using desctest::Field;
+using desctest::Text;
 
 // The zone's rectangle in the level's description: its scene's items, by name.
 bool ZoneRect(const authoring::DemoPlan& plan, const std::string& scene, const std::string& zone,

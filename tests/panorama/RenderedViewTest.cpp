@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DescFields.h"
 #include "authoring/CoreRootWriter.h"
 #include "authoring/DbFileWriter.h"
 #include "authoring/DemoRecipes.h"
@@ -101,16 +102,8 @@ TEST(RenderedView, AThingShowsWhereTheEyeSeesItAlongTheLook) {
 
 // ---- the demo's rooms ----
 
-const authoring::DescValue* Field(const authoring::DescValue& table, const std::string& key) {
-  for (const auto& [name, value] : table.fields)
-    if (name == key) return &value;
-  return nullptr;
-}
-
-std::string Text(const authoring::DescValue& table, const char* key) {
-  const authoring::DescValue* v = Field(table, key);
-  return v && v->kind == authoring::DescValue::Kind::String ? v->text : std::string();
-}
+using desctest::Field;
+using desctest::Text;
 
 C3DVector Vector(const authoring::DescValue& table, const char* key) {
   const authoring::DescValue* v = Field(table, key);
