@@ -589,6 +589,7 @@ install = {
   "tga\\pano_verre.tga",
   "Db\\pano_lanterne.db",
   "Db\\pano_quai.db",
+  "Db\\vue_baie.db",
   "Pan\\quai.jp6",
   "tga\\piece_platre.tga",
   "tga\\piece_lambris.tga",

@@ -2,11 +2,43 @@
 -- sprites. Figures are 20 frames (0 to 19) of dots and bars; the machine's tabs are two frames
 -- each, selected (bright) then not.
 files = {
+  -- The machine's front: its painted body and the rim of its lit window, three shelves with
+  -- their lips under the rows of goods, the price display under the window, the coin slot on
+  -- its plate and the keypad beside it.
   {
-    file = "Jpg\\I_Distributeur.jpg", kind = "picture", size = {640, 480}, colour = 0xFF283038,
+    file = "Jpg\\I_Distributeur.jpg", kind = "picture", size = {640, 480}, colour = 0xFF1C2028,
     rectangles = {
-      {rect = {96, 32, 544, 280}, colour = 0xFF404C58},
-      {rect = {216, 272, 424, 320}, colour = 0xFF181C20},
+      {rect = {72, 0, 568, 372}, colour = 0xFF8C2C24},
+      {rect = {72, 0, 80, 372}, colour = 0xFFA8443A},
+      {rect = {560, 0, 568, 372}, colour = 0xFF5C1C18},
+      {rect = {88, 26, 552, 288}, colour = 0xFFB0B4B8},
+      {rect = {96, 32, 544, 280}, colour = 0xFF1C2830},
+      {rect = {100, 36, 540, 276}, colour = 0xFF2C3C48},
+      -- the glass's shine
+      {rect = {500, 40, 506, 270}, colour = 0xFF40546A},
+      {rect = {512, 40, 515, 270}, colour = 0xFF40546A},
+      -- the shelves and their price lips
+      {rect = {100, 104, 540, 110}, colour = 0xFF8C949C, count = 3, step = {0, 72, 0, 72}},
+      {rect = {100, 110, 540, 113}, colour = 0xFF4C545C, count = 3, step = {0, 72, 0, 72}},
+      -- the spirals holding the goods, one behind each place
+      {rect = {136, 96, 140, 104}, colour = 0xFF6C747C, count = 6, step = {73, 0, 73, 0}},
+      {rect = {136, 169, 140, 177}, colour = 0xFF6C747C, count = 6, step = {73, 0, 73, 0}},
+      {rect = {136, 241, 140, 249}, colour = 0xFF6C747C, count = 6, step = {73, 0, 73, 0}},
+      -- the price display's frame
+      {rect = {210, 268, 430, 324}, colour = 0xFF50585C},
+      {rect = {216, 272, 424, 320}, colour = 0xFF0C1410},
+      -- the coin slot's plate and its slot
+      {rect = {290, 326, 350, 366}, colour = 0xFFB0B4B8},
+      {rect = {296, 330, 344, 362}, colour = 0xFF8C9094},
+      {rect = {318, 334, 322, 358}, colour = 0xFF101010},
+      -- the keypad: three rows of keys
+      {rect = {440, 294, 540, 366}, colour = 0xFF3C4044},
+      {rect = {446, 300, 470, 318}, colour = 0xFFD0D0C8, count = 3, step = {32, 0, 32, 0}},
+      {rect = {446, 322, 470, 340}, colour = 0xFFD0D0C8, count = 3, step = {32, 0, 32, 0}},
+      {rect = {446, 344, 470, 362}, colour = 0xFFD0D0C8, count = 3, step = {32, 0, 32, 0}},
+      -- the tray the goods fall into, on the left
+      {rect = {100, 300, 200, 366}, colour = 0xFF101010},
+      {rect = {100, 300, 200, 306}, colour = 0xFF50585C},
     },
   },
   {

@@ -294,6 +294,34 @@ files = {
       {kind = "directional", towards = {-0.3, -0.4, -1}, colour = 0xFF505868},
     },
   },
+  -- The bay at night from the quay, as the telescope in the lamp room shows it.
+  {
+    file = "Db\\vue_baie.db", kind = "place scene",
+    materials = {
+      {name = "ciel", texture = "pano_nuit.tga", colour = 0xFF000000, ambient = 0xFF000000,
+       emissive = 0xFFFFFFFF},
+      {name = "voute", texture = "pano_voute.tga", colour = 0xFF000000, ambient = 0xFF000000,
+       emissive = 0xFFFFFFFF},
+      {name = "mer", texture = "pano_mer.tga", colour = 0xFF8090A0, ambient = 0xFF606060,
+       emissive = 0xFF101820},
+      {name = "dalles", texture = "pano_dalles.tga", colour = 0xFFFFFFFF},
+      {name = "rocher", texture = "pano_rocher.tga", colour = 0xFFFFFFFF},
+      {name = "tour", texture = "pano_tour.tga", colour = 0xFFFFFFFF, emissive = 0xFF202020},
+      {name = "fer", texture = "pano_fer.tga", colour = 0xFFFFFFFF},
+      {name = "feu", colour = 0xFF605830},
+      {name = "coupole", texture = "pano_peinture.tga", colour = 0xFFFFFFFF},
+      {name = "carrosserie", texture = "pano_peinture.tga", colour = 0xFFFFFFFF},
+      {name = "vitrine", colour = 0xFFB8C8A8},
+      {name = "clavier", colour = 0xFF8C9494},
+      {name = "trappe", colour = 0xFF181818},
+    },
+    shapes = quai,
+    lights = {
+      -- the night; the moon high on the left
+      {kind = "ambient", colour = 0xFF303848},
+      {kind = "directional", towards = {-0.4, -1, -0.5}, colour = 0xFF7080A0},
+    },
+  },
   -- The panoramas: `scene` (a ".db" file of the demo), `centre` (the viewer's place), `size`
   -- (each face's side in pixels), `background` (where nothing is drawn), `quality`.
   {file = "Pan\\lanterne.jp6", kind = "rendered panorama", scene = "Db\\pano_lanterne.db",
