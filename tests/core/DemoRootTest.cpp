@@ -156,18 +156,18 @@ TEST(DemoRoot, RefusesABrokenDescriptionNamingTheFileAndTheField) {
       {"unknown key", "snd/sounds.lua", "seed = 12345,", "seed = 12345, loudness = 3,",
        "demo/snd/sounds.lua: files[1] (Snd\\mer.ogg).loudness: unknown key"},
       {"wrong type", "lvl/panoramas.lua", "size = 512", "size = '512'",
-       "demo/lvl/panoramas.lua: files[17] (Pan\\lanterne.jp6).size: expected a whole number, not "
+       "demo/lvl/panoramas.lua: files[18] (Pan\\lanterne.jp6).size: expected a whole number, not "
        "a string"},
       {"unknown material", "lvl/panoramas.lua", "material = \"tole\"", "material = \"bois\"",
        "demo/lvl/panoramas.lua: files[15] (Db\\pano_lanterne.db).shapes[1].material: no "
        "material 'bois'"},
       {"panorama of no scene", "lvl/panoramas.lua", "scene = \"Db\\\\pano_quai.db\"",
        "scene = \"Db\\\\absent.db\"",
-       "demo/lvl/panoramas.lua: files[18] (Pan\\quai.jp6).scene: expected a common file of the "
+       "demo/lvl/panoramas.lua: files[19] (Pan\\quai.jp6).scene: expected a common file of the "
        "demo made by another recipe"},
       {"panorama texture missing", "lvl/panoramas.lua", "texture = \"pano_tole.tga\"",
        "texture = \"pano_bois.tga\"",
-       "demo/lvl/panoramas.lua: files[17] (Pan\\lanterne.jp6).scene: the scene needs "
+       "demo/lvl/panoramas.lua: files[18] (Pan\\lanterne.jp6).scene: the scene needs "
        "tga\\pano_bois.tga, which no description makes"},
       {"missing field", "lvl/Demo.lua", "scene = \"Escalier\"", "",
        "demo/lvl/Demo.lua: files[1] (Lvl\\Demo.lvl).decors[1] (Phare).scenes[1] (Salle).items[2] "
