@@ -197,6 +197,24 @@ add(quai, {
 })
 outdoors(quai, 32)
 
+-- The quay's materials after those of its sky and sea, which differ by the hour.
+local function QuaiMaterials(sky)
+  local rest = {
+    {name = "dalles", texture = "pano_dalles.tga", colour = 0xFFFFFFFF},
+    {name = "rocher", texture = "pano_rocher.tga", colour = 0xFFFFFFFF},
+    {name = "tour", texture = "pano_tour.tga", colour = 0xFFFFFFFF, emissive = 0xFF202020},
+    {name = "fer", texture = "pano_fer.tga", colour = 0xFFFFFFFF},
+    {name = "feu", colour = 0xFF605830},
+    {name = "coupole", texture = "pano_peinture.tga", colour = 0xFFFFFFFF},
+    {name = "carrosserie", texture = "pano_peinture.tga", colour = 0xFFFFFFFF},
+    {name = "vitrine", colour = 0xFFB8C8A8},
+    {name = "clavier", colour = 0xFF8C9494},
+    {name = "trappe", colour = 0xFF181818},
+  }
+  for i = 1, #rest do sky[#sky + 1] = rest[i] end
+  return sky
+end
+
 files = {
   -- Textures: `size` (sides of powers of two: they repeat), `pattern` (noise, gradient,
   -- planks, stones), `colour`, `second` (a gradient's bottom, the joints), `grain`, `count`
@@ -267,24 +285,14 @@ files = {
   },
   {
     file = "Db\\pano_quai.db", kind = "place scene",
-    materials = {
+    materials = QuaiMaterials({
       {name = "ciel", texture = "pano_crepuscule.tga", colour = 0xFF000000,
        ambient = 0xFF000000, emissive = 0xFFFFFFFF},
       {name = "voute", texture = "pano_soir.tga", colour = 0xFF000000, ambient = 0xFF000000,
        emissive = 0xFFFFFFFF},
       {name = "mer", texture = "pano_mer.tga", colour = 0xFFA0A0B0, ambient = 0xFF808080,
        emissive = 0xFF382C30},
-      {name = "dalles", texture = "pano_dalles.tga", colour = 0xFFFFFFFF},
-      {name = "rocher", texture = "pano_rocher.tga", colour = 0xFFFFFFFF},
-      {name = "tour", texture = "pano_tour.tga", colour = 0xFFFFFFFF, emissive = 0xFF202020},
-      {name = "fer", texture = "pano_fer.tga", colour = 0xFFFFFFFF},
-      {name = "feu", colour = 0xFF605830},
-      {name = "coupole", texture = "pano_peinture.tga", colour = 0xFFFFFFFF},
-      {name = "carrosserie", texture = "pano_peinture.tga", colour = 0xFFFFFFFF},
-      {name = "vitrine", colour = 0xFFB8C8A8},
-      {name = "clavier", colour = 0xFF8C9494},
-      {name = "trappe", colour = 0xFF181818},
-    },
+    }),
     shapes = quai,
     lights = {
       -- The evening's light from the sky; the sun set ahead, a little right; the sky's glow
@@ -297,24 +305,14 @@ files = {
   -- The bay at night from the quay, as the telescope in the lamp room shows it.
   {
     file = "Db\\vue_baie.db", kind = "place scene",
-    materials = {
+    materials = QuaiMaterials({
       {name = "ciel", texture = "pano_nuit.tga", colour = 0xFF000000, ambient = 0xFF000000,
        emissive = 0xFFFFFFFF},
       {name = "voute", texture = "pano_voute.tga", colour = 0xFF000000, ambient = 0xFF000000,
        emissive = 0xFFFFFFFF},
       {name = "mer", texture = "pano_mer.tga", colour = 0xFF8090A0, ambient = 0xFF606060,
        emissive = 0xFF101820},
-      {name = "dalles", texture = "pano_dalles.tga", colour = 0xFFFFFFFF},
-      {name = "rocher", texture = "pano_rocher.tga", colour = 0xFFFFFFFF},
-      {name = "tour", texture = "pano_tour.tga", colour = 0xFFFFFFFF, emissive = 0xFF202020},
-      {name = "fer", texture = "pano_fer.tga", colour = 0xFFFFFFFF},
-      {name = "feu", colour = 0xFF605830},
-      {name = "coupole", texture = "pano_peinture.tga", colour = 0xFFFFFFFF},
-      {name = "carrosserie", texture = "pano_peinture.tga", colour = 0xFFFFFFFF},
-      {name = "vitrine", colour = 0xFFB8C8A8},
-      {name = "clavier", colour = 0xFF8C9494},
-      {name = "trappe", colour = 0xFF181818},
-    },
+    }),
     shapes = quai,
     lights = {
       -- the night; the moon high on the left
