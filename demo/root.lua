@@ -40,8 +40,7 @@ sources = {
   "gfx/comics.lua",   -- the keeper's comic strip (its thumbnail is the gallery's)
   "snd/comics.lua",   -- the comic strip's track
   "gfx/gallery.lua",  -- the media gallery's background, frames and thumbnails
-  "lvl/panoramas.lua", -- the panoramas' places, their textures and their rendered faces
-  "lvl/rooms.lua",    -- the fixed-view rooms' places, their textures and their rendered views
+  "lvl/panoramas.lua", -- the panoramas' and the rooms' places, textures, faces and views
   "gfx/quality.lua",  -- the pictures of the high quality
 }
 

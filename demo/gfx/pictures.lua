@@ -2,7 +2,7 @@
 -- shading from the top, then rectangles painted in order: left, top, right, bottom, the right and
 -- bottom edges outside; a rectangle with `count` is painted that many times, moved by `step` each
 -- time) and the 3D world's texture. The rooms' pictures are drawn from their places
--- (lvl/rooms.lua).
+-- (lvl/panoramas.lua).
 files = {
   -- The menu's picture: night falling from the top; each channel is start + row / divisor.
   {
