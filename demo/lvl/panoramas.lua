@@ -2,7 +2,8 @@
 -- scene"), textured by patterns ("texture", in the "tga" folder) and lit, whose six cube faces
 -- are drawn from the viewer's place by the 3D world ("rendered panorama"). World y points down;
 -- a unit is a tenth of a metre (the face cameras see nothing nearer than one unit): the rooms
--- below are written in metres and scaled. The viewer's eye is at the origin, the floor 1.6 m below it; the starting
+-- below are written in metres and scaled.
+-- The viewer's eye is at the origin, the floor 1.6 m below it; the starting
 -- view looks along +z with a 76-degree-wide view of 640 x 480 pixels, 409.6 pixels for each unit
 -- of x / z (or y / z) off its centre {320, 240}. The things the player clicks stand where the
 -- scenes' zones (lvl/Demo.lua) are.
