@@ -123,10 +123,10 @@ for n = 1, 16 do
   local tint = colours[c + 1]
   small[n] = {
     kind = "panel", size = {60, 64}, colour = tint,
-    at = {column[c + 1] + 5 - clueX[c + 1], row[r + 1] + 6 - clueY[r + 1]},
+    at = {column[c + 1] + 5, row[r + 1] + 6}, from = {clueX[c + 1], clueY[r + 1]},
     over = drawn(drawings[n], 1, 6, 8),
   }
-  large[n] = {kind = "panel", size = {220, 260}, colour = tint, at = {380 - 784, 100 - 295},
+  large[n] = {kind = "panel", size = {220, 260}, colour = tint, at = {380, 100}, from = {784, 295},
               over = drawn(drawings[n], 4, 14, 34)}
   marks[n] = {kind = "disc", size = 24, colour = 0xFFF0F0E0, at = {column[c + 1] + 23, row[r + 1] + 26},
               over = {{kind = "glyph", glyph = "gfx/glyphs/question.txt", outline = ink,

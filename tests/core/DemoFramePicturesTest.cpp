@@ -31,7 +31,7 @@ class DemoFramePictures : public ::testing::Test {
  protected:
   // Builds the frames of one sprite whose frames are `frames` (Lua), with the glyph file beside.
   bool Build(const std::string& frames, std::vector<authoring::SprFrameFixture>& built,
-             std::string* error) {
+             std::string* error, int screenWidth = 640, int screenHeight = 480) {
     dir.Write("demo/root.lua",
               "version = {1, 0, 0}\nsources = {'gfx.lua'}\ninstall = {'Spr\\\\t.spr'}\n"
               "movie = {}\nfiles = {}\n");
@@ -41,6 +41,8 @@ class DemoFramePictures : public ::testing::Test {
     dir.Write("demo/wide.txt", std::string(2049, 'X') + "\n");
     authoring::DemoPlan plan;
     if (!authoring::LoadDemoPlan((dir.Path() / "demo").string(), plan, error)) return false;
+    plan.screenWidth = screenWidth;
+    plan.screenHeight = screenHeight;
     const authoring::DemoFile* file = authoring::FindDemoFile(plan, "Spr\\t.spr");
     if (!file) return false;
     return authoring::BuildDemoSpriteFrames(plan, *file, built, error);
@@ -145,6 +147,55 @@ std::string Nested(int depth) {
   std::string frame = solid + "}";
   for (int i = 0; i <= depth; ++i) frame = solid + ", over = {" + frame + "}}";
   return frame;
+}
+
+// The descriptions draw on the 640 x 480 screen: for another screen every length and position is
+// scaled to it (rounded), squares and discs by the smaller ratio; a frame drawn `from` a fixed
+// pixel keeps that pixel and shows at its `at` scaled.
+TEST_F(DemoFramePictures, OnALargerScreenSizesAndPositionsFollowTheScreen) {
+  const std::string frames =
+      "{kind = 'panel', size = {10, 10}, colour = 0xFF2040C0, at = {20, 30}},"
+      "{kind = 'solid', size = {10, 5}, colour = 0xFF2040C0, at = {20, 30}, from = {100, 50}},"
+      "{kind = 'solid', size = {4, 4}, colour = 0xFF202020, margin = {5, 0, 0, 10},"
+      " over = {{kind = 'glyph', glyph = 'g.txt', outline = 0xFFF0E0A0, fill = 0xFF2040C0,"
+      " scale = 2, at = {0, 0}}}},"
+      "{kind = 'disc', size = 10, colour = 0xFF2040C0, centred = true}";
+  const struct {
+    int width, height;
+    int panel[4];       // width, height, dx, dy
+    int from[2];        // dx, dy of the frame drawn from (100, 50)
+    int margined[2];    // width, height of the frame inside its margin
+    int glyphRows;      // rows of the glyph's outline ('X.' over ' X', two pixels a character)
+    int disc;           // side
+  } cases[] = {
+      {640, 480, {10, 10, 20, 30}, {-80, -20}, {9, 14}, 4, 10},
+      {800, 600, {13, 13, 25, 38}, {-75, -12}, {11, 18}, 5, 13},  // 12.5 and 37.5 round up
+      {1024, 768, {16, 16, 32, 48}, {-68, -2}, {14, 22}, 6, 16},
+      {1280, 1024, {20, 21, 40, 64}, {-60, 14}, {18, 30}, 9, 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    std::vector<authoring::SprFrameFixture> built;
+    std::string error;
+    ASSERT_TRUE(Build(frames, built, &error, c.width, c.height)) << error;
+    ASSERT_EQ(built.size(), 4u);
+    const authoring::SprFrameFixture& panel = built[0];
+    EXPECT_EQ((std::vector<int>{panel.picture.width, panel.picture.height, panel.dx, panel.dy}),
+              (std::vector<int>(c.panel, c.panel + 4)));
+    // The panel's border, two pixels wide on 640 x 480, widens with the screen.
+    const std::vector<std::string> rows = Rows(panel.picture);
+    const size_t border = rows[rows.size() / 2].find('#');
+    EXPECT_EQ(border, c.width == 640 ? 2u : c.width == 800 ? 3u : c.width == 1024 ? 3u : 4u);
+    EXPECT_EQ(built[1].dx, c.from[0]);
+    EXPECT_EQ(built[1].dy, c.from[1]);
+    EXPECT_EQ(built[2].picture.width, c.margined[0]);
+    EXPECT_EQ(built[2].picture.height, c.margined[1]);
+    int outlineRows = 0;
+    for (const std::string& row : Rows(built[2].picture)) outlineRows += row.find('o') != std::string::npos;
+    EXPECT_EQ(outlineRows, c.glyphRows);
+    EXPECT_EQ(built[3].picture.width, c.disc);
+    EXPECT_EQ(built[3].dx, -c.disc / 2);
+  }
 }
 
 TEST_F(DemoFramePictures, RefusesABadFieldNamingIt) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "authoring/CoreRootWriter.h"
@@ -399,6 +400,68 @@ TEST_F(SmallDemo, PaintsAViewsMarksOverItsPicture) {
     EXPECT_NEAR(p[1], spot.rgb >> 8 & 0xFF, 12);
     EXPECT_NEAR(p[0], spot.rgb & 0xFF, 12);
   }
+}
+
+// The pictures are drawn for the screen asked for, their sizes and the marks' places scaled from
+// the 640 x 480 screen the descriptions draw on; "config" takes the screen of the configuration's
+// bScreenResolution: of the options given for a new one, else of the one kept. A screen the game
+// has no mode for is refused.
+TEST_F(SmallDemo, DrawsThePicturesForTheScreenAsked) {
+  AddView();
+  const std::string cd = "cd '" + dir.Path().string() + "' &&";
+  const auto size = [&](const char* file) {
+    const std::string jpeg = dir.Read(std::string("datas/CMN/CMN/Jpg/") + file);
+    int width = 0, height = 0;
+    std::vector<uint8_t> bgr;
+    EXPECT_TRUE(host::DecodeJpegBgr24(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size(),
+                                      width, height, bgr));
+    return std::pair{width, height};
+  };
+  testsupport::ToolRun made = testsupport::RunTool(
+      "demoroot", "datas bin --loose --demo demo --screen config bScreenResolution=2", cd);
+  ASSERT_EQ(made.status, 0) << made.output;
+  EXPECT_NE(dir.Read("bin/config.ini").find("bScreenResolution=2\n"), std::string::npos);
+  EXPECT_EQ(size("salle.jpg"), (std::pair{13, 13}));  // 8 x 8 on 640 x 480, 12.8 x 12.8 here
+  EXPECT_EQ(size("vue.jpg"), (std::pair{1024, 768}));
+  {
+    const std::string jpeg = dir.Read("datas/CMN/CMN/Jpg/vue.jpg");
+    int width = 0, height = 0;
+    std::vector<uint8_t> bgr;
+    ASSERT_TRUE(host::DecodeJpegBgr24(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size(),
+                                      width, height, bgr));
+    // The panel at (600, 460) and the disc at (100, 100) of 640 x 480, here at 1.6 times that.
+    const struct {
+      int x, y;
+      uint32_t rgb;
+    } spots[] = {{976, 744, 0xC0A080}, {192, 192, 0x20E040}, {163, 163, 0x000000}};
+    for (const auto& spot : spots) {
+      SCOPED_TRACE(std::to_string(spot.x) + "," + std::to_string(spot.y));
+      const uint8_t* p = &bgr[(static_cast<size_t>(spot.y) * width + spot.x) * 3];
+      EXPECT_NEAR(p[2], spot.rgb >> 16 & 0xFF, 12);
+      EXPECT_NEAR(p[1], spot.rgb >> 8 & 0xFF, 12);
+      EXPECT_NEAR(p[0], spot.rgb & 0xFF, 12);
+    }
+  }
+  // The configuration kept asks for 800 x 600.
+  dir.Write("bin/config.ini", "[OPTION]\nbScreenResolution=1\n");
+  made = testsupport::RunTool(
+      "demoroot", "datas bin --loose --demo demo --keep-config --screen config bScreenResolution=2",
+      cd);
+  ASSERT_EQ(made.status, 0) << made.output;
+  EXPECT_EQ(size("salle.jpg"), (std::pair{10, 10}));
+  EXPECT_EQ(size("vue.jpg"), (std::pair{800, 600}));
+  made = testsupport::RunTool("demoroot", "datas bin --loose --demo demo --screen 640x480", cd);
+  ASSERT_EQ(made.status, 0) << made.output;
+  EXPECT_EQ(size("salle.jpg"), (std::pair{8, 8}));
+  made = testsupport::RunTool("demoroot", "datas bin --loose --demo demo --screen 1000x700", cd);
+  EXPECT_EQ(made.status, 1);
+  EXPECT_EQ(made.output, "demoroot: no art for a screen of 1000 x 700 (640 x 480, 800 x 600, "
+                         "1024 x 768, 1280 x 1024)\n");
+  made = testsupport::RunTool("demoroot", "datas bin --loose --demo demo --screen large", cd);
+  EXPECT_NE(made.status, 0);
+  EXPECT_NE(made.output.find("--screen: expected WIDTHxHEIGHT or config, not 'large'"),
+            std::string::npos)
+      << made.output;
 }
 
 // A fixed view drawn from a place scene is refused naming its field: a look of no direction, a

@@ -42,7 +42,10 @@ class HeadlessEngineTest : public ::testing::Test {
     // documents printed without a printer land in the test's folder
     setenv("XDG_DOCUMENTS_DIR", (dir.Path() / "prints").c_str(), 1);
     exe = (dir.Path() / "bin").string();
-    ASSERT_TRUE(authoring::WriteCoreDataRoot(root));
+    std::string error;
+    ASSERT_TRUE(authoring::WriteCoreDataRoot(root, &error, authoring::DemoSourceFolder(),
+                                             authoring::DemoRootLayout::Shipped, demoScreen))
+        << error;
   }
   void TearDown() override {
     Vorngen::CCore::SetInstance(nullptr);
@@ -177,6 +180,7 @@ class HeadlessEngineTest : public ::testing::Test {
 
   testsupport::TempDir dir;
   std::string root, exe;
+  authoring::DemoScreen demoScreen;  // the screen the root's pictures are drawn for
   host::CMemoryDisplay* display = nullptr;
 
  private:

@@ -126,8 +126,25 @@ class Sequence {
   uint32_t m_time = 0;
 };
 
-class DemoPlaythrough : public demotest::SoundDemoTest {
+// Played on the 640 x 480 screen the tests' other games use, and on the 1024 x 768 one in 32 bits
+// ./play starts on, with the pictures drawn for it; each has its stored frames.
+class DemoPlaythrough : public demotest::SoundDemoTest,
+                        public ::testing::WithParamInterface<authoring::DemoScreen> {
  protected:
+  DemoPlaythrough() { demoScreen = GetParam(); }
+  // The stored frames of the screen played on, of the first process (ToTheSave) or the second.
+  static std::string FramesFile(bool toTheSave) {
+    std::string stored = PLAYTHROUGH_FRAMES;
+    const std::string suffix = std::string(toTheSave ? "ToTheSave" : "") +
+                               (GetParam().width == 640 ? "" : "-" + std::to_string(GetParam().width));
+    stored.replace(stored.rfind(".txt"), 4, suffix + ".txt");
+    return stored;
+  }
+  // The names of the frames' pictures in the update mode begin with the process's number, after
+  // the screen's width for another screen than 640 x 480.
+  static std::string Pictures(const char* process) {
+    return (GetParam().width == 640 ? "" : std::to_string(GetParam().width) + "-") + process;
+  }
   void SetUp() override {
     SoundDemoTest::SetUp();
     ASSERT_TRUE(authoring::WriteDemoMovie(root));
@@ -157,7 +174,14 @@ class DemoPlaythrough : public demotest::SoundDemoTest {
     for (int i = 0; i < settle; ++i) Pass();
   }
   // A sequence from where the mouse is (the game centres it when a screen closes).
-  static Sequence From() { return Sequence({InputState.mouseX, InputState.mouseY}); }
+  static Sequence From() {
+    return Sequence(demotest::PlayedScreen::Of(InputState.mouseX, InputState.mouseY));
+  }
+  // The mouse put at a point, as the game finds it when it starts.
+  static void PutMouse(Point p) {
+    InputState.mouseX = demotest::PlayedScreen::X(p.x);
+    InputState.mouseY = demotest::PlayedScreen::Y(p.y);
+  }
   static std::string Scene() {
     const char* scene = CCore::GetInstance()->GetCurSceneName();
     return scene ? scene : "";
@@ -242,8 +266,9 @@ class DemoPlaythrough : public demotest::SoundDemoTest {
     BackBufferSurface.LockWithFlags(CImage::kLockRead, 0);
     std::set<uint32_t> colours;
     const int bytes = BackBufferSurface.BytesPerPixel();
-    for (int y = 8; y < 480; y += 16)
-      for (int x = 8; x < 640; x += 16) {
+    const CCore* core = CCore::GetInstance();
+    for (int y = 8; y < core->GetGameHeight(); y += 16 * core->GetGameHeight() / 480)
+      for (int x = 8; x < core->GetGameWidth(); x += 16 * core->GetGameWidth() / 640) {
         const uint8_t* p = BackBufferSurface.Row(y) + x * bytes;
         colours.insert(bytes == 2 ? p[0] | p[1] << 8 : p[0] | p[1] << 8 | p[2] << 16);
       }
@@ -252,19 +277,16 @@ class DemoPlaythrough : public demotest::SoundDemoTest {
     return colours.size();
   }
 
-  demotest::CStageWatch stages{PLAYTHROUGH_FRAMES};
+  demotest::CStageWatch stages{FramesFile(false)};
 };
 
 void DemoPlaythrough::PlayToTheSave() {
   // This process's stages have their own stored file; the load's process compares the rest.
-  std::string stored = PLAYTHROUGH_FRAMES;
-  stored.replace(stored.rfind(".txt"), 4, "ToTheSave.txt");
-  stages.StoreIn(stored, "1-");
+  stages.StoreIn(FramesFile(true), Pictures("1-"));
   ASSERT_TRUE(CreateEngine(exe));
   CCore* core = CCore::GetInstance();
   CGameCore* game = CGameCore::Get();
-  InputState.mouseX = kMiddle.x;
-  InputState.mouseY = kMiddle.y;
+  PutMouse(kMiddle);
   game->SetIntroVideosLeft(-1);  // the logos are the menu test's
   ASSERT_TRUE(PassUntil([&] { return Menu() != nullptr; }, 300)) << Log();
   for (int i = 0; i < 10; ++i) Pass();
@@ -530,9 +552,9 @@ void DemoPlaythrough::PlayToTheSave() {
   EXPECT_TRUE(stages.FramesAsStored());
 }
 
-TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
+TEST_P(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
   ASSERT_TRUE(demotest::InAProcessOfItsOwn([this] { PlayToTheSave(); }));
-  stages.StoreIn(PLAYTHROUGH_FRAMES, "2-");
+  stages.StoreIn(FramesFile(false), Pictures("2-"));
   const std::string firstLog = Log();
   const std::string saved = demotest::ReadText(SavedStateFile());
   ASSERT_NE(saved.find("scene Radio\n"), std::string::npos) << saved;
@@ -543,8 +565,7 @@ TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
   ASSERT_TRUE(CreateEngine(exe));
   CCore* core = CCore::GetInstance();
   CGameCore* game = CGameCore::Get();
-  InputState.mouseX = kMiddle.x;
-  InputState.mouseY = kMiddle.y;
+  PutMouse(kMiddle);
   game->SetIntroVideosLeft(-1);
   ASSERT_TRUE(PassUntil([&] { return Menu() != nullptr; }, 300)) << Log();
   for (int i = 0; i < 10; ++i) Pass();
@@ -581,10 +602,11 @@ TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
   EXPECT_FALSE(lens->IsVisible());
   ASSERT_TRUE(card && card->GetLinks().size() == 1u);
   const CLinkTextItem::Link& link = card->GetLinks()[0];
-  Play(From()
-           .Click({static_cast<int>(card->GetX() * 640 + 0.5f) + (link.left + link.right) / 2,
-                   static_cast<int>(card->GetY() * 480 + 0.5f) + (link.top + link.bottom) / 2})
-           .MoveTo(kMiddle, 0));
+  const Point onLink = demotest::PlayedScreen::Of(
+      static_cast<int>(card->GetX() * core->GetGameWidth() + 0.5f) + (link.left + link.right) / 2,
+      static_cast<int>(card->GetY() * core->GetGameHeight() + 0.5f) +
+          (link.top + link.bottom) / 2);
+  Play(From().Click(onLink).MoveTo(kMiddle, 0));
   fs::path printed;
   if (fs::is_directory(dir.Path() / "prints"))
     for (const auto& entry : fs::directory_iterator(dir.Path() / "prints")) printed = entry.path();
@@ -711,5 +733,13 @@ TEST_F(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
   EXPECT_EQ(log.find("Erreur"), std::string::npos) << log;
   ExpectNoClippedSample();
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, DemoPlaythrough,
+                         ::testing::Values(authoring::DemoScreen{640, 480},
+                                           authoring::DemoScreen{1024, 768}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.width) + "x" +
+                                  std::to_string(info.param.height);
+                         });
 
 }  // namespace

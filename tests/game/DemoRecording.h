@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,16 @@ struct Point {
   int x, y;
 };
 
+// The game screen the recordings play on: their points, given on the 640 x 480 screen, land on
+// it scaled (rounded to the nearest pixel).
+struct PlayedScreen {
+  static inline int width = 640, height = 480;
+  static int X(int x) { return (x * width + 320) / 640; }
+  static int Y(int y) { return (y * height + 240) / 480; }
+  // A pixel of the played screen as a point of the 640 x 480 one.
+  static Point Of(int x, int y) { return {(x * 640 + width / 2) / width, (y * 480 + height / 2) / height}; }
+};
+
 // The middle of line `index` of the HUD's multiple-choice area as it stands scrolled, (-1, -1)
 // when the area shows no such line.
 inline Point DialogueLine(size_t index) {
@@ -51,18 +62,22 @@ inline Point DialogueLine(size_t index) {
   auto* links = dynamic_cast<CLinkTextItem*>(CMainInterface::Get()->GetDialogueArea(2)->GetItem());
   if (!links || index >= links->GetLinks().size()) return {-1, -1};
   const CLinkTextItem::Link& link = links->GetLinks()[index];
-  return {static_cast<int>(links->GetX() * 640) + (link.left + link.right) / 2,
-          static_cast<int>(links->GetY() * 480) + (link.top + link.bottom) / 2 -
-              links->GetScrollOffset()};
+  const Point middle = PlayedScreen::Of((link.left + link.right) / 2,
+                                        (link.top + link.bottom) / 2 - links->GetScrollOffset());
+  return {static_cast<int>(links->GetX() * 640) + middle.x,
+          static_cast<int>(links->GetY() * 480) + middle.y};
 }
 
 class DemoRecording {
  public:
   // The mouse starts at (x, y).
-  explicit DemoRecording(int x = 0, int y = 0) : m_x(x), m_y(y) {}
+  explicit DemoRecording(int x = 0, int y = 0)
+      : m_x(PlayedScreen::X(x)), m_y(PlayedScreen::Y(y)) {}
 
   // The mouse at (x, y) at that time, with those buttons down (1 the left one, 2 the right one).
   void Move(int x, int y, uint32_t time, int buttons = 0) {
+    x = PlayedScreen::X(x);
+    y = PlayedScreen::Y(y);
     m_records.push_back(
         {Vorngen::kInputRecordMouse, static_cast<uint8_t>(buttons), x - m_x, y - m_y, time});
     m_x = x;
@@ -129,10 +144,20 @@ class DemoTest : public coretest::HeadlessEngineTest {
  protected:
   void SetUp() override {
     HeadlessEngineTest::SetUp();
-    ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, {{"LOG", "1"}}));
+    std::map<std::string, std::string> options = {{"LOG", "1"}};
+    // Another screen as ./play starts the game: its resolution, in 32 bits.
+    if (demoScreen.width != 640) {
+      options["bScreenResolution"] = demoScreen.width == 800 ? "1" : demoScreen.width == 1024 ? "2" : "3";
+      options["bUse32BitsScreen"] = "1";
+    }
+    ASSERT_TRUE(authoring::WriteEngineConfig(exe, root, options));
+    PlayedScreen::width = demoScreen.width;
+    PlayedScreen::height = demoScreen.height;
   }
   void TearDown() override {
     if (Vorngen::CCore::PeekInstance()) Vorngen::DestroyEngine();
+    PlayedScreen::width = 640;
+    PlayedScreen::height = 480;
     HeadlessEngineTest::TearDown();
   }
   void Pass(int passes = 1) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -107,9 +108,19 @@ bool WriteShippedRoot(const DemoPlan& plan, const std::string& root, CInstallLis
 }  // namespace
 
 bool WriteCoreDataRoot(const std::string& root, std::string* error, const std::string& demoFolder,
-                       DemoRootLayout layout) {
+                       DemoRootLayout layout, DemoScreen screen) {
+  const bool known = (screen.width == 640 && screen.height == 480) ||
+                     (screen.width == 800 && screen.height == 600) ||
+                     (screen.width == 1024 && screen.height == 768) ||
+                     (screen.width == 1280 && screen.height == 1024);
+  if (!known)
+    return Fail(error, "no art for a screen of " + std::to_string(screen.width) + " x " +
+                           std::to_string(screen.height) +
+                           " (640 x 480, 800 x 600, 1024 x 768, 1280 x 1024)");
   DemoPlan plan;
   if (!LoadDemoPlan(demoFolder, plan, error)) return false;
+  plan.screenWidth = screen.width;
+  plan.screenHeight = screen.height;
   CInstallListWriter list;
   list.SetGameVersion(plan.version[0], plan.version[1], plan.version[2]);
   const fs::path listPath = fs::path(root) / "CMN" / "CMN" / "INS" / "Install.ins";
@@ -121,6 +132,15 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error, const std::s
   }
   if (!MakeParent(listPath, error)) return false;
   return list.Write(listPath.string()) || Fail(error, "cannot write " + listPath.string());
+}
+
+DemoScreen DemoScreenOfResolution(const std::string& value) {
+  switch (std::atoi(value.c_str())) {
+    case 1: return {800, 600};
+    case 2: return {1024, 768};
+    case 3: return {1280, 1024};
+    default: return {640, 480};
+  }
 }
 
 bool WriteEngineConfig(const std::string& exeFolder, const std::string& installPath,

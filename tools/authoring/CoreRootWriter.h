@@ -154,9 +154,18 @@ constexpr const char* kDemoPatchArchive = "patch.bf";
 // LOC\UK\CMN\..., CMN\HIG\...), the patch's over the file it replaces. Fails naming a source
 // file that is missing, unreadable or, for the strings, malformed (with its line), or the
 // description and field that is wrong.
+// The pictures and screen sprites are drawn for the screen given (640 x 480, 800 x 600 or
+// 1024 x 768, and 1280 x 1024 stretched from 4:3); another is refused.
+struct DemoScreen {
+  int width = 640, height = 480;
+};
 bool WriteCoreDataRoot(const std::string& root, std::string* error = nullptr,
                        const std::string& demoFolder = DemoSourceFolder(),
-                       DemoRootLayout layout = DemoRootLayout::Shipped);
+                       DemoRootLayout layout = DemoRootLayout::Shipped, DemoScreen screen = {});
+
+// The screen of a bScreenResolution value, as the engine reads it: 1 800 x 600, 2 1024 x 768,
+// 3 1280 x 1024, anything else 640 x 480.
+DemoScreen DemoScreenOfResolution(const std::string& value);
 
 // Writes exeFolder/config.ini: [INSTALL] PATH = installPath, then each [OPTION] key = value.
 bool WriteEngineConfig(const std::string& exeFolder, const std::string& installPath,

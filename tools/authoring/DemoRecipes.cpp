@@ -53,6 +53,19 @@ struct RecipeContext {
   const DemoPlan& plan;
   std::string* sourceError;  // set when a source file fails, in place of the field's error
   const DemoFile* file = nullptr;
+  bool onScreen = true;  // its pictures are drawn on the screen, not on a panorama's faces
+
+  // A length or position of the 640 x 480 screen the descriptions draw on, on the plan's screen
+  // (across, down, or both for a square's side); at least 1 for a length.
+  double ScaleX() const { return onScreen ? plan.screenWidth / 640.0 : 1.0; }
+  double ScaleY() const { return onScreen ? plan.screenHeight / 480.0 : 1.0; }
+  int X(double v) const { return static_cast<int>(std::lround(v * ScaleX())); }
+  int Y(double v) const { return static_cast<int>(std::lround(v * ScaleY())); }
+  int Width(double v) const { return std::max(1, X(v)); }
+  int Height(double v) const { return std::max(1, Y(v)); }
+  int Side(double v) const {
+    return std::max(1, static_cast<int>(std::lround(v * std::min(ScaleX(), ScaleY()))));
+  }
 
   // The code page the game reads the file's texts in: that of its languages, 1252 for a common
   // file. Languages of different code pages need an entry each.
@@ -210,6 +223,7 @@ class CLevelNames {
     return bytes;
   }
   void Zone(const CDescRecord& r, const ZoneContent& zone) { m_zones.push_back({r, zone}); }
+  const RecipeContext& Context() const { return m_context; }
   void Scene(const std::string& decor, const std::string& scene) {
     m_scenes.insert({decor, scene});
   }
@@ -240,9 +254,14 @@ ItemContent Item(CDescRecord& r, const std::string& level, const std::string& de
   } else if (kind == "fixed view") {
     item = ItemContent::FixedView(name, names.File(r, "picture", "the picture"));
   } else if (kind == "zone") {
+    // A fixed view's zone lies on the screen; a panorama's is seen along the same rays whatever
+    // the screen.
     const std::vector<double> rect = r.Numbers("rect", 4);
-    const float left = static_cast<float>(rect[0]), top = static_cast<float>(rect[1]);
-    const float right = static_cast<float>(rect[2]), bottom = static_cast<float>(rect[3]);
+    const double sx = panorama ? 1.0 : names.Context().ScaleX();
+    const double sy = panorama ? 1.0 : names.Context().ScaleY();
+    const float left = static_cast<float>(rect[0] * sx), top = static_cast<float>(rect[1] * sy);
+    const float right = static_cast<float>(rect[2] * sx);
+    const float bottom = static_cast<float>(rect[3] * sy);
     ZoneContent zone = panorama ? PanoramaRectangleZone(name, left, top, right, bottom)
                                 : RectangleZone(name, left, top, right, bottom);
     zone.level = r.Text("level", level);
@@ -416,21 +435,25 @@ Shade ReadShade(CDescRecord& r, const char* key, int rows) {
   return shade;
 }
 
-bool Picture(CDescRecord& r, const RecipeContext&, std::string& bytes) {
+bool Picture(CDescRecord& r, const RecipeContext& c, std::string& bytes) {
   const auto [width, height] = Size(r);
   const int quality = static_cast<int>(r.Int("quality", 1, 100, 90));
   if (!r.Ok()) return false;
-  SpritePicture p = SolidPicture(width, height, r.Colour("colour", 0));
+  const int shownWidth = c.Width(width), shownHeight = c.Height(height);
+  SpritePicture p = SolidPicture(shownWidth, shownHeight, r.Colour("colour", 0));
   if (r.Has("rows")) {
     CDescRecord rows = r.Record("rows");
     const Shade red = ReadShade(rows, "red", height), green = ReadShade(rows, "green", height),
                 blue = ReadShade(rows, "blue", height);
     rows.Finish();
     if (!r.Ok()) return false;
-    for (int y = 0; y < height; ++y)
-      std::fill_n(p.pixels.begin() + static_cast<ptrdiff_t>(y) * width, width,
-                  0xFF000000u | static_cast<uint32_t>(red.At(y)) << 16 |
-                      static_cast<uint32_t>(green.At(y)) << 8 | static_cast<uint32_t>(blue.At(y)));
+    for (int y = 0; y < shownHeight; ++y) {
+      const int row = std::min(height - 1, static_cast<int>(y / c.ScaleY()));
+      std::fill_n(p.pixels.begin() + static_cast<ptrdiff_t>(y) * shownWidth, shownWidth,
+                  0xFF000000u | static_cast<uint32_t>(red.At(row)) << 16 |
+                      static_cast<uint32_t>(green.At(row)) << 8 |
+                      static_cast<uint32_t>(blue.At(row)));
+    }
   }
   for (CDescRecord& f : r.Records("rectangles", false)) {
     std::vector<int64_t> rect = f.Ints("rect", 4, -kMaxSide, kMaxSide);
@@ -445,8 +468,8 @@ bool Picture(CDescRecord& r, const RecipeContext&, std::string& bytes) {
         f.Fail("rect", "rectangle " + std::to_string(i + 1) + " leaves the picture");
         break;
       }
-      Fill(p, static_cast<int>(rect[0]), static_cast<int>(rect[1]), static_cast<int>(rect[2]),
-           static_cast<int>(rect[3]), colour);
+      Fill(p, c.X(static_cast<double>(rect[0])), c.Y(static_cast<double>(rect[1])),
+           c.X(static_cast<double>(rect[2])), c.Y(static_cast<double>(rect[3])), colour);
       for (size_t k = 0; k < 4; ++k) rect[k] += step[k];
     }
   }
@@ -707,11 +730,11 @@ void PaintOver(SpritePicture& under, const SpritePicture& over, int left, int to
     }
 }
 
-// A fixed view of a place: the picture of 640 x 480 pixels drawn from `eye` along `look`, `fov`
+// A fixed view of a place: the picture of the screen drawn from `eye` along `look`, `fov`
 // degrees across, with `marks` (frames of the sprites' kinds, their top left `at`) painted over
 // it.
 bool RenderedView(CDescRecord& r, const RecipeContext& c, std::string& bytes) {
-  constexpr int kWidth = 640, kHeight = 480;
+  const int kWidth = c.Width(640), kHeight = c.Height(480);
   const std::string file = r.Text("file");
   const std::string scene = r.Text("scene");
   PlaceView view;
@@ -737,8 +760,8 @@ bool RenderedView(CDescRecord& r, const RecipeContext& c, std::string& bytes) {
     const std::vector<int64_t> at = m.Ints("at", 2, -kMaxSide, kMaxSide);
     m.Finish();
     if (!m.Ok()) return false;
-    mark.x = static_cast<int>(at[0]);
-    mark.y = static_cast<int>(at[1]);
+    mark.x = c.X(static_cast<double>(at[0]));
+    mark.y = c.Y(static_cast<double>(at[1]));
     if (mark.x < 0 || mark.y < 0 || mark.x + mark.picture.width > kWidth ||
         mark.y + mark.picture.height > kHeight) {
       m.Fail("at", "the mark leaves the picture");
@@ -873,23 +896,26 @@ bool InPolygon(const std::vector<std::pair<double, double>>& corners, double x, 
 bool BasePicture(CDescRecord& r, const RecipeContext& c, SpritePicture& p) {
   const std::string kind = r.Text("kind");
   if (kind == "solid" || kind == "panel") {
-    const auto [width, height] = Size(r);
+    const auto [given, givenHeight] = Size(r);
     const uint32_t colour = r.Colour("colour");
     if (!r.Ok()) return false;
+    const int width = c.Width(given), height = c.Height(givenHeight);
     p = SolidPicture(width, height, colour);
-    if (kind == "panel") {  // framed by a darker border two pixels wide
+    if (kind == "panel") {  // framed by a darker border two pixels wide (on 640 x 480)
       const uint32_t border = 0xFF000000u | (colour >> 1 & 0x7F7F7Fu);
+      const int edge = c.Side(2);
       for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-          if (x < 2 || y < 2 || x >= width - 2 || y >= height - 2)
+          if (x < edge || y < edge || x >= width - edge || y >= height - edge)
             p.pixels[static_cast<size_t>(y) * width + x] = border;
     }
     return true;
   }
   if (kind == "disc") {
-    const int side = Side(r, "size"), radius = side / 2;
+    const int given = Side(r, "size");
     const uint32_t colour = r.Colour("colour");
     if (!r.Ok()) return false;
+    const int side = c.Side(given), radius = side / 2;
     p = ShapePicture(
         side, side,
         [&](int x, int y) {
@@ -899,10 +925,15 @@ bool BasePicture(CDescRecord& r, const RecipeContext& c, SpritePicture& p) {
     return true;
   }
   if (kind == "polygon") {
-    const auto [width, height] = Size(r);
+    const auto [given, givenHeight] = Size(r);
     const uint32_t fill = r.Colour("colour", 0), outline = r.Colour("outline", 0);
     std::vector<std::pair<double, double>> corners;
-    if (!r.Ok() || !PolygonCorners(r, width, height, corners)) return false;
+    if (!r.Ok() || !PolygonCorners(r, given, givenHeight, corners)) return false;
+    const int width = c.Width(given), height = c.Height(givenHeight);
+    for (auto& [x, y] : corners) {
+      x *= static_cast<double>(width) / given;
+      y *= static_cast<double>(height) / givenHeight;
+    }
     if (!fill && !outline) {
       r.Fail("colour", "missing, and no outline: the polygon would not show");
       return false;
@@ -913,7 +944,7 @@ bool BasePicture(CDescRecord& r, const RecipeContext& c, SpritePicture& p) {
     return true;
   }
   if (kind == "moon") {  // lit on the right while it waxes (phase 0 new, 0.5 full), then the left
-    const int side = Side(r, "size");
+    const int side = c.Side(Side(r, "size"));
     const double phase = r.Number("phase");
     const uint32_t lit = r.Colour("colour"), dark = r.Colour("dark", 0);
     const uint32_t outline = r.Colour("outline", 0);
@@ -955,11 +986,14 @@ bool BasePicture(CDescRecord& r, const RecipeContext& c, SpritePicture& p) {
       return false;
     }
     const SpritePicture one = GlyphPicture(glyph, {}, outline, fill);
-    p = SolidPicture(one.width * scale, one.height * scale, 0);
+    p = SolidPicture(c.Width(one.width * scale), c.Height(one.height * scale), 0);
     for (int y = 0; y < p.height; ++y)
-      for (int x = 0; x < p.width; ++x)
+      for (int x = 0; x < p.width; ++x) {
+        const int u = std::min(one.width - 1, x * one.width / p.width);
+        const int v = std::min(one.height - 1, y * one.height / p.height);
         p.pixels[static_cast<size_t>(y) * p.width + x] =
-            one.pixels[static_cast<size_t>(y / scale) * one.width + x / scale];
+            one.pixels[static_cast<size_t>(v) * one.width + u];
+      }
     return true;
   }
   if (r.Ok())
@@ -981,8 +1015,8 @@ bool FramePicture(CDescRecord& r, const RecipeContext& c, SpritePicture& p, int 
     int left = (p.width - top.width) / 2, upper = (p.height - top.height) / 2;
     if (o.Has("at")) {
       const std::vector<int64_t> at = o.Ints("at", 2, -kMaxSide, kMaxSide);
-      left = static_cast<int>(at[0]);
-      upper = static_cast<int>(at[1]);
+      left = c.X(static_cast<double>(at[0]));
+      upper = c.Y(static_cast<double>(at[1]));
     }
     if (!o.Ok()) return false;
     if (left < 0 || upper < 0 || left + top.width > p.width || upper + top.height > p.height) {
@@ -1012,16 +1046,23 @@ bool SprFrames(CDescRecord& r, const RecipeContext& c, SprFixture& sprite) {
     if (f.Has("margin")) {
       const std::vector<int64_t> m = f.Ints("margin", 4, 0, kMaxSide);
       if (!f.Ok()) return false;
-      frame.picture = WithMargin(frame.picture, static_cast<int>(m[0]), static_cast<int>(m[1]),
-                                 static_cast<int>(m[2]), static_cast<int>(m[3]));
+      frame.picture = WithMargin(
+          frame.picture, c.X(static_cast<double>(m[0])), c.Y(static_cast<double>(m[1])),
+          c.X(static_cast<double>(m[2])), c.Y(static_cast<double>(m[3])));
     }
     if (f.Flag("centred", false)) {
       frame.dx = -frame.picture.width / 2;
       frame.dy = -frame.picture.height / 2;
     } else if (f.Has("at")) {
       const std::vector<int64_t> at = f.Ints("at", 2, -kMaxSide, kMaxSide);
-      frame.dx = static_cast<int32_t>(at[0]);
-      frame.dy = static_cast<int32_t>(at[1]);
+      frame.dx = c.X(static_cast<double>(at[0]));
+      frame.dy = c.Y(static_cast<double>(at[1]));
+      // Drawn from that pixel on any screen: `at` is then where the frame shows on the screen.
+      if (f.Has("from")) {
+        const std::vector<int64_t> from = f.Ints("from", 2, -kMaxSide, kMaxSide);
+        frame.dx -= static_cast<int32_t>(from[0]);
+        frame.dy -= static_cast<int32_t>(from[1]);
+      }
     }
     f.Finish();
     sprite.frames.push_back(std::move(frame));
@@ -1037,7 +1078,9 @@ bool Spr(CDescRecord& r, const RecipeContext& c, std::string& bytes) {
 }
 
 // A panorama's sprite: each frame's picture on every face, its top left at `at`.
-bool Spw(CDescRecord& r, const RecipeContext& c, std::string& bytes) {
+bool Spw(CDescRecord& r, const RecipeContext& screen, std::string& bytes) {
+  RecipeContext c = screen;
+  c.onScreen = false;
   SpwFixture sprite;
   for (CDescRecord& f : r.Records("frames", true)) {
     SpwFrameFixture frame;

@@ -33,6 +33,9 @@ struct DemoPlan {
   DemoPlan& operator=(const DemoPlan&) = delete;
 
   std::string folder;
+  // The screen the pictures and screen sprites are drawn for: the descriptions give them for
+  // 640 x 480, and the recipes scale their sizes and positions to this screen.
+  int screenWidth = 640, screenHeight = 480;
   int version[3] = {};
   std::vector<std::string> install;  // the install list, in order
   std::vector<std::string> movie;    // listed after it with the movie

@@ -11,15 +11,18 @@
 #include "authoring/DemoMovieWriter.h"
 #include "common/ToolArgs.h"
 #include "common/ToolMain.h"
+#include "host/Profile.h"
 
 namespace {
 
 const char kUsage[] =
     "usage: demoroot DATA_ROOT EXE_FOLDER [--demo FOLDER] [--loose] [--keep-config]\n"
-    "                [--samples FOLDER] [--movie] [KEY=VALUE...]\n"
+    "                [--samples FOLDER] [--movie] [--screen WxH|config] [KEY=VALUE...]\n"
     "writes the data root the demo's sources describe, as the game ships it (--loose: as loose\n"
     "files), with the movie (--movie), sample files (--samples) and EXE_FOLDER/config.ini with\n"
-    "the [OPTION] keys given (--keep-config: an existing one is left as it is)\n";
+    "the [OPTION] keys given (--keep-config: an existing one is left as it is); the pictures are\n"
+    "drawn for a screen of 640x480 (the default), 800x600, 1024x768 or 1280x1024, or for the\n"
+    "bScreenResolution of the configuration the game will read (--screen config)\n";
 
 int Run(int argc, char** argv) {
   tools::CToolArgs args("demoroot", kUsage);
@@ -28,7 +31,8 @@ int Run(int argc, char** argv) {
                    {"--samples", tools::OptionSpec::kValue},
                    {"--loose"},
                    {"--keep-config"},
-                   {"--movie"}}))
+                   {"--movie"},
+                   {"--screen", tools::OptionSpec::kValue}}))
     return args.Status();
   const std::vector<std::string>& o = args.Operands();
   if (o.size() < 2) return args.Usage();
@@ -55,9 +59,20 @@ int Run(int argc, char** argv) {
     options[o[i].substr(0, eq)] = o[i].substr(eq + 1);
   }
   std::string error;
-  bool writeConfig =
-      !keepConfig || !std::filesystem::exists(std::filesystem::path(exeFolder) / "config.ini");
-  if (!authoring::WriteCoreDataRoot(root, &error, demo, layout) ||
+  const std::string configPath = (std::filesystem::path(exeFolder) / "config.ini").string();
+  bool writeConfig = !keepConfig || !std::filesystem::exists(configPath);
+  authoring::DemoScreen screen;
+  if (const std::string* given = args.Value("--screen")) {
+    if (*given == "config") {
+      screen = authoring::DemoScreenOfResolution(
+          writeConfig ? options["bScreenResolution"]
+                      : host::GetProfileString("OPTION", "bScreenResolution", "", configPath));
+      if (writeConfig && options["bScreenResolution"].empty()) options.erase("bScreenResolution");
+    } else if (std::sscanf(given->c_str(), "%dx%d", &screen.width, &screen.height) != 2) {
+      return args.Bad("--screen: expected WIDTHxHEIGHT or config, not '" + *given + "'");
+    }
+  }
+  if (!authoring::WriteCoreDataRoot(root, &error, demo, layout, screen) ||
       (movie && !authoring::WriteDemoMovie(root, &error, demo)) ||
       (writeConfig && !authoring::WriteEngineConfig(exeFolder, root, options, &error)) ||
       (!samples.empty() && !authoring::WriteToolSamples(samples, &error))) {
