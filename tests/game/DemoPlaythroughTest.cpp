@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -47,6 +48,13 @@
 #include "ui/items/LinkTextItem.h"
 #include "ui/items/TxtItem.h"
 #include "world/Scene.h"
+
+namespace authoring {
+// The screen as the test's name gives it.
+void PrintTo(const DemoScreen& screen, std::ostream* out) {
+  *out << screen.width << "x" << screen.height;
+}
+}  // namespace authoring
 
 namespace {
 
