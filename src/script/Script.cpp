@@ -1,6 +1,7 @@
 // One loaded script file: loading, the handler flags, and the handler calls with typed arguments.
 #include "script/Script.h"
 
+#include <cstring>
 #include <new>
 
 extern "C" {
@@ -284,13 +285,19 @@ void CScript::SpriteNotify(const char* sprite, bool over, bool clicked) {
 }
 
 bool CScript::ActionNotify(const char* name, const char* event, void* data, int32_t value) {
+  return ActionNotify(name, name ? std::strlen(name) : 0, event, event ? std::strlen(event) : 0,
+                      data, value);
+}
+
+bool CScript::ActionNotify(const char* name, size_t nameLength, const char* event,
+                           size_t eventLength, void* data, int32_t value) {
   lua_State* L = m_manager.GetLuaState();
   if (!HasHandler(ScriptNotifyKind::ActionNotify) || !L) return true;
   CRunning running(*this);
   int base = lua_gettop(L);
   if (!PushHandler(ScriptNotifyKind::ActionNotify)) return false;
-  lua_pushstring(L, name);
-  lua_pushstring(L, event);
+  m_manager.PushText(name, nameLength);
+  m_manager.PushText(event, eventLength);
   lua_pushlightuserdata(L, data);
   lua_pushnumber(L, static_cast<uint32_t>(value));
   bool result = false;

@@ -1,6 +1,7 @@
 // One loaded script file: its global table, its handler flags, and the calls of its handlers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -40,6 +41,9 @@ class CScript {
   void SpriteAnimNotify(const char* sprite, const char* animation, bool a, bool b, bool c);
   void SpriteNotify(const char* sprite, bool over, bool clicked);
   bool ActionNotify(const char* name, const char* event, void* data, int32_t value);
+  // The same with the texts' lengths known (null texts reach the handler as nil).
+  bool ActionNotify(const char* name, size_t nameLength, const char* event, size_t eventLength,
+                    void* data, int32_t value);
   // itemName is the name of the cell's item, null when there is none.
   void WidgetNotify(const char* cell, const char* event, const char* itemName,
                     const char* argument);
