@@ -401,12 +401,12 @@ void CScriptManager::SpriteNotifyScript(ScriptHandle handle, const char* sprite,
 bool CScriptManager::ActionNotifyScript(ScriptHandle handle, const char* name, const char* event,
                                         void* data, int32_t value) {
   return DeliverActionNotify(handle, name, name ? std::strlen(name) : 0, event,
-                             event ? std::strlen(event) : 0, data, value);
+                             event ? std::strlen(event) : 0, data, value, 0);
 }
 
 bool CScriptManager::DeliverActionNotify(ScriptHandle handle, const char* name, size_t nameLength,
                                          const char* event, size_t eventLength, void* data,
-                                         int32_t value) {
+                                         int32_t value, int messageHandler) {
   auto it = m_scripts.find(handle);
   if (it == m_scripts.end()) {
     NotFound("ActionNotifyScript");
@@ -416,7 +416,8 @@ bool CScriptManager::DeliverActionNotify(ScriptHandle handle, const char* name, 
     LogMessage("Erreur ( CScriptManager \\ ActionNotifyScript ) : Pointeur de script invalide !\n");
     return false;
   }
-  bool result = it->second->ActionNotify(name, nameLength, event, eventLength, data, value);
+  bool result =
+      it->second->ActionNotify(name, nameLength, event, eventLength, data, value, messageHandler);
   ReleaseRetired();
   return result;
 }
@@ -613,6 +614,12 @@ void CScriptManager::QueueActionNotify(ScriptHandle handle, const char* name, co
 void CScriptManager::FlushActionNotifies() {
   if (m_flushing) return;  // a flush from inside a delivery: the running one goes on
   m_flushing = true;
+  // One reporting handler under every delivery of the pass.
+  int messageHandler = 0;
+  if (m_L && !m_queue.empty()) {
+    PushMessageHandler();
+    messageHandler = lua_gettop(m_L);
+  }
   size_t delivered = 0, next = 0;
   // What is queued meanwhile comes in this pass, after what was queued before.
   for (;;) {
@@ -634,13 +641,14 @@ void CScriptManager::FlushActionNotifies() {
     if (m_host) m_host->OnScriptEvent(n.handle, n.Name(), n.Event(), n.data, n.value);
     if (n.handle != kNoScript)
       DeliverActionNotify(n.handle, n.Name(), n.NameLength(), n.Event(), n.EventLength(), n.data,
-                          n.value);
+                          n.value, messageHandler);
     ++next;
     ++delivered;
   }
   m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<long>(next));
   for (CActionNotify& n : m_incoming) m_queue.push_back(std::move(n));
   m_incoming.clear();
+  if (messageHandler) lua_settop(m_L, messageHandler - 1);
   m_flushing = false;
 }
 

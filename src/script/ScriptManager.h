@@ -172,8 +172,10 @@ class CScriptManager {
   bool NotifyCall(int base, const char* path, const char* message, const char* subject,
                   const char* format, va_list args);
   void ReleaseRetired();
+  // messageHandler: the stack index of the reporting handler, 0 to push one for the call.
   bool DeliverActionNotify(ScriptHandle handle, const char* name, size_t nameLength,
-                           const char* event, size_t eventLength, void* data, int32_t value);
+                           const char* event, size_t eventLength, void* data, int32_t value,
+                           int messageHandler);
 
   std::string m_rootPath;
   std::map<ScriptHandle, std::unique_ptr<CScript>> m_scripts;

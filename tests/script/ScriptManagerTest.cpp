@@ -241,6 +241,33 @@ TEST_F(ScriptManagerTest, AnErrorInsideAHandlerIsLoggedAndNeverEscapes) {
   EXPECT_EQ(lua_gettop(manager.GetLuaState()), 0);
 }
 
+// Queued deliveries share one reporting handler: each fault is still reported with its message,
+// the deliveries after it still run, and the stack is left as the flush found it.
+TEST_F(ScriptManagerTest, AnErrorInAQueuedHandlerIsReportedAndTheFlushGoesOn) {
+  ScriptHandle h = Load("queuefault.scp", R"LUA(
+    QUEUEFAULT = {}
+    function QUEUEFAULT.ActionNotify(name, event, data, value)
+      RECORD(name .. ' ' .. value)
+      if event == 'Bad' then error('broken ' .. name) end
+      return 1
+    end
+  )LUA");
+  lua_State* L = manager.GetLuaState();
+  lua_pushnumber(L, 7);  // something of the caller's below
+  manager.QueueActionNotify(h, "first", "Bad", nullptr, 1);
+  manager.QueueActionNotify(h, "second", "Good", nullptr, 2);
+  manager.QueueActionNotify(h, "third", "Bad", nullptr, 3);
+  manager.FlushActionNotifies();
+  EXPECT_EQ(records, (std::vector<std::string>{"first 1", "second 2", "third 3"}));
+  EXPECT_TRUE(log.Contains("\n/** LUA ERROR\n"));
+  EXPECT_TRUE(log.Contains("broken first"));
+  EXPECT_TRUE(log.Contains("broken third"));
+  EXPECT_TRUE(log.Contains("Erreur dans CScript::ActionNotify()"));
+  ASSERT_EQ(lua_gettop(L), 1);
+  EXPECT_EQ(lua_tonumber(L, 1), 7);
+  lua_pop(L, 1);
+}
+
 TEST_F(ScriptManagerTest, InitializeSetsThisAndEveryDeletionRunsUnInitialize) {
   ScriptHandle h = Load("life.scp", R"LUA(
     LIFE = {}
