@@ -1,6 +1,7 @@
 // One loaded script file: loading, the handler flags, and the handler calls with typed arguments.
 #include "script/Script.h"
 
+#include <cstring>
 #include <new>
 
 extern "C" {
@@ -148,10 +149,10 @@ void CScript::ForgetNames() {
   for (int& ref : m_handlerRefs) ref = LUA_NOREF;
 }
 
-bool CScript::PushHandler(int handler) {
+bool CScript::PushHandler(int handler, bool messageHandler) {
   if (m_tableRef == LUA_NOREF) return false;
   lua_State* L = m_manager.GetLuaState();
-  m_manager.PushMessageHandler();
+  if (messageHandler) m_manager.PushMessageHandler();
   lua_rawgeti(L, LUA_REGISTRYINDEX, m_tableRef);
   lua_rawget(L, LUA_GLOBALSINDEX);
   if (lua_istable(L, -1)) {
@@ -160,13 +161,13 @@ bool CScript::PushHandler(int handler) {
     if (lua_isfunction(L, -1)) return true;
     lua_pop(L, 1);
   }
-  lua_pop(L, 2);
+  lua_pop(L, messageHandler ? 2 : 1);
   return false;
 }
 
-bool CScript::CallHandler(int base, int nargs, int nresults) {
+bool CScript::CallHandler(int base, int nargs, int nresults, int messageHandler) {
   NotifyDebugger();
-  int status = m_manager.CallUnder(base + 1, nargs, nresults);
+  int status = m_manager.CallUnder(messageHandler ? messageHandler : base + 1, nargs, nresults);
   ClearDebugger();
   return status == 0;
 }
@@ -284,17 +285,24 @@ void CScript::SpriteNotify(const char* sprite, bool over, bool clicked) {
 }
 
 bool CScript::ActionNotify(const char* name, const char* event, void* data, int32_t value) {
+  return ActionNotify(name, name ? std::strlen(name) : 0, event, event ? std::strlen(event) : 0,
+                      data, value, 0);
+}
+
+bool CScript::ActionNotify(const char* name, size_t nameLength, const char* event,
+                           size_t eventLength, void* data, int32_t value, int messageHandler) {
   lua_State* L = m_manager.GetLuaState();
   if (!HasHandler(ScriptNotifyKind::ActionNotify) || !L) return true;
   CRunning running(*this);
   int base = lua_gettop(L);
-  if (!PushHandler(ScriptNotifyKind::ActionNotify)) return false;
-  lua_pushstring(L, name);
-  lua_pushstring(L, event);
+  if (!PushHandler(static_cast<int>(ScriptNotifyKind::ActionNotify), messageHandler == 0))
+    return false;
+  m_manager.PushText(name, nameLength);
+  m_manager.PushText(event, eventLength);
   lua_pushlightuserdata(L, data);
   lua_pushnumber(L, static_cast<uint32_t>(value));
   bool result = false;
-  if (!CallHandler(base, 4, 1)) {
+  if (!CallHandler(base, 4, 1, messageHandler)) {
     HandlerError("ActionNotify", m_tableName);
   } else {
     double n;

@@ -1,6 +1,7 @@
 // One loaded script file: its global table, its handler flags, and the calls of its handlers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -40,6 +41,10 @@ class CScript {
   void SpriteAnimNotify(const char* sprite, const char* animation, bool a, bool b, bool c);
   void SpriteNotify(const char* sprite, bool over, bool clicked);
   bool ActionNotify(const char* name, const char* event, void* data, int32_t value);
+  // The same with the texts' lengths known (null texts reach the handler as nil), under the
+  // reporting handler at that stack index (0: it is pushed for this call).
+  bool ActionNotify(const char* name, size_t nameLength, const char* event, size_t eventLength,
+                    void* data, int32_t value, int messageHandler);
   // itemName is the name of the cell's item, null when there is none.
   void WidgetNotify(const char* cell, const char* event, const char* itemName,
                     const char* argument);
@@ -66,13 +71,15 @@ class CScript {
   static std::string TableNameOf(const std::string& upperFile);
 
  private:
-  // Pushes the reporting handler, the script's table and the handler of that index from it;
-  // false, leaving the stack as it was, when the table or the function is missing. With the
-  // arguments pushed, CallHandler runs the handler with the stack top as it was before the push
-  // (base); the caller then puts the stack back to base.
-  bool PushHandler(int handler);
+  // Pushes the reporting handler (unless the caller has one on the stack), the script's table
+  // and the handler of that index from it; false, leaving the stack as it was, when the table or
+  // the function is missing. With the arguments pushed, CallHandler runs the handler with the
+  // stack top as it was before the push (base), under the reporting handler at index
+  // messageHandler or else the one pushed at base + 1; the caller then puts the stack back to
+  // base.
+  bool PushHandler(int handler, bool messageHandler = true);
   bool PushHandler(ScriptNotifyKind kind) { return PushHandler(static_cast<int>(kind)); }
-  bool CallHandler(int base, int nargs, int nresults);
+  bool CallHandler(int base, int nargs, int nresults, int messageHandler = 0);
   // The table name and the handler names kept in the registry: a call pushes them without
   // hashing them again.
   void KeepNames(lua_State* L);

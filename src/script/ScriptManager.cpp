@@ -69,6 +69,7 @@ CActionNotify::CActionNotify(ScriptHandle handle, const char* name, const char* 
     : handle(handle), data(data), value(value) {
   const size_t nameLength = std::strlen(name), eventLength = std::strlen(event);
   m_eventAt = nameLength + 1;
+  m_eventLength = eventLength;
   char* out = m_texts;
   if (m_eventAt + eventLength + 1 > sizeof m_texts) {
     m_spill.resize(m_eventAt + eventLength);  // its own terminating zero ends the event
@@ -116,6 +117,24 @@ int CScriptManager::CallUnder(int handlerIndex, int nargs, int nresults) {
 
 void CScriptManager::PushMessageHandler() {
   lua_rawgeti(m_L, LUA_REGISTRYINDEX, m_messageHandlerRef);
+}
+
+void CScriptManager::PushText(const char* text, size_t length) {
+  if (!text) return lua_pushnil(m_L);
+  for (const KeptText& kept : m_keptTexts)
+    if (kept.ref != LUA_NOREF && kept.text.size() == length &&
+        std::memcmp(kept.text.data(), text, length) == 0) {
+      lua_rawgeti(m_L, LUA_REGISTRYINDEX, kept.ref);
+      return;
+    }
+  lua_pushlstring(m_L, text, length);
+  if (length > kKeptTextLength) return;
+  KeptText& kept = m_keptTexts[m_nextKeptText];
+  m_nextKeptText = (m_nextKeptText + 1) % m_keptTexts.size();
+  luaL_unref(m_L, LUA_REGISTRYINDEX, kept.ref);
+  lua_pushvalue(m_L, -1);
+  kept.ref = luaL_ref(m_L, LUA_REGISTRYINDEX);
+  kept.text.assign(text, length);
 }
 
 int CScriptManager::RunBuffer(const char* data, size_t size, const char* chunkName,
@@ -230,6 +249,8 @@ void CScriptManager::Destroy() {
     lua_close(m_L);
     m_L = nullptr;
   }
+  for (KeptText& kept : m_keptTexts) kept = {};
+  m_nextKeptText = 0;
   m_rootPath.clear();
   m_queue.clear();
   m_incoming.clear();
@@ -379,6 +400,13 @@ void CScriptManager::SpriteNotifyScript(ScriptHandle handle, const char* sprite,
 
 bool CScriptManager::ActionNotifyScript(ScriptHandle handle, const char* name, const char* event,
                                         void* data, int32_t value) {
+  return DeliverActionNotify(handle, name, name ? std::strlen(name) : 0, event,
+                             event ? std::strlen(event) : 0, data, value, 0);
+}
+
+bool CScriptManager::DeliverActionNotify(ScriptHandle handle, const char* name, size_t nameLength,
+                                         const char* event, size_t eventLength, void* data,
+                                         int32_t value, int messageHandler) {
   auto it = m_scripts.find(handle);
   if (it == m_scripts.end()) {
     NotFound("ActionNotifyScript");
@@ -388,7 +416,8 @@ bool CScriptManager::ActionNotifyScript(ScriptHandle handle, const char* name, c
     LogMessage("Erreur ( CScriptManager \\ ActionNotifyScript ) : Pointeur de script invalide !\n");
     return false;
   }
-  bool result = it->second->ActionNotify(name, event, data, value);
+  bool result =
+      it->second->ActionNotify(name, nameLength, event, eventLength, data, value, messageHandler);
   ReleaseRetired();
   return result;
 }
@@ -585,6 +614,12 @@ void CScriptManager::QueueActionNotify(ScriptHandle handle, const char* name, co
 void CScriptManager::FlushActionNotifies() {
   if (m_flushing) return;  // a flush from inside a delivery: the running one goes on
   m_flushing = true;
+  // One reporting handler under every delivery of the pass.
+  int messageHandler = 0;
+  if (m_L && !m_queue.empty()) {
+    PushMessageHandler();
+    messageHandler = lua_gettop(m_L);
+  }
   size_t delivered = 0, next = 0;
   // What is queued meanwhile comes in this pass, after what was queued before.
   for (;;) {
@@ -604,13 +639,16 @@ void CScriptManager::FlushActionNotifies() {
     }
     const CActionNotify& n = m_queue[next];
     if (m_host) m_host->OnScriptEvent(n.handle, n.Name(), n.Event(), n.data, n.value);
-    if (n.handle != kNoScript) ActionNotifyScript(n.handle, n.Name(), n.Event(), n.data, n.value);
+    if (n.handle != kNoScript)
+      DeliverActionNotify(n.handle, n.Name(), n.NameLength(), n.Event(), n.EventLength(), n.data,
+                          n.value, messageHandler);
     ++next;
     ++delivered;
   }
   m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<long>(next));
   for (CActionNotify& n : m_incoming) m_queue.push_back(std::move(n));
   m_incoming.clear();
+  if (messageHandler) lua_settop(m_L, messageHandler - 1);
   m_flushing = false;
 }
 

@@ -1,6 +1,7 @@
 // The script manager: the single Lua state, the loaded scripts by handle, dispatch and the queue.
 #pragma once
 
+#include <array>
 #include <cstdarg>
 #include <cstdint>
 #include <map>
@@ -26,6 +27,8 @@ struct CActionNotify {
                 int32_t value);
   const char* Name() const { return Texts(); }
   const char* Event() const { return Texts() + m_eventAt; }
+  size_t NameLength() const { return m_eventAt - 1; }
+  size_t EventLength() const { return m_eventLength; }
 
   ScriptHandle handle;
   void* data;
@@ -34,7 +37,8 @@ struct CActionNotify {
  private:
   const char* Texts() const { return m_spill.empty() ? m_texts : m_spill.c_str(); }
 
-  size_t m_eventAt;     // the name, a zero, the event and a zero are stored one after the other
+  size_t m_eventAt;  // the name, a zero, the event and a zero are stored one after the other
+  size_t m_eventLength;
   std::string m_spill;  // the texts when they do not fit in place
   char m_texts[64];
 };
@@ -154,6 +158,10 @@ class CScriptManager {
   // function at handlerIndex; the handler stays on the stack.
   int CallUnder(int handlerIndex, int nargs, int nresults);
   void PushMessageHandler();
+  // Pushes a text of that length as a Lua string (null: nil). The last short texts pushed stay in
+  // the registry, so that a text sent again (a notification's name or event) is pushed without
+  // being hashed again.
+  void PushText(const char* text, size_t length);
   // Runs a chunk of source (Initialize and UnInitialize chunks, the script files).
   int RunBuffer(const char* data, size_t size, const char* chunkName,
                 std::string* message = nullptr);
@@ -164,12 +172,23 @@ class CScriptManager {
   bool NotifyCall(int base, const char* path, const char* message, const char* subject,
                   const char* format, va_list args);
   void ReleaseRetired();
+  // messageHandler: the stack index of the reporting handler, 0 to push one for the call.
+  bool DeliverActionNotify(ScriptHandle handle, const char* name, size_t nameLength,
+                           const char* event, size_t eventLength, void* data, int32_t value,
+                           int messageHandler);
 
   std::string m_rootPath;
   std::map<ScriptHandle, std::unique_ptr<CScript>> m_scripts;
   std::vector<std::unique_ptr<CScript>> m_retired;  // destroyed while one of their calls ran
   lua_State* m_L = nullptr;
-  int m_messageHandlerRef = 0;            // the reporting handler in m_L's registry
+  int m_messageHandlerRef = 0;  // the reporting handler in m_L's registry
+  struct KeptText {
+    std::string text;
+    int ref = -2;  // LUA_NOREF while empty
+  };
+  static constexpr size_t kKeptTextLength = 64;  // longer texts are pushed as they come
+  std::array<KeptText, 4> m_keptTexts;           // in m_L's registry, replaced in turn
+  size_t m_nextKeptText = 0;
   std::vector<CActionNotify> m_queue;     // kept allocated between flushes
   std::vector<CActionNotify> m_incoming;  // queued while a flush delivers m_queue
   std::string m_mainScript;

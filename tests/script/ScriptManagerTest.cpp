@@ -241,6 +241,33 @@ TEST_F(ScriptManagerTest, AnErrorInsideAHandlerIsLoggedAndNeverEscapes) {
   EXPECT_EQ(lua_gettop(manager.GetLuaState()), 0);
 }
 
+// Queued deliveries share one reporting handler: each fault is still reported with its message,
+// the deliveries after it still run, and the stack is left as the flush found it.
+TEST_F(ScriptManagerTest, AnErrorInAQueuedHandlerIsReportedAndTheFlushGoesOn) {
+  ScriptHandle h = Load("queuefault.scp", R"LUA(
+    QUEUEFAULT = {}
+    function QUEUEFAULT.ActionNotify(name, event, data, value)
+      RECORD(name .. ' ' .. value)
+      if event == 'Bad' then error('broken ' .. name) end
+      return 1
+    end
+  )LUA");
+  lua_State* L = manager.GetLuaState();
+  lua_pushnumber(L, 7);  // something of the caller's below
+  manager.QueueActionNotify(h, "first", "Bad", nullptr, 1);
+  manager.QueueActionNotify(h, "second", "Good", nullptr, 2);
+  manager.QueueActionNotify(h, "third", "Bad", nullptr, 3);
+  manager.FlushActionNotifies();
+  EXPECT_EQ(records, (std::vector<std::string>{"first 1", "second 2", "third 3"}));
+  EXPECT_TRUE(log.Contains("\n/** LUA ERROR\n"));
+  EXPECT_TRUE(log.Contains("broken first"));
+  EXPECT_TRUE(log.Contains("broken third"));
+  EXPECT_TRUE(log.Contains("Erreur dans CScript::ActionNotify()"));
+  ASSERT_EQ(lua_gettop(L), 1);
+  EXPECT_EQ(lua_tonumber(L, 1), 7);
+  lua_pop(L, 1);
+}
+
 TEST_F(ScriptManagerTest, InitializeSetsThisAndEveryDeletionRunsUnInitialize) {
   ScriptHandle h = Load("life.scp", R"LUA(
     LIFE = {}
@@ -316,6 +343,59 @@ TEST_F(ScriptManagerTest, QueuedTextsAreCopiesWhateverTheirLength) {
   EXPECT_EQ(records,
             (std::vector<std::string>{"Short|Clic", longName + "|Clic", "Short|" + longEvent,
                                       longName + "|" + longEvent, "|"}));
+}
+
+// Texts sent again are pushed from the registry: whatever the order, the number of different
+// texts, lengths that differ by one, texts past the kept length, a null text and a new Lua state,
+// each handler call gets its own texts as strings equal to the literals.
+TEST_F(ScriptManagerTest, NotificationTextsArriveIntactWhenTheyRepeat) {
+  const char* const kCode = R"LUA(
+    REPEAT = {}
+    function REPEAT.ActionNotify(name, event)
+      RECORD(tostring(name) .. '|' .. tostring(event) .. '|' .. (event == 'Clic' and 'Clic' or '-'))
+    end
+  )LUA";
+  const std::string longText(65, 'L'), keptText(64, 'K');
+  const std::vector<std::pair<const char*, const char*>> sends = {
+      {"button", "Clic"},
+      {"button", "Cli"},
+      {"button", "Clic2"},
+      {"a", "b"},
+      {"c", "d"},
+      {"button", "Clic"},
+      {keptText.c_str(), longText.c_str()},
+      {"e", "f"},
+      {"b", "a"},
+      {longText.c_str(), keptText.c_str()},
+      {"button", "Clic"},
+      {"Clic", "button"},
+      {"", "Clic"}};
+  std::vector<std::string> expected;
+  for (const auto& [name, event] : sends)
+    expected.push_back(std::string(name) + "|" + event + "|" +
+                       (std::string(event) == "Clic" ? "Clic" : "-"));
+  for (int state = 0; state < 2; ++state) {
+    SCOPED_TRACE(state ? "a new state" : "the first state");
+    if (state) {
+      ASSERT_TRUE(manager.Create(nullptr));
+      scripttest::RegisterRecord(manager, records);
+    }
+    records.clear();
+    ScriptHandle h = Load("repeat.scp", kCode);
+    for (int pass = 0; pass < 2; ++pass)
+      for (size_t i = 0; i < sends.size(); ++i) {
+        if ((i + pass) % 2)
+          manager.QueueActionNotify(h, sends[i].first, sends[i].second, nullptr, 0);
+        else
+          manager.ActionNotifyScript(h, sends[i].first, sends[i].second, nullptr, 0);
+        manager.FlushActionNotifies();
+      }
+    manager.ActionNotifyScript(h, nullptr, "Clic", nullptr, 0);
+    std::vector<std::string> twice = expected;
+    twice.insert(twice.end(), expected.begin(), expected.end());
+    twice.push_back("nil|Clic|Clic");
+    EXPECT_EQ(records, twice);
+  }
 }
 
 TEST_F(ScriptManagerTest, TheTableAndItsHandlersAreLookedUpByNameAtEveryCall) {
