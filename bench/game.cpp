@@ -306,12 +306,14 @@ void BM_BareSdlPresent(benchmark::State& state) {
   state.SetLabel("reference: a bare SDL present of 1024 x 768");
 }
 
-// The sample game as the program runs it at its default 640 x 480, standing on its main menu:
-// the scheduler loop on the real clock (a pass, then sleep until the next task is due) for
-// three seconds, its music playing; the share of a processor that the whole process takes
-// (process time over wall time, every thread).
+// The sample game as the program runs it, standing on its main menu at 640 x 480 (arg 0, the
+// default) or 1024 x 768 (arg 2): the scheduler loop on the real clock (a pass, then sleep until
+// the next task is due) for three seconds, its music playing; the share of a processor that the
+// whole process takes (process time over wall time, every thread).
 void BM_IdleOnTheMainMenu(benchmark::State& state) {
-  static const DemoRoot root("0");
+  const bool large = state.range(0) == 2;
+  static const DemoRoot small("0"), wide("2");
+  const DemoRoot& root = large ? wide : small;
   if (!root.ok) {
     state.SkipWithError(("demo root: " + root.error).c_str());
     return;
@@ -320,6 +322,11 @@ void BM_IdleOnTheMainMenu(benchmark::State& state) {
   Engine engine(clock, root);
   if (!engine.Created() || !engine.ToTheMainMenu()) {
     state.SkipWithError("the engine does not reach its main menu");
+    return;
+  }
+  CCore* core = CCore::GetInstance();
+  if (core->GetGameWidth() != (large ? kWidth : 640)) {
+    state.SkipWithError("the game does not run at the resolution asked");
     return;
   }
   InputState.mouseX = 300;  // over no zone
@@ -341,14 +348,16 @@ void BM_IdleOnTheMainMenu(benchmark::State& state) {
   clock.FollowRealTime(false);
   state.counters["% of a core"] = 100.0 * cpu / wall;
   state.counters["passes_per_s"] = passes / wall;
-  state.SetLabel("the main menu at 640 x 480, idle on the real clock");
+  state.SetLabel(std::string("the main menu at ") + (large ? "1024 x 768" : "640 x 480") +
+                 ", idle on the real clock");
 }
 
-// The reference: a bare SDL present of a 640 x 480 frame 60 times a second (a streaming texture
-// locked and filled, copied to the window and presented through SDL's software renderer on the
-// same driver, then sleep until the next sixtieth of a second).
+// The reference: a bare SDL present of a 640 x 480 (arg 0) or 1024 x 768 (arg 2) frame 60 times
+// a second (a streaming texture locked and filled, copied to the window and presented through
+// SDL's software renderer on the same driver, then sleep until the next sixtieth of a second).
 void BM_BareSdlPresentAt60Hz(benchmark::State& state) {
-  BareSdlPresenter bare(640, 480);
+  const bool large = state.range(0) == 2;
+  BareSdlPresenter bare(large ? kWidth : 640, large ? kHeight : 480);
   if (!bare.Ok()) state.SkipWithError(SDL_GetError());
   double cpu = 0.0, wall = 0.0;
   for (auto _ : state) {
@@ -363,7 +372,8 @@ void BM_BareSdlPresentAt60Hz(benchmark::State& state) {
     wall += Seconds(CLOCK_MONOTONIC) - wall0;
   }
   state.counters["% of a core"] = wall > 0 ? 100.0 * cpu / wall : 0.0;
-  state.SetLabel("reference: a bare SDL present of 640 x 480, 60 a second");
+  state.SetLabel(std::string("reference: a bare SDL present of ") +
+                 (large ? "1024 x 768" : "640 x 480") + ", 60 a second");
 }
 
 BENCHMARK(BM_FrameOfTheSampleGame)
@@ -373,7 +383,17 @@ BENCHMARK(BM_FrameOfTheSampleGame)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_BareSdlPresent)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_IdleOnTheMainMenu)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_BareSdlPresentAt60Hz)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_IdleOnTheMainMenu)
+    ->Arg(0)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(BM_BareSdlPresentAt60Hz)
+    ->Arg(0)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace

@@ -120,6 +120,18 @@ void Widen(host::RowSpan& span, int left, int right) {
   span.right = std::max(span.right, right);
 }
 
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+bool Covers(const RECT& outer, const RECT& inner) {
+  return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+         outer.bottom >= inner.bottom;
+}
+
+// Fills and copies remembered by a surface, the oldest forgotten first.
+constexpr size_t kDrawingsKept = 16;
+
 // Same bytes for the same colours: a copy between the two formats is a plain copy.
 bool SameLayout(const PixelView& a, const PixelView& b) {
   return a.bytesPerPixel && a.bytesPerPixel == b.bytesPerPixel && a.red == b.red &&
@@ -289,28 +301,99 @@ HRESULT IDirectDrawSurface4::Unlock(RECT* rect) {
   return DD_OK;
 }
 
-void IDirectDrawSurface4::Wrote(const RECT& rect) {
+void IDirectDrawSurface4::Wrote(const RECT& rect, const Drawing* redone) {
   ++m_version;
   if (!m_memory || m_linear) return;
   const int left = std::max<int>(rect.left, 0), right = std::min<int>(rect.right, m_width);
   const int top = std::max<int>(rect.top, 0), bottom = std::min<int>(rect.bottom, m_height);
   if (left >= right || top >= bottom) return;
-  for (int y = top; y < bottom; ++y) {
-    if (m_shownWindow) Widen(m_shownChanges[y], left, right);
-    if (m_copyStands) Widen(m_copyChanges[y], left, right);
+  if (m_shownWindow)
+    for (int y = top; y < bottom; ++y) Widen(m_shownChanges[y], left, right);
+  for (Drawing& drawing : m_drawings) {
+    if (&drawing == redone) continue;
+    const RECT& to = drawing.to;
+    const int l = std::max<int>(left, to.left), r = std::min<int>(right, to.right);
+    const int t = std::max<int>(top, to.top), b = std::min<int>(bottom, to.bottom);
+    if (l >= r) continue;
+    for (int y = t; y < b; ++y) Widen(drawing.since[y - to.top], l, r);
   }
 }
 
-bool IDirectDrawSurface4::CopyPlainly(IDirectDrawSurface4& source, const RECT* destRect,
-                                      const RECT& from) const {
-  if (&source == this || !IsWhole(destRect) || m_linear || source.m_linear || m_mirror ||
-      source.m_mirror || m_lockCount || source.m_lockCount || m_dcOut || source.m_dcOut)
-    return false;
-  const PixelView to = ViewOf(m_memory, m_width, m_height, m_pitch, m_format);
+IDirectDrawSurface4::Drawing* IDirectDrawSurface4::Remembered(const RECT& to, bool fill,
+                                                              DWORD colour,
+                                                              const IDirectDrawSurface4* source,
+                                                              const RECT& from) {
+  for (Drawing& d : m_drawings) {
+    if (d.fill != fill || !SameRect(d.to, to)) continue;
+    if (fill ? d.colour == colour
+             : source && d.source == source->m_serial && d.version == source->m_version &&
+                   SameRect(d.from, from))
+      return &d;
+  }
+  return nullptr;
+}
+
+void IDirectDrawSurface4::Remember(Drawing drawing) {
+  // What it covers no longer shows any earlier drawing.
+  m_drawings.erase(std::remove_if(m_drawings.begin(), m_drawings.end(),
+                                  [&](const Drawing& d) { return Covers(drawing.to, d.to); }),
+                   m_drawings.end());
+  if (m_drawings.size() >= kDrawingsKept) m_drawings.erase(m_drawings.begin());
+  drawing.since.assign(static_cast<size_t>(drawing.to.bottom - drawing.to.top), host::RowSpan{});
+  m_drawings.push_back(std::move(drawing));
+}
+
+HRESULT IDirectDrawSurface4::FillRect(const RECT& to, DWORD colour) {
+  const PixelView view = ViewOf(m_memory, m_width, m_height, m_pitch, m_format);
+  const bool remembers = Recording() && view.bytesPerPixel;
+  if (Drawing* done = remembers ? Remembered(to, true, colour, nullptr, to) : nullptr) {
+    for (int y = done->to.top; y < done->to.bottom; ++y) {
+      host::RowSpan& span = done->since[y - done->to.top];
+      if (span.left >= span.right) continue;
+      const RECT row{span.left, y, span.right, y + 1};
+      span = host::RowSpan{};
+      FillPixels(view, row, colour);
+      Wrote(row, done);
+    }
+    return DD_OK;
+  }
+  const HRESULT hr = FillPixels(view, to, colour);
+  Wrote(to);
+  if (remembers && hr == DD_OK) Remember(Drawing{to, true, colour, 0, 0, RECT{}, {}});
+  return hr;
+}
+
+HRESULT IDirectDrawSurface4::CopyRect(const RECT& to, IDirectDrawSurface4& source,
+                                      const RECT& from) {
+  const PixelView dest = ViewOf(m_memory, m_width, m_height, m_pitch, m_format);
   const PixelView view =
       ViewOf(source.m_memory, source.m_width, source.m_height, source.m_pitch, source.m_format);
-  return SameLayout(to, view) && RectInside(from, view) && from.right - from.left == m_width &&
-         from.bottom - from.top == m_height;
+  const bool remembers = &source != this && Recording() && source.Recording() &&
+                         dest.bytesPerPixel && view.bytesPerPixel;
+  if (Drawing* done = remembers ? Remembered(to, false, 0, &source, from) : nullptr) {
+    const bool plain = SameLayout(dest, view);
+    const int dx = from.left - to.left, dy = from.top - to.top;
+    for (int y = done->to.top; y < done->to.bottom; ++y) {
+      host::RowSpan& span = done->since[y - done->to.top];
+      if (span.left >= span.right) continue;
+      const RECT row{span.left, y, span.right, y + 1};
+      span = host::RowSpan{};
+      if (plain)
+        std::memcpy(m_memory + static_cast<ptrdiff_t>(y) * m_pitch + row.left * dest.bytesPerPixel,
+                    view.pixels + static_cast<ptrdiff_t>(y + dy) * view.pitchBytes +
+                        (row.left + dx) * view.bytesPerPixel,
+                    static_cast<size_t>(row.right - row.left) * dest.bytesPerPixel);
+      else
+        StretchRect(dest, row, view, RECT{row.left + dx, y + dy, row.right + dx, y + dy + 1});
+      Wrote(row, done);
+    }
+    return DD_OK;
+  }
+  const HRESULT hr = StretchRect(dest, to, view, from);
+  Wrote(to);
+  if (remembers && hr == DD_OK)
+    Remember(Drawing{to, false, 0, source.m_serial, source.m_version, from, {}});
+  return hr;
 }
 
 HRESULT IDirectDrawSurface4::Present(const RECT& sourceRect) {
@@ -373,9 +456,7 @@ HRESULT IDirectDrawSurface4::Blt(RECT* destRect, IDirectDrawSurface4* source, RE
       return DD_OK;
     }
     Fetch();
-    PixelView view = ViewOf(m_memory, m_width, m_height, m_pitch, m_format);
-    HRESULT hr = FillPixels(view, destRect ? *destRect : whole, fx->dwFillColor);
-    Wrote(destRect ? *destRect : whole);
+    HRESULT hr = FillRect(destRect ? *destRect : whole, fx->dwFillColor);
     Changed();
     return hr;
   }
@@ -385,51 +466,36 @@ HRESULT IDirectDrawSurface4::Blt(RECT* destRect, IDirectDrawSurface4* source, RE
   if (!m_memory) return source->Present(from);
   source->Fetch();
   const bool keyed = (flags & DDBLT_KEYSRC) && source->m_hasSourceKey;
-  // An opaque copy over the whole surface writes every pixel without reading one: a fill
-  // waiting to be written is dropped, and written after all if the copy is refused.
-  const bool dropsFill = m_fillPending && !keyed && source != this && IsWhole(destRect);
-  if (dropsFill)
+  // An opaque copy writes every pixel of its rectangle without reading one: a fill of the whole
+  // surface waiting to be written is written only around it, and whole if the copy is refused.
+  const bool fillsAround = m_fillPending && !keyed && source != this;
+  if (fillsAround)
     m_fillPending = false;
   else
     Fetch();
   PixelView to = ViewOf(m_memory, m_width, m_height, m_pitch, m_format);
   PixelView view = ViewOf(source->m_memory, source->m_width, source->m_height, source->m_pitch,
                           source->m_format);
-  RECT whole{0, 0, m_width, m_height};
-  const bool plain = !keyed && CopyPlainly(*source, destRect, from);
-  if (plain && m_copyStands && m_copied.source == source->m_serial &&
-      m_copied.version == source->m_version && m_copied.from.left == from.left &&
-      m_copied.from.top == from.top) {
-    // The same pixels copied again: only the parts written since the last copy are copied.
-    const int bytes = to.bytesPerPixel;
-    bool copied = false;
-    for (int y = 0; y < m_height; ++y) {
-      host::RowSpan& span = m_copyChanges[y];
-      if (span.left >= span.right) continue;
-      std::memcpy(m_memory + static_cast<ptrdiff_t>(y) * m_pitch + span.left * bytes,
-                  view.pixels + static_cast<ptrdiff_t>(from.top + y) * view.pitchBytes +
-                      (from.left + span.left) * bytes,
-                  static_cast<size_t>(span.right - span.left) * bytes);
-      if (m_shownWindow) Widen(m_shownChanges[y], span.left, span.right);
-      span = host::RowSpan{};
-      copied = true;
-    }
-    if (copied) ++m_version;
-    Changed();
-    return DD_OK;
+  const RECT whole{0, 0, m_width, m_height};
+  const RECT& target = destRect ? *destRect : whole;
+  HRESULT hr;
+  if (!keyed && source != this && target.right - target.left == from.right - from.left &&
+      target.bottom - target.top == from.bottom - from.top) {
+    hr = CopyRect(target, *source, from);
+  } else {
+    hr = keyed ? KeyedStretch(to, target, view, from, source->m_sourceKey)
+               : StretchRect(to, target, view, from);
+    Wrote(target);
   }
-  HRESULT hr = keyed
-                   ? KeyedStretch(to, destRect ? *destRect : whole, view, from, source->m_sourceKey)
-                   : StretchRect(to, destRect ? *destRect : whole, view, from);
-  if (dropsFill && hr != DD_OK) {
+  if (fillsAround && hr != DD_OK) {
     m_fillPending = true;  // refused before any pixel was written
-  }
-  if (plain) m_copyStands = false;
-  Wrote(destRect ? *destRect : whole);
-  if (plain && hr == DD_OK) {
-    m_copied = CopyRecord{source->m_serial, source->m_version, from};
-    m_copyStands = true;
-    m_copyChanges.assign(static_cast<size_t>(m_height), host::RowSpan{});
+  } else if (fillsAround) {
+    const RECT around[] = {{0, 0, m_width, target.top},
+                           {0, target.bottom, m_width, m_height},
+                           {0, target.top, target.left, target.bottom},
+                           {target.right, target.top, m_width, target.bottom}};
+    for (const RECT& band : around)
+      if (band.left < band.right && band.top < band.bottom) FillRect(band, m_pendingFill);
   }
   Changed();
   return hr;
@@ -443,9 +509,7 @@ bool IDirectDrawSurface4::IsWhole(const RECT* rect) const {
 void IDirectDrawSurface4::SettleFill() {
   if (!m_fillPending) return;
   m_fillPending = false;
-  FillPixels(ViewOf(m_memory, m_width, m_height, m_pitch, m_format), RECT{0, 0, m_width, m_height},
-             m_pendingFill);
-  WroteAll();
+  FillRect(RECT{0, 0, m_width, m_height}, m_pendingFill);
 }
 
 HRESULT IDirectDrawSurface4::BltFast(DWORD x, DWORD y, IDirectDrawSurface4* source,

@@ -424,24 +424,33 @@ class IDirectDrawSurface4 : public CDDObject {
   }
 
   // What was written, row by row, for two readers: the window (what changed since the last
-  // Present to it) and the next copy from the surface copied last (what no longer holds its
-  // pixels). Every write of the memory goes through Wrote.
+  // Present to it) and the fills and copies done before (what no longer holds their pixels).
+  // Every write of the memory goes through Wrote.
   const uint64_t m_serial;       // never reused
   uint64_t m_version = 0;        // moves at every write
   HWND m_shownWindow = nullptr;  // the window given the changes since, null: none
   std::vector<host::RowSpan> m_shownChanges;
-  // The last plain copy over the whole surface, while it stands, and the rows written since.
-  struct CopyRecord {
-    uint64_t source = 0;
-    uint64_t version = 0;
+  // A fill, or an unstretched opaque copy, whose pixels stand in its rectangle but for the spans
+  // written since (one a row, inside the rectangle): done again, only those are written.
+  struct Drawing {
+    RECT to;
+    bool fill = false;
+    DWORD colour = 0;  // a fill's
+    uint64_t source = 0, version = 0;  // a copy's source and its version then
     RECT from;
+    std::vector<host::RowSpan> since;  // a row of `to` each
   };
-  CopyRecord m_copied;
-  bool m_copyStands = false;
-  std::vector<host::RowSpan> m_copyChanges;
-  void Wrote(const RECT& rect);
+  std::vector<Drawing> m_drawings;  // the latest last
+  // Writes the rectangle (right and bottom excluded) with the fill or the copy (source rect of
+  // the same size); with nothing held, only what was written since it was last done.
+  HRESULT FillRect(const RECT& to, DWORD colour);
+  HRESULT CopyRect(const RECT& to, IDirectDrawSurface4& source, const RECT& from);
+  Drawing* Remembered(const RECT& to, bool fill, DWORD colour, const IDirectDrawSurface4* source,
+                      const RECT& from);
+  void Remember(Drawing drawing);
+  bool Recording() const { return !m_linear && !m_mirror && !m_lockCount && !m_dcOut; }
+  void Wrote(const RECT& rect, const Drawing* redone = nullptr);
   void WroteAll() { Wrote(RECT{0, 0, m_width, m_height}); }
-  bool CopyPlainly(IDirectDrawSurface4& source, const RECT* destRect, const RECT& from) const;
 };
 
 using LPDDENUMMODESCALLBACK2 = HRESULT (*)(DDSURFACEDESC2* desc, void* context);

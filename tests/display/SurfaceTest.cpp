@@ -2,6 +2,7 @@
 // mip levels, clears and blits.
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "DisplayFixture.h"
@@ -478,6 +479,131 @@ TEST_F(Surfaces, EveryDrawingShowsInTheNextFrameAndInWhatTheWindowIsTold) {
     flip(c.what);
     EXPECT_NE(shown, before) << c.what << " shows";
   }
+}
+
+// Frames as a menu draws them: the back buffer cleared, a picture smaller than the screen copied
+// into its middle, then drawn on in each way there is. Each frame holds what its drawings make
+// from nothing (the model below), whether the frame before drew the same or not, and every pixel
+// that differs from the frame before lies in the span told to the window for its row.
+TEST_F(Surfaces, FramesOfAClearAndAPictureInTheMiddleShowWhatEachFrameDraws) {
+  constexpr int kW = 640, kH = 480;
+  CDirectDrawWindow& w = OpenWindow(kW, kH, kFormatX8R8G8B8, 0);
+  const CPixelFormat format = BackBufferSurface.format;
+  auto value = [](int x, int y, uint32_t seed) {
+    return ((x * 7 + y * 131 + seed) * 2654435761u) & 0xFFFFFFu;
+  };
+  CDirectDrawSurface picture(320, 240, format, 0x2), small(8, 8, format, 0x2);
+  auto paint = [&](CDirectDrawSurface& s, uint32_t seed) {
+    Locked lock(s, CImage::kLockWrite);
+    for (int y = 0; y < static_cast<int>(s.height); ++y)
+      for (int x = 0; x < static_cast<int>(s.width); ++x) WritePixel(s, x, y, value(x, y, seed));
+  };
+  paint(small, 99);
+  // What the frame should hold: x8r8g8b8 pixels, the x byte 0.
+  std::vector<uint32_t> model(kW * kH);
+  auto fill = [&](int left, int top, int right, int bottom, uint32_t v) {
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) model[y * kW + x] = v;
+  };
+  uint32_t clearColour = 0x000080, pictureSeed = 0;
+  auto drawBase = [&] {
+    paint(picture, pictureSeed);  // the same pixels again unless the seed moved
+    Clear(BackBufferSurface, CColor(0xFF000000 | clearColour));
+    Blit(BackBufferSurface, CIntRect(160, 120, 479, 359), picture, CIntRect(0, 0, 319, 239),
+         DDBLT_WAIT);
+    fill(0, 0, kW, kH, clearColour);
+    for (int y = 0; y < 240; ++y)
+      for (int x = 0; x < 320; ++x) model[(y + 120) * kW + x + 160] = value(x, y, pictureSeed);
+  };
+  std::vector<uint8_t> shown;
+  auto flip = [&](const std::string& what) {
+    w.Flip();
+    const host::CMemoryDisplay::Frame& frame = display->LastFrame();
+    const std::vector<host::RowSpan>& told = display->LastChanges();
+    int wrong = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        if ((frame.Pixel(x, y) & 0xFFFFFFu) != model[y * kW + x] && wrong++ < 3)
+          ADD_FAILURE() << what << ": (" << x << ", " << y << ") holds " << std::hex
+                        << frame.Pixel(x, y) << ", not " << model[y * kW + x];
+        const size_t at = (static_cast<size_t>(y) * kW + x) * 4;
+        if (!shown.empty() && !told.empty() && std::memcmp(&frame.pixels[at], &shown[at], 4) != 0)
+          ASSERT_TRUE(x >= told[y].left && x < told[y].right)
+              << what << ": (" << x << ", " << y << ") changed outside what was told";
+      }
+    shown = frame.pixels;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> draw;
+  } cases[] = {
+      {"nothing", [] {}},
+      {"a rectangle cleared inside the picture",
+       [&] {
+         Clear(BackBufferSurface, CIntRect(300, 200, 320, 210), CColor(0xFF00FF00));
+         fill(300, 200, 321, 211, 0x00FF00);
+       }},
+      {"a rectangle cleared across the picture's edge",
+       [&] {
+         Clear(BackBufferSurface, CIntRect(100, 300, 200, 310), CColor(0xFFFF0000));
+         fill(100, 300, 201, 311, 0xFF0000);
+       }},
+      {"a picture copied across the picture's corner",
+       [&] {
+         Blit(BackBufferSurface, CIntRect(155, 115, 162, 122), small, CIntRect(0, 0, 7, 7),
+              DDBLT_WAIT);
+         for (int y = 0; y < 8; ++y)
+           for (int x = 0; x < 8; ++x) model[(y + 115) * kW + x + 155] = value(x, y, 99);
+       }},
+      {"a picture stretched to twice its size",
+       [&] {
+         Blit(BackBufferSurface, CIntRect(10, 400, 25, 415), small, CIntRect(0, 0, 7, 7),
+              DDBLT_WAIT);
+         for (int y = 0; y < 16; ++y)
+           for (int x = 0; x < 16; ++x) model[(y + 400) * kW + x + 10] = value(x / 2, y / 2, 99);
+       }},
+      {"a pixel written through a lock",
+       [&] {
+         Locked lock(BackBufferSurface, CImage::kLockWrite);
+         WritePixel(BackBufferSurface, 5, 5, 0x123456);
+         model[5 * kW + 5] = 0x123456;
+       }},
+      {"a pixel written through a lock bounded on unlocking",
+       [&] {
+         BackBufferSurface.LockWithFlags(CImage::kLockWrite, 0);
+         WritePixel(BackBufferSurface, 400, 300, 0x654321);
+         BackBufferSurface.flags &= CImage::kUnlockMask;
+         BackBufferSurface.UnlockDrawn(400, 300, 401, 301);
+         model[300 * kW + 400] = 0x654321;
+       }},
+      {"a pixel written through a device context",
+       [&] {
+         HDC dc = BackBufferSurface.GetDC();
+         dc->drawnOutsideText = true;
+         const uint32_t v = 0x5A5A5A;
+         std::memcpy(dc->pixels + 479 * dc->pitchBytes + 639 * 4, &v, 4);
+         BackBufferSurface.ReleaseDC(dc);
+         model[479 * kW + 639] = v;
+       }},
+  };
+  for (const Case& c : cases) {
+    for (int round = 0; round < 2; ++round) {
+      drawBase();
+      c.draw();
+      flip(std::string(c.what) + ", drawn");
+      drawBase();
+      flip(std::string(c.what) + ", then not");
+    }
+  }
+  // The picture drawn again, and the clear in a colour of its own: the next frame shows each.
+  drawBase();
+  flip("before the changes");
+  pictureSeed = 5;
+  drawBase();
+  flip("the picture drawn again");
+  clearColour = 0x008000;
+  drawBase();
+  flip("another clear colour");
 }
 
 TEST_F(Surfaces, RectangleClearUsesInclusiveBoundsAndIsClippedToTheSurface) {
