@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -101,17 +102,23 @@ void HeadlessSdl() {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 
-// The demo data root and a config choosing 1024 x 768, in a temporary folder.
+// The demo data root and a config choosing 1024 x 768 in 32 bits as ./play does, the art drawn
+// for the screen chosen, in a temporary folder.
 struct DemoRoot {
-  // Resolution 2: 1024 x 768; 0: 640 x 480, the configuration's default.
+  // Resolution 2: 1024 x 768 in 32 bits; 0: 640 x 480 in 16, the configuration's default.
   explicit DemoRoot(const char* resolution = "2") {
     std::string pattern = (std::filesystem::temp_directory_path() / "ombra-game-XXXXXX").string();
     ok = mkdtemp(pattern.data()) != nullptr;
     folder = pattern;
     root = folder + "/datas/";
     exe = folder + "/bin";
-    ok = ok && authoring::WriteCoreDataRoot(root, &error) &&
-         authoring::WriteEngineConfig(exe, root, {{"bScreenResolution", resolution}}, &error);
+    std::map<std::string, std::string> options = {{"bScreenResolution", resolution}};
+    if (std::string(resolution) == "2") options["bUse32BitsScreen"] = "1";
+    ok = ok &&
+         authoring::WriteCoreDataRoot(root, &error, authoring::DemoSourceFolder(),
+                                      authoring::DemoRootLayout::Shipped,
+                                      authoring::DemoScreenOfResolution(resolution)) &&
+         authoring::WriteEngineConfig(exe, root, options, &error);
   }
   ~DemoRoot() {
     std::error_code ec;
