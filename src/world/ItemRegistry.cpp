@@ -29,21 +29,19 @@ LoaderMap& Registry() {
   return registry;
 }
 
-// The entries this thread found last, valid while the registry's generation is the one they were
-// found in: a level's records name few classes, and runs of records of one class are common, so
-// the entry of the last lookup is tried first.
+// The entries this thread found last, most recent first, valid while the registry's generation
+// is the one they were found in: a level's records name few classes, mostly in runs of one or
+// two classes.
 constexpr unsigned kRecentEntries = 4;
 uint64_t g_generation = 0;
 struct RecentLoaders {
-  const LoaderMap::value_type* last = nullptr;
   const LoaderMap::value_type* entries[kRecentEntries] = {};
-  unsigned next = 0;
   uint64_t generation = 0;
 };
 thread_local RecentLoaders t_recent;
 
 // Exact equality, class names of 4 to 16 bytes compared in two fixed-size words with no call.
-bool SameName(const std::string& a, std::string_view b) {
+[[gnu::always_inline]] inline bool SameName(const std::string& a, std::string_view b) {
   const size_t n = a.size();
   if (n != b.size()) return false;
   const char *p = a.data(), *q = b.data();
@@ -66,19 +64,26 @@ bool SameName(const std::string& a, std::string_view b) {
   return std::memcmp(p, q, n) == 0;
 }
 
-// The recent entries and then the registry, remembering what was found.
+// The older recent entries and then the registry; the entry found becomes the most recent.
 [[gnu::noinline]] const ItemLoader* LookUp(RecentLoaders& recent, std::string_view className) {
   if (recent.generation != g_generation) recent = RecentLoaders{.generation = g_generation};
-  for (const LoaderMap::value_type* entry : recent.entries) {
-    if (entry && SameName(entry->first, className)) {
-      recent.last = entry;
-      return &entry->second;
+  const LoaderMap::value_type* found = nullptr;
+  unsigned at = kRecentEntries - 1;  // the slot that moves to the front
+  for (unsigned i = 0; i < kRecentEntries; ++i) {
+    if (recent.entries[i] && SameName(recent.entries[i]->first, className)) {
+      found = recent.entries[i];
+      at = i;
+      break;
     }
   }
-  auto it = Registry().find(className);
-  if (it == Registry().end()) return nullptr;
-  recent.last = recent.entries[recent.next++ % kRecentEntries] = &*it;
-  return &it->second;
+  if (!found) {
+    auto it = Registry().find(className);
+    if (it == Registry().end()) return nullptr;
+    found = &*it;
+  }
+  for (; at > 0; --at) recent.entries[at] = recent.entries[at - 1];
+  recent.entries[0] = found;
+  return &found->second;
 }
 }  // namespace
 
@@ -95,9 +100,12 @@ bool CItem::AddLoader(const char* className, ItemLoaderFn loader, ItemCreatorFn 
 
 const ItemLoader* CItem::FindLoader(std::string_view className) {
   RecentLoaders& recent = t_recent;
-  if (recent.generation == g_generation && recent.last &&
-      SameName(recent.last->first, className))
-    return &recent.last->second;
+  if (recent.generation == g_generation) {
+    for (unsigned i = 0; i < 2; ++i) {  // the two most recent, inline
+      const LoaderMap::value_type* entry = recent.entries[i];
+      if (entry && SameName(entry->first, className)) return &entry->second;
+    }
+  }
   return LookUp(recent, className);
 }
 

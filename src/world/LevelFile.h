@@ -111,7 +111,7 @@ class LevelFileReader {
 
  private:
   template <typename T>
-  bool Fixed(T& value);
+  [[gnu::always_inline]] bool Fixed(T& value);
   // The length of a whole string of at least one byte at the image's position, with its bytes
   // after it; 0 for any other (no image, an empty, negative or cut string).
   int32_t WholeString() const {
@@ -128,7 +128,7 @@ class LevelFileReader {
 
 // A number: from the image when one serves the handle, else from the file.
 template <typename T>
-bool LevelFileReader::Fixed(T& value) {
+inline bool LevelFileReader::Fixed(T& value) {
   if (!m_image) return LevelFile::ReadFromFile(m_file, &value, sizeof(T));
   if (m_image->Left() >= static_cast<int>(sizeof(T))) {  // a copy of a known size, inline
     std::memcpy(&value, At(), sizeof(T));
