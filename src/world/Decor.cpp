@@ -170,8 +170,9 @@ void CDecor::Update(int32_t ms) {
 }
 
 void CDecor::UpdateSounds() {
+  if (!m_soundManager) return;
   CCore* core = CCore::PeekInstance();
-  if (!m_soundManager || !core) return;
+  if (!core) return;
   const int32_t now = core->UpdateFrameTime();
   m_soundManager->Update(now);
   m_ambience.Update(m_soundManager.get(), now);

@@ -33,9 +33,9 @@ bool CFixedViewItem::Loader(FileHandle file, void** payload) {
     LogMessage("Erreur( CFixedViewItem \\ Loader ) : Erreur allocation stucture loader  !\n");
     return false;
   }
-  return LevelFile::String(file, record, record->name) &&
-         LevelFile::String(file, record, record->pictureFile) &&
-         LevelFile::String(file, record, record->third);
+  LevelFileReader in(file);
+  return in.String(record, record->name) && in.String(record, record->pictureFile) &&
+         in.String(record, record->third);
 }
 
 CItem* CFixedViewItem::Creater(void* payload, CScene* scene) {

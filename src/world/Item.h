@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/files/FileManager.h"
 #include "script/ScriptManager.h"
@@ -126,7 +127,7 @@ class CItem {
                      DroppedItemRecord* dropped = nullptr);
   // Frees a payload through its class's free callback.
   static void Destroyer(const char* className, void* payload, CScene* scene);
-  static const ItemLoader* FindLoader(const std::string& className);
+  static const ItemLoader* FindLoader(std::string_view className);
   static size_t GetLoaderCount();
   // Empties the registry (at program end, and between tests).
   static void ClearLoaders();

@@ -2,7 +2,9 @@
 // the items' script events.
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -15,23 +17,31 @@
 namespace Vorngen {
 
 namespace {
-using LoaderMap = std::unordered_map<std::string, ItemLoader>;
+// Looked up by a view of a name as well as by a string.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+};
+using LoaderMap = std::unordered_map<std::string, ItemLoader, NameHash, std::equal_to<>>;
 
 LoaderMap& Registry() {
   static LoaderMap registry;
   return registry;
 }
 
-// The entries this thread found last, valid while the registry's generation is the one they were
-// found in: a level's records name few classes.
+// The entries this thread found last, most recent first, valid while the registry's generation
+// is the one they were found in: a level's records name few classes, mostly in runs of one or
+// two classes.
 constexpr unsigned kRecentEntries = 4;
 uint64_t g_generation = 0;
-thread_local const LoaderMap::value_type* t_recent[kRecentEntries] = {};
-thread_local unsigned t_nextRecent = 0;
-thread_local uint64_t t_recentGeneration = 0;
+struct RecentLoaders {
+  const LoaderMap::value_type* entries[kRecentEntries] = {};
+  uint64_t generation = 0;
+};
+thread_local RecentLoaders t_recent;
 
 // Exact equality, class names of 4 to 16 bytes compared in two fixed-size words with no call.
-bool SameName(const std::string& a, const std::string& b) {
+[[gnu::always_inline]] inline bool SameName(const std::string& a, std::string_view b) {
   const size_t n = a.size();
   if (n != b.size()) return false;
   const char *p = a.data(), *q = b.data();
@@ -53,6 +63,28 @@ bool SameName(const std::string& a, const std::string& b) {
   }
   return std::memcmp(p, q, n) == 0;
 }
+
+// The older recent entries and then the registry; the entry found becomes the most recent.
+[[gnu::noinline]] const ItemLoader* LookUp(RecentLoaders& recent, std::string_view className) {
+  if (recent.generation != g_generation) recent = RecentLoaders{.generation = g_generation};
+  const LoaderMap::value_type* found = nullptr;
+  unsigned at = kRecentEntries - 1;  // the slot that moves to the front
+  for (unsigned i = 0; i < kRecentEntries; ++i) {
+    if (recent.entries[i] && SameName(recent.entries[i]->first, className)) {
+      found = recent.entries[i];
+      at = i;
+      break;
+    }
+  }
+  if (!found) {
+    auto it = Registry().find(className);
+    if (it == Registry().end()) return nullptr;
+    found = &*it;
+  }
+  for (; at > 0; --at) recent.entries[at] = recent.entries[at - 1];
+  recent.entries[0] = found;
+  return &found->second;
+}
 }  // namespace
 
 bool CItem::AddLoader(const char* className, ItemLoaderFn loader, ItemCreatorFn creator,
@@ -66,17 +98,15 @@ bool CItem::AddLoader(const char* className, ItemLoaderFn loader, ItemCreatorFn 
   return true;
 }
 
-const ItemLoader* CItem::FindLoader(const std::string& className) {
-  if (t_recentGeneration != g_generation) {
-    for (auto& entry : t_recent) entry = nullptr;
-    t_recentGeneration = g_generation;
+const ItemLoader* CItem::FindLoader(std::string_view className) {
+  RecentLoaders& recent = t_recent;
+  if (recent.generation == g_generation) {
+    for (unsigned i = 0; i < 2; ++i) {  // the two most recent, inline
+      const LoaderMap::value_type* entry = recent.entries[i];
+      if (entry && SameName(entry->first, className)) return &entry->second;
+    }
   }
-  for (const LoaderMap::value_type* entry : t_recent)
-    if (entry && SameName(entry->first, className)) return &entry->second;
-  auto it = Registry().find(className);
-  if (it == Registry().end()) return nullptr;
-  t_recent[t_nextRecent++ % kRecentEntries] = &*it;
-  return &it->second;
+  return LookUp(recent, className);
 }
 
 size_t CItem::GetLoaderCount() { return Registry().size(); }
@@ -95,15 +125,26 @@ bool CItem::Create(FileHandle file, ItemRecord* record, bool* resumable,
     return false;
   }
   int32_t size = 0;
-  if (!record || !LevelFile::String(file, record->name) ||
-      !LevelFile::String(file, record->loaderClass) || !LevelFile::Int32(file, size)) {
+  LevelFileReader in(file);
+  // The class is looked up in the file's bytes: reading back the copy just made would wait for
+  // the copy's overlapping stores.
+  std::string_view className;
+  if (!record || !in.String(record->name) || !in.StringView(record->loaderClass, className)) {
+    LogMessage("Erreur( CItem \\ Create ) : Erreur lecture entete item !\n");
+    return false;
+  }
+  if (className.data() != record->loaderClass.data()) {
+    record->loaderClass.clear();
+    record->loaderClass.append(className);
+  }
+  if (!in.Int32(size)) {
     LogMessage("Erreur( CItem \\ Create ) : Erreur lecture entete item !\n");
     return false;
   }
   record->payloadSize = size;
   // The payload must lie inside the file: its end is where the next record starts.
-  const int start = LevelFile::Tell(file);
-  const int fileSize = LevelFile::Size(file);
+  const int start = in.Tell();
+  const int fileSize = in.Size();
   if (size < 0 || start < 0 || fileSize < start || size > fileSize - start) {
     LogMessage("Erreur( CItem \\ Create ) : Erreur taille item %s invalide (%d) !\n",
                record->name.c_str(), size);
@@ -113,14 +154,14 @@ bool CItem::Create(FileHandle file, ItemRecord* record, bool* resumable,
   int at = start;
   DroppedItemRecord::Reason reason = DroppedItemRecord::kNoLoader;
   int32_t readBytes = 0;
-  const ItemLoader* entry = FindLoader(record->loaderClass);
+  const ItemLoader* entry = FindLoader(className);
   if (!entry) {
     LogMessage("Erreur( CItem \\ Create ) : Erreur loader item %s introuvable !",
                record->loaderClass.c_str());
   } else {
     record->creator = entry->creator;
     const bool read = entry->loader && entry->loader(file, &record->payload);
-    at = LevelFile::Tell(file);
+    at = in.Tell();
     if (read && at >= start && at <= end) {
       skipped = false;
     } else {

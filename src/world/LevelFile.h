@@ -18,17 +18,21 @@
 namespace Vorngen {
 
 class LevelFileImage;
+class LevelFileReader;
 
 struct LevelFile {
   static CFileManager& Files();
-  static bool Int32(FileHandle file, int32_t& value) { return Fixed(file, value); }
-  static bool Float(FileHandle file, float& value) { return Fixed(file, value); }
-  static bool Byte(FileHandle file, uint8_t& value) { return Fixed(file, value); }
+  static bool Int32(FileHandle file, int32_t& value);
+  static bool Float(FileHandle file, float& value);
+  static bool Byte(FileHandle file, uint8_t& value);
   static bool Vector(FileHandle file, C3DVector& value);
   static bool String(FileHandle file, std::string& value);
   // A string kept in the store of a payload made by CPayloadStore::New, with a zero byte after
   // it; false as above, or when the store has no room.
   static bool String(FileHandle file, const void* payload, std::string_view& value);
+  // A string as a view of its bytes: in the image while one serves the handle (the view lasts
+  // as long as the image), else read into scratch; false as above.
+  static bool StringView(FileHandle file, std::string& scratch, std::string_view& value);
   // Position, size and absolute seek; -1 or false when the file cannot tell or move.
   static int Tell(FileHandle file);
   static int Size(FileHandle file);
@@ -40,8 +44,7 @@ struct LevelFile {
   static bool Count(FileHandle file, int32_t& count, int minBytes, const char* what);
 
  private:
-  template <typename T>
-  static bool Fixed(FileHandle file, T& value);
+  friend class LevelFileReader;
   static bool ReadFromFile(FileHandle file, void* out, int count);
   static bool StringFromImage(LevelFileImage& image, std::string& value);
   static bool StoredStringSlow(FileHandle file, const void* payload, std::string_view& value);
@@ -62,6 +65,7 @@ class LevelFileImage {
 
  private:
   friend struct LevelFile;
+  friend class LevelFileReader;
   // The image serving the handle on this thread, if any.
   static LevelFileImage* Of(FileHandle file) {
     for (LevelFileImage* image = t_innermost; image; image = image->m_outer)
@@ -88,72 +92,123 @@ class LevelFileImage {
   LevelFileImage* m_outer = nullptr;
 };
 
+// The reads of LevelFile on one handle, with the image serving it on this thread looked up once:
+// the same results and positions. For the fields of one record, while no image of the handle is
+// made or destroyed.
+class LevelFileReader {
+ public:
+  explicit LevelFileReader(FileHandle file) : m_file(file), m_image(LevelFileImage::Of(file)) {}
+
+  bool Int32(int32_t& value) { return Fixed(value); }
+  bool Float(float& value) { return Fixed(value); }
+  bool Byte(uint8_t& value) { return Fixed(value); }
+  bool Vector(C3DVector& value);
+  bool String(std::string& value);
+  bool String(const void* payload, std::string_view& value);
+  bool StringView(std::string& scratch, std::string_view& value);
+  int Tell() const { return m_image ? m_image->m_at : LevelFile::Files().Tell(m_file); }
+  int Size() const { return m_image ? m_image->m_size : LevelFile::Files().GetSize(m_file); }
+
+ private:
+  template <typename T>
+  [[gnu::always_inline]] bool Fixed(T& value);
+  // The length of a whole string of at least one byte at the image's position, with its bytes
+  // after it; 0 for any other (no image, an empty, negative or cut string).
+  int32_t WholeString() const {
+    if (!m_image || m_image->Left() <= 4) return 0;
+    int32_t length;
+    std::memcpy(&length, At(), 4);
+    return length >= 1 && length <= m_image->Left() - 4 ? length : 0;
+  }
+  const char* At() const { return m_image->m_bytes.get() + m_image->m_at; }
+
+  FileHandle m_file;
+  LevelFileImage* m_image;  // null when the reads go to the file manager
+};
+
 // A number: from the image when one serves the handle, else from the file.
 template <typename T>
-bool LevelFile::Fixed(FileHandle file, T& value) {
-  LevelFileImage* image = LevelFileImage::Of(file);
-  if (!image) return ReadFromFile(file, &value, sizeof(T));
-  if (image->Left() >= static_cast<int>(sizeof(T))) {  // a copy of a known size, inline
-    std::memcpy(&value, image->m_bytes.get() + image->m_at, sizeof(T));
-    image->m_at += static_cast<int>(sizeof(T));
+inline bool LevelFileReader::Fixed(T& value) {
+  if (!m_image) return LevelFile::ReadFromFile(m_file, &value, sizeof(T));
+  if (m_image->Left() >= static_cast<int>(sizeof(T))) {  // a copy of a known size, inline
+    std::memcpy(&value, At(), sizeof(T));
+    m_image->m_at += static_cast<int>(sizeof(T));
     return true;
   }
-  return image->Read(&value, sizeof(T)) == sizeof(T);
+  return m_image->Read(&value, sizeof(T)) == sizeof(T);
 }
 
-inline int LevelFile::Tell(FileHandle file) {
-  if (LevelFileImage* image = LevelFileImage::Of(file)) return image->m_at;
-  return Files().Tell(file);
-}
-
-inline int LevelFile::Size(FileHandle file) {
-  if (LevelFileImage* image = LevelFileImage::Of(file)) return image->m_size;
-  return Files().GetSize(file);
-}
-
-inline bool LevelFile::Vector(FileHandle file, C3DVector& value) {
-  LevelFileImage* image = LevelFileImage::Of(file);
-  if (image && image->Left() >= 12) {
+inline bool LevelFileReader::Vector(C3DVector& value) {
+  if (m_image && m_image->Left() >= 12) {
     float xyz[3];
-    image->Read(xyz, 12);
+    m_image->Read(xyz, 12);
     value = C3DVector(xyz[0], xyz[1], xyz[2]);
     return true;
   }
-  return Float(file, value.x) && Float(file, value.y) && Float(file, value.z);
+  return Float(value.x) && Float(value.y) && Float(value.z);
+}
+
+inline bool LevelFileReader::String(std::string& value) {
+  if (const int32_t length = WholeString()) {
+    // The image never overlaps the string: an append to the emptied string copies without
+    // the overlap checks of assign (a third of its cost for a short string).
+    value.clear();
+    value.append(At() + 4, static_cast<size_t>(length));
+    m_image->m_at += 4 + length;
+    return true;
+  }
+  if (!m_image) return LevelFile::Files().ReadString(m_file, value);
+  return LevelFile::StringFromImage(*m_image, value);
+}
+
+inline bool LevelFileReader::String(const void* payload, std::string_view& value) {
+  if (const int32_t length = WholeString()) {
+    if (!CPayloadStore::Text(payload, At() + 4, static_cast<size_t>(length), value)) return false;
+    m_image->m_at += 4 + length;
+    return true;
+  }
+  return LevelFile::StoredStringSlow(m_file, payload, value);
+}
+
+inline bool LevelFileReader::StringView(std::string& scratch, std::string_view& value) {
+  if (const int32_t length = WholeString()) {
+    value = std::string_view(At() + 4, static_cast<size_t>(length));
+    m_image->m_at += 4 + length;
+    return true;
+  }
+  if (!String(scratch)) return false;
+  value = scratch;
+  return true;
+}
+
+inline bool LevelFile::Int32(FileHandle file, int32_t& value) {
+  return LevelFileReader(file).Int32(value);
+}
+inline bool LevelFile::Float(FileHandle file, float& value) {
+  return LevelFileReader(file).Float(value);
+}
+inline bool LevelFile::Byte(FileHandle file, uint8_t& value) {
+  return LevelFileReader(file).Byte(value);
+}
+
+inline int LevelFile::Tell(FileHandle file) { return LevelFileReader(file).Tell(); }
+inline int LevelFile::Size(FileHandle file) { return LevelFileReader(file).Size(); }
+
+inline bool LevelFile::Vector(FileHandle file, C3DVector& value) {
+  return LevelFileReader(file).Vector(value);
 }
 
 inline bool LevelFile::String(FileHandle file, std::string& value) {
-  LevelFileImage* image = LevelFileImage::Of(file);
-  if (!image) return Files().ReadString(file, value);
-  if (image->Left() > 4) {  // the common case inline: a whole string of at least one byte
-    const char* at = image->m_bytes.get() + image->m_at;
-    int32_t length;
-    std::memcpy(&length, at, 4);
-    if (length >= 1 && length <= image->Left() - 4) {
-      // The image never overlaps the string: an append to the emptied string copies without
-      // the overlap checks of assign (a third of its cost for a short string).
-      value.clear();
-      value.append(at + 4, static_cast<size_t>(length));
-      image->m_at += 4 + length;
-      return true;
-    }
-  }
-  return StringFromImage(*image, value);
+  return LevelFileReader(file).String(value);
 }
 
 inline bool LevelFile::String(FileHandle file, const void* payload, std::string_view& value) {
-  LevelFileImage* image = LevelFileImage::Of(file);
-  if (image && image->Left() > 4) {  // the common case inline, as for a string
-    const char* at = image->m_bytes.get() + image->m_at;
-    int32_t length;
-    std::memcpy(&length, at, 4);
-    if (length >= 1 && length <= image->Left() - 4) {
-      if (!CPayloadStore::Text(payload, at + 4, static_cast<size_t>(length), value)) return false;
-      image->m_at += 4 + length;
-      return true;
-    }
-  }
-  return StoredStringSlow(file, payload, value);
+  return LevelFileReader(file).String(payload, value);
+}
+
+inline bool LevelFile::StringView(FileHandle file, std::string& scratch,
+                                  std::string_view& value) {
+  return LevelFileReader(file).StringView(scratch, value);
 }
 
 }  // namespace Vorngen

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "core/Core.h"
 #include "display/DirectDrawWindow.h"
@@ -47,25 +48,17 @@ bool CScene::Create(CDecor* decor, const char* name, const char* scriptFile, flo
   return true;
 }
 
-ItemRecord* CScene::RecordSlot(size_t expected) {
-  if (m_recordRoom == 0) {
-    const size_t count = std::clamp<size_t>(expected, 1, kRecordBlock);
-    m_recordBlocks.emplace_back(new ItemRecord[count]);
-    m_nextRecord = m_recordBlocks.back().get();
-    m_recordRoom = count;
-  }
+ItemRecord* CScene::NewRecordBlock(size_t expected) {
+  const size_t count = std::clamp<size_t>(expected, 1, kRecordBlock);
+  m_recordBlocks.emplace_back(new ItemRecord[count]);
+  m_nextRecord = m_recordBlocks.back().get();
+  m_recordRoom = count;
   return m_nextRecord;
 }
 
-bool CScene::AddItem(ItemRecord* record) {
-  if (!record || record != m_nextRecord || m_recordRoom == 0) {
-    LogMessage("Erreur( CScene \\ AddItem ):Pointeur d'item invalide !\n");
-    return false;
-  }
-  m_records.push_back(record);
-  ++m_nextRecord;
-  --m_recordRoom;
-  return true;
+bool CScene::RefuseItem() {
+  LogMessage("Erreur( CScene \\ AddItem ):Pointeur d'item invalide !\n");
+  return false;
 }
 
 // ---- items ----
@@ -573,16 +566,16 @@ bool CSceneLoader::Create(FileHandle file, std::string& name, CScene*& scene, CD
   if (!LevelFile::Count(file, count, kItemRecordMinBytes, "items")) return false;
   read->ReserveItems(static_cast<size_t>(count));  // bounded by the bytes left
   const CPayloadStore::Scope payloads(read->Payloads());
+  DroppedItemRecord dropped;  // filled only for a record that is dropped
   for (int32_t i = 0; i < count; ++i) {
     if (decor) decor->UpdateSounds();
     ItemRecord* record = read->RecordSlot(static_cast<size_t>(count - i));
     bool resumable = false;
-    DroppedItemRecord dropped;
     if (!CItem::Create(file, record, &resumable, &dropped)) {
       LogMessage("Erreur( CSceneLoader \\ Create ):Erreur lecture item !\n");
       *record = ItemRecord();  // the slot serves the next record
       if (!resumable) return false;
-      read->AddDroppedItem(std::move(dropped));
+      read->AddDroppedItem(std::exchange(dropped, DroppedItemRecord()));
       continue;
     }
     if (!read->AddItem(record)) {

@@ -65,11 +65,19 @@ class CScene : public CScriptedObject {
   // An empty record held by the scene, to be read in place and kept with AddItem; the same one
   // is given again until it is kept. Records come in blocks of up to `expected` records (at
   // most kRecordBlock), so that a scene's records take few allocations.
-  ItemRecord* RecordSlot(size_t expected);
+  ItemRecord* RecordSlot(size_t expected) {
+    return m_recordRoom != 0 ? m_nextRecord : NewRecordBlock(expected);
+  }
   // Where the loaders place the payloads of the scene's records while it is open.
   CPayloadStore& Payloads() { return m_payloads; }
   // Keeps the record last given by RecordSlot; false, logged, for any other.
-  bool AddItem(ItemRecord* record);
+  bool AddItem(ItemRecord* record) {
+    if (!record || record != m_nextRecord || m_recordRoom == 0) return RefuseItem();
+    m_records.push_back(record);
+    ++m_nextRecord;
+    --m_recordRoom;
+    return true;
+  }
   // Room for that many more records, so that adding them does not grow the list step by step.
   void ReserveItems(size_t count) { m_records.reserve(m_records.size() + count); }
   // The item records the level file held that the reading dropped, in file order.
@@ -111,6 +119,8 @@ class CScene : public CScriptedObject {
   size_t GetSpriteMemory() const { return m_spriteMemory; }
 
  protected:
+  ItemRecord* NewRecordBlock(size_t expected);
+  bool RefuseItem();
   void ReleaseItems();
   void DeleteItem(ItemRecord& record);
   void CountMemory();

@@ -17,10 +17,9 @@ bool CViewItem::Loader(FileHandle file, void** payload) {
   *payload = record;
   if (!record) return false;
   CQuaternion& q = record->orientation;
-  return LevelFile::String(file, record, record->name) && LevelFile::Float(file, q.x) &&
-         LevelFile::Float(file, q.y) && LevelFile::Float(file, q.z) &&
-         LevelFile::Float(file, q.w) && LevelFile::Vector(file, record->position) &&
-         LevelFile::Float(file, record->fov);
+  LevelFileReader in(file);
+  return in.String(record, record->name) && in.Float(q.x) && in.Float(q.y) && in.Float(q.z) &&
+         in.Float(q.w) && in.Vector(record->position) && in.Float(record->fov);
 }
 
 CItem* CViewItem::Creator(void* payload, CScene* /*scene*/) {

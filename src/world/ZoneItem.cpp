@@ -30,15 +30,15 @@ bool CZoneItem::Loader(FileHandle file, void** payload) {
   auto* record = CPayloadStore::New<ZoneRecord>();
   *payload = record;
   if (!record) return false;
-  if (!LevelFile::String(file, record, record->name)) return false;
+  LevelFileReader in(file);
+  if (!in.String(record, record->name)) return false;
   for (C3DVector& corner : record->corners)
-    if (!LevelFile::Vector(file, corner)) return false;
-  if (!LevelFile::String(file, record, record->level) ||
-      !LevelFile::String(file, record, record->decor) ||
-      !LevelFile::String(file, record, record->scene) || !LevelFile::Byte(file, record->viewFlag))
+    if (!in.Vector(corner)) return false;
+  if (!in.String(record, record->level) || !in.String(record, record->decor) ||
+      !in.String(record, record->scene) || !in.Byte(record->viewFlag))
     return false;
-  return record->viewFlag == 0 || (LevelFile::String(file, record, record->view) &&
-                                   LevelFile::String(file, record, record->video));
+  return record->viewFlag == 0 ||
+         (in.String(record, record->view) && in.String(record, record->video));
 }
 
 CItem* CZoneItem::Creator(void* payload, CScene* scene) {

@@ -14,6 +14,9 @@ namespace Vorngen {
 
 // The payload of a "CZoneItem" record. Its texts end in a zero byte and lie in its store.
 struct ZoneRecord {
+  // Every member has its initialiser: a payload is made without zeroing its bytes first.
+  ZoneRecord() {}
+
   std::string_view name = "";
   C3DVector corners[4];
   std::string_view level = "";

@@ -91,6 +91,27 @@ TEST_F(ItemEvents, RegistryKeepsTheFirstLoaderOfANameAndComparesExactly) {
   EXPECT_EQ(CItem::FindLoader("czoneitem")->payloadSize, 1);
 }
 
+// Lookups that move among more classes than the ones remembered find each class its own loader,
+// and none of a registry emptied since.
+TEST_F(ItemEvents, LookupsAmongManyClassesFindEachItsOwnLoader) {
+  const char* const names[] = {"CAaaItem", "CBbbItem", "CCccItem", "CDddItem", "CEeeItem",
+                               "CFffItemLonger", "Abc"};
+  for (int i = 0; i < 7; ++i)
+    ASSERT_TRUE(CItem::AddLoader(names[i], nullptr, nullptr, nullptr, 100 + i));
+  for (int i : {0, 0, 1, 0, 1, 2, 3, 4, 5, 6, 0, 6, 5, 1, 1, 4, 2, 3, 0}) {
+    const ItemLoader* found = CItem::FindLoader(names[i]);
+    ASSERT_NE(found, nullptr) << names[i];
+    EXPECT_EQ(found->payloadSize, 100 + i) << names[i];
+  }
+  EXPECT_EQ(CItem::FindLoader("CAaaItemX"), nullptr);
+  EXPECT_EQ(CItem::FindLoader("CAaaIte"), nullptr);
+  CItem::ClearLoaders();
+  EXPECT_EQ(CItem::FindLoader(names[0]), nullptr);
+  ASSERT_TRUE(CItem::AddLoader(names[0], nullptr, nullptr, nullptr, 7));
+  EXPECT_EQ(CItem::FindLoader(names[0])->payloadSize, 7);
+  EXPECT_EQ(CItem::FindLoader(names[1]), nullptr);
+}
+
 TEST_F(ItemEvents, DestroyerNamesAMissingClassOrFreeCallback) {
   LogCapture log;
   CItem::Destroyer("Nothing", nullptr, nullptr);

@@ -295,6 +295,55 @@ TEST_F(LevelFile, StoredStringsReadAsStringsOnEveryCut) {
   }
 }
 
+// A string read as a view has the result, text and position of a string read, on every cut,
+// from the image (the view into its bytes) or the file manager (the view of the scratch string).
+TEST_F(LevelFile, StringViewsReadAsStringsOnEveryCut) {
+  using Fields = Vorngen::LevelFile;
+  auto string = [](std::string& out, int32_t length, const std::string& text) {
+    out.append(reinterpret_cast<const char*>(&length), 4);
+    out += text;
+  };
+  std::string bytes;
+  string(bytes, 9, "CZoneItem");
+  string(bytes, 0, "");
+  string(bytes, -1, "");
+  string(bytes, 1, "x");
+  string(bytes, 5000, std::string(5000, 'L'));
+  string(bytes, 9000, "cut");  // a long string past the end
+  string(bytes, 20, "short");  // a short one: read to the end
+  auto trace = [](FileHandle h, bool view) {
+    std::string out;
+    for (int k = 0; k < 7; ++k) {
+      std::string scratch;
+      std::string_view text;
+      const bool ok = view ? Fields::StringView(h, scratch, text) : Fields::String(h, scratch);
+      const std::string got = !ok ? "unset" : view ? std::string(text) : scratch;
+      out += (ok ? "+" : "-") + got.substr(0, 16) + std::to_string(got.size()) + "@" +
+             std::to_string(Fields::Tell(h)) + " ";
+    }
+    return out;
+  };
+  CFileManager& manager = core->GetFileManager();
+  for (size_t n = 0; n <= bytes.size(); n += n > 60 && n + 60 < bytes.size() ? 97 : 1) {
+    ASSERT_TRUE(files.Add("lvl\\cut.lvl", bytes.substr(0, n)));
+    for (bool imaged : {false, true}) {
+      FileHandle plain = 0, read = 0;
+      ASSERT_TRUE(manager.Open(plain, "lvl\\cut.lvl", "rb"));
+      ASSERT_TRUE(manager.Open(read, "lvl\\cut.lvl", "rb"));
+      const std::string expected = trace(plain, false);
+      std::string got;
+      {
+        std::optional<LevelFileImage> image;
+        if (imaged) image.emplace(read);
+        got = trace(read, true);
+      }
+      EXPECT_EQ(got, expected) << "cut at " << n << (imaged ? ", image" : "");
+      manager.Close(plain);
+      manager.Close(read);
+    }
+  }
+}
+
 TEST_F(LevelFile, CountsBeyondTheBytesLeftFailAtOnce) {
   LevelContent decors = LevelOf({SceneWith({})});
   decors.decorCount = 100000000;
