@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/CpuInfo.h"
 #include "video/MovieFrameDecoder.h"
@@ -275,16 +276,26 @@ constexpr int NibbleValue(int n) { return n < 8 ? n + 1 : n - 16; }
 struct CodeShape {
   int8_t limit;       // the last position the code is read at by table: its values stay below
                       // 64 (65 for a run of zeros, which then leaves the position at 70 at most)
+  int8_t endAt;       // the position from which the code ends the component (-2: none)
   uint8_t zeros;      // positions skipped before the first value
   uint8_t count;      // values written
+  uint8_t advance;    // positions moved in all
   uint8_t shift;      // bits read, the code's own nibble included
+  uint8_t valueShift; // bits before the nibble of the code that gives the values
   int32_t thirdKept;  // all ones when the fourth nibble gives a third value
 };
 constexpr CodeShape Shape(int zeros, int count, int nibbles, bool third = false) {
-  return {static_cast<int8_t>(count ? 64 - zeros - count : 65), static_cast<uint8_t>(zeros),
-          static_cast<uint8_t>(count), static_cast<uint8_t>(4 * nibbles), third ? -1 : 0};
+  const int8_t limit = static_cast<int8_t>(count ? 64 - zeros - count : 65);
+  return {limit,
+          limit,
+          static_cast<uint8_t>(zeros),
+          static_cast<uint8_t>(count),
+          static_cast<uint8_t>(zeros + count),
+          static_cast<uint8_t>(4 * nibbles),
+          0,
+          third ? -1 : 0};
 }
-constexpr CodeShape kByNibble = {-1, 0, 0, 4, 0};
+constexpr CodeShape kByNibble = {-1, -1, 0, 0, 0, 4, 0, 0};
 constexpr CodeShape kShapes[16] = {
     kByNibble,             // 0: the component's end
     Shape(5, 0, 1),        // 1: five zeros
@@ -303,6 +314,42 @@ constexpr CodeShape kShapes[16] = {
     Shape(1, 0, 1),        // 14: one zero
     Shape(0, 1, 3),        // 15: an explicit value
 };
+
+// Two codes read as one by their first two nibbles where the first is a run of zeros (1, 14)
+// followed by a table code, or a +1 or -1 code (2 to 7) followed by a run of zeros; any other
+// pair is its first code alone. A pair is read only where reading its two codes one by one
+// would read both by table without ending the component after the first, so that it acts as
+// they do: its limit is the lower of the two codes' (the second's less the first's advance).
+constexpr auto kPairShapes = [] {
+  std::array<CodeShape, 256> t{};
+  auto zeroRun = [](int code) { return code == 1 || code == 14; };
+  for (int i = 0; i < 256; ++i) {
+    const int a = i & 15, b = i >> 4;
+    const CodeShape &first = kShapes[a], &second = kShapes[b];
+    CodeShape& pair = t[static_cast<size_t>(i)];
+    pair = first;
+    if (zeroRun(a) && second.limit >= 0) {
+      // The first code's own limit (65) and its end at 65 stay out of reach: the second's
+      // limit less one zero at least is 64 at most.
+      pair.limit = static_cast<int8_t>(second.limit - first.advance);
+      pair.endAt = pair.limit;
+      pair.zeros = static_cast<uint8_t>(first.advance + second.zeros);
+      pair.count = second.count;
+      pair.thirdKept = second.thirdKept;
+      pair.valueShift = 4;
+    } else if (a >= 2 && a <= 7 && zeroRun(b)) {
+      // Read below the first code's limit, so that the component does not end after it; the
+      // run of zeros then starts at 63 at most, below its own end at 65.
+      pair.limit = static_cast<int8_t>(first.limit - 1);
+      pair.endAt = -2;
+    } else {
+      continue;
+    }
+    pair.advance = static_cast<uint8_t>(first.advance + second.advance);
+    pair.shift = static_cast<uint8_t>(first.shift + second.shift);
+  }
+  return t;
+}();
 
 // The first two values of a table code by its first three nibbles (code, then the next two).
 struct ValuePair {
@@ -336,6 +383,18 @@ constexpr auto kThirdValues = [] {
   return t;
 }();
 
+// The mask bits of count positions from each start, for every position a table code starts at.
+constexpr int kRunStarts = 73;
+constexpr auto kRunMasks = [] {
+  std::array<std::array<uint16_t, 4>, kRunStarts> t{};
+  for (int p = 0; p < kRunStarts; ++p)
+    for (int n = 1; n < 4; ++n)
+      t[static_cast<size_t>(p)][static_cast<size_t>(n)] =
+          static_cast<uint16_t>(t[static_cast<size_t>(p)][static_cast<size_t>(n - 1)] |
+                                (p + n - 1 < 64 ? kMaskBits[static_cast<size_t>(p + n - 1)] : 0));
+  return t;
+}();
+
 }  // namespace
 
 // One component block: an explicit value at position 0, then codes until a code 0 or a value
@@ -348,18 +407,9 @@ void MovieFrameDecoder::SetSlots() {
 }
 
 bool MovieFrameDecoder::ReadComponent(Component& component, uint16_t& mask) {
+  static_assert(kRunStarts == kSlotCount);
   int32_t* const block = component.coefficients;
   const Slot* const slots = component.slots;
-  // The mask bits of count positions from each start.
-  static constexpr auto kRunMasks = [] {
-    std::array<std::array<uint16_t, 4>, kSlotCount> t{};
-    for (int p = 0; p < kSlotCount; ++p)
-      for (int n = 1; n < 4; ++n)
-        t[static_cast<size_t>(p)][static_cast<size_t>(n)] =
-            static_cast<uint16_t>(t[static_cast<size_t>(p)][static_cast<size_t>(n - 1)] |
-                                  (p + n - 1 < 64 ? kMaskBits[static_cast<size_t>(p + n - 1)] : 0));
-    return t;
-  }();
   const uint8_t* const payload = m_payload;
   const uint64_t end = m_nibbleEnd;
   uint64_t at = m_nibblePos;
@@ -395,6 +445,43 @@ bool MovieFrameDecoder::ReadComponent(Component& component, uint16_t& mask) {
     mask = static_cast<uint16_t>(bits);
   };
 
+  // Table codes: their positions all below 64 (or none written), the nibbles within the stream.
+  // Each code's window is the previous window shifted past that code, so the next code's
+  // nibble is known without waiting for a load; the load at the new position feeds the code
+  // after it. True when the component ends; false for a code read one nibble at a time, or at
+  // the stream's last windows (from lastWindow on when reading pairs, past it otherwise).
+  auto readByTable = [&](auto pairs, uint64_t lastWindow) -> bool {
+    constexpr bool kPairs = decltype(pairs)::value;
+    if (kPairs ? at >= lastWindow : at > lastWindow) return false;
+    uint64_t ahead = Window(payload, at), window = ahead;
+    while (true) {
+      const CodeShape* shape = kPairs ? &kPairShapes[window & 0xFF] : &kShapes[window & 15];
+      if (pos > shape->limit) {
+        if (kPairs) shape = &kShapes[window & 15];
+        if (!kPairs || pos > shape->limit) {
+          if ((window & 15) != 0) return false;
+          ++at;
+          return true;
+        }
+      }
+      const int first = pos + shape->zeros;
+      const uint64_t values = window >> shape->valueShift;
+      const ValuePair pair = kValuePairs[values & 0xFFF];
+      const int32_t third = kThirdValues[(values >> 12) & 15] & shape->thirdKept;
+      const Slot* const at0 = slots + first;
+      block[at0[0].place] = pair.first * at0[0].quant;
+      block[at0[1].place] = pair.second * at0[1].quant;
+      block[at0[2].place] = third * at0[2].quant;
+      bits |= kRunMasks[static_cast<size_t>(first)][shape->count];
+      window = ahead >> shape->shift;
+      at += shape->shift >> 2;
+      if (pos == shape->endAt) return true;
+      pos += shape->advance;
+      if (kPairs ? at >= lastWindow : at > lastWindow) return false;
+      ahead = Window(payload, at);
+    }
+  };
+
   if (at + 16 <= end) {
     const uint64_t window = Window(payload, at);
     block[slots[0].place] =
@@ -412,33 +499,11 @@ bool MovieFrameDecoder::ReadComponent(Component& component, uint16_t& mask) {
     // after it.
     if (at + 16 <= end) {
       const uint64_t lastWindow = end - 16;
-      uint64_t ahead = Window(payload, at), window = ahead;
-      while (true) {
-        const unsigned code = window & 15;
-        const CodeShape& shape = kShapes[code];
-        if (pos > shape.limit) {
-          if (code != 0) break;
-          ++at;
-          finish();
-          return true;
-        }
-        const int first = pos + shape.zeros;
-        const ValuePair pair = kValuePairs[window & 0xFFF];
-        const int32_t third = kThirdValues[(window >> 12) & 15] & shape.thirdKept;
-        const Slot* const at0 = slots + first;
-        block[at0[0].place] = pair.first * at0[0].quant;
-        block[at0[1].place] = pair.second * at0[1].quant;
-        block[at0[2].place] = third * at0[2].quant;
-        bits |= kRunMasks[static_cast<size_t>(first)][shape.count];
-        window = ahead >> shape.shift;
-        at += shape.shift >> 2;
-        if (pos == shape.limit) {
-          finish();
-          return true;
-        }
-        pos = first + shape.count;
-        if (at > lastWindow) break;
-        ahead = Window(payload, at);
+      // Pairs while the second code's own window is within the stream too (at below
+      // lastWindow), then single codes up to lastWindow.
+      if (readByTable(std::true_type{}, lastWindow) || readByTable(std::false_type{}, lastWindow)) {
+        finish();
+        return true;
       }
     }
     const int code = nibble();
