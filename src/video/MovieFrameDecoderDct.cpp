@@ -274,15 +274,15 @@ constexpr int NibbleValue(int n) { return n < 8 ? n + 1 : n - 16; }
 // after a run of zeros, from the code nibble and the three after it. Codes 0, 8 and 9 are read
 // one nibble at a time.
 struct CodeShape {
-  int8_t limit;       // the last position the code is read at by table: its values stay below
-                      // 64 (65 for a run of zeros, which then leaves the position at 70 at most)
-  int8_t endAt;       // the position from which the code ends the component (-2: none)
-  uint8_t zeros;      // positions skipped before the first value
-  uint8_t count;      // values written
-  uint8_t advance;    // positions moved in all
-  uint8_t shift;      // bits read, the code's own nibble included
-  uint8_t valueShift; // bits before the nibble of the code that gives the values
-  uint8_t nibbles;    // nibbles read: shift / 4
+  int8_t limit;        // the last position the code is read at by table: its values stay below
+                       // 64 (65 for a run of zeros, which then leaves the position at 70 at most)
+  int8_t endAt;        // the position from which the code ends the component (-2: none)
+  uint8_t zeros;       // positions skipped before the first value
+  uint8_t count;       // values written
+  uint8_t advance;     // positions moved in all
+  uint8_t shift;       // bits read, the code's own nibble included
+  uint8_t valueShift;  // bits before the nibble of the code that gives the values
+  uint8_t nibbles;     // nibbles read: shift / 4
 };
 static_assert(sizeof(CodeShape) == 8);
 constexpr CodeShape Shape(int zeros, int count, int nibbles) {
@@ -298,22 +298,22 @@ constexpr CodeShape Shape(int zeros, int count, int nibbles) {
 }
 constexpr CodeShape kByNibble = {-1, -1, 0, 0, 0, 4, 0, 1};
 constexpr CodeShape kShapes[16] = {
-    kByNibble,             // 0: the component's end
-    Shape(5, 0, 1),        // 1: five zeros
-    Shape(1, 1, 1),        // 2, 3: a zero, then +1 or -1
-    Shape(1, 1, 1),        //
-    Shape(2, 1, 1),        // 4, 5: two zeros, then +1 or -1
-    Shape(2, 1, 1),        //
-    Shape(3, 1, 1),        // 6, 7: three zeros, then +1 or -1
-    Shape(3, 1, 1),        //
-    kByNibble,             // 8: runs of small values
-    kByNibble,             // 9: runs of nibble values
-    Shape(0, 2, 2),        // 10: two small values from one nibble
-    Shape(0, 1, 2),        // 11 to 13: one, two or three nibble values
-    Shape(0, 2, 3),        //
-    Shape(0, 3, 4),        //
-    Shape(1, 0, 1),        // 14: one zero
-    Shape(0, 1, 3),        // 15: an explicit value
+    kByNibble,       // 0: the component's end
+    Shape(5, 0, 1),  // 1: five zeros
+    Shape(1, 1, 1),  // 2, 3: a zero, then +1 or -1
+    Shape(1, 1, 1),  //
+    Shape(2, 1, 1),  // 4, 5: two zeros, then +1 or -1
+    Shape(2, 1, 1),  //
+    Shape(3, 1, 1),  // 6, 7: three zeros, then +1 or -1
+    Shape(3, 1, 1),  //
+    kByNibble,       // 8: runs of small values
+    kByNibble,       // 9: runs of nibble values
+    Shape(0, 2, 2),  // 10: two small values from one nibble
+    Shape(0, 1, 2),  // 11 to 13: one, two or three nibble values
+    Shape(0, 2, 3),  //
+    Shape(0, 3, 4),  //
+    Shape(1, 0, 1),  // 14: one zero
+    Shape(0, 1, 3),  // 15: an explicit value
 };
 
 // Two codes read as one by their first two nibbles: a run of zeros (1, 14) followed by a table
@@ -454,8 +454,9 @@ bool MovieFrameDecoder::ReadComponent(Component& component, uint16_t& mask) {
   // A step reads five nibbles at most and a load gives fifteen at least, so that a load serves
   // the two steps after the one it starts at: each code's window is the one before shifted past
   // that code (`next` is the window loaded a step before, shifted likewise), and a load at the
-  // new position waits for no step until two steps later. True when the component ends; false for a code read one nibble at a time, or at
-  // the stream's last windows (from lastWindow on when reading pairs, past it otherwise).
+  // new position waits for no step until two steps later. True when the component ends; false
+  // for a code read one nibble at a time, or at the stream's last windows (from lastWindow on
+  // when reading pairs, past it otherwise).
   auto readByTable = [&](auto pairs, uint64_t lastWindow) -> bool {
     constexpr bool kPairs = decltype(pairs)::value;
     if (kPairs ? at >= lastWindow : at > lastWindow) return false;
@@ -502,14 +503,11 @@ bool MovieFrameDecoder::ReadComponent(Component& component, uint16_t& mask) {
     explicitValue();
   }
   while (!failure) {
-    // Table codes: their positions all below 64 (or none written), the nibbles within the stream.
-    // Each code's window is the previous window shifted past that code, so the next code's
-    // nibble is known without waiting for a load; the load at the new position feeds the code
-    // after it.
     if (at + 16 <= end) {
       const uint64_t lastWindow = end - 16;
       // Pairs while the second code's own window is within the stream too (at below
-      // lastWindow), then single codes up to lastWindow.
+      // lastWindow), then single codes up to lastWindow: each code is read by table exactly
+      // where it would be read alone.
       if (readByTable(std::true_type{}, lastWindow) || readByTable(std::false_type{}, lastWindow)) {
         finish();
         return true;

@@ -427,10 +427,12 @@ TEST(MovieFrameDecoderDct, CodePairsDecodeAsTheirCodes) {
     std::vector<int> a, b;
   } same[] = {
       // a zero, 5 at 2; five zeros, 2 3 4 at 8 to 10; two zeros, 6 7 at 13 and 14
-      {"runs of zeros, then values", {14, 11, 4, 1, 13, 1, 2, 3, 14, 14, 12, 5, 6, 0},
+      {"runs of zeros, then values",
+       {14, 11, 4, 1, 13, 1, 2, 3, 14, 14, 12, 5, 6, 0},
        {9, 0, 4, 14, 9, 14, 1, 2, 3, 9, 5, 5, 6, 0}},
       // +1 at 2; -1 at 5; +1 at 13, -7 at 14; -1 at 17, 2 3 at 18 and 19
-      {"+1 and -1, then zeros or values", {2, 14, 3, 1, 4, 11, 9, 5, 12, 1, 2, 0},
+      {"+1 and -1, then zeros or values",
+       {2, 14, 3, 1, 4, 11, 9, 5, 12, 1, 2, 0},
        {9, 0, 0, 9, 4, 15, 14, 14, 14, 9, 13, 0, 9, 9, 6, 15, 1, 2, 0}},
       // 5 at 1, then zeros, +1 at 61, and 2 and 3 at 62 and 63: the component ends there
       {"a pair's second code ends the component", runOf({11, 4}, 11, {14, 14, 14, 2, 12, 1, 2}),
