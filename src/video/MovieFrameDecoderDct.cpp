@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/CpuInfo.h"
 #include "video/MovieFrameDecoder.h"
@@ -273,36 +274,82 @@ constexpr int NibbleValue(int n) { return n < 8 ? n + 1 : n - 16; }
 // after a run of zeros, from the code nibble and the three after it. Codes 0, 8 and 9 are read
 // one nibble at a time.
 struct CodeShape {
-  int8_t limit;       // the last position the code is read at by table: its values stay below
-                      // 64 (65 for a run of zeros, which then leaves the position at 70 at most)
-  uint8_t zeros;      // positions skipped before the first value
-  uint8_t count;      // values written
-  uint8_t shift;      // bits read, the code's own nibble included
-  int32_t thirdKept;  // all ones when the fourth nibble gives a third value
+  int8_t limit;        // the last position the code is read at by table: its values stay below
+                       // 64 (65 for a run of zeros, which then leaves the position at 70 at most)
+  int8_t endAt;        // the position from which the code ends the component (-2: none)
+  uint8_t zeros;       // positions skipped before the first value
+  uint8_t count;       // values written
+  uint8_t advance;     // positions moved in all
+  uint8_t shift;       // bits read, the code's own nibble included
+  uint8_t valueShift;  // bits before the nibble of the code that gives the values
+  uint8_t nibbles;     // nibbles read: shift / 4
 };
-constexpr CodeShape Shape(int zeros, int count, int nibbles, bool third = false) {
-  return {static_cast<int8_t>(count ? 64 - zeros - count : 65), static_cast<uint8_t>(zeros),
-          static_cast<uint8_t>(count), static_cast<uint8_t>(4 * nibbles), third ? -1 : 0};
+static_assert(sizeof(CodeShape) == 8);
+constexpr CodeShape Shape(int zeros, int count, int nibbles) {
+  const int8_t limit = static_cast<int8_t>(count ? 64 - zeros - count : 65);
+  return {limit,
+          limit,
+          static_cast<uint8_t>(zeros),
+          static_cast<uint8_t>(count),
+          static_cast<uint8_t>(zeros + count),
+          static_cast<uint8_t>(4 * nibbles),
+          0,
+          static_cast<uint8_t>(nibbles)};
 }
-constexpr CodeShape kByNibble = {-1, 0, 0, 4, 0};
+constexpr CodeShape kByNibble = {-1, -1, 0, 0, 0, 4, 0, 1};
 constexpr CodeShape kShapes[16] = {
-    kByNibble,             // 0: the component's end
-    Shape(5, 0, 1),        // 1: five zeros
-    Shape(1, 1, 1),        // 2, 3: a zero, then +1 or -1
-    Shape(1, 1, 1),        //
-    Shape(2, 1, 1),        // 4, 5: two zeros, then +1 or -1
-    Shape(2, 1, 1),        //
-    Shape(3, 1, 1),        // 6, 7: three zeros, then +1 or -1
-    Shape(3, 1, 1),        //
-    kByNibble,             // 8: runs of small values
-    kByNibble,             // 9: runs of nibble values
-    Shape(0, 2, 2),        // 10: two small values from one nibble
-    Shape(0, 1, 2),        // 11 to 13: one, two or three nibble values
-    Shape(0, 2, 3),        //
-    Shape(0, 3, 4, true),  //
-    Shape(1, 0, 1),        // 14: one zero
-    Shape(0, 1, 3),        // 15: an explicit value
+    kByNibble,       // 0: the component's end
+    Shape(5, 0, 1),  // 1: five zeros
+    Shape(1, 1, 1),  // 2, 3: a zero, then +1 or -1
+    Shape(1, 1, 1),  //
+    Shape(2, 1, 1),  // 4, 5: two zeros, then +1 or -1
+    Shape(2, 1, 1),  //
+    Shape(3, 1, 1),  // 6, 7: three zeros, then +1 or -1
+    Shape(3, 1, 1),  //
+    kByNibble,       // 8: runs of small values
+    kByNibble,       // 9: runs of nibble values
+    Shape(0, 2, 2),  // 10: two small values from one nibble
+    Shape(0, 1, 2),  // 11 to 13: one, two or three nibble values
+    Shape(0, 2, 3),  //
+    Shape(0, 3, 4),  //
+    Shape(1, 0, 1),  // 14: one zero
+    Shape(0, 1, 3),  // 15: an explicit value
 };
+
+// Two codes read as one by their first two nibbles: a run of zeros (1, 14) followed by a table
+// code, or a +1 or -1 code (2 to 7) followed by a run of zeros or by one or two nibble values
+// (11, 12); any other pair is its first code alone. A pair is read only where reading its two
+// codes one by one would read both by table without ending the component after the first, so
+// that it acts as they do: its limit is the lower of the first's less one and the second's
+// less the first's advance, and it ends the component where the second would.
+constexpr auto kPairShapes = [] {
+  std::array<CodeShape, 256> t{};
+  auto zeroRun = [](int code) { return code == 1 || code == 14; };
+  for (int i = 0; i < 256; ++i) {
+    const int a = i & 15, b = i >> 4;
+    const CodeShape &first = kShapes[a], &second = kShapes[b];
+    CodeShape& pair = t[static_cast<size_t>(i)];
+    pair = first;
+    const bool valueFirst = a >= 2 && a <= 7;
+    if (!(zeroRun(a) && second.limit >= 0) && !(valueFirst && (zeroRun(b) || b == 11 || b == 12)))
+      continue;
+    pair.limit = static_cast<int8_t>(std::min(first.limit - 1, second.limit - first.advance));
+    pair.endAt = static_cast<int8_t>(second.endAt - first.advance);
+    if (valueFirst) {
+      // The values run on from the first code's into the second's: its nibble values follow
+      // the first value in kValuePairs and kThirdValues.
+      pair.count = static_cast<uint8_t>(first.count + second.count);
+    } else {
+      pair.zeros = static_cast<uint8_t>(first.advance + second.zeros);
+      pair.count = second.count;
+      pair.valueShift = 4;
+    }
+    pair.advance = static_cast<uint8_t>(first.advance + second.advance);
+    pair.shift = static_cast<uint8_t>(first.shift + second.shift);
+    pair.nibbles = static_cast<uint8_t>(first.nibbles + second.nibbles);
+  }
+  return t;
+}();
 
 // The first two values of a table code by its first three nibbles (code, then the next two).
 struct ValuePair {
@@ -314,6 +361,10 @@ constexpr auto kValuePairs = [] {
     const int code = i & 15, a = (i >> 4) & 15, b = i >> 8;
     ValuePair& v = t[static_cast<size_t>(i)];
     if (code >= 2 && code <= 7) v.first = code & 1 ? -1 : 1;
+    // The first nibble value of a code 11 or 12 after a +1 or -1: a pair of the two reads it
+    // as its second value, and where the +1 or -1 is read alone, the code after it writes the
+    // same value at the same position (or the write lands on the spare slot past the block).
+    if (code >= 2 && code <= 7 && (a == 11 || a == 12)) v.second = int8_t(NibbleValue(b));
     if (code == 10) v = {int8_t(SmallValue(a >> 2)), int8_t(SmallValue(a & 3))};
     if (code >= 11 && code <= 13) v.first = int8_t(NibbleValue(a));
     if (code >= 12 && code <= 13) v.second = int8_t(NibbleValue(b));
@@ -330,9 +381,22 @@ inline uint64_t Window(const uint8_t* payload, uint64_t at) {
   return w >> ((at & 1) * 4);
 }
 
+// The third value by the count of values and the fourth nibble: none but for three values.
 constexpr auto kThirdValues = [] {
-  std::array<int32_t, 16> t{};
-  for (int n = 0; n < 16; ++n) t[static_cast<size_t>(n)] = NibbleValue(n);
+  std::array<int32_t, 64> t{};
+  for (int n = 0; n < 16; ++n) t[static_cast<size_t>(48 + n)] = NibbleValue(n);
+  return t;
+}();
+
+// The mask bits of count positions from each start, for every position a table code starts at.
+constexpr int kRunStarts = 73;
+constexpr auto kRunMasks = [] {
+  std::array<std::array<uint16_t, 4>, kRunStarts> t{};
+  for (int p = 0; p < kRunStarts; ++p)
+    for (int n = 1; n < 4; ++n)
+      t[static_cast<size_t>(p)][static_cast<size_t>(n)] =
+          static_cast<uint16_t>(t[static_cast<size_t>(p)][static_cast<size_t>(n - 1)] |
+                                (p + n - 1 < 64 ? kMaskBits[static_cast<size_t>(p + n - 1)] : 0));
   return t;
 }();
 
@@ -348,18 +412,9 @@ void MovieFrameDecoder::SetSlots() {
 }
 
 bool MovieFrameDecoder::ReadComponent(Component& component, uint16_t& mask) {
+  static_assert(kRunStarts == kSlotCount);
   int32_t* const block = component.coefficients;
   const Slot* const slots = component.slots;
-  // The mask bits of count positions from each start.
-  static constexpr auto kRunMasks = [] {
-    std::array<std::array<uint16_t, 4>, kSlotCount> t{};
-    for (int p = 0; p < kSlotCount; ++p)
-      for (int n = 1; n < 4; ++n)
-        t[static_cast<size_t>(p)][static_cast<size_t>(n)] =
-            static_cast<uint16_t>(t[static_cast<size_t>(p)][static_cast<size_t>(n - 1)] |
-                                  (p + n - 1 < 64 ? kMaskBits[static_cast<size_t>(p + n - 1)] : 0));
-    return t;
-  }();
   const uint8_t* const payload = m_payload;
   const uint64_t end = m_nibbleEnd;
   uint64_t at = m_nibblePos;
@@ -395,6 +450,48 @@ bool MovieFrameDecoder::ReadComponent(Component& component, uint16_t& mask) {
     mask = static_cast<uint16_t>(bits);
   };
 
+  // Table codes: their positions all below 64 (or none written), the nibbles within the stream.
+  // A step reads five nibbles at most and a load gives fifteen at least, so that a load serves
+  // the two steps after the one it starts at: each code's window is the one before shifted past
+  // that code (`next` is the window loaded a step before, shifted likewise), and a load at the
+  // new position waits for no step until two steps later. True when the component ends; false
+  // for a code read one nibble at a time, or at the stream's last windows (from lastWindow on
+  // when reading pairs, past it otherwise).
+  auto readByTable = [&](auto pairs, uint64_t lastWindow) -> bool {
+    constexpr bool kPairs = decltype(pairs)::value;
+    if (kPairs ? at >= lastWindow : at > lastWindow) return false;
+    uint64_t ahead = Window(payload, at), next = ahead, window = ahead;
+    while (true) {
+      const CodeShape* shape = kPairs ? &kPairShapes[window & 0xFF] : &kShapes[window & 15];
+      if (pos > shape->limit) {
+        if (kPairs) shape = &kShapes[window & 15];
+        if (!kPairs || pos > shape->limit) {
+          if ((window & 15) != 0) return false;
+          ++at;
+          return true;
+        }
+      }
+      const int first = pos + shape->zeros;
+      const uint64_t values = window >> shape->valueShift;
+      const ValuePair pair = kValuePairs[values & 0xFFF];
+      const int32_t third = kThirdValues[shape->count * 16u + ((values >> 12) & 15)];
+      // Both from the component's address, which spares a register.
+      const Slot* const at0 = component.slots + first;
+      int32_t* const out = component.coefficients;
+      out[at0[0].place] = pair.first * at0[0].quant;
+      out[at0[1].place] = pair.second * at0[1].quant;
+      out[at0[2].place] = third * at0[2].quant;
+      bits |= kRunMasks[static_cast<size_t>(first)][shape->count];
+      window = next >> shape->shift;
+      next = ahead >> shape->shift;
+      at += shape->nibbles;
+      if (pos == shape->endAt) return true;
+      pos += shape->advance;
+      if (kPairs ? at >= lastWindow : at > lastWindow) return false;
+      ahead = Window(payload, at);
+    }
+  };
+
   if (at + 16 <= end) {
     const uint64_t window = Window(payload, at);
     block[slots[0].place] =
@@ -406,39 +503,14 @@ bool MovieFrameDecoder::ReadComponent(Component& component, uint16_t& mask) {
     explicitValue();
   }
   while (!failure) {
-    // Table codes: their positions all below 64 (or none written), the nibbles within the stream.
-    // Each code's window is the previous window shifted past that code, so the next code's
-    // nibble is known without waiting for a load; the load at the new position feeds the code
-    // after it.
     if (at + 16 <= end) {
       const uint64_t lastWindow = end - 16;
-      uint64_t ahead = Window(payload, at), window = ahead;
-      while (true) {
-        const unsigned code = window & 15;
-        const CodeShape& shape = kShapes[code];
-        if (pos > shape.limit) {
-          if (code != 0) break;
-          ++at;
-          finish();
-          return true;
-        }
-        const int first = pos + shape.zeros;
-        const ValuePair pair = kValuePairs[window & 0xFFF];
-        const int32_t third = kThirdValues[(window >> 12) & 15] & shape.thirdKept;
-        const Slot* const at0 = slots + first;
-        block[at0[0].place] = pair.first * at0[0].quant;
-        block[at0[1].place] = pair.second * at0[1].quant;
-        block[at0[2].place] = third * at0[2].quant;
-        bits |= kRunMasks[static_cast<size_t>(first)][shape.count];
-        window = ahead >> shape.shift;
-        at += shape.shift >> 2;
-        if (pos == shape.limit) {
-          finish();
-          return true;
-        }
-        pos = first + shape.count;
-        if (at > lastWindow) break;
-        ahead = Window(payload, at);
+      // Pairs while the second code's own window is within the stream too (at below
+      // lastWindow), then single codes up to lastWindow: each code is read by table exactly
+      // where it would be read alone.
+      if (readByTable(std::true_type{}, lastWindow) || readByTable(std::false_type{}, lastWindow)) {
+        finish();
+        return true;
       }
     }
     const int code = nibble();

@@ -397,6 +397,70 @@ TEST(MovieFrameDecoderDct, CoefficientCodes) {
   }
 }
 
+// Two codes in a row that may be read in one step (a run of zeros and any code after it; a +1
+// or -1 and a run of zeros or of nibble values after it) decode as the same coefficients in
+// codes that never pair up (code 9), wherever the stream's end falls after them: where the
+// second code ends the component, and where the first does while the next component's first
+// nibble (the high nibble of its explicit value) looks like a code that would pair with it.
+TEST(MovieFrameDecoderDct, CodePairsDecodeAsTheirCodes) {
+  auto frame = [](const std::vector<int>& y, int cbStart, int padding) {
+    IxStreamWriter w;
+    w.Bits(0b110, 3);
+    for (int n : y) w.Nibble(n);
+    int cb[64] = {static_cast<int8_t>(cbStart)};
+    w.Component(cb);
+    videotest::DcOnly(w, -5);
+    for (int k = 0; k < padding; ++k) w.Nibble(k);
+    return w.Finish(-60);
+  };
+  // `before`, `count` codes 1 (five zeros each), then `after`
+  auto runOf = [](std::vector<int> before, int count, std::vector<int> after) {
+    before.insert(before.end(), static_cast<size_t>(count), 1);
+    before.insert(before.end(), after.begin(), after.end());
+    return before;
+  };
+  // After the explicit value 10 at position 0 (nibbles 0, 10). Codes read in pairs pair up from
+  // the first code of a step on: where a code is to be read alone or with a given neighbour,
+  // the runs of zeros before it are of an even count of codes, after a value code.
+  const struct {
+    const char* name;
+    std::vector<int> a, b;
+  } same[] = {
+      // a zero, 5 at 2; five zeros, 2 3 4 at 8 to 10; two zeros, 6 7 at 13 and 14
+      {"runs of zeros, then values",
+       {14, 11, 4, 1, 13, 1, 2, 3, 14, 14, 12, 5, 6, 0},
+       {9, 0, 4, 14, 9, 14, 1, 2, 3, 9, 5, 5, 6, 0}},
+      // +1 at 2; -1 at 5; +1 at 13, -7 at 14; -1 at 17, 2 3 at 18 and 19
+      {"+1 and -1, then zeros or values",
+       {2, 14, 3, 1, 4, 11, 9, 5, 12, 1, 2, 0},
+       {9, 0, 0, 9, 4, 15, 14, 14, 14, 9, 13, 0, 9, 9, 6, 15, 1, 2, 0}},
+      // 5 at 1, then zeros, +1 at 61, and 2 and 3 at 62 and 63: the component ends there
+      {"a pair's second code ends the component", runOf({11, 4}, 11, {14, 14, 14, 2, 12, 1, 2}),
+       runOf({11, 4}, 11, {14, 14, 14, 9, 2, 0, 1, 2})},
+      // zeros, then +1 at 63
+      {"a pair's second code ends the component, after zeros", runOf({}, 12, {14, 2}),
+       runOf({}, 12, {9, 4, 0})},
+      {"a code ends the component, read alone", runOf({11, 4}, 12, {2}),
+       runOf({11, 4}, 11, {14, 14, 14, 14, 9, 4, 0})},
+  };
+  for (auto c : same) {
+    for (auto* codes : {&c.a, &c.b}) codes->insert(codes->begin(), {0, 10});
+    // high nibbles 1, 11, 12 and 14
+    for (int cbStart : {0x1C, 0xB5, 0xC3, 0xE9}) {
+      const auto expected = Decode(32, 8, 8, frame(c.b, cbStart, 0), nullptr);
+      ASSERT_TRUE(expected.ok) << c.name;
+      EXPECT_NE(expected.bytes, Decode(32, 8, 8, frame({0, 10, 0}, cbStart, 0), nullptr).bytes)
+          << c.name;
+      for (int padding = 0; padding <= 20; ++padding) {
+        const auto got = Decode(32, 8, 8, frame(c.a, cbStart, padding), nullptr);
+        ASSERT_TRUE(got.ok) << c.name << ", Cb " << cbStart << ", padding " << padding;
+        EXPECT_EQ(got.bytes, expected.bytes)
+            << c.name << ", Cb " << cbStart << ", padding " << padding;
+      }
+    }
+  }
+}
+
 // Blocks of more than 512 nibbles, in a frame of more than 16384, are read straight from the
 // stream: coded with explicit values only, they decode as the same values in short codes.
 TEST(MovieFrameDecoderDct, LongBlocksReadStraightFromTheStream) {
