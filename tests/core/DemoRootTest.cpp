@@ -409,13 +409,20 @@ TEST_F(SmallDemo, PaintsAViewsMarksOverItsPicture) {
 TEST_F(SmallDemo, DrawsThePicturesForTheScreenAsked) {
   AddView();
   const std::string cd = "cd '" + dir.Path().string() + "' &&";
-  const auto size = [&](const char* file) {
-    const std::string jpeg = dir.Read(std::string("datas/CMN/CMN/Jpg/") + file);
+  struct Picture {
     int width = 0, height = 0;
     std::vector<uint8_t> bgr;
+  };
+  const auto read = [&](const char* file) {
+    const std::string jpeg = dir.Read(std::string("datas/CMN/CMN/Jpg/") + file);
+    Picture p;
     EXPECT_TRUE(host::DecodeJpegBgr24(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size(),
-                                      width, height, bgr));
-    return std::pair{width, height};
+                                      p.width, p.height, p.bgr));
+    return p;
+  };
+  const auto size = [&](const char* file) {
+    const Picture p = read(file);
+    return std::pair{p.width, p.height};
   };
   testsupport::ToolRun made = testsupport::RunTool(
       "demoroot", "datas bin --loose --demo demo --screen config bScreenResolution=2", cd);
@@ -424,11 +431,8 @@ TEST_F(SmallDemo, DrawsThePicturesForTheScreenAsked) {
   EXPECT_EQ(size("salle.jpg"), (std::pair{13, 13}));  // 8 x 8 on 640 x 480, 12.8 x 12.8 here
   EXPECT_EQ(size("vue.jpg"), (std::pair{1024, 768}));
   {
-    const std::string jpeg = dir.Read("datas/CMN/CMN/Jpg/vue.jpg");
-    int width = 0, height = 0;
-    std::vector<uint8_t> bgr;
-    ASSERT_TRUE(host::DecodeJpegBgr24(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size(),
-                                      width, height, bgr));
+    const Picture view = read("vue.jpg");
+    ASSERT_EQ(view.width, 1024);
     // The panel at (600, 460) and the disc at (100, 100) of 640 x 480, here at 1.6 times that.
     const struct {
       int x, y;
@@ -436,7 +440,7 @@ TEST_F(SmallDemo, DrawsThePicturesForTheScreenAsked) {
     } spots[] = {{976, 744, 0xC0A080}, {192, 192, 0x20E040}, {163, 163, 0x000000}};
     for (const auto& spot : spots) {
       SCOPED_TRACE(std::to_string(spot.x) + "," + std::to_string(spot.y));
-      const uint8_t* p = &bgr[(static_cast<size_t>(spot.y) * width + spot.x) * 3];
+      const uint8_t* p = &view.bgr[(static_cast<size_t>(spot.y) * view.width + spot.x) * 3];
       EXPECT_NEAR(p[2], spot.rgb >> 16 & 0xFF, 12);
       EXPECT_NEAR(p[1], spot.rgb >> 8 & 0xFF, 12);
       EXPECT_NEAR(p[0], spot.rgb & 0xFF, 12);

@@ -27,6 +27,24 @@ void WritePixel(CImage& image, int x, int y, uint32_t v) {
 }
 
 // Locks for the duration of a block, the way a software routine does.
+// Every pixel of a frame that differs from the one shown before lies in the span told for its row
+// (nothing to check without a frame before or without spans told).
+::testing::AssertionResult ChangesTold(const std::vector<uint8_t>& frame,
+                                       const std::vector<uint8_t>& before,
+                                       const std::vector<host::RowSpan>& told, int width,
+                                       int height, int bytes) {
+  if (before.empty() || told.empty()) return ::testing::AssertionSuccess();
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const size_t at = (static_cast<size_t>(y) * width + x) * bytes;
+      if (std::memcmp(&frame[at], &before[at], bytes) != 0 &&
+          (x < told[y].left || x >= told[y].right))
+        return ::testing::AssertionFailure()
+               << "(" << x << ", " << y << ") changed outside what was told";
+    }
+  return ::testing::AssertionSuccess();
+}
+
 struct Locked {
   Locked(CImage& i, uint32_t bits, int level = 0) : image(i) { image.LockWithFlags(bits, level); }
   ~Locked() {
@@ -414,15 +432,7 @@ TEST_F(Surfaces, EveryDrawingShowsInTheNextFrameAndInWhatTheWindowIsTold) {
     w.Flip();
     const host::CMemoryDisplay::Frame& frame = display->LastFrame();
     const std::vector<host::RowSpan>& told = display->LastChanges();
-    if (!shown.empty() && !told.empty()) {
-      for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 640; ++x) {
-          const size_t at = (static_cast<size_t>(y) * 640 + x) * bytes;
-          if (std::memcmp(&frame.pixels[at], &shown[at], bytes) == 0) continue;
-          ASSERT_TRUE(x >= told[y].left && x < told[y].right)
-              << what << ": (" << x << ", " << y << ") changed outside what was told";
-        }
-    }
+    ASSERT_TRUE(ChangesTold(frame.pixels, shown, told, 640, 480, bytes)) << what;
     shown = frame.pixels;
   };
   struct Case {
@@ -522,15 +532,11 @@ TEST_F(Surfaces, FramesOfAClearAndAPictureInTheMiddleShowWhatEachFrameDraws) {
     const std::vector<host::RowSpan>& told = display->LastChanges();
     int wrong = 0;
     for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) {
+      for (int x = 0; x < kW; ++x)
         if ((frame.Pixel(x, y) & 0xFFFFFFu) != model[y * kW + x] && wrong++ < 3)
           ADD_FAILURE() << what << ": (" << x << ", " << y << ") holds " << std::hex
                         << frame.Pixel(x, y) << ", not " << model[y * kW + x];
-        const size_t at = (static_cast<size_t>(y) * kW + x) * 4;
-        if (!shown.empty() && !told.empty() && std::memcmp(&frame.pixels[at], &shown[at], 4) != 0)
-          ASSERT_TRUE(x >= told[y].left && x < told[y].right)
-              << what << ": (" << x << ", " << y << ") changed outside what was told";
-      }
+    ASSERT_TRUE(ChangesTold(frame.pixels, shown, told, kW, kH, 4)) << what;
     shown = frame.pixels;
   };
   struct Case {

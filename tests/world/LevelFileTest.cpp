@@ -6,6 +6,9 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "WorldFixtures.h"
 #include "authoring/DbFileWriter.h"
@@ -21,6 +24,23 @@ using authoring::ItemContent;
 using authoring::LevelContent;
 using authoring::SceneContent;
 using testsupport::LogCapture;
+
+// Strings as a level file holds them: an int32 length (which may lie), then the text.
+std::string LengthPrefixed(const std::vector<std::pair<int32_t, std::string>>& strings) {
+  std::string bytes;
+  for (const auto& [length, text] : strings) {
+    bytes.append(reinterpret_cast<const char*>(&length), 4);
+    bytes += text;
+  }
+  return bytes;
+}
+
+// One string read as the cut tests compare it: its result, the start and size of its text, and
+// the position after it.
+std::string ReadTrace(bool ok, const std::string& text, int64_t position) {
+  return (ok ? "+" : "-") + text.substr(0, 16) + std::to_string(text.size()) + "@" +
+         std::to_string(position) + " ";
+}
 
 class LevelFile : public WorldTest {
  protected:
@@ -234,18 +254,13 @@ TEST_F(LevelFile, ImageReadsMatchTheFileManagerOnEveryCut) {
 // positions on every cut, from the image or the file manager, with a store open or none.
 TEST_F(LevelFile, StoredStringsReadAsStringsOnEveryCut) {
   using Fields = Vorngen::LevelFile;
-  auto string = [](std::string& out, int32_t length, const std::string& text) {
-    out.append(reinterpret_cast<const char*>(&length), 4);
-    out += text;
-  };
-  std::string bytes;
-  string(bytes, 3, "abc");
-  string(bytes, 0, "");
-  string(bytes, -2, "");
-  string(bytes, 16, "sixteen bytes ok");
-  string(bytes, 5000, std::string(5000, 'L'));
-  string(bytes, 9000, "cut");  // a long string past the end
-  string(bytes, 20, "short");  // a short one: read to the end
+  const std::string bytes = LengthPrefixed({{3, "abc"},
+                                            {0, ""},
+                                            {-2, ""},
+                                            {16, "sixteen bytes ok"},
+                                            {5000, std::string(5000, 'L')},
+                                            {9000, "cut"},    // a long string past the end
+                                            {20, "short"}});  // a short one: read to the end
   auto trace = [](FileHandle h, bool stored) {
     std::string out;
     for (int k = 0; k < 7; ++k) {
@@ -263,8 +278,7 @@ TEST_F(LevelFile, StoredStringsReadAsStringsOnEveryCut) {
         ok = Fields::String(h, text);
         if (!ok) text = "unset";
       }
-      out += (ok ? "+" : "-") + text.substr(0, 16) + std::to_string(text.size()) + "@" +
-             std::to_string(Fields::Tell(h)) + " ";
+      out += ReadTrace(ok, text, Fields::Tell(h));
     }
     return out;
   };
@@ -299,18 +313,13 @@ TEST_F(LevelFile, StoredStringsReadAsStringsOnEveryCut) {
 // from the image (the view into its bytes) or the file manager (the view of the scratch string).
 TEST_F(LevelFile, StringViewsReadAsStringsOnEveryCut) {
   using Fields = Vorngen::LevelFile;
-  auto string = [](std::string& out, int32_t length, const std::string& text) {
-    out.append(reinterpret_cast<const char*>(&length), 4);
-    out += text;
-  };
-  std::string bytes;
-  string(bytes, 9, "CZoneItem");
-  string(bytes, 0, "");
-  string(bytes, -1, "");
-  string(bytes, 1, "x");
-  string(bytes, 5000, std::string(5000, 'L'));
-  string(bytes, 9000, "cut");  // a long string past the end
-  string(bytes, 20, "short");  // a short one: read to the end
+  const std::string bytes = LengthPrefixed({{9, "CZoneItem"},
+                                            {0, ""},
+                                            {-1, ""},
+                                            {1, "x"},
+                                            {5000, std::string(5000, 'L')},
+                                            {9000, "cut"},    // a long string past the end
+                                            {20, "short"}});  // a short one: read to the end
   auto trace = [](FileHandle h, bool view) {
     std::string out;
     for (int k = 0; k < 7; ++k) {
@@ -318,8 +327,7 @@ TEST_F(LevelFile, StringViewsReadAsStringsOnEveryCut) {
       std::string_view text;
       const bool ok = view ? Fields::StringView(h, scratch, text) : Fields::String(h, scratch);
       const std::string got = !ok ? "unset" : view ? std::string(text) : scratch;
-      out += (ok ? "+" : "-") + got.substr(0, 16) + std::to_string(got.size()) + "@" +
-             std::to_string(Fields::Tell(h)) + " ";
+      out += ReadTrace(ok, got, Fields::Tell(h));
     }
     return out;
   };
