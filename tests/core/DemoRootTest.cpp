@@ -309,6 +309,34 @@ class SmallDemo : public ::testing::Test {
     dir.Write("demo/root.lua", root);
   }
 
+  // A picture of the root written, decoded (blue, green, red a pixel).
+  struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> bgr;
+  };
+  Picture Read(const char* file) {
+    const std::string jpeg = dir.Read(std::string("datas/CMN/CMN/Jpg/") + file);
+    Picture p;
+    EXPECT_TRUE(host::DecodeJpegBgr24(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size(),
+                                      p.width, p.height, p.bgr));
+    return p;
+  }
+  // Each spot of the picture holds its colour, give or take the JPEG's loss.
+  struct Spot {
+    int x, y;
+    uint32_t rgb;
+  };
+  static void ExpectSpots(const Picture& picture, const std::vector<Spot>& spots) {
+    for (const Spot& spot : spots) {
+      SCOPED_TRACE(std::to_string(spot.x) + "," + std::to_string(spot.y));
+      const uint8_t* p =
+          &picture.bgr[(static_cast<size_t>(spot.y) * picture.width + spot.x) * 3];
+      EXPECT_NEAR(p[2], spot.rgb >> 16 & 0xFF, 12);
+      EXPECT_NEAR(p[1], spot.rgb >> 8 & 0xFF, 12);
+      EXPECT_NEAR(p[0], spot.rgb & 0xFF, 12);
+    }
+  }
+
   testsupport::TempDir dir;
 };
 
@@ -380,26 +408,11 @@ TEST_F(SmallDemo, PaintsAViewsMarksOverItsPicture) {
   AddView();
   testsupport::ToolRun made = Make({"as it is", "root.lua", nullptr, nullptr, nullptr});
   ASSERT_EQ(made.status, 0) << made.output;
-  const std::string jpeg = dir.Read("datas/CMN/CMN/Jpg/vue.jpg");
-  int width = 0, height = 0;
-  std::vector<uint8_t> bgr;
-  ASSERT_TRUE(host::DecodeJpegBgr24(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size(),
-                                    width, height, bgr));
-  ASSERT_EQ(width, 640);
-  ASSERT_EQ(height, 480);
-  struct Spot {
-    int x, y;
-    uint32_t rgb;
-  };
-  const Spot spots[] = {{610, 465, 0xC0A080}, {120, 120, 0x20E040}, {102, 102, 0x000000},
-                        {320, 220, 0xC0C0C0}, {200, 300, 0x808080}, {20, 20, 0x000000}};
-  for (const Spot& spot : spots) {
-    SCOPED_TRACE(std::to_string(spot.x) + "," + std::to_string(spot.y));
-    const uint8_t* p = &bgr[(static_cast<size_t>(spot.y) * 640 + spot.x) * 3];
-    EXPECT_NEAR(p[2], spot.rgb >> 16 & 0xFF, 12);
-    EXPECT_NEAR(p[1], spot.rgb >> 8 & 0xFF, 12);
-    EXPECT_NEAR(p[0], spot.rgb & 0xFF, 12);
-  }
+  const Picture view = Read("vue.jpg");
+  ASSERT_EQ(view.width, 640);
+  ASSERT_EQ(view.height, 480);
+  ExpectSpots(view, {{610, 465, 0xC0A080}, {120, 120, 0x20E040}, {102, 102, 0x000000},
+                     {320, 220, 0xC0C0C0}, {200, 300, 0x808080}, {20, 20, 0x000000}});
 }
 
 // The pictures are drawn for the screen asked for, their sizes and the marks' places scaled from
@@ -409,19 +422,8 @@ TEST_F(SmallDemo, PaintsAViewsMarksOverItsPicture) {
 TEST_F(SmallDemo, DrawsThePicturesForTheScreenAsked) {
   AddView();
   const std::string cd = "cd '" + dir.Path().string() + "' &&";
-  struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> bgr;
-  };
-  const auto read = [&](const char* file) {
-    const std::string jpeg = dir.Read(std::string("datas/CMN/CMN/Jpg/") + file);
-    Picture p;
-    EXPECT_TRUE(host::DecodeJpegBgr24(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size(),
-                                      p.width, p.height, p.bgr));
-    return p;
-  };
   const auto size = [&](const char* file) {
-    const Picture p = read(file);
+    const Picture p = Read(file);
     return std::pair{p.width, p.height};
   };
   testsupport::ToolRun made = testsupport::RunTool(
@@ -431,20 +433,10 @@ TEST_F(SmallDemo, DrawsThePicturesForTheScreenAsked) {
   EXPECT_EQ(size("salle.jpg"), (std::pair{13, 13}));  // 8 x 8 on 640 x 480, 12.8 x 12.8 here
   EXPECT_EQ(size("vue.jpg"), (std::pair{1024, 768}));
   {
-    const Picture view = read("vue.jpg");
+    const Picture view = Read("vue.jpg");
     ASSERT_EQ(view.width, 1024);
     // The panel at (600, 460) and the disc at (100, 100) of 640 x 480, here at 1.6 times that.
-    const struct {
-      int x, y;
-      uint32_t rgb;
-    } spots[] = {{976, 744, 0xC0A080}, {192, 192, 0x20E040}, {163, 163, 0x000000}};
-    for (const auto& spot : spots) {
-      SCOPED_TRACE(std::to_string(spot.x) + "," + std::to_string(spot.y));
-      const uint8_t* p = &view.bgr[(static_cast<size_t>(spot.y) * view.width + spot.x) * 3];
-      EXPECT_NEAR(p[2], spot.rgb >> 16 & 0xFF, 12);
-      EXPECT_NEAR(p[1], spot.rgb >> 8 & 0xFF, 12);
-      EXPECT_NEAR(p[0], spot.rgb & 0xFF, 12);
-    }
+    ExpectSpots(view, {{976, 744, 0xC0A080}, {192, 192, 0x20E040}, {163, 163, 0x000000}});
   }
   // The configuration kept asks for 800 x 600.
   dir.Write("bin/config.ini", "[OPTION]\nbScreenResolution=1\n");

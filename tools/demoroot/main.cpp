@@ -64,10 +64,11 @@ int Run(int argc, char** argv) {
   authoring::DemoScreen screen;
   if (const std::string* given = args.Value("--screen")) {
     if (*given == "config") {
+      const auto asked = options.find("bScreenResolution");
       screen = authoring::DemoScreenOfResolution(
-          writeConfig ? options["bScreenResolution"]
-                      : host::GetProfileString("OPTION", "bScreenResolution", "", configPath));
-      if (writeConfig && options["bScreenResolution"].empty()) options.erase("bScreenResolution");
+          !writeConfig ? host::GetProfileString("OPTION", "bScreenResolution", "", configPath)
+          : asked != options.end() ? asked->second
+                                   : std::string());
     } else if (std::sscanf(given->c_str(), "%dx%d", &screen.width, &screen.height) != 2) {
       return args.Bad("--screen: expected WIDTHxHEIGHT or config, not '" + *given + "'");
     }
