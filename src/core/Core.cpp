@@ -54,6 +54,13 @@ void QueueFaderNotify(int handle, const char* name, const char* event, void* dat
 
 // ---- single instance ----
 
+namespace {
+IEngine* GetEngineInstance() { return CCore::GetInstance(); }
+IEngine* PeekEngineInstance() { return CCore::PeekInstance(); }
+// Installed before main, so that the layers below reach the engine from the first frame.
+const bool g_engineAccessInstalled = (SetEngineAccess(&GetEngineInstance, &PeekEngineInstance), true);
+}  // namespace
+
 CCore* CCore::GetInstance() {
   if (!g_instance) g_instance = new (std::nothrow) CCore();
   return g_instance;

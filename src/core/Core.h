@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/CoreCommand.h"
+#include "core/Engine.h"
 #include "core/PauseState.h"
 #include "core/files/FileManager.h"
 #include "render3d/3DVector.h"
@@ -94,11 +95,10 @@ struct CursorSlot {
   std::string file;
 };
 
-class CCore : public IFileManagerOwner, public IScriptHost {
+class CCore : public IFileManagerOwner, public IScriptHost, public IEngine {
  public:
   static constexpr int kCursorCount = 16;
   static constexpr int kWaitCursor = 15;
-  static constexpr int kDefaultCursor = 8;
 
   // Reads "config.ini" in the executable's folder.
   CCore();
@@ -120,7 +120,7 @@ class CCore : public IFileManagerOwner, public IScriptHost {
   // ---- configuration ----
   bool GetConfigValue(const char* section, const char* key, std::string& out) const;
   bool SetConfigValue(const char* section, const char* key, const char* value);
-  bool GetOption(const char* key, std::string& out) const;
+  bool GetOption(const char* key, std::string& out) const override;
   bool SetOption(const char* key, const char* value);
   void LoadFlags();
   void SaveFlags();
@@ -174,7 +174,7 @@ class CCore : public IFileManagerOwner, public IScriptHost {
   bool LoadLevel(const char* file) override;
   void SetCurLevel(const char* level, const char* decor, const char* scene,
                    const char* view) override;
-  virtual void SetPendingLevel(const char* decor, const char* scene, const char* view);
+  void SetPendingLevel(const char* decor, const char* scene, const char* view) override;
   virtual bool RunModule(CScriptedObject* module);
   virtual CScriptedObject* CreateModule(const char* /*name*/) { return nullptr; }
   virtual void CloseModule();
@@ -225,15 +225,15 @@ class CCore : public IFileManagerOwner, public IScriptHost {
   bool SetPendingDecor(const char* name);
   bool SetPendingScene(const char* name);
   void StartSceneSequence(const char* decor, const char* scene, const char* view, const char* video,
-                          const char* firstView);
+                          const char* firstView) override;
   void SetRestoreOrientation(bool on) { m_restoreOrientation = on; }
   const char* GetCurLevelName();
   const char* GetCurLevelFileName();
   const char* GetCurDecorName();
   const char* GetCurSceneName();
   CLevel* GetCurLevel();
-  CDecor* GetCurDecorPtr();
-  CScene* GetCurScenePtr();
+  CDecor* GetCurDecorPtr() override;
+  CScene* GetCurScenePtr() override;
   // The current scene or null, without a log: for callers that ask every frame.
   CScene* PeekCurScene();
   CLevel* FindLevel(const std::string& name) const;
@@ -261,53 +261,53 @@ class CCore : public IFileManagerOwner, public IScriptHost {
   bool AllocTabCursor();
   void FreeTabCursor();
   bool Cursor(int index, const char* file);
-  bool SetCursor(int index);
+  bool SetCursor(int index) override;
   void ReleaseCursor() { m_cursorReleased = true; }
-  CItem* GetCurCursorItem();
+  CItem* GetCurCursorItem() override;
   CItem* FindCursorItem(const char* file);
   void SetWaitCursor(CItem* item);
   void SetCursorItem(CItem* item, float dx, float dy);
   void ClearCursorItem();
   CItem* GetCarriedItem() const { return m_carriedItem; }
-  bool ShowCursor(bool show);
+  bool ShowCursor(bool show) override;
   bool CenterView(bool on);
   void SetCurInterface(CInterface* interface);
   void ForceCursor(bool on, bool highlighted = false);
   int GetCurrentCursor() const { return m_currentCursor; }
   const CursorSlot* GetCursorSlot(int index) const;
-  CPauseState& GetInputState() { return m_inputState; }
+  CPauseState& GetInputState() override { return m_inputState; }
   float GetCursorX() const { return m_cursorX; }
   float GetCursorY() const { return m_cursorY; }
   bool IsCenteredView() const { return m_centeredView; }
   void SetCursorFollowsScene(bool on) { m_cursorFollowsScene = on; }
   void SetCursorAboveCarried(bool on) { m_cursorAboveCarried = on; }
   void SetCarriedAlwaysShown(bool on) { m_carriedAlwaysShown = on; }
-  void ClaimCursor() { m_cursorClaimed = true; }
-  bool IsCursorClaimed() const { return m_cursorClaimed; }
+  void ClaimCursor() override { m_cursorClaimed = true; }
+  bool IsCursorClaimed() const override { return m_cursorClaimed; }
 
   // ---- global items, ignored names, mask ----
   bool AddItem(CItem* item);
-  bool DeleteItem(CItem* item);
+  bool DeleteItem(CItem* item) override;
   bool DeleteItemByName(const char* name);
-  CItem* FindItem(const char* name) const;
+  CItem* FindItem(const char* name) const override;
   CItem* FindAnyItem(const char* name);
-  bool IsIgnoredItem(const char* name) const;
+  bool IsIgnoredItem(const char* name) const override;
   void ResetIgnoredItems();
   void AddIgnoredItem(const char* name);
   void RemoveIgnoredItem(const char* name);
-  bool TakeIgnoredNamesChanged();
+  bool TakeIgnoredNamesChanged() override;
   bool CreateMask(const char* file);
   void DestroyMask();
 
   // ---- transitions ----
-  void StartTransition(int kind);
+  void StartTransition(int kind) override;
   void EndTransition();
   bool SetStateTransition(int state);
   bool IsTransitionRunning() const { return m_transition != nullptr; }
 
   // ---- sound managers ----
-  void RegisterSoundManager(CSoundManagerEx* manager);
-  bool UnRegisterSoundManager(CSoundManagerEx* manager);
+  void RegisterSoundManager(CSoundManagerEx* manager) override;
+  bool UnRegisterSoundManager(CSoundManagerEx* manager) override;
   void SetVolumeSfx(float volume);
   void SetVolumeVoice(float volume);
   void SetVolumeAmbient(float volume);
@@ -332,43 +332,48 @@ class CCore : public IFileManagerOwner, public IScriptHost {
   void DestroyPrintManager();
 
   // ---- other services ----
-  CTexture* GetTexture(unsigned size);
+  CTexture* GetTexture(unsigned size) override;
   static int Random(int n);
-  static void ShadeRect(CImage& surface, const CIntRect& rect, uint32_t color);
   void FillScreenRect(const CIntRect& rect, uint32_t color, CImage& surface, bool relock);
 
   // ---- time ----
   // Engine time in seconds: stands still while the application is inactive.
-  double GetEngineTime() const;
+  double GetEngineTime() const override;
   // Refreshes the frame time from the engine time and returns it.
-  int UpdateFrameTime();
+  int UpdateFrameTime() override;
   int GetFrameTime() const { return m_frameTime; }
   float GetFramesPerSecond() const { return m_fps; }
 
   // ---- focus and mouse buttons of the frame, shared with the items ----
-  // The focus an item claimed in this frame ("ZCN" + zone, "SPW" + sprite; "" none), that of
-  // the previous frame, and the request to send the last focus its leave notification.
-  std::string FocusName;
-  std::string LastFocusName;
-  bool FocusResetRequest = false;
+  bool ButtonDown(int button) const override { return m_buttonDown[button]; }
+  bool ButtonDownBefore(int button) const override { return m_buttonDownBefore[button]; }
+  void ClearButtonDown(int button) override { m_buttonDown[button] = false; }
+  // Set by the frame start from the input state; by tests and recorded input directly.
+  void SetButtonDown(int button, bool down) { m_buttonDown[button] = down; }
+  void SetButtonDownBefore(int button, bool down) { m_buttonDownBefore[button] = down; }
+  const std::string& FocusName() const override { return m_focusName; }
+  void SetFocusName(const std::string& name) override { m_focusName = name; }
+  const std::string& LastFocusName() const override { return m_lastFocusName; }
+  void SetLastFocusName(const std::string& name) override { m_lastFocusName = name; }
+  bool FocusResetRequest() const override { return m_focusResetRequest; }
+  void SetFocusResetRequest(bool on) override { m_focusResetRequest = on; }
+  bool GameDragCursor() const override { return m_gameDragCursor; }
   // Set by the game at start-up: dragged cells then keep their own cursor over sprites.
-  bool GameDragCursor = false;
+  void SetGameDragCursor(bool on) { m_gameDragCursor = on; }
   // Set by the game's interface when the object in hand changes (and after a display reset);
   // whoever shows the hand clears it once it has followed.
-  bool HeldObjectChanged = false;
-  // Left, right and middle buttons: held in this frame (an item that uses a click clears its
-  // button) and held in the previous frame, latched from the input state at each frame start.
-  bool ButtonDown[3] = {false, false, false};
-  bool ButtonDownBefore[3] = {false, false, false};
+  bool HeldObjectChanged() const { return m_heldObjectChanged; }
+  void SetHeldObjectChanged(bool on) { m_heldObjectChanged = on; }
+  // Latches the buttons from the input state at each frame start.
   void LatchButtons();
 
   // ---- members reached by the other subsystems ----
-  uint16_t GetGameWidth() const { return m_gameWidth; }
-  uint16_t GetGameHeight() const { return m_gameHeight; }
+  uint16_t GetGameWidth() const override { return m_gameWidth; }
+  uint16_t GetGameHeight() const override { return m_gameHeight; }
   bool IsCreated() const { return m_created; }
   bool IsLogOn() const { return m_logOn; }
-  bool IsHardware() const { return m_hardware; }
-  bool IsFullScreen() const { return m_fullScreen; }
+  bool IsHardware() const override { return m_hardware; }
+  bool IsFullScreen() const override { return m_fullScreen; }
   bool IsDemoMode() const { return m_demoMode; }
   bool IsDvdMode() const { return m_dvdMode; }
   bool IsDebugger() const { return m_debugger; }
@@ -379,7 +384,7 @@ class CCore : public IFileManagerOwner, public IScriptHost {
   bool Is32BitSprites() const { return m_use32BitSprites; }
   int GetFlags() const { return m_flags; }
   void SetFlags(int flags) { m_flags = flags; }
-  int GetDataset() const { return m_dataset; }
+  int GetDataset() const override { return m_dataset; }
   int GetLanguageIndex() const { return m_languageIndex; }
   int GetCharset() const { return m_charset; }
   const std::string& GetInstallPath() const { return m_installPath; }
@@ -391,33 +396,33 @@ class CCore : public IFileManagerOwner, public IScriptHost {
   void SetSubtitleTimeBase(float t) { m_subtitleTimeBase = t; }
   float GetSubtitleTimeBase() const { return m_subtitleTimeBase; }
 
-  CScriptManager& GetScriptManager() { return *m_scriptManager; }
-  CFileManager& GetFileManager() { return *m_fileManager; }
-  CStringManager& GetStringManager() { return *m_stringManager; }
-  CFontManager& GetFontManager() { return *m_fontManager; }
+  CScriptManager& GetScriptManager() override { return *m_scriptManager; }
+  CFileManager& GetFileManager() override { return *m_fileManager; }
+  CStringManager& GetStringManager() override { return *m_stringManager; }
+  CFontManager& GetFontManager() override { return *m_fontManager; }
   CDataBase& GetDataBase() { return *m_dataBase; }
-  CDirectDrawWindow& GetWindow() { return *m_window; }
+  CDirectDrawWindow& GetWindow() override { return *m_window; }
   CSoundManagerEx* GetSoundManager() const { return m_soundManager; }
-  CSaveManager* GetSaveManager() const { return m_saveManager; }
+  CSaveManager* GetSaveManager() const override { return m_saveManager; }
   CPrintManager* GetPrintManager() const { return m_printManager; }
   CInputRecorder* GetInputRecorder() const { return m_inputRecorder; }
   C3DWorld* Get3DWorld() const { return m_3dWorld; }
-  CInterface* GetCurInterface() const { return m_curInterface; }
+  CInterface* GetCurInterface() const override { return m_curInterface; }
   CInterface* GetMainInterface() const { return m_mainInterface; }
   CTransition* GetTransition() const { return m_transition; }
   IVideoItem* GetVideoItem() const { return m_videoItem; }
   CTgaPicture* GetMask() const { return m_mask; }
-  CCamera& GetGameCamera() { return *m_gameCamera; }
-  CCamera& GetInterfaceCamera() { return *m_interfaceCamera; }
-  const CPixelFormat& GetScreenFormat() const { return *m_screenFormat; }
-  const CPixelFormat& GetTextureFormat() const { return *m_textureFormat; }
+  CCamera& GetGameCamera() override { return *m_gameCamera; }
+  CCamera& GetInterfaceCamera() override { return *m_interfaceCamera; }
+  const CPixelFormat& GetScreenFormat() const override { return *m_screenFormat; }
+  const CPixelFormat& GetTextureFormat() const override { return *m_textureFormat; }
   // While on, sprites drawn through the render device take the ARGB colour.
   void SetSpriteTint(bool on, uint32_t argb) {
     m_spriteTint = on;
     m_spriteTintColor = argb;
   }
-  bool IsSpriteTinted() const { return m_spriteTint; }
-  uint32_t GetSpriteTintColor() const { return m_spriteTintColor; }
+  bool IsSpriteTinted() const override { return m_spriteTint; }
+  uint32_t GetSpriteTintColor() const override { return m_spriteTintColor; }
   const std::vector<CItem*>& GetGlobalItems() const { return m_globalItems; }
   // What NewVideoItem makes (the program installs the video item through it).
   static void SetVideoItemFactory(VideoItemFactory factory);
@@ -598,6 +603,13 @@ class CCore : public IFileManagerOwner, public IScriptHost {
   CItem* m_previousCursorItem = nullptr;
   // The display reset in progress made a quick save, to be loaded back after the reset.
   bool m_quickSaved = false;
+  std::string m_focusName;
+  std::string m_lastFocusName;
+  bool m_focusResetRequest = false;
+  bool m_gameDragCursor = false;
+  bool m_heldObjectChanged = false;
+  bool m_buttonDown[3] = {false, false, false};
+  bool m_buttonDownBefore[3] = {false, false, false};
   StartupFailure m_startupFailure;
   std::string m_windowError;              // why the last CreateWindow failed
   std::string m_windowTitle = "Vorngen";  // the engine's name until the game gives its own

@@ -116,9 +116,9 @@ void CCore::FrameStep() {
 
 void CCore::LatchButtons() {
   for (int i = 0; i < 3; ++i) {
-    ButtonDownBefore[i] = m_buttonsHeld[i];
+    m_buttonDownBefore[i] = m_buttonsHeld[i];
     m_buttonsHeld[i] = (InputState.buttons >> i & 1u) != 0;
-    ButtonDown[i] = m_buttonsHeld[i];
+    m_buttonDown[i] = m_buttonsHeld[i];
   }
 }
 

@@ -266,7 +266,7 @@ void CCore::RestoreModuleViewMode(CScriptedObject* module) {
 void CCore::DeleteModule(CScriptedObject* module) {
   RestoreModuleViewMode(module);
   delete module;
-  for (bool& down : ButtonDown) down = false;
+  for (bool& down : m_buttonDown) down = false;
 }
 
 void CCore::CloseActiveModule() {

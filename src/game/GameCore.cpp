@@ -131,7 +131,7 @@ bool CGameCore::Start(const CoreCreateParams& params) {
   OnCommand("SetProfile", kFirstProfile);
   if (loadAndSet.empty()) CreateModule(kStartScreen);
   if (m_mainInterface) m_mainInterface->SetScreenSize(m_gameWidth, m_gameHeight);
-  GameDragCursor = true;
+  SetGameDragCursor(true);
   if (m_soundManager) {
     m_music = std::make_unique<CMusicManager>(m_soundManager);
     m_music->SetLoopDelay(0);
@@ -245,7 +245,7 @@ void CGameCore::OnFrameBegin() {
   // The core latched the buttons at the frame start; the right one's previous state is the
   // state this hold time follows.
   const uint32_t now = static_cast<uint32_t>(GetEngineTime() * 1000.0);
-  if (ButtonDownBefore[1]) {
+  if (ButtonDownBefore(1)) {
     if (m_rightHoldMs == -1) {
       m_rightHoldMs = 0;
       m_rightPressTime = now;
@@ -273,13 +273,13 @@ void CGameCore::OpenMenuOnEscape() {
 }
 
 bool CGameCore::IsSkipPressed(const char* /*name*/, bool /*once*/) {
-  const bool pressed = ButtonDown[0] || IsKeyHeld(kSpaceKey);
+  const bool pressed = ButtonDown(0) || IsKeyHeld(kSpaceKey);
   if (m_skipLatched) {
     if (!pressed) m_skipLatched = false;
-    ButtonDown[0] = false;
+    ClearButtonDown(0);
     return false;
   }
-  if (pressed && !ButtonDownBefore[0]) {
+  if (pressed && !ButtonDownBefore(0)) {
     m_skipLatched = true;
     return true;
   }

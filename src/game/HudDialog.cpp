@@ -239,11 +239,11 @@ bool CMainInterface::SkipVoiceOff() {
 
 void CMainInterface::CheckSkipVoiceOff() {
   CCore& core = Core();
-  if (!m_skipEdge.Check(core.ButtonDown[0] || IsKeyHeld(kSpaceKey))) return;
+  if (!m_skipEdge.Check(core.ButtonDown(0) || IsKeyHeld(kSpaceKey))) return;
   // The scripts hear of the voice's end at once: the press that stopped it is used up, so that
   // it does not also click what they show next.
   const bool stops = m_dialogPlaying && !m_qcm;
-  if (SkipVoiceOff() && stops) core.ButtonDown[0] = false;
+  if (SkipVoiceOff() && stops) core.ClearButtonDown(0);
 }
 
 bool CMainInterface::IsSubtitleNeeded(const char* speaker, int textId) const {

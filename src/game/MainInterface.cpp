@@ -345,8 +345,8 @@ bool CMainInterface::Update(int ms) {
 
 void CMainInterface::OpenWorkshopOnRightClick() {
   CCore* core = CCore::GetInstance();
-  const bool rightPressed = core->ButtonDown[1] && !core->ButtonDownBefore[1];
-  const bool leftHeld = core->ButtonDown[0] || core->ButtonDownBefore[0];
+  const bool rightPressed = core->ButtonDown(1) && !core->ButtonDownBefore(1);
+  const bool leftHeld = core->ButtonDown(0) || core->ButtonDownBefore(0);
   if (!rightPressed || leftHeld || m_dialogPlaying || m_qcm || !m_cursorShown) return;
   OpenInventory();
 }
@@ -389,7 +389,7 @@ void CMainInterface::Refresh() {
     CZoneItem::SetMouseEnabled(true);
   }
   m_interactionLocked = false;
-  if (CCore* core = CCore::PeekInstance()) core->HeldObjectChanged = true;
+  if (CCore* core = CCore::PeekInstance()) core->SetHeldObjectChanged(true);
 }
 
 // ---- object list and hand ----
@@ -409,7 +409,7 @@ CItem* CMainInterface::FindObject(const char* name) {
 
 void CMainInterface::SetDragged(CItem* item) {
   if (item != m_draggedObject)
-    if (CCore* core = CCore::PeekInstance()) core->HeldObjectChanged = true;
+    if (CCore* core = CCore::PeekInstance()) core->SetHeldObjectChanged(true);
   CInterface::SetDragged(item);
   m_draggedObject = item;
   if (m_inHand) {

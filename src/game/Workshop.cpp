@@ -149,7 +149,7 @@ bool HandEmpty() { return State().hand.name.empty(); }
 // once while the left button is down; the timer is then cleared.
 bool ShowIsOver(int32_t& timer) {
   const uint32_t since = static_cast<uint32_t>(Now()) - static_cast<uint32_t>(timer);
-  if (since <= kShowResultsMs && !CCore::GetInstance()->ButtonDown[0]) return false;
+  if (since <= kShowResultsMs && !CCore::GetInstance()->ButtonDown(0)) return false;
   timer = -1;
   return true;
 }

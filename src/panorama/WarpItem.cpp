@@ -6,7 +6,8 @@
 #include <new>
 #include <typeinfo>
 
-#include "core/Core.h"
+#include "core/Engine.h"
+#include "core/PauseState.h"
 #include "core/save/InputRecorder.h"
 #include "display/DirectDrawSurface.h"
 #include "display/DirectDrawWindow.h"
@@ -39,7 +40,7 @@ constexpr float kDegreesToRadians = 3.1415927f * 0.0055555557f;
 
 // Face cameras for faces of 512 pixels, 768 or 1024 in the core's data sets 2 and 3.
 int FaceSide() {
-  const CCore* core = CCore::PeekInstance();
+  const IEngine* core = PeekEngine();
   return FaceSideOfDataset(core ? core->GetDataset() : 1);
 }
 
@@ -100,7 +101,7 @@ Shared& S() {
 }
 
 bool Hardware() {
-  const CCore* core = CCore::PeekInstance();
+  const IEngine* core = PeekEngine();
   return core && core->IsHardware();
 }
 
@@ -189,7 +190,7 @@ void UpdateSpaceMovement(int32_t time) {
   const SpaceMotion& space = S().space;
   if (!space.running) return;
   const float t = static_cast<float>(static_cast<uint32_t>(time)) * 0.001f;
-  const CCore* core = CCore::PeekInstance();
+  const IEngine* core = PeekEngine();
   const float d = static_cast<float>(core && core->IsFullScreen() ? space.k : 4 * space.k);
   TurnLook(std::sin(t) / d, -(std::cos(t) / d));
 }
@@ -303,7 +304,7 @@ bool CWarpItem::Loader(FileHandle file, void** payload) {
 
 CItem* CWarpItem::Creater(void* payload, CScene* scene) {
   const auto* record = static_cast<const WarpRecord*>(payload);
-  CCore* core = CCore::GetInstance();
+  IEngine* core = GetEngine();
   if (!record || !scene || !core) return nullptr;
   auto* item = new (std::nothrow) CWarpItem();
   if (!item) {
@@ -352,7 +353,7 @@ bool CWarpItem::Create(const char* name, const char* file, float x, float y, flo
 
 bool CWarpItem::Loadpanorama(const char* file) {
   Shared& s = S();
-  CCore* core = CCore::GetInstance();
+  IEngine* core = GetEngine();
   const bool hardware = core->IsHardware();
   for (int k = 0; k < kFaces; ++k)
     s.faceTable.faces[k] =
@@ -473,7 +474,7 @@ void CWarpItem::SetEdgeCursors(int centre, int top, int bottom, int left, int ri
 
 void CWarpItem::ShowCursor(Region region) {
   if (GetScriptHandle() == -1)
-    CCore::GetInstance()->SetCursor(m_cursors[region]);
+    GetEngine()->SetCursor(m_cursors[region]);
   else
     SendScriptEvent("SetCursor", nullptr, m_cursors[region]);
 }
@@ -535,7 +536,7 @@ void CWarpItem::UpdateSmoothView() {
 }
 
 bool CWarpItem::SteerByMouse() {
-  CCore* core = CCore::GetInstance();
+  IEngine* core = GetEngine();
   if (!core) return false;
   if (!core->GetInputState().IsActive()) {
     ShowCursor(kCentre);

@@ -146,9 +146,9 @@ int SetMousePos(int32_t x, int32_t y) {
 
 int CenterMouse() { return CScriptFunction::CenterMouse(); }
 
-void ClearInputEvent() { Core().ButtonDown[0] = false; }
+void ClearInputEvent() { Core().ClearButtonDown(0); }
 
-void ResetFocus() { Core().FocusResetRequest = true; }
+void ResetFocus() { Core().SetFocusResetRequest(true); }
 
 void PlaySequence(const char* file) {
   CInputRecorder* recorder = Core().GetInputRecorder();

@@ -1,7 +1,7 @@
 // The music manager: the two ambient channels, the override, and the replay after a delay.
 #include "sound/MusicManager.h"
 
-#include "core/Core.h"
+#include "core/Engine.h"
 #include "sound/Sound.h"
 #include "sound/SoundManagerEx.h"
 
@@ -151,7 +151,7 @@ void CMusicManager::Update() {
     ResumeMusic();
     return;
   }
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   const int now = core ? static_cast<int>(core->GetEngineTime() * 1000.0) / 1000 : 0;
   if (m_state == kWaiting) {
     if (now - m_waitStart >= m_loopDelay) {

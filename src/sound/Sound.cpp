@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "core/Core.h"
+#include "core/Engine.h"
 #include "platform/DebugLog.h"
 
 namespace Vorngen {
@@ -24,7 +24,7 @@ constexpr int kMaxFrequency = 44100;
 constexpr float kMaxEffectiveVolume = 99.0f;
 
 CFileManager* GameFiles() {
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   return core ? &core->GetFileManager() : nullptr;
 }
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "core/Core.h"
+#include "core/Engine.h"
 #include "platform/DebugLog.h"
 #include "render3d/Frame.h"
 #include "script/ScriptManager.h"
@@ -194,7 +194,7 @@ bool CSoundManagerEx::PlaySound3D(const char* name, const Sound3DParams& params,
 
 bool CSoundManagerEx::PlaySound3DEntity(const char* name, int count, const char* spriteKey,
                                         const char* animation) {
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   CScene* scene = core ? core->GetCurScenePtr() : nullptr;
   if (!scene || !g_spriteSound3DFinder) return false;
   const Sound3DParams* params = g_spriteSound3DFinder(*scene, spriteKey, animation);
@@ -338,7 +338,7 @@ void CSoundManagerEx::DestroyVoiceSounds() {
 
 void CSoundManagerEx::NotifyScripts(const std::string& name, bool looped, bool ended,
                                     uint32_t category) {
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   if (!core) return;
   CScriptManager& scripts = core->GetScriptManager();
   const uint8_t kind = static_cast<uint8_t>(category);
@@ -461,7 +461,7 @@ void CSoundManagerEx::UpdateFades(int dt) {
 }
 
 void CSoundManagerEx::UpdateListener() {
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   CScene* scene = core ? core->GetCurScenePtr() : nullptr;
   CFrame* camera = scene ? scene->GetCameraFrame() : nullptr;
   CFrame* root = CFrame::Root();

@@ -6,7 +6,7 @@
 #include <new>
 #include <string>
 
-#include "core/Core.h"
+#include "core/Engine.h"
 #include "core/SoundLink.h"
 #include "host/Audio.h"
 #include "host/Clock.h"
@@ -28,7 +28,7 @@ MixerVolumes g_mixerVolumes;
 
 uint32_t OpenFlags() {
   std::string mixing;
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   if (core && core->GetOption("Mixing", mixing) && (mixing == "s" || mixing == "S"))
     return kSoftwareOpenFlags;
   return kOpenFlags;

@@ -8,7 +8,8 @@
 #include <cstdio>
 #include <new>
 
-#include "core/Core.h"
+#include "core/Engine.h"
+#include "core/PauseState.h"
 #include "core/files/StringManager.h"
 #include "display/InputState.h"
 #include "panorama/WarpItem.h"
@@ -43,7 +44,7 @@ CInterface::~CInterface() {
 }
 
 bool CInterface::Create(const char* scriptFile) {
-  CCore* core = CCore::GetInstance();
+  IEngine* core = GetEngine();
   m_soundManager = new (std::nothrow) CSoundManagerEx();
   if (!m_soundManager) {
     LogMessage("Erreur ( CInterface \\ Create ) : Erreur allocation sound manager !\n");
@@ -78,7 +79,7 @@ void CInterface::Release() {
     if (m_scriptHandle == kNoScript) m_soundManager->SetScriptHandle(kNoScript);
     m_soundManager->StopAllSounds();
     m_soundManager->SetScriptHandle(kNoScript);
-    if (CCore* core = CCore::PeekInstance()) core->UnRegisterSoundManager(m_soundManager);
+    if (IEngine* core = PeekEngine()) core->UnRegisterSoundManager(m_soundManager);
     delete m_soundManager;
     m_soundManager = nullptr;
   }
@@ -111,14 +112,14 @@ bool CInterface::Reload() {
 }
 
 ScriptHandle CInterface::TargetHandle() const {
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   CScene* scene = core ? core->GetCurScenePtr() : nullptr;
   return scene ? scene->GetScriptHandle() : m_scriptHandle;
 }
 
 void CInterface::SendWidgetEvent(const char* cell, const char* event, CItem* item,
                                  const char* argument, bool onlyWhileDragging) {
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   if (!core) return;
   CScriptManager& scripts = core->GetScriptManager();
   const ScriptHandle target = TargetHandle();
@@ -140,7 +141,7 @@ bool CInterface::Survived(uint64_t self) const {
 
 bool CInterface::Update(int ms) {
   if (m_soundManager) m_soundManager->Update(ms);
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   CCompositeCell* box = m_messageBoxCell.Get();
   CCompositeCell* tested = m_messageBoxUp && box ? box : m_rootCell;
   if (!core || !core->GetInputState().IsActive()) {
@@ -164,7 +165,7 @@ bool CInterface::Update(int ms) {
 }
 
 bool CInterface::UpdateMouse(CLayoutCell* hitCell) {
-  CCore* core = CCore::GetInstance();
+  IEngine* core = GetEngine();
   const uint64_t self = CLiveObjects::Serial(this);
   const CLiveCell hit(hitCell);
   if (hitCell != m_hoveredCell.Get()) {
@@ -192,10 +193,10 @@ bool CInterface::UpdateMouse(CLayoutCell* hitCell) {
 }
 
 bool CInterface::UpdateButton(const CLiveCell& hit, int button) {
-  CCore* core = CCore::GetInstance();
-  const bool down = core->ButtonDown[button];
+  IEngine* core = GetEngine();
+  const bool down = core->ButtonDown(button);
   CLayoutCell* cell = hit.Get();
-  if (down == core->ButtonDownBefore[button] || !cell) return true;
+  if (down == core->ButtonDownBefore(button) || !cell) return true;
   const uint64_t self = CLiveObjects::Serial(this);
   const int number = button + 1;
   const char* argument = button == 0 ? "1" : "2";
@@ -238,7 +239,7 @@ void CInterface::OnItemEvent(CLayoutCell* cell, int code, intptr_t argument) {
 }
 
 void CInterface::Draw() {
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   if (!core) return;
   const float x = static_cast<float>(InputState.mouseX) / core->GetGameWidth();
   const float y = static_cast<float>(InputState.mouseY) / core->GetGameHeight();
@@ -265,7 +266,7 @@ void CInterface::Refresh() {
 }
 
 void CInterface::DrawHint() {
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   CLayoutCell* cell = m_hoveredCell.Get();
   if (!core || !m_hintShown || !cell || !cell->m_hasHint || !cell->m_active ||
       !core->GetInputState().IsActive())
@@ -305,7 +306,7 @@ void CInterface::DrawHint() {
 
 bool CInterface::PlayDialog(const char* /*name*/, int /*mode*/, int replyId,
                             const CColor* /*colour*/, CSoundManagerEx* soundManager) {
-  CCore* core = CCore::GetInstance();
+  IEngine* core = GetEngine();
   const bool wasPlaying = m_dialogPlaying, wasShown = core->GetInputState().IsActive();
   m_dialogPlaying = true;
   core->ShowCursor(false);
@@ -345,7 +346,7 @@ bool CInterface::ShowDialogChoices(const char*, int, int, int, int, int, const C
                                    const CColor*) {
   CSpwItem::SetMouseEnabled(false);
   CZoneItem::SetMouseEnabled(false);
-  CCore::GetInstance()->ShowCursor(true);
+  GetEngine()->ShowCursor(true);
   return true;
 }
 
@@ -353,7 +354,7 @@ void CInterface::EndDialog() {
   m_dialogPlaying = false;
   CSpwItem::SetMouseEnabled(true);
   CZoneItem::SetMouseEnabled(true);
-  CCore* core = CCore::GetInstance();
+  IEngine* core = GetEngine();
   core->ShowCursor(true);
   core->GetInputState().SetPaused(false);
 }
@@ -361,7 +362,7 @@ void CInterface::EndDialog() {
 // ---- object list ----
 
 bool CInterface::AddObjectByName(const char* name) {
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   return core && AddObject(core->FindItem(name));
 }
 
@@ -571,7 +572,7 @@ void CInterface::SetVisible(bool visible) {
 void CInterface::SetScreenSize(int width, int height) {
   m_screenWidth = width;
   m_screenHeight = height;
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   if (!core) return;
   CCamera& camera = core->GetInterfaceCamera();
   camera.SetCenter(C2DVector(width * 0.5f, height * 0.5f));

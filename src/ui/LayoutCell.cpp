@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/Core.h"
+#include "core/Engine.h"
 #include "core/files/StringManager.h"
 #include "display/DirectDrawWindow.h"
 #include "image/Draw.h"
@@ -134,7 +134,7 @@ void CLayoutCell::SetHintId(int id) {
     m_hasHint = false;
     return;
   }
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   if (!core) return;
   std::string text, sound;
   if (id != 0 && core->GetStringManager().GetStrings(id, text, sound)) {
@@ -196,7 +196,7 @@ void CLayoutCell::PlaceItemForDraw(CItem& item) {
 void CLayoutCell::Draw() {
   if (!m_active) return;
   if (m_outline) {
-    if (CCore* core = CCore::PeekInstance()) {
+    if (IEngine* core = PeekEngine()) {
       const float gw = core->GetGameWidth() - 1.0f, gh = core->GetGameHeight() - 1.0f;
       const CIntRect frame(static_cast<int>(gw * m_x - 1), static_cast<int>(gh * m_y - 1),
                            static_cast<int>(gw * m_width + gw * m_x + 1),

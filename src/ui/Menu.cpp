@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "core/Core.h"
+#include "core/Engine.h"
 #include "platform/DebugLog.h"
 #include "script/LiveObjects.h"
 #include "sound/Sound.h"
@@ -14,7 +14,7 @@
 namespace Vorngen {
 
 bool CScreen::Create(const char* name, const char* scriptFile, const char* music, float value) {
-  CCore* core = CCore::GetInstance();
+  IEngine* core = GetEngine();
   m_soundManager = new (std::nothrow) CSoundManagerEx();
   if (!m_soundManager) return false;
   core->RegisterSoundManager(m_soundManager);
@@ -54,7 +54,7 @@ CMenu* NewGameMenu() { return new (std::nothrow) CMenu(); }
 void CMenu::Release() {
   if (m_soundManager) {
     m_soundManager->StopAllSounds();
-    if (CCore* core = CCore::PeekInstance()) core->UnRegisterSoundManager(m_soundManager);
+    if (IEngine* core = PeekEngine()) core->UnRegisterSoundManager(m_soundManager);
     delete m_soundManager;
     m_soundManager = nullptr;
   }
@@ -118,7 +118,7 @@ bool CMenu::SupPage(const char* name) {
 }
 
 bool CMenu::ActivePage(const char* name) {
-  if (CCore* core = CCore::PeekInstance()) core->StartTransition(30);
+  if (IEngine* core = PeekEngine()) core->StartTransition(30);
   auto it = m_pages.find(name ? name : "");
   if (it == m_pages.end()) {
     LogMessage("Erreur( CMenu \\ ActivePage ) : Erreur page inexistant !");

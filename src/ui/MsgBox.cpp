@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "core/Core.h"
+#include "core/Engine.h"
 #include "core/files/StringManager.h"
 #include "platform/DebugLog.h"
 #include "script/LiveObjects.h"
@@ -114,7 +114,7 @@ void CMsgBox::ShowTBox(int owner, int kind, const char* text, float, float, MsgB
 
 void CMsgBox::InitById(int textId, const char* backgroundSprite, int caption1, const char* sprite1,
                        int caption2, const char* sprite2, int caption3, const char* sprite3) {
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   if (!core) return;
   std::string text, sound;
   if (!core->GetStringManager().GetStrings(textId, text, sound)) {
@@ -127,7 +127,7 @@ void CMsgBox::InitById(int textId, const char* backgroundSprite, int caption1, c
 void CMsgBox::Init(const char* text, const char* backgroundSprite, int caption1,
                    const char* sprite1, int caption2, const char* sprite2, int caption3,
                    const char* sprite3) {
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   if (!core) return;
   if (s_scriptHandle == 0) {
     CInterface* ui = core->GetCurInterface();

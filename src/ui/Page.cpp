@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "core/Core.h"
+#include "core/Engine.h"
 #include "platform/DebugLog.h"
 #include "script/LiveObjects.h"
 #include "ui/JpegItem.h"
@@ -30,7 +30,7 @@ bool CPage::Create(const char* name, const char* backgroundFile, CDirectDrawWind
   m_menu = menu;
   m_backgroundFile = backgroundFile;
   m_window = window;
-  CCore* core = CCore::GetInstance();
+  IEngine* core = GetEngine();
   m_scriptManager = &core->GetScriptManager();
   if (m_scriptFile.empty()) {
     m_scriptHandle = kNoScript;
@@ -51,7 +51,7 @@ void CPage::Clear() {
     delete m_background;
     m_background = nullptr;
   }
-  if (CCore* core = CCore::PeekInstance()) {
+  if (IEngine* core = PeekEngine()) {
     m_scriptManager = &core->GetScriptManager();
     if (m_scriptHandle != kNoScript) {
       m_scriptManager->DestroyScript(m_scriptHandle);
@@ -64,7 +64,7 @@ void CPage::Clear() {
 void CPage::DeleteItems() {
   std::vector<CLiveItem> items;
   items.swap(m_items);
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   for (const CLiveItem& entry : items)
     if (CItem* item = entry.Get(); item && core) core->DeleteItem(item);
 }
@@ -86,7 +86,7 @@ bool CPage::Activate() {
     return false;
   }
   m_background = background;
-  CCore* core = CCore::GetInstance();
+  IEngine* core = GetEngine();
   if (!background->Create("Background", m_backgroundFile.c_str(), &core->GetWindow(), 0, 0)) {
     LogMessage("Erreur( CPage \\ Create ) : Erreur création item !");
     return false;
@@ -132,7 +132,7 @@ bool CPage::SupItem(const char* name) {
   for (auto it = m_items.begin(); it != m_items.end(); ++it)
     if (CItem* item = it->Get(); item && name && item->GetName() == name) {
       m_items.erase(it);
-      if (CCore* core = CCore::PeekInstance()) core->DeleteItem(item);
+      if (IEngine* core = PeekEngine()) core->DeleteItem(item);
       return true;
     }
   LogMessage("Erreur( CPage \\ SupItem ) : Erreur item inexistant !");
@@ -187,7 +187,7 @@ void CPage::Rebuild() {
 
 void CPage::ChangeScript(const char* scriptFile) {
   m_scriptFile = scriptFile ? scriptFile : "";
-  CCore* core = CCore::GetInstance();
+  IEngine* core = GetEngine();
   m_scriptManager = &core->GetScriptManager();
   if (m_scriptFile.empty()) {
     if (m_scriptHandle != kNoScript) m_scriptManager->DestroyScript(m_scriptHandle);
@@ -206,7 +206,7 @@ void CPage::ChangeScript(const char* scriptFile) {
 
 void CPage::SendEscape() {
   if (m_scriptHandle == kNoScript) return;
-  if (CCore* core = CCore::PeekInstance())
+  if (IEngine* core = PeekEngine())
     core->GetScriptManager().QueueActionNotify(m_scriptHandle, "Keyboard", "Esc", nullptr, 0);
 }
 

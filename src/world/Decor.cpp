@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <exception>
 
-#include "core/Core.h"
+#include "core/Engine.h"
 #include "host/CodePage.h"
 #include "platform/DebugLog.h"
 #include "render3d/DbScene.h"
@@ -130,7 +130,7 @@ void CDecor::Activate() {
     LogMessage("Erreur( CDecor \\ Activate ) : Erreur allocation gestinaire de son !\n");
     return;
   }
-  if (CCore* core = CCore::PeekInstance()) core->RegisterSoundManager(m_soundManager.get());
+  if (IEngine* core = PeekEngine()) core->RegisterSoundManager(m_soundManager.get());
   m_ambienceStarted = false;
 }
 
@@ -148,7 +148,7 @@ void CDecor::UnActivate() {
 
 void CDecor::DestroySoundManager() {
   if (!m_soundManager) return;
-  if (CCore* core = CCore::PeekInstance()) core->UnRegisterSoundManager(m_soundManager.get());
+  if (IEngine* core = PeekEngine()) core->UnRegisterSoundManager(m_soundManager.get());
   m_soundManager.reset();
 }
 
@@ -171,7 +171,7 @@ void CDecor::Update(int32_t ms) {
 
 void CDecor::UpdateSounds() {
   if (!m_soundManager) return;
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   if (!core) return;
   const int32_t now = core->UpdateFrameTime();
   m_soundManager->Update(now);
@@ -234,7 +234,7 @@ const char* CDecor::GetCurSceneName() const {
 }
 
 bool LoadDbScene(const std::string& name, DbScene& scene) {
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   const std::string file = "db\\" + name + ".db";
   std::istream* in =
       core ? core->GetFileManager().OpenStream(file.c_str(), std::ios::in | std::ios::binary)
@@ -253,7 +253,7 @@ bool LoadDbScene(const std::string& name, DbScene& scene) {
 bool CDecor::LoadFrames() {
   m_frames.clear();
   m_cameras.clear();
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   DbScene scene;
   if (!LoadDbScene(m_3dFileName, scene)) {
     LogMessage("Erreur( CDecor \\ LoadFrames ) : probleme de chargement de db !\n");

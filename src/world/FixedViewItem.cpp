@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "core/Core.h"
+#include "core/Engine.h"
 #include "display/DirectDrawWindow.h"
 #include "platform/DebugLog.h"
 #include "ui/JpegItem.h"
@@ -40,7 +40,7 @@ bool CFixedViewItem::Loader(FileHandle file, void** payload) {
 
 CItem* CFixedViewItem::Creater(void* payload, CScene* scene) {
   const auto* record = static_cast<const FixedViewRecord*>(payload);
-  CCore* core = CCore::GetInstance();
+  IEngine* core = GetEngine();
   if (!record || !scene || !core) return nullptr;
   auto* item = new (std::nothrow) CFixedViewItem();
   if (!item) {
@@ -69,7 +69,7 @@ bool CFixedViewItem::Create(const char* name, const char* pictureFile, float x, 
     LogMessage("Erreur( CFixedViewItem \\ Create ) : Erreur creation class de base !\n");
     return false;
   }
-  CCore* core = CCore::GetInstance();
+  IEngine* core = GetEngine();
   if (CDecor* decor = core->GetCurDecorPtr()) decor->UpdateSounds();
   m_picture.reset(NewJpegItem());
   if (m_picture) m_picture->Create("Background", pictureFile, &core->GetWindow(), 0.0f, 0.0f);
@@ -83,7 +83,7 @@ void CFixedViewItem::Draw() {
 void CFixedViewItem::Update(int32_t ms) {
   CItem::Update(ms);
   if (m_scriptHandle == kNoScript)
-    CCore::GetInstance()->SetCursor(kDefaultCursor);
+    GetEngine()->SetCursor(kDefaultCursor);
   else
     SendScriptEvent("SetCursor", nullptr, kDefaultCursor);
 }

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "core/Core.h"
+#include "core/Engine.h"
 #include "platform/DebugLog.h"
 #include "script/ScriptManager.h"
 #include "world/Item.h"
@@ -197,7 +197,7 @@ void CItem::Destroyer(const char* className, void* payload, CScene* scene) {
 
 bool CItem::SendScriptEvent(const char* event, void* data, int32_t value) {
   if (!m_eventsOn) return false;
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   if (!core) return false;
   core->GetScriptManager().QueueActionNotify(m_scriptHandle, m_name.c_str(), event, data, value);
   return true;

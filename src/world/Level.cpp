@@ -1,7 +1,7 @@
 // Level: its decors and the level file reader.
 #include "world/Level.h"
 
-#include "core/Core.h"
+#include "core/Engine.h"
 #include "platform/DebugLog.h"
 #include "script/ScriptFunction.h"
 #include "world/Decor.h"

@@ -7,7 +7,7 @@
 #include <new>
 #include <utility>
 
-#include "core/Core.h"
+#include "core/Engine.h"
 #include "platform/DebugLog.h"
 
 namespace Vorngen {
@@ -43,7 +43,7 @@ void KeepBuffer(std::unique_ptr<char[]> buffer, int size) {
 
 }  // namespace
 
-CFileManager& LevelFile::Files() { return CCore::GetInstance()->GetFileManager(); }
+CFileManager& LevelFile::Files() { return GetEngine()->GetFileManager(); }
 
 LevelFileImage::LevelFileImage(FileHandle file) : m_file(file) {
   CFileManager& files = LevelFile::Files();

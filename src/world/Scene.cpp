@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "core/Core.h"
+#include "core/Engine.h"
 #include "display/DirectDrawWindow.h"
 #include "platform/DebugLog.h"
 #include "script/LiveObjects.h"
@@ -26,7 +26,7 @@ namespace {
 constexpr int kItemRecordMinBytes = 12;  // name, loader class, payload size
 
 void SendInterfaceCommand(const char* command, const char* arguments) {
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   if (CInterface* ui = core ? core->GetCurInterface() : nullptr) ui->OnCommand(command, arguments);
 }
 }  // namespace
@@ -97,7 +97,7 @@ void CScene::FileItem(const ItemRecord& record) {
 void CScene::CreateItems() {
   const std::string count = std::to_string(m_records.size());
   SendInterfaceCommand("SetProgressBarRange", count.c_str());
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   for (auto& record : m_records) {
     if (core && core->IsIgnoredItem(record->name.c_str())) {
       if (record->item) DeleteItem(*record);
@@ -236,9 +236,9 @@ void CScene::SortSprites(CFrame& reference) {
 }
 
 void CScene::FollowFocusReset() {
-  CCore* core = CCore::PeekInstance();
-  if (!core || !core->FocusResetRequest) return;
-  std::string& last = core->LastFocusName;
+  IEngine* core = PeekEngine();
+  if (!core || !core->FocusResetRequest()) return;
+  const std::string last = core->LastFocusName();
   const bool sprite = last.compare(0, 3, "SPW") == 0;
   if (sprite || last.compare(0, 3, "ZCN") == 0) {
     // The name is the whole rest of the focus, blanks included.
@@ -251,19 +251,19 @@ void CScene::FollowFocusReset() {
           m_scriptManager->ZoneClicNotifyScript(item->GetScriptHandle(), name.c_str(), false,
                                                 false);
       }
-      last.clear();
+      core->SetLastFocusName("");
     }
   }
-  core->FocusResetRequest = false;
+  core->SetFocusResetRequest(false);
 }
 
 bool CScene::Update(int ms) {
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   SortSprites(Panorama().Camera().Frame());
   for (auto& record : m_records)
     if (record->item && record->item->GetKind() == kItemWarp) record->item->Update(ms);
   FollowFocusReset();
-  if (core) core->FocusName.clear();
+  if (core) core->SetFocusName("");
   for (size_t i = 0; i < m_sprites.size(); ++i)
     if (m_sprites[i]->GetLayer() == 0) m_sprites[i]->Update(ms);
   for (auto& record : m_records) {
@@ -276,14 +276,14 @@ bool CScene::Update(int ms) {
     m_scriptManager->ScriptUpdate(
         m_scriptHandle,
         m_lastUpdate == -1 ? 0u : static_cast<uint32_t>(ms) - static_cast<uint32_t>(m_lastUpdate));
-  if (core) core->LastFocusName = core->FocusName;
+  if (core) core->SetLastFocusName(core->FocusName());
   m_ambience.Update(m_soundManager, ms);
   m_lastUpdate = ms;
   return true;
 }
 
 void CScene::UpdateSounds() {
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   if (!m_soundManager || !core) return;
   const int32_t now = core->UpdateFrameTime();
   m_soundManager->Update(now);
@@ -297,7 +297,7 @@ bool CScene::HasPanoramaBackground() const {
 }
 
 void CScene::Draw() {
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   if (core && core->TakeIgnoredNamesChanged()) CreateItems();
   if (m_kind == 0 && m_table == SceneTable::Panorama)
     DrawPanorama();
@@ -306,7 +306,7 @@ void CScene::Draw() {
 }
 
 void CScene::DrawPanorama() {
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   IPanorama& panorama = Panorama();
   CFrame* root = CFrame::Root();
   CCamera& camera = panorama.Camera();
@@ -353,7 +353,7 @@ void CScene::DrawPanorama() {
 
 void CScene::DrawSprites() {
   if (m_background) m_background->Draw();
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   CScene* current = core ? core->GetCurScenePtr() : nullptr;
   if (current && !current->m_decorCameraLooked) {
     current->m_decorCamera =

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "core/Core.h"
+#include "core/Engine.h"
 #include "core/files/FileManager.h"
 #include "image/PixelFormat.h"
 #include "platform/DebugLog.h"
@@ -47,7 +47,7 @@ int32_t ReadSpriteCB(uint32_t handle, void* buffer, int32_t size, void* context)
   int32_t total = 0;
   while (size == 0 || total < size) {
     const int32_t want = size == 0 ? kSpriteReadChunk : std::min(kSpriteReadChunk, size - total);
-    if (CCore* core = CCore::PeekInstance())
+    if (IEngine* core = PeekEngine())
       if (CDecor* decor = core->GetCurDecorPtr()) decor->UpdateSounds();
     const int n = files->Read(handle, out + total, want);
     if (n < 0) return -1;
@@ -62,7 +62,7 @@ void CloseSpriteCB(uint32_t handle, void* context) {
 }
 
 void InitializeSprLib() {
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   if (!core) return;
   const CPixelFormat format =
       core->IsHardware() ? CPixelFormat(kFormatA8R8G8B8) : core->GetScreenFormat();

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <new>
 
-#include "core/Core.h"
+#include "core/Engine.h"
+#include "core/files/FileManager.h"
 #include "core/Texture.h"
 #include "core/screen/TextureQuad.h"
 #include "display/DirectDrawWindow.h"
@@ -20,7 +21,7 @@ namespace Vorngen {
 
 SpriteFileResult LoadSpriteFile(const char* name, int (*load)(const char*, void*, int32_t),
                                 std::unique_ptr<uint8_t[]>& data, size_t* bytes) {
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   if (!name || !core) return SpriteFileResult::Refused;
   CFileManager& files = core->GetFileManager();
   FileHandle handle = 0;
@@ -58,7 +59,7 @@ bool CSpriteObject::Load(const char* path) {
   }
   m_data = std::move(data);
   m_path = path;
-  CCore* core = CCore::GetInstance();
+  IEngine* core = GetEngine();
   if (core->IsHardware()) {
     // The work textures' format decides, whatever the screen's.
     if (core->GetTextureFormat().bitsPerPixel == 32)
@@ -91,7 +92,7 @@ int ViewWidth(const CCamera& c) { return c.Viewport().right - c.Viewport().left 
 int ViewHeight(const CCamera& c) { return c.Viewport().bottom - c.Viewport().top + 1; }
 
 // A position in game pixels scaled to the interface camera's (truncated).
-void ToInterfacePixels(CCore& core, int& x, int& y) {
+void ToInterfacePixels(IEngine& core, int& x, int& y) {
   const CCamera& game = core.GetGameCamera();
   const CCamera& ui = core.GetInterfaceCamera();
   if (ViewWidth(game) <= 0 || ViewHeight(game) <= 0) return;
@@ -115,7 +116,7 @@ void CSpriteObject::GetZone(const CImage& target, int x, int y, int frame, Sprit
   surface.clipLeft = -size[0];
   surface.clipRight = static_cast<int>(target.width) + size[0];
   ::SprZone zone{0, 0, 0, 0};
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   if (core && core->IsHardware()) {
     ToInterfacePixels(*core, x, y);
     Spr_zonetexture(m_data.get(), &surface, x, y, frame, &zone);
@@ -128,7 +129,7 @@ void CSpriteObject::GetZone(const CImage& target, int x, int y, int frame, Sprit
 int CSpriteObject::Draw(CImage& target, int x, int y, int frame, bool surfaceLocked) {
   if (!m_data) return 0;
   if (!HasFrame(frame)) return m_frameCount;
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   if (core && core->IsHardware()) {
     DrawThroughDevice(target, x, y, frame);
     return 0;
@@ -156,7 +157,7 @@ int CSpriteObject::DrawInSoftware(CImage& target, int x, int y, int frame, bool 
 }
 
 void CSpriteObject::DrawThroughDevice(const CImage& target, int x, int y, int frame) {
-  CCore& core = *CCore::GetInstance();
+  IEngine& core = *GetEngine();
   ToInterfacePixels(core, x, y);
   const ::SprSurface clip = Surface(target, m_clip);
   ::SprZone z{0, 0, 0, 0};
@@ -185,7 +186,7 @@ void CSpriteObject::DrawTile(int frame, CTexture& texture, const SpriteTile& til
   IDirect3DDevice3* device = GetDirect3DDevice();
   if (!device) return;
 
-  CCore& core = *CCore::GetInstance();
+  IEngine& core = *GetEngine();
   const CCamera& ui = core.GetInterfaceCamera();
   const CCamera& game = core.GetGameCamera();
   CTextureQuad quad;

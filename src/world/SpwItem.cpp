@@ -5,7 +5,8 @@
 #include <memory>
 #include <new>
 
-#include "core/Core.h"
+#include "core/Engine.h"
+#include "core/PauseState.h"
 #include "display/DirectDrawWindow.h"
 #include "display/InputState.h"
 #include "host/Clock.h"
@@ -325,7 +326,7 @@ bool CSpwItem::PlayAnimNoTimeReset(const char* animation, int32_t start, bool re
 }
 
 void CSpwItem::Notify(bool a, bool b, bool c) {
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   if (!core) return;
   core->GetScriptManager().SpriteAnimNotifyScript(m_scriptHandle, m_name.c_str(),
                                                   GetCurAnimName().c_str(), a, b, c);
@@ -509,11 +510,11 @@ void CSpwItem::Update(int32_t ms) {
   const int32_t elapsed = m_elapsed;
   auto now = [ms, t0]() { return static_cast<uint32_t>(ms) + (host::TimeGetTime() - t0); };
   if (!m_animations) return;
-  CCore* core = CCore::GetInstance();
+  IEngine* core = GetEngine();
   const bool scripted = m_scriptHandle != kNoScript;
-  if (!s_mouseEnabled && scripted && core->LastFocusName == m_focusName) {
+  if (!s_mouseEnabled && scripted && core->LastFocusName() == m_focusName) {
     core->GetScriptManager().SpriteNotifyScript(m_scriptHandle, m_name.c_str(), false, false);
-    core->LastFocusName.clear();
+    core->SetLastFocusName("");
   }
   if (!m_hasCurrent || m_current->second.phase == kPhaseNone || m_paused) return;
   m_countdown = m_countdown == -1 ? m_framePeriod : m_countdown - elapsed;
@@ -547,9 +548,9 @@ void CSpwItem::Update(int32_t ms) {
 // ---- mouse ----
 
 int CSpwItem::ChooseCursor() const {
-  CCore* core = CCore::GetInstance();
+  IEngine* core = GetEngine();
   CInterface* ui = core->GetCurInterface();
-  if (!core->GameDragCursor && m_behaviourFlags != 0 && ui && ui->GetDragged()) return kDragCursor;
+  if (!core->GameDragCursor() && m_behaviourFlags != 0 && ui && ui->GetDragged()) return kDragCursor;
   switch (m_behaviourFlags) {
     case kBehaviourTakable:
       return 10;
@@ -567,20 +568,20 @@ int CSpwItem::ChooseCursor() const {
 }
 
 void CSpwItem::UpdateMouse() {
-  CCore* core = CCore::GetInstance();
+  IEngine* core = GetEngine();
   if (!core->GetInputState().IsActive() || !s_mouseEnabled || !m_interactive) return;
   CScriptManager& scripts = core->GetScriptManager();
   const bool scripted = m_scriptHandle != kNoScript;
   const bool hovered =
       HitTestSprite(InputState.mouseX, InputState.mouseY) && m_visible && m_enabled;
   if (!hovered) {
-    if (scripted && core->LastFocusName == m_focusName) {
+    if (scripted && core->LastFocusName() == m_focusName) {
       scripts.SpriteNotifyScript(m_scriptHandle, m_name.c_str(), false, false);
-      core->LastFocusName.clear();
+      core->SetLastFocusName("");
     }
     return;
   }
-  const bool down = core->ButtonDown[0];
+  const bool down = core->ButtonDown(0);
   if (!core->IsCursorClaimed()) {
     const int cursor = ChooseCursor();
     if (cursor >= 0) {
@@ -591,13 +592,13 @@ void CSpwItem::UpdateMouse() {
     }
     core->ClaimCursor();
   }
-  if (!core->FocusName.empty()) return;
-  core->FocusName = m_focusName;
-  if (down && !core->ButtonDownBefore[0] && m_behaviourFlags != 0) {
+  if (!core->FocusName().empty()) return;
+  core->SetFocusName(m_focusName);
+  if (down && !core->ButtonDownBefore(0) && m_behaviourFlags != 0) {
     if (scripted) scripts.SpriteNotifyScript(m_scriptHandle, m_name.c_str(), true, true);
-    core->ButtonDown[0] = false;
+    core->ClearButtonDown(0);
   }
-  if (!scripted || core->LastFocusName == m_focusName) return;
+  if (!scripted || core->LastFocusName() == m_focusName) return;
   CZoneItem::LeaveLastFocus(m_scriptHandle);
   scripts.SpriteNotifyScript(m_scriptHandle, m_name.c_str(), true, false);
 }
@@ -620,7 +621,7 @@ void CSpwItem::Draw() {
   }
   int x = 0, y = 0;
   if (m_explicitPosition) {
-    CCore* core = CCore::GetInstance();
+    IEngine* core = GetEngine();
     x = static_cast<int>(static_cast<float>(core->GetGameWidth()) * m_x);
     y = static_cast<int>(static_cast<float>(core->GetGameHeight()) * m_y);
   }

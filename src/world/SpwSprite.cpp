@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "core/Core.h"
+#include "core/Engine.h"
 #include "core/Texture.h"
 #include "display/DirectDrawSurface.h"
 #include "display/DirectDrawWindow.h"
@@ -35,7 +35,7 @@ bool CSpwSprite::Load(const char* name) {
   if (LoadSpriteFile(name, &Spw_Load, m_data, &m_dataSize) != SpriteFileResult::Loaded)
     return false;
   m_fileName = name;
-  CCore* core = CCore::GetInstance();
+  IEngine* core = GetEngine();
   if (core->IsHardware()) {
     if (core->GetTextureFormat().bitsPerPixel == 32)
       Spr_TexturePal32(m_data.get());
@@ -70,7 +70,7 @@ void CSpwSprite::FlushCache() { Spw_FlushComp(); }
 void CSpwSprite::MarkFaces(int frame) {
   if (!m_data || !m_background) return;
   m_frame = frame;
-  CCore* core = CCore::GetInstance();
+  IEngine* core = GetEngine();
   if (core->IsHardware()) return;
   IPanorama& panorama = Panorama();
   for (int k = 0; k < kCubeFaceCount; ++k) {
@@ -87,7 +87,7 @@ void CSpwSprite::MarkFaces(int frame) {
 void CSpwSprite::Draw(int frame) {
   if (!m_data || !m_background) return;
   m_frame = frame;
-  if (CCore::GetInstance()->IsHardware()) {
+  if (GetEngine()->IsHardware()) {
     DrawHardware(frame);
     return;
   }
@@ -113,7 +113,7 @@ void CSpwSprite::Draw(int frame) {
 void CSpwSprite::DrawHardware(int frame) {
   IDirect3DDevice3* device = GetDirect3DDevice();
   if (!device) return;
-  CCore* core = CCore::GetInstance();
+  IEngine* core = GetEngine();
   DWORD zWrite = 0, zEnable = 0;
   const bool zWriteKept = device->GetRenderState(D3DRENDERSTATE_ZWRITEENABLE, &zWrite) == DD_OK;
   const bool zEnableKept = device->GetRenderState(D3DRENDERSTATE_ZENABLE, &zEnable) == DD_OK;
@@ -188,7 +188,7 @@ int ClipZoneCorners(const CCamera& camera, const ZoneCorner (&in)[4], ZoneCorner
 
 void CSpwSprite::DrawZone(int frame, int face, CTexture& texture, const SpriteTile& tile,
                           int extra) {
-  CCore* core = CCore::GetInstance();
+  IEngine* core = GetEngine();
   IDirect3DDevice3* device = GetDirect3DDevice();
   CDirectDrawSurface& surface = texture.image.Surface();
   const int side = FaceSideOfDataset(core->GetDataset());

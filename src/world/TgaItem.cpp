@@ -6,7 +6,7 @@
 #include <istream>
 #include <new>
 
-#include "core/Core.h"
+#include "core/Engine.h"
 #include "display/DDraw.h"
 #include "display/DirectDrawWindow.h"
 #include "image/Draw.h"
@@ -30,7 +30,7 @@ bool CTgaItem::Create(const char* name, const char* file, CDirectDrawWindow* /*w
                       float y, const CColor* colour) {
   if (colour) m_colour = *colour;
   LoadPicture(file);
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   const float gw = core ? core->GetGameWidth() : 640, gh = core ? core->GetGameHeight() : 480;
   if (!Setup(name, x, y, m_picture.width / gw, m_picture.height / gh)) return false;
   m_loaded = true;
@@ -42,7 +42,7 @@ void CTgaItem::LoadPicture(const char* file) {
 }
 
 bool CTgaItem::ReadPicture(const char* file) {
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   if (!core || !file || !*file) return false;
   CFileManager& files = core->GetFileManager();
   std::istream* in = files.OpenStream(file, std::ios::in | std::ios::binary);
@@ -98,7 +98,7 @@ void CTgaItem::Release() {
 
 void CTgaItem::Draw() {
   auto* target = dynamic_cast<CDirectDrawSurface*>(m_renderTarget);
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   if (!m_visible || !m_loaded || !target || !core || !m_picture.width) return;
   const CIntRect& view = core->GetInterfaceCamera().Viewport();
   const int viewWidth = view.right - view.left + 1, viewHeight = view.bottom - view.top + 1;

@@ -4,7 +4,7 @@
 #include <functional>
 #include <iterator>
 
-#include "core/Core.h"
+#include "core/Engine.h"
 #include "host/Random.h"
 #include "script/ScriptManager.h"
 #include "world/Scene.h"
@@ -46,7 +46,7 @@ bool CTicManager::TryStartTic(CSpwItem* source, uint32_t now) {
   std::string animation;
   if (!SplitCandidate(picked->name, c, animation)) return false;
   const std::string group = source->GetKeyFirstPart();
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   CScene* scene = core ? core->GetCurScenePtr() : nullptr;
   if (!scene) return false;
   CSpwItem* target = nullptr;

@@ -3,7 +3,8 @@
 
 #include <new>
 
-#include "core/Core.h"
+#include "core/Engine.h"
+#include "core/PauseState.h"
 #include "display/InputState.h"
 #include "host/CodePage.h"
 #include "platform/DebugLog.h"
@@ -140,13 +141,13 @@ bool CZoneItem::ContainsPoint(int x, int y) {
 }
 
 void CZoneItem::Leave(const char* name) {
-  CCore* core = CCore::GetInstance();
+  IEngine* core = GetEngine();
   core->GetScriptManager().ZoneClicNotifyScript(m_scriptHandle, name, false, false);
-  core->LastFocusName.clear();
+  core->SetLastFocusName("");
 }
 
 void CZoneItem::FollowTarget() {
-  CCore* core = CCore::GetInstance();
+  IEngine* core = GetEngine();
   // The core's pending change stays inside the current level: the target level is not used.
   if (m_viewFlag && *m_viewFlag != 0)
     core->StartSceneSequence(m_decor, m_scene, "", m_video, m_view);
@@ -155,33 +156,33 @@ void CZoneItem::FollowTarget() {
 }
 
 void CZoneItem::LeaveLastFocus(ScriptHandle handle) {
-  CCore* core = CCore::GetInstance();
+  IEngine* core = GetEngine();
   CScriptManager& scripts = core->GetScriptManager();
-  const std::string& last = core->LastFocusName;
+  const std::string& last = core->LastFocusName();
   if (last.empty()) return;
   const std::string previous = last.size() > 3 ? last.substr(3) : std::string();
   if (last.compare(0, 3, "SPW") == 0)
     scripts.SpriteNotifyScript(handle, previous.c_str(), false, false);
   else
     scripts.ZoneClicNotifyScript(handle, previous.c_str(), false, false);
-  core->LastFocusName.clear();
+  core->SetLastFocusName("");
 }
 
 void CZoneItem::Enter() {
   LeaveLastFocus(m_scriptHandle);
-  CCore::GetInstance()->GetScriptManager().ZoneClicNotifyScript(m_scriptHandle, m_name.c_str(),
+  GetEngine()->GetScriptManager().ZoneClicNotifyScript(m_scriptHandle, m_name.c_str(),
                                                                 true, false);
 }
 
 void CZoneItem::Update(int32_t ms) {
   CItem::Update(ms);
-  CCore* core = CCore::GetInstance();
+  IEngine* core = GetEngine();
   const bool scripted = m_scriptHandle != kNoScript;
-  if (!s_mouseEnabled && scripted && core->LastFocusName == m_focusName) Leave(m_name.c_str());
+  if (!s_mouseEnabled && scripted && core->LastFocusName() == m_focusName) Leave(m_name.c_str());
   if (!core->GetInputState().IsActive() || !s_mouseEnabled) return;
   const bool hovered = HitTestZone(InputState.mouseX, InputState.mouseY) && m_visible && m_enabled;
   if (!hovered) {
-    if (scripted && core->LastFocusName == m_focusName) Leave(m_name.c_str());
+    if (scripted && core->LastFocusName() == m_focusName) Leave(m_name.c_str());
     return;
   }
   const int cursor =
@@ -193,16 +194,16 @@ void CZoneItem::Update(int32_t ms) {
       core->SetCursor(cursor);
     core->ClaimCursor();
   }
-  if (!core->FocusName.empty()) return;
-  core->FocusName = m_focusName;
-  if (core->ButtonDown[0] && !core->ButtonDownBefore[0]) {
+  if (!core->FocusName().empty()) return;
+  core->SetFocusName(m_focusName);
+  if (core->ButtonDown(0) && !core->ButtonDownBefore(0)) {
     const bool follow = !scripted || core->GetScriptManager().ZoneClicNotifyScript(
                                          m_scriptHandle, m_name.c_str(), true, true);
     if (follow) FollowTarget();
-    core->ButtonDown[0] = false;
+    core->ClearButtonDown(0);
     return;
   }
-  if (!scripted || core->LastFocusName == m_focusName) return;
+  if (!scripted || core->LastFocusName() == m_focusName) return;
   Enter();
 }
 

@@ -126,8 +126,8 @@ TEST_F(CoreModules, ClosingRestoresTheCentredViewAndClearsTheButtons) {
   Frame();
   InputState.buttons = 0;
   EXPECT_TRUE(core->IsCenteredView());
-  EXPECT_FALSE(core->ButtonDown[0]);
-  EXPECT_FALSE(core->ButtonDown[2]);
+  EXPECT_FALSE(core->ButtonDown(0));
+  EXPECT_FALSE(core->ButtonDown(2));
 }
 
 TEST_F(CoreModules, RootModuleWithoutSetUpIsClosedAtOnce) {

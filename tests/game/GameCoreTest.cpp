@@ -808,15 +808,15 @@ TEST_F(GameCoreTest, HoldingSInDeveloperModeShowsTheSceneTheQITheMouseAndTheMemo
 TEST_F(GameCoreTest, SkipFiresOncePerPressAndNeverForAClickHeldBefore) {
   Start();
   auto step = [&](bool before, bool now, bool space) {
-    game->ButtonDownBefore[0] = before;
-    game->ButtonDown[0] = now;
+    game->SetButtonDownBefore(0, before);
+    game->SetButtonDown(0, now);
     InputState.keys[KeyCodeOf(57)] = space ? 1 : 0;
     return game->IsSkipPressed("", true);
   };
   EXPECT_FALSE(step(true, true, false));  // held since before the video
   EXPECT_TRUE(step(false, true, false));  // a new click
   EXPECT_FALSE(step(true, true, false));  // still held: once, and the click is eaten
-  EXPECT_FALSE(game->ButtonDown[0]);
+  EXPECT_FALSE(game->ButtonDown(0));
   EXPECT_FALSE(step(true, false, false));  // released
   EXPECT_TRUE(step(false, false, true));   // Space
   EXPECT_FALSE(step(false, false, true));

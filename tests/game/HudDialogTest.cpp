@@ -107,9 +107,9 @@ class HudDialogTest : public coretest::HeadlessEngineTest {
   }
   // One press of the left button as the HUD's frame sees it.
   void Skip() {
-    game->ButtonDown[0] = true;
+    game->SetButtonDown(0, true);
     hud->CheckSkipVoiceOff();
-    game->ButtonDown[0] = false;
+    game->ClearButtonDown(0);
     hud->CheckSkipVoiceOff();
   }
   static size_t Count(const std::string& text, const std::string& piece) {
@@ -185,9 +185,9 @@ TEST_F(HudDialogTest, ADialogueRunsItsSubjectsAndRepliesToTheEndWithSpeakersInTu
     EXPECT_EQ(Subtitle()->GetColor(), t.colour);
     EXPECT_EQ(Command("EndCurrentRetort", "1"), "0");  // not the running one
     // The voice's end, skipped, ends the retort through the HUD's script; the press is used.
-    game->ButtonDown[0] = true;
+    game->SetButtonDown(0, true);
     hud->CheckSkipVoiceOff();
-    EXPECT_FALSE(game->ButtonDown[0]);
+    EXPECT_FALSE(game->ButtonDown(0));
     hud->CheckSkipVoiceOff();
     EXPECT_EQ(VoiceFile(sounds, t.id), "");
     EXPECT_EQ(Command("WhoHasToTalk"), t.next) << Log();

@@ -251,10 +251,10 @@ TEST_F(MainInterfaceTest, RightClickOpensTheWorkshopOnlyWithTheLeftUpAndTheCurso
     SCOPED_TRACE(c.what);
     hud->SetQcm(c.qcm);
     hud->ShowCursor(c.cursorShown);
-    game->ButtonDown[0] = c.leftNow;
-    game->ButtonDownBefore[0] = c.leftBefore;
-    game->ButtonDown[1] = true;
-    game->ButtonDownBefore[1] = c.rightBefore;
+    game->SetButtonDown(0, c.leftNow);
+    game->SetButtonDownBefore(0, c.leftBefore);
+    game->SetButtonDown(1, true);
+    game->SetButtonDownBefore(1, c.rightBefore);
     hud->Update(ms += 17);
     EXPECT_EQ(OpenedWorkshop(), c.opens);
   }
@@ -263,12 +263,14 @@ TEST_F(MainInterfaceTest, RightClickOpensTheWorkshopOnlyWithTheLeftUpAndTheCurso
   hud->SetQcm(false);
   ASSERT_TRUE(hud->PlayDialog("Gardien", 0, 9003, nullptr, hud->GetOwnSoundManager()));
   hud->ShowCursor(true);
-  game->ButtonDown[0] = game->ButtonDownBefore[0] = game->ButtonDownBefore[1] = false;
-  game->ButtonDown[1] = true;
+  game->SetButtonDown(0, false);
+  game->SetButtonDownBefore(0, false);
+  game->SetButtonDownBefore(1, false);
+  game->SetButtonDown(1, true);
   hud->Update(ms += 17);
   EXPECT_FALSE(OpenedWorkshop());
   hud->EndDialog();
-  game->ButtonDown[1] = false;
+  game->ClearButtonDown(1);
 }
 
 // ---- pages ----
@@ -458,17 +460,17 @@ TEST_F(MainInterfaceTest, TheDraggedObjectShowsInHandAndMarksTheHandChanged) {
   StartEngine();
   auto object = std::make_unique<CTxtItem>();
   ASSERT_TRUE(object->Setup("Cle", 0, 0, 0.1f, 0.1f));
-  game->HeldObjectChanged = false;
+  game->SetHeldObjectChanged(false);
   hud->SetDragged(object.get());
-  EXPECT_TRUE(game->HeldObjectChanged);
+  EXPECT_TRUE(game->HeldObjectChanged());
   EXPECT_EQ(hud->GetInHand()->GetItem(), object.get());
   EXPECT_TRUE(hud->GetInHand()->IsHoldMode());
   EXPECT_TRUE(hud->GetInHand()->m_active);
-  game->HeldObjectChanged = false;
+  game->SetHeldObjectChanged(false);
   hud->SetDragged(object.get());  // the same object
-  EXPECT_FALSE(game->HeldObjectChanged);
+  EXPECT_FALSE(game->HeldObjectChanged());
   hud->Refresh();
-  EXPECT_TRUE(game->HeldObjectChanged);
+  EXPECT_TRUE(game->HeldObjectChanged());
   hud->SetDragged(nullptr);
   EXPECT_EQ(hud->GetInHand()->GetItem(), nullptr);
 }

@@ -248,10 +248,10 @@ TEST_F(WorkshopTest, OpeningShowsTheTabAndThePileAndTheHelpOnlyTheFirstTime) {
   Start();
   Place({{0, 0, "SangleCourte"}});
   AddObjectToCaph("Pile", -1);
-  game->ButtonDown[1] = true;
-  game->ButtonDownBefore[1] = false;
+  game->SetButtonDown(1, true);
+  game->SetButtonDownBefore(1, false);
   hud->Update(17);
-  game->ButtonDown[1] = false;
+  game->ClearButtonDown(1);
   Pass(2);
   workshop = dynamic_cast<CAtelierInterface*>(game->GetCurInterface());
   ASSERT_NE(workshop, nullptr) << Log();
@@ -598,9 +598,9 @@ TEST_F(WorkshopTest, TheResultShowsForThreeSecondsOrUntilTheLeftButton) {
     workshop->Update(0);
     ASSERT_EQ(workshop->GetCombiState(), CAtelierInterface::kShowing);
     if (button) {
-      game->ButtonDown[0] = true;
+      game->SetButtonDown(0, true);
       workshop->Update(0);
-      game->ButtonDown[0] = false;
+      game->ClearButtonDown(0);
     } else {
       StepPastThreeSeconds(
           armed, [&] { return workshop->GetCombiState(); }, CAtelierInterface::kShowing);

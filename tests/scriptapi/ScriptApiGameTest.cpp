@@ -157,14 +157,15 @@ TEST_F(ScriptApiGame, MouseAndInputState) {
   EXPECT_EQ(InputState.mouseX, 400);
   InputState.mouseX = InputState.mouseY = 0;
 
-  core->ButtonDown[0] = core->ButtonDown[1] = true;
+  core->SetButtonDown(0, true);
+  core->SetButtonDown(1, true);
   Run("ClearInputEvent()");
-  EXPECT_FALSE(core->ButtonDown[0]);
-  EXPECT_TRUE(core->ButtonDown[1]);
-  core->ButtonDown[1] = false;
+  EXPECT_FALSE(core->ButtonDown(0));
+  EXPECT_TRUE(core->ButtonDown(1));
+  core->ClearButtonDown(1);
   Run("ResetFocus()");
-  EXPECT_TRUE(core->FocusResetRequest);
-  core->FocusResetRequest = false;
+  EXPECT_TRUE(core->FocusResetRequest());
+  core->SetFocusResetRequest(false);
 
   CInputRecorder recorder;
   core->SetInputRecorder(&recorder);

@@ -51,7 +51,7 @@ TEST_F(ButtonTest, OneClicPerPressAndThePressIsUsedUp) {
     SCOPED_TRACE(i);
     Frame(button, steps[i].x, 125, steps[i].left);
     EXPECT_EQ(Take("notify"), steps[i].events);
-    EXPECT_EQ(core->ButtonDown[0], steps[i].buttonLeft);
+    EXPECT_EQ(core->ButtonDown(0), steps[i].buttonLeft);
   }
 }
 

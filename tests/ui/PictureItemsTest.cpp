@@ -132,7 +132,7 @@ TEST_F(SpriteItemTest, SpriteNotifyClickOncePerPressAndLeaveOnce) {
     Frame(item, steps[i].x, 60, steps[i].left);
     EXPECT_EQ(Take("lua "), steps[i].notes);
     // A press over the sprite is used up; one elsewhere stays.
-    EXPECT_EQ(core->ButtonDown[0], steps[i].left && steps[i].x == 300);
+    EXPECT_EQ(core->ButtonDown(0), steps[i].left && steps[i].x == 300);
   }
 }
 

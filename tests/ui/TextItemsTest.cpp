@@ -214,7 +214,7 @@ TEST_F(WrappedLinkTest, BothRecordsOfAWrappedLinkLightUpAndAreSelectedTogether) 
 TEST_F(WrappedLinkTest, HoldingTheButtonRaisesGotoOncePerPress) {
   const auto first = item.GetLinks()[0];
   Frame(item, X(item, first), Y(item, first), true);
-  EXPECT_FALSE(core->ButtonDown[0]) << "the click is used";
+  EXPECT_FALSE(core->ButtonDown(0)) << "the click is used";
   for (int i = 0; i < 2; ++i) Frame(item, X(item, first), Y(item, first), true);
   EXPECT_EQ(core->gotos, std::vector<int>{5});
   // Without memo selection the link shows the over colour again on the next frame.

@@ -163,15 +163,15 @@ TEST_F(SceneTest, UpdateRunsItsStepsInOrder) {
   CLevel* level = Enter(LevelOf({s}));
   ASSERT_TRUE(level && level->SetCurScene("S"));
   CScene* scene = level->GetCurScenePtr();
-  core->FocusResetRequest = true;
-  core->LastFocusName = "ZCNT2";
-  core->FocusName = "stale";
+  core->SetFocusResetRequest(true);
+  core->SetLastFocusName("ZCNT2");
+  core->SetFocusName("stale");
   core->journal.clear();
   scene->Update(1000);
   ExpectInOrder({"update Panorama", "lua zone T2 00", "update N0", "update L0", "update T1",
                  "update T2", "update L1", "lua script update 0", "play loop.wav -1 1"});
-  EXPECT_FALSE(core->FocusResetRequest);
-  EXPECT_EQ(core->LastFocusName, "ZCNT1");  // claimed by T1 in this frame
+  EXPECT_FALSE(core->FocusResetRequest());
+  EXPECT_EQ(core->LastFocusName(), "ZCNT1");  // claimed by T1 in this frame
   ASSERT_EQ(scene->GetSprites().size(), 3u);
   EXPECT_EQ(scene->GetSprites()[0]->GetName(), "N0");  // nearest the panorama camera first
   EXPECT_EQ(scene->GetSprites()[2]->GetName(), "L1");
@@ -196,8 +196,8 @@ TEST_F(SceneTest, FocusResetSendsTheLeaveOfTheLastFocus) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.last);
     core->journal.clear();
-    core->FocusResetRequest = true;
-    core->LastFocusName = c.last;
+    core->SetFocusResetRequest(true);
+    core->SetLastFocusName(c.last);
     scene->Update(10);
     if (c.sent) {
       EXPECT_TRUE(Has(c.sent));
@@ -206,7 +206,7 @@ TEST_F(SceneTest, FocusResetSendsTheLeaveOfTheLastFocus) {
     for (const std::string& entry : core->journal)
       notifications += entry.rfind("lua zone", 0) == 0 || entry.rfind("lua sprite", 0) == 0;
     EXPECT_EQ(notifications, c.sent ? 1 : 0);
-    EXPECT_FALSE(core->FocusResetRequest);
+    EXPECT_FALSE(core->FocusResetRequest());
   }
 }
 

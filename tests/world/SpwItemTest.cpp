@@ -24,7 +24,7 @@ class SpwItemTest : public SpriteTest {
   ~SpwItemTest() override {
     InputState.mouseX = InputState.mouseY = 0;
     InputState.buttons = 0;
-    core->GameDragCursor = false;
+    core->SetGameDragCursor(false);
     core->SetInterfaces(nullptr, nullptr);
   }
   // The sprite "Spr" of abcd.spr with those animations, the first one current.
@@ -215,7 +215,7 @@ TEST_F(SpwItemTest, BehaviourFlagsChooseTheCursorAndAlwaysClaimIt) {
     CSpwItem* sprite = One({LoopAnim("A", 0, 1)}, false, "", true, c.flags);
     ASSERT_TRUE(sprite);
     core->SetInterfaces(c.dragged ? static_cast<CInterface*>(&dragging) : &ui, nullptr);
-    core->GameDragCursor = c.gameDragCursor;
+    core->SetGameDragCursor(c.gameDragCursor);
     core->SetCursor(8);
     core->UnclaimCursor();
     InputState.mouseX = InputState.mouseY = 103;
@@ -248,20 +248,20 @@ class SpwFocusTest : public SpwItemTest {
 TEST_F(SpwFocusTest, HoverEntersAfterTheLastFocusLeavesAndLeavingSendsTheLeave) {
   CSpwItem* sprite = One({LoopAnim("A", 0, 1)}, true, "", true, 4);
   ASSERT_TRUE(sprite);
-  core->LastFocusName = "ZCNPorte";
+  core->SetLastFocusName("ZCNPorte");
   Frame(103);
   ExpectInOrder({"lua zone Porte 00", "lua sprite Spr 10", "lua action Spr SetCursor 12"});
-  EXPECT_EQ(core->LastFocusName, "SPWSpr");
+  EXPECT_EQ(core->LastFocusName(), "SPWSpr");
   Frame(104);
   EXPECT_FALSE(Has("lua sprite Spr 10"));
   Frame(50);
   EXPECT_TRUE(Has("lua sprite Spr 00"));
-  EXPECT_EQ(core->LastFocusName, "");
+  EXPECT_EQ(core->LastFocusName(), "");
   // A focus already taken this frame keeps it: the sprite only claims the cursor.
-  core->FocusName = "ZCNOther";
+  core->SetFocusName("ZCNOther");
   InputState.mouseX = 103;
   sprite->Update(m_time += 20);
-  EXPECT_EQ(core->FocusName, "ZCNOther");
+  EXPECT_EQ(core->FocusName(), "ZCNOther");
 }
 
 TEST_F(SpwFocusTest, ClicksNotifyAndAreUsedUpOnlyWithBehaviourFlags) {
@@ -272,7 +272,7 @@ TEST_F(SpwFocusTest, ClicksNotifyAndAreUsedUpOnlyWithBehaviourFlags) {
     Frame(103);
     Frame(103, true);
     EXPECT_EQ(Has("lua sprite Spr 11"), flags != 0);
-    EXPECT_EQ(core->ButtonDown[0], flags == 0);
+    EXPECT_EQ(core->ButtonDown(0), flags == 0);
     Frame(103, true);  // held on: no second click
     EXPECT_FALSE(Has("lua sprite Spr 11"));
     Frame(103);
@@ -283,13 +283,13 @@ TEST_F(SpwFocusTest, MouseSwitchedOffSendsTheLeaveOnce) {
   CSpwItem* sprite = One({LoopAnim("A", 0, 1)}, true, "", true, 1);
   ASSERT_TRUE(sprite);
   Frame(103);
-  EXPECT_EQ(core->LastFocusName, "SPWSpr");
+  EXPECT_EQ(core->LastFocusName(), "SPWSpr");
   CSpwItem::SetMouseEnabled(false);
   Frame(103);
   EXPECT_EQ(Count("lua sprite Spr 00"), 1);
   Frame(103);
   EXPECT_EQ(Count("lua sprite Spr 00"), 0);
-  EXPECT_EQ(core->LastFocusName, "");
+  EXPECT_EQ(core->LastFocusName(), "");
 }
 
 TEST_F(SpwItemTest, DecorKeepsAnimationStatesAcrossItsScenes) {

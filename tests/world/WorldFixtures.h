@@ -86,7 +86,7 @@ class RecordingItem : public CItem {
   void Update(int32_t ms) override {
     CItem::Update(ms);
     Note("update " + m_name);
-    if (claimsFocus) CCore::GetInstance()->FocusName = "ZCN" + m_name;
+    if (claimsFocus) CCore::GetInstance()->SetFocusName("ZCN" + m_name);
   }
   bool claimsFocus = false;
   void Draw() override { Note("draw " + m_name); }

@@ -208,13 +208,13 @@ TEST_F(ZoneTest, HoverSetsTheCursorEntersOnceAndLeaves) {
   EXPECT_FALSE(Has("lua zone Porte 10"));
   Frame(scene, 150, 150);
   ExpectInOrder({"lua zone Porte 10", "notify Porte SetCursor", "lua action Porte SetCursor 9"});
-  EXPECT_EQ(core->LastFocusName, "ZCNPorte");
+  EXPECT_EQ(core->LastFocusName(), "ZCNPorte");
   Frame(scene, 160, 150);
   EXPECT_FALSE(Has("lua zone Porte 10"));
   EXPECT_TRUE(Has("lua action Porte SetCursor 9"));
   Frame(scene, 400, 150);
   EXPECT_TRUE(Has("lua zone Porte 00"));
-  EXPECT_EQ(core->LastFocusName, "");
+  EXPECT_EQ(core->LastFocusName(), "");
 }
 
 TEST_F(ZoneTest, ClickFollowsTheTargetUnlessTheHandlerSaysNo) {
@@ -237,7 +237,7 @@ TEST_F(ZoneTest, ClickFollowsTheTargetUnlessTheHandlerSaysNo) {
       EXPECT_TRUE(Has("lua zone Porte 11"));
     }
     EXPECT_FALSE(Has("lua zone Porte 10"));
-    EXPECT_FALSE(core->ButtonDown[0]);  // the click is used up in every case
+    EXPECT_FALSE(core->ButtonDown(0));  // the click is used up in every case
     EXPECT_EQ(core->IsChangePending(), c.follows);
     if (c.follows) {
       EXPECT_EQ(core->GetPendingDecor(), "Cour");
@@ -320,10 +320,10 @@ TEST_F(ZoneTest, IsolatedZonesToTheUnknownDecorShowTheDefaultCursor) {
 TEST_F(ZoneTest, TakingTheFocusFromASpriteSendsItsLeaveFirst) {
   CScene* scene = Enter({ItemContent::Zone(Zone("Porte", 0, 0, 640, 480))});
   ASSERT_TRUE(scene);
-  core->LastFocusName = "SPWGardien";
+  core->SetLastFocusName("SPWGardien");
   Frame(scene, 20, 20);
   ExpectInOrder({"lua sprite Gardien 00", "lua zone Porte 10"});
-  EXPECT_EQ(core->LastFocusName, "ZCNPorte");
+  EXPECT_EQ(core->LastFocusName(), "ZCNPorte");
 }
 
 TEST_F(ZoneTest, MouseSwitchedOffSendsTheLeaveAndThenNothing) {

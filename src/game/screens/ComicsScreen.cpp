@@ -221,7 +221,7 @@ void CComicsInterface::UpdateScreen(int /*ms*/) {
   m_running = true;
   // From the time the panel has been shown, whatever the frame rate.
   m_alpha = FadeAlpha(now - m_panelStart);
-  const bool clicked = core->ButtonDown[0] && !core->ButtonDownBefore[0];
+  const bool clicked = core->ButtonDown(0) && !core->ButtonDownBefore(0);
   // Unsigned: a panel without a duration (-1) waits for a click.
   const auto duration = static_cast<uint32_t>(m_module->GetFrameTime(m_current));
   if (clicked || m_current == -1 || now - m_panelStart > duration) Advance(now, clicked);

@@ -46,7 +46,7 @@ const ScreenInterfaceSpec kCreditsInterfaceSpec = [] {
 }();
 
 bool QuitHeld() {
-  return IsKeyHeld(kEscapeKey) || IsKeyHeld(kSpaceKey) || CCore::GetInstance()->ButtonDown[0];
+  return IsKeyHeld(kEscapeKey) || IsKeyHeld(kSpaceKey) || CCore::GetInstance()->ButtonDown(0);
 }
 
 }  // namespace

@@ -136,7 +136,7 @@ bool CMenuInterface::Update(int ms) {
   // A release that reached no cell ends the drag as well.
   if (m_dragging)
     for (int b = 0; b < 3; ++b)
-      if (core->ButtonDownBefore[b] && !core->ButtonDown[b]) {
+      if (core->ButtonDownBefore(b) && !core->ButtonDown(b)) {
         EndVolumeDrag();
         break;
       }

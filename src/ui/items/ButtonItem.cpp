@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <new>
 
-#include "core/Core.h"
+#include "core/Engine.h"
+#include "core/PauseState.h"
 #include "display/InputState.h"
 #include "platform/DebugLog.h"
 #include "ui/items/GamePixels.h"
@@ -118,7 +119,7 @@ bool CButtonBase::ChildHit(float x, float y) {
 
 void CButtonBase::Update(int32_t /*ms*/) {
   if (!m_visible) return;
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   const int frames = m_sprite ? m_sprite->m_frameCount : 0;
   if (!m_enabled) {
     m_showTooltip = false;
@@ -138,10 +139,10 @@ void CButtonBase::Update(int32_t /*ms*/) {
       m_mouseOver = true;
       focusChanged = true;
     }
-    const bool down = core->ButtonDown[0];
-    const bool pressed = down && !core->ButtonDownBefore[0];
+    const bool down = core->ButtonDown(0);
+    const bool pressed = down && !core->ButtonDownBefore(0);
     m_showTooltip = !pressed;
-    if (pressed) core->ButtonDown[0] = false;
+    if (pressed) core->ClearButtonDown(0);
     if (down && frames >= 4)
       m_sprite->m_curFrame = 3;
     else if (frames > 1)

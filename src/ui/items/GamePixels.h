@@ -1,17 +1,17 @@
 // The game screen's size as the items read it, and screen fractions turned into its pixels.
 #pragma once
 
-#include "core/Core.h"
+#include "core/Engine.h"
 
 namespace Vorngen::items {
 
 inline int GameWidth() {
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   return core ? core->GetGameWidth() : 640;
 }
 
 inline int GameHeight() {
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   return core ? core->GetGameHeight() : 480;
 }
 

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <new>
 
-#include "core/Core.h"
+#include "core/Engine.h"
+#include "core/PauseState.h"
 #include "display/DirectDrawWindow.h"
 #include "display/KeyNames.h"
 #include "ui/FontManager.h"
@@ -30,7 +31,7 @@ float MouseX() { return static_cast<float>(InputState.mouseX) / items::GameWidth
 float MouseY() { return static_cast<float>(InputState.mouseY) / items::GameHeight(); }
 
 bool InputActive() {
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   return core && core->GetInputState().IsActive();
 }
 
@@ -477,11 +478,11 @@ void CListBoxItem::OnKeys(int32_t ms) {
 }
 
 void CListBoxItem::OnMouse() {
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   if (!InputActive() || !core) return;
   const float mx = MouseX(), my = MouseY();
   if (mx < m_areaLeft || mx > m_areaRight || my < m_areaTop || my > m_areaBottom) return;
-  if (!core->ButtonDown[0] || core->ButtonDownBefore[0]) return;
+  if (!core->ButtonDown(0) || core->ButtonDownBefore(0)) return;
   Clic();
   if (!IsFocused()) {
     SetFocus(true);
@@ -510,7 +511,7 @@ void CListBoxItem::Draw() {
   if (!m_visible) return;
   if (m_background) m_background->Draw();
   if (m_scrollBar) m_scrollBar->Draw();
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   if (!core) return;
   CFontManager& fonts = core->GetFontManager();
   const int gw = items::GameWidth(), gh = items::GameHeight();

@@ -7,7 +7,8 @@
 #include <exception>
 #include <new>
 
-#include "core/Core.h"
+#include "core/Engine.h"
+#include "core/PauseState.h"
 #include "core/files/StringManager.h"
 #include "display/DDraw.h"
 #include "display/DirectDrawWindow.h"
@@ -30,7 +31,7 @@ CJpegItem::~CJpegItem() { CJpegItem::Release(); }
 void CJpegItem::LoadFailed() {
   try {
     m_picture.Destroy();
-    CCore* core = CCore::PeekInstance();
+    IEngine* core = PeekEngine();
     m_picture.Initialize(32, 32, core ? core->GetScreenFormat() : BackBufferSurface.format, 0);
     m_picture.Lock(0);
     FillCheckerboard(m_picture, 2);
@@ -41,7 +42,7 @@ void CJpegItem::LoadFailed() {
 }
 
 bool CJpegItem::LoadPicture(const char* file) {
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   FileHandle handle = 0;
   if (!core || !file || !*file || !core->GetFileManager().Open(handle, file, "rb")) {
     LoadFailed();
@@ -84,7 +85,7 @@ bool CJpegItem::Create(const char* name, const char* file, CDirectDrawWindow* wi
 }
 
 bool CJpegItem::CreateFromId(const char* name, int pictureId, CDirectDrawWindow* window) {
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   std::string file, sound;
   if (!core || !core->GetStringManager().GetStrings(pictureId, file, sound) || file.empty()) {
     LogMessage("Erreur( CJpegItem \\ CreateFromId ) : image %d inconnue !\n", pictureId);
@@ -125,7 +126,7 @@ void CJpegItem::Draw() {
       Blit(*target, m_picture, DDBLT_WAIT);
       return;
     }
-    CCore* core = CCore::PeekInstance();
+    IEngine* core = PeekEngine();
     if (!core) return;
     const CIntRect& view = core->GetInterfaceCamera().Viewport();
     const unsigned viewWidth = static_cast<unsigned>(view.right - view.left + 1);
@@ -160,7 +161,7 @@ void CJpegItem::Draw() {
 
 void CJpegItem::Update(int32_t ms) {
   CItem::Update(ms);
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   if (!core || !m_userData || m_scriptHandle == kNoScript || !m_enabled ||
       !core->GetInputState().IsActive())
     return;
@@ -173,7 +174,7 @@ void CJpegItem::Update(int32_t ms) {
     m_focusSent = true;
     SendScriptEvent("Focus", m_userData, 1);
   }
-  if (core->ButtonDown[0]) SendScriptEvent("Clic", m_userData, 0);
+  if (core->ButtonDown(0)) SendScriptEvent("Clic", m_userData, 0);
 }
 
 void CJpegItem::ReleaseSurfaces() {

@@ -4,7 +4,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "core/Core.h"
+#include "core/Engine.h"
+#include "core/PauseState.h"
 #include "display/DirectDrawWindow.h"
 #include "display/InputState.h"
 #include "host/TextEncoding.h"
@@ -138,7 +139,7 @@ bool CLinkTextItem::BuildTextLink(const char* text, int horizontal, int vertical
         break;
       }
 
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   if (!core) return false;
   CFontManager& fonts = core->GetFontManager();
   const auto font = static_cast<uint8_t>(m_font);
@@ -216,7 +217,7 @@ bool CLinkTextItem::BuildTextLink(const char* text, int horizontal, int vertical
 
 void CLinkTextItem::Update(int32_t ms) {
   CItem::Update(ms);
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   if (!core || !core->GetInputState().IsActive() || !m_enabled || !m_visible) return;
   const int gw = GameWidth(), gh = GameHeight();
   const int px = static_cast<int>((static_cast<float>(InputState.mouseX) / gw - m_x) * gw + 0.5f);
@@ -232,11 +233,11 @@ void CLinkTextItem::Update(int32_t ms) {
       inside = inside || (px >= l.left && px <= l.right && py >= l.top && py <= l.bottom);
     }
     const bool kept = m_memoSelection && m_links[first].state == kSelected;
-    const bool pressed = inside && core->ButtonDown[0] && !core->ButtonDownBefore[0];
+    const bool pressed = inside && core->ButtonDown(0) && !core->ButtonDownBefore(0);
     if (pressed) {
       if (m_memoSelection && !kept)
         for (Link& link : m_links) link.state = link.restState;
-      core->ButtonDown[0] = false;
+      core->ClearButtonDown(0);
     }
     for (size_t i = first; i < end; ++i) {
       Link& link = m_links[i];

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <new>
 
-#include "core/Core.h"
+#include "core/Engine.h"
 #include "display/DirectDrawWindow.h"
 #include "display/InputState.h"
 #include "platform/DebugLog.h"
@@ -200,7 +200,7 @@ void CSprItem::Update(int32_t ms) {
   }
   if (m_sprite) SetRectFromZone();
   if (m_scriptHandle == kNoScript || !m_eventsOn) return;
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   if (!core) return;
   const bool hit = HitTest(static_cast<float>(InputState.mouseX) / GameWidth(),
                            static_cast<float>(InputState.mouseY) / GameHeight());
@@ -213,9 +213,9 @@ void CSprItem::Update(int32_t ms) {
     return;
   }
   m_mouseOver = true;
-  const bool clicked = core->ButtonDown[0] && !core->ButtonDownBefore[0];
+  const bool clicked = core->ButtonDown(0) && !core->ButtonDownBefore(0);
   scripts.SpriteNotifyScript(m_scriptHandle, m_name.c_str(), true, clicked);
-  if (core->ButtonDown[0]) core->ButtonDown[0] = false;
+  if (core->ButtonDown(0)) core->ClearButtonDown(0);
 }
 
 bool CSprItem::HitTest(float x, float y) {

@@ -1,7 +1,7 @@
 // Surface-view item: the save manager's thumbnail drawn at the item's pixel position.
 #include "ui/items/SurfaceViewItem.h"
 
-#include "core/Core.h"
+#include "core/Engine.h"
 #include "core/save/SaveManager.h"
 #include "display/DirectDrawSurface.h"
 #include "ui/items/GamePixels.h"
@@ -9,7 +9,7 @@
 namespace Vorngen {
 
 bool CSurfaceViewItem::Create(const char* name, float x, float y) {
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   m_saveManager = core ? core->GetSaveManager() : nullptr;
   if (!m_saveManager) return false;
   const float gw = items::GameWidth(), gh = items::GameHeight();

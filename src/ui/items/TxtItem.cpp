@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/Core.h"
+#include "core/Engine.h"
 #include "display/DirectDrawWindow.h"
 #include "platform/DebugLog.h"
 #include "ui/FontManager.h"
@@ -19,7 +19,7 @@ CTxtItem::~CTxtItem() { FreeText(); }
 
 CFontManager* CTxtItem::FontManager() {
   if (!m_fontManager) {
-    CCore* core = CCore::PeekInstance();
+    IEngine* core = PeekEngine();
     if (core) m_fontManager = &core->GetFontManager();
   }
   return m_fontManager;
@@ -134,7 +134,7 @@ void CTxtItem::Draw() {
   const int left = Pixels(gw, m_x), top = Pixels(gh, m_y);
   const int width = Pixels(gw, m_width), height = Pixels(gh, m_height);
   if (m_background && m_text[0] != ' ')
-    CCore::ShadeRect(*m_target, CIntRect(left, top, left + width, top + height),
+    IEngine::ShadeRect(*m_target, CIntRect(left, top, left + width, top + height),
                      m_backgroundColour);
   if (!m_fontManager) {
     if (!FontManager())

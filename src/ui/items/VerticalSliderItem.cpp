@@ -1,7 +1,7 @@
 // Vertical slider: the knob's creation and placement, and the drag.
 #include "ui/items/VerticalSliderItem.h"
 
-#include "core/Core.h"
+#include "core/Engine.h"
 #include "display/InputState.h"
 #include "ui/items/GamePixels.h"
 
@@ -27,12 +27,12 @@ void CVerticalSliderItem::SetPosition(float x, float y) {
 }
 
 void CVerticalSliderItem::Update(int32_t /*ms*/) {
-  CCore* core = CCore::PeekInstance();
+  IEngine* core = PeekEngine();
   if (!core) return;
   const float gh = static_cast<float>(items::GameHeight());
   const float nx = static_cast<float>(InputState.mouseX) / items::GameWidth();
   const float ny = static_cast<float>(InputState.mouseY) / gh;
-  const bool down = core->ButtonDown[0];
+  const bool down = core->ButtonDown(0);
   if (m_dragging) {
     if (down) {
       m_level = (ny - m_dragStartY) * gh + m_dragStartLevel;
