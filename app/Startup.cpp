@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "core/Core.h"
+#include "engine/Core.h"
 #include "game/GameCore.h"
 #include "host/Clock.h"
 #include "host/MessageBox.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/Core.h"
+#include "engine/Core.h"
 #include "ui/Interface.h"
 #include "world/Decor.h"
 #include "world/Level.h"

@@ -4,7 +4,7 @@
 // interface, presenting skipped), against polling: the loop's own cost. The sample game's real
 // menu and panorama, drawn and presented, are bench_game's rows.
 // bench-libs: core world
-#include "core/Core.h"
+#include "engine/Core.h"
 
 #include <benchmark/benchmark.h>
 

@@ -30,11 +30,11 @@
 
 #include "Startup.h"
 #include "authoring/CoreRootWriter.h"
-#include "core/Core.h"
 #include "display/DirectDrawWindow.h"
 #include "display/DirectInput.h"
 #include "display/DirectX.h"
 #include "display/InputState.h"
+#include "engine/Core.h"
 #include "game/GameCore.h"
 #include "game/screens/MenuScreen.h"
 #include "host/Clock.h"

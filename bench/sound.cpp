@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
-#include "display/DSound.h"
 #include "host/Audio.h"
 #include "host/MemoryDisplay.h"
+#include "sound/library/DSound.h"
 #include "sound/library/SoundManager.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "authoring/LooseGameFiles.h"
 #include "authoring/WavWriter.h"
-#include "core/Core.h"
+#include "engine/Core.h"
 #include "host/Audio.h"
 #include "host/MemoryDisplay.h"
 #include "sound/Sound.h"

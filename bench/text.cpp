@@ -18,9 +18,9 @@
 #include "display/DirectX.h"
 #include "host/Display.h"
 #include "host/MemoryDisplay.h"
-#include "ui/FontManager.h"
-#include "ui/GameFonts.h"
-#include "ui/RectList.h"
+#include "text/FontManager.h"
+#include "text/GameFonts.h"
+#include "text/RectList.h"
 
 using namespace Vorngen;
 

@@ -9,9 +9,9 @@
 
 #include "IdleCore.h"
 #include "display/InputState.h"
+#include "items/Item.h"
 #include "ui/Interface.h"
 #include "ui/LayoutCell.h"
-#include "world/Item.h"
 
 namespace {
 

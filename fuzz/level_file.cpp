@@ -1,7 +1,7 @@
 // Fuzz harness: the level file reader, and every level it accepts activated decor by decor and
 // scene by scene, updated and drawn with the mouse over it, then destroyed; with the text items'
 // loaders besides the world's.
-// fuzz-libs: world authoring uiitems
+// fuzz-libs: world authoring ui
 #include <unistd.h>
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Fuzz harness: the link-text item on texts of any bytes with "@", "_", digits and brackets in any
 // order, at any width, then a few frames of hover and clicks and a draw onto the back buffer.
-// fuzz-libs: uiitems core world
+// fuzz-libs: ui engine world
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "core/Core.h"
 #include "display/DirectDrawWindow.h"
 #include "display/DirectX.h"
 #include "display/InputState.h"
 #include "driver/FuzzSeeds.h"
+#include "engine/Core.h"
 #include "host/Display.h"
 #include "host/MemoryDisplay.h"
-#include "ui/FontManager.h"
-#include "ui/GameFonts.h"
+#include "text/FontManager.h"
+#include "text/GameFonts.h"
 #include "ui/items/LinkTextItem.h"
 
 using namespace Vorngen;

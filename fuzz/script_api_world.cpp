@@ -14,8 +14,8 @@ extern "C" {
 }
 #include <tolua++.h>
 
-#include "core/Core.h"
 #include "driver/FuzzSeeds.h"
+#include "engine/Core.h"
 #include "host/CodePage.h"
 #include "script/ScriptManager.h"
 #include "scriptapi/ScriptApi.h"

@@ -1,7 +1,7 @@
 // Fuzz harness: the font manager and text library on texts of any bytes (the string files'
 // texts), in the ANSI and Shift-JIS code pages and with the Thai and right-to-left behaviours:
 // layout, natural size, zones and drawing from a line into 16- and 32-bit surfaces.
-// fuzz-libs: uitext display image host platform
+// fuzz-libs: text display image host platform
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -13,9 +13,9 @@
 #include "driver/FuzzSeeds.h"
 #include "host/Display.h"
 #include "host/MemoryDisplay.h"
-#include "ui/FontManager.h"
-#include "ui/GameFonts.h"
-#include "ui/RectList.h"
+#include "text/FontManager.h"
+#include "text/GameFonts.h"
+#include "text/RectList.h"
 
 using namespace Vorngen;
 

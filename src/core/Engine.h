@@ -17,6 +17,7 @@ class CDirectDrawWindow;
 class CImage;
 class CIntRect;
 class CFontManager;
+class CFrame;
 class CInterface;
 class CItem;
 class CPauseState;
@@ -90,6 +91,14 @@ class IEngine {
   virtual CDecor* GetCurDecorPtr() = 0;
   virtual CScene* GetCurScenePtr() = 0;
   virtual CInterface* GetCurInterface() const = 0;
+  // The current interface's dragged item, or null (none, or no interface).
+  virtual CItem* GetDraggedItem() = 0;
+  // The current interface's script handle; false without a current interface.
+  virtual bool GetInterfaceScriptHandle(int32_t& handle) const = 0;
+  // The current scene's camera frame, or null.
+  virtual CFrame* GetSceneCameraFrame() = 0;
+  // Hands a scene's command to the current interface, if any.
+  virtual void SendInterfaceCommand(const char* command, const char* arguments) = 0;
   virtual void SetPendingLevel(const char* decor, const char* scene, const char* view) = 0;
   virtual void StartSceneSequence(const char* decor, const char* scene, const char* view,
                                   const char* video, const char* firstView) = 0;

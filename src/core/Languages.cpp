@@ -1,7 +1,6 @@
 // The game's languages, in the order their codes are tested.
 #include "core/Languages.h"
 
-#include "core/Core.h"
 #include "host/CodePage.h"
 
 namespace Vorngen {

@@ -5,6 +5,19 @@
 
 namespace Vorngen {
 
+// `LOC` option: the language index.
+enum LanguageIndex {
+  kLanguageFR = 0,
+  kLanguageUK = 1,
+  kLanguageUS = 2,
+  kLanguageRU = 3,
+  kLanguageJP = 4,
+  kLanguageGE = 5,
+  kLanguageIT = 6,
+  kLanguageSP = 7,
+  kLanguageHU = 8,
+};
+
 struct GameLanguage {
   const char* code;  // "FR", as LOC= gives it and the language folders are named
   int index;         // a LanguageIndex

@@ -1,7 +1,7 @@
 // Scripted-object root: script creation at Init and its single destruction at Release.
 #include "core/ScriptedObject.h"
 
-#include "core/Core.h"
+#include "core/Engine.h"
 #include "script/LiveObjects.h"
 #include "script/ScriptManager.h"
 
@@ -18,7 +18,7 @@ bool CScriptedObject::Init(const char* typeName, const char* scriptFile, float v
   if (scriptFile) m_scriptFile = scriptFile;
   m_typeName = typeName ? typeName : "";
   m_value = value;
-  CCore* core = CCore::GetInstance();
+  IEngine* core = GetEngine();
   if (core) {
     m_designWidth = core->GetGameWidth();
     m_designHeight = core->GetGameHeight();

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/Core.h"
 #include "core/files/StringManager.h"
 #include "core/save/SaveFile.h"
+#include "engine/Core.h"
 #include "platform/DebugLog.h"
 #include "script/ScriptManager.h"
 #include "world/Scene.h"

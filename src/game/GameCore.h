@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Core.h"
 #include "core/screen/ScreenFill.h"
+#include "engine/Core.h"
 #include "game/CombiHistory.h"
 #include "game/DistribCatalogue.h"
 #include "game/GameSaveManager.h"

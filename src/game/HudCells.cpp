@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <new>
 
-#include "core/Core.h"
 #include "core/files/StringManager.h"
+#include "engine/Core.h"
 #include "game/MainInterface.h"
 #include "platform/DebugLog.h"
 #include "ui/JpegItem.h"

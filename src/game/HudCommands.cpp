@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/Core.h"
 #include "core/files/StringManager.h"
+#include "engine/Core.h"
 #include "game/CombiManager.h"
 #include "game/CommandArgs.h"
 #include "game/GameCore.h"

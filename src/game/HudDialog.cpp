@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "core/Core.h"
 #include "core/files/StringManager.h"
 #include "display/InputState.h"
+#include "engine/Core.h"
 #include "game/MainInterface.h"
 #include "game/screens/ScreenModule.h"
 #include "panorama/WarpItem.h"

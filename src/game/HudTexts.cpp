@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <new>
 
-#include "core/Core.h"
 #include "core/files/StringManager.h"
 #include "display/DirectDrawWindow.h"
+#include "engine/Core.h"
 #include "game/HudCells.h"
 #include "game/MainInterface.h"
 #include "host/Clock.h"

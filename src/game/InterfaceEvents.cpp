@@ -1,7 +1,7 @@
 // Action events an interface sends to its own script.
 #include "game/InterfaceEvents.h"
 
-#include "core/Core.h"
+#include "engine/Core.h"
 #include "ui/Interface.h"
 
 namespace Vorngen {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/Core.h"
+#include "engine/Core.h"
 #include "game/CombiManager.h"
 #include "game/InterfaceEvents.h"
 #include "host/Clock.h"

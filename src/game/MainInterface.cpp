@@ -7,9 +7,9 @@
 #include <new>
 #include <set>
 
-#include "core/Core.h"
 #include "core/save/SaveManager.h"
 #include "display/InputState.h"
+#include "engine/Core.h"
 #include "game/CombiManager.h"
 #include "game/DialogManager.h"
 #include "game/GameCore.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/Core.h"
+#include "engine/Core.h"
 #include "render3d/Camera.h"
 #include "render3d/Intersection.h"
 #include "render3d/Quaternion.h"

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "core/Core.h"
 #include "core/files/StringManager.h"
+#include "engine/Core.h"
 #include "host/CodePage.h"
 #include "script/ScriptFunction.h"
 

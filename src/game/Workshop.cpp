@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/Core.h"
 #include "core/files/StringManager.h"
 #include "display/InputState.h"
+#include "engine/Core.h"
 #include "game/CombiManager.h"
 #include "game/GameCore.h"
 #include "game/HudCells.h"

@@ -1,9 +1,9 @@
 // Direct3D render states: defaults and the per-material state sets, colour packing.
 #include "meshdraw/RenderStates.h"
 
-#include "core/Texture.h"
 #include "display/DirectDrawSurface.h"
 #include "image/PixelFormat.h"
+#include "image/Texture.h"
 
 namespace Vorngen {
 

@@ -2,8 +2,8 @@
 // the span state requested of the rasteriser.
 #include "meshdraw/SoftRenderStates.h"
 
-#include "core/Texture.h"
 #include "display/DirectDrawSurface.h"
+#include "image/Texture.h"
 #include "meshdraw/Material.h"
 #include "raster/Rasterizer.h"
 

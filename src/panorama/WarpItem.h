@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "items/Item.h"
 #include "render3d/IntRect.h"
-#include "world/Item.h"
 #include "world/Panorama.h"
 
 namespace Vorngen {

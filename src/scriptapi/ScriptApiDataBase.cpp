@@ -8,10 +8,10 @@ extern "C" {
 #include <lua.h>
 }
 
-#include "core/Core.h"
 #include "core/DataBase.h"
 #include "core/files/StringManager.h"
 #include "core/print/PrintManager.h"
+#include "engine/Core.h"
 #include "scriptapi/ScriptApiFamilies.h"
 #include "scriptapi/ScriptWrapper.h"
 #include "ui/Interface.h"

@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <string>
 
-#include "core/Core.h"
 #include "core/files/FileManager.h"
 #include "core/files/StringManager.h"
 #include "core/save/InputRecorder.h"
 #include "core/save/SaveManager.h"
 #include "display/InputState.h"
+#include "engine/Core.h"
 #include "host/Clock.h"
 #include "host/Paths.h"
 #include "host/Random.h"

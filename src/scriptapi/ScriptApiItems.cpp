@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "core/Core.h"
 #include "core/files/StringManager.h"
+#include "engine/Core.h"
 #include "image/Color.h"
 #include "script/LiveObjects.h"
 #include "scriptapi/ScriptApiFamilies.h"

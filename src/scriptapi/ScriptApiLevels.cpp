@@ -10,8 +10,8 @@ extern "C" {
 #include <lua.h>
 }
 
-#include "core/Core.h"
 #include "core/files/StringManager.h"
+#include "engine/Core.h"
 #include "host/CodePage.h"
 #include "panorama/WarpItem.h"
 #include "platform/DebugLog.h"

@@ -7,7 +7,7 @@
 #include <new>
 #include <string>
 
-#include "core/Core.h"
+#include "engine/Core.h"
 #include "image/Color.h"
 #include "script/LiveObjects.h"
 #include "scriptapi/ScriptApiFamilies.h"

@@ -10,9 +10,9 @@ extern "C" {
 #include <lua.h>
 }
 
-#include "core/Core.h"
 #include "core/save/SaveFile.h"
 #include "core/save/SaveManager.h"
+#include "engine/Core.h"
 #include "platform/DebugLog.h"
 #include "script/Lua40.h"
 #include "script/ScriptManager.h"

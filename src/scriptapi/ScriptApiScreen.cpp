@@ -1,13 +1,13 @@
 // Script functions of the screen: the overlay mask, transitions and held-back flips, the cursor
 // slots and their selection, full-screen videos, and the panorama's motion effects.
-#include "core/Core.h"
+#include "engine/Core.h"
+#include "engine/VideoLink.h"
 #include "panorama/WarpItem.h"
 #include "script/ScriptManager.h"
 #include "scriptapi/ScriptApiFamilies.h"
 #include "scriptapi/ScriptWrapper.h"
 #include "scriptapi/WorldScriptFunctions.h"
 #include "ui/Interface.h"
-#include "core/VideoLink.h"
 
 namespace Vorngen {
 namespace {

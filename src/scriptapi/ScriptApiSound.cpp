@@ -2,7 +2,7 @@
 // volumes of every registered sound manager, and the two sounds of the menu screen.
 #include <cstdint>
 
-#include "core/Core.h"
+#include "engine/Core.h"
 #include "scriptapi/ScriptApiFamilies.h"
 #include "scriptapi/ScriptWrapper.h"
 #include "sound/SoundManagerEx.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/Core.h"
 #include "display/InputState.h"
+#include "engine/Core.h"
 #include "host/CodePage.h"
 #include "platform/DebugLog.h"
 #include "script/LiveObjects.h"

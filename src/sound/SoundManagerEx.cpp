@@ -10,8 +10,6 @@
 #include "script/ScriptManager.h"
 #include "sound/Sound.h"
 #include "sound/SoundSystem.h"
-#include "ui/Interface.h"
-#include "world/Scene.h"
 
 namespace Vorngen {
 
@@ -344,9 +342,9 @@ void CSoundManagerEx::NotifyScripts(const std::string& name, bool looped, bool e
   const uint8_t kind = static_cast<uint8_t>(category);
   if (m_scriptHandle != -1)
     scripts.SoundNotifyScript(m_scriptHandle, name.c_str(), looped, ended, kind);
-  CInterface* ui = core->GetCurInterface();
-  if (ui && ui->GetScriptHandle() != m_scriptHandle)
-    scripts.SoundNotifyScript(ui->GetScriptHandle(), name.c_str(), looped, ended, kind);
+  ScriptHandle ui = kNoScript;
+  if (core->GetInterfaceScriptHandle(ui) && ui != m_scriptHandle)
+    scripts.SoundNotifyScript(ui, name.c_str(), looped, ended, kind);
 }
 
 void CSoundManagerEx::NotifyStopped(const std::string& name) {
@@ -462,8 +460,7 @@ void CSoundManagerEx::UpdateFades(int dt) {
 
 void CSoundManagerEx::UpdateListener() {
   IEngine* core = PeekEngine();
-  CScene* scene = core ? core->GetCurScenePtr() : nullptr;
-  CFrame* camera = scene ? scene->GetCameraFrame() : nullptr;
+  CFrame* camera = core ? core->GetSceneCameraFrame() : nullptr;
   CFrame* root = CFrame::Root();
   if (!camera || !root) return;
   CSoundManager& library = SoundLibrary();

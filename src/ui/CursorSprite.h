@@ -3,8 +3,8 @@
 // animation fields, the frame zone and the factory that makes a cursor item.
 #pragma once
 
-#include "world/Item.h"
-#include "world/ItemFactory.h"
+#include "core/ItemFactory.h"
+#include "items/Item.h"
 #include "world/SpriteObject.h"
 
 namespace Vorngen {

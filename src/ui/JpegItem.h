@@ -7,21 +7,9 @@
 #include <string>
 
 #include "display/DirectDrawSurface.h"
-#include "world/Item.h"
-#include "world/ItemFactory.h"
+#include "items/PictureItem.h"
 
 namespace Vorngen {
-
-class CDirectDrawWindow;
-
-// What the fixed view needs of its picture.
-class CPictureItem : public CItem {
- public:
-  using CItem::CItem;
-  // Loads the picture; false when it cannot.
-  virtual bool Create(const char* name, const char* file, CDirectDrawWindow* window, float x,
-                      float y) = 0;
-};
 
 class CJpegItem : public CPictureItem {
  public:
@@ -74,19 +62,6 @@ class CJpegItem : public CPictureItem {
   int m_pictureHeight = 0;
   int m_clipBottom = -1;
 };
-
-using JpegItemFactory = CPictureItem* (*)();
-
-// Installs the factory (null: none); returns the one installed before.
-inline JpegItemFactory SetJpegItemFactory(JpegItemFactory factory) {
-  return CFactorySlot<JpegItemFactory>::Set(factory);
-}
-
-// A new picture item from the installed factory; null without one or when allocation fails.
-inline CPictureItem* NewJpegItem() {
-  JpegItemFactory factory = CFactorySlot<JpegItemFactory>::Get();
-  return factory ? factory() : nullptr;
-}
 
 // Has the world make its pictures as JPEG items.
 void InstallJpegItemFactory();

@@ -10,8 +10,8 @@
 #include "core/files/StringManager.h"
 #include "display/DirectDrawWindow.h"
 #include "image/Draw.h"
+#include "items/Item.h"
 #include "script/LiveObjects.h"
-#include "world/Item.h"
 
 namespace Vorngen {
 

@@ -5,11 +5,11 @@
 #include <new>
 
 #include "core/Engine.h"
+#include "items/Item.h"
 #include "platform/DebugLog.h"
 #include "script/LiveObjects.h"
 #include "ui/JpegItem.h"
 #include "ui/Menu.h"
-#include "world/Item.h"
 
 namespace Vorngen {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "items/Item.h"
 #include "ui/CursorSprite.h"
-#include "world/Item.h"
 #include "world/SpriteObject.h"
 
 namespace Vorngen {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/Core.h"
+#include "engine/Core.h"
 #include "host/Clock.h"
 #include "host/Sync.h"
 #include "image/Draw.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <sstream>
 
-#include "core/Core.h"
 #include "core/files/FileManager.h"
+#include "engine/Core.h"
 #include "platform/DebugLog.h"
 
 namespace Vorngen {

@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "core/Core.h"
+#include "engine/Core.h"
 #include "host/Clock.h"
 #include "host/Random.h"
 #include "platform/DebugLog.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "core/VideoLink.h"
+#include "engine/VideoLink.h"
 
 namespace Vorngen {
 

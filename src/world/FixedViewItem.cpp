@@ -5,8 +5,8 @@
 
 #include "core/Engine.h"
 #include "display/DirectDrawWindow.h"
+#include "items/PictureItem.h"
 #include "platform/DebugLog.h"
-#include "ui/JpegItem.h"
 #include "world/Decor.h"
 #include "world/LevelFile.h"
 #include "world/PayloadStore.h"

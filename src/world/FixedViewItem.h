@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "world/Item.h"
+#include "items/Item.h"
 
 namespace Vorngen {
 

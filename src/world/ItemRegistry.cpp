@@ -9,9 +9,9 @@
 #include <utility>
 
 #include "core/Engine.h"
+#include "items/Item.h"
 #include "platform/DebugLog.h"
 #include "script/ScriptManager.h"
-#include "world/Item.h"
 #include "world/LevelFile.h"
 
 namespace Vorngen {

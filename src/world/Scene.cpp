@@ -12,7 +12,6 @@
 #include "script/LiveObjects.h"
 #include "script/ScriptManager.h"
 #include "sound/SoundManagerEx.h"
-#include "ui/Interface.h"
 #include "world/Decor.h"
 #include "world/LevelFile.h"
 #include "world/Panorama.h"
@@ -27,7 +26,7 @@ constexpr int kItemRecordMinBytes = 12;  // name, loader class, payload size
 
 void SendInterfaceCommand(const char* command, const char* arguments) {
   IEngine* core = PeekEngine();
-  if (CInterface* ui = core ? core->GetCurInterface() : nullptr) ui->OnCommand(command, arguments);
+  if (core) core->SendInterfaceCommand(command, arguments);
 }
 }  // namespace
 

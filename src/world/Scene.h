@@ -12,9 +12,9 @@
 
 #include "core/ScriptedObject.h"
 #include "core/files/FileManager.h"
+#include "items/Item.h"
 #include "render3d/Camera.h"
 #include "render3d/Frame.h"
-#include "world/Item.h"
 #include "world/PayloadStore.h"
 #include "world/SceneAmbience.h"
 

@@ -7,10 +7,10 @@
 
 #include "core/Engine.h"
 #include "core/files/FileManager.h"
-#include "core/Texture.h"
 #include "core/screen/TextureQuad.h"
 #include "display/DirectDrawWindow.h"
 #include "image/Image.h"
+#include "image/Texture.h"
 #include "meshdraw/RenderStates.h"
 #include "platform/DebugLog.h"
 #include "render3d/Camera.h"

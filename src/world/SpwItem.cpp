@@ -14,7 +14,6 @@
 #include "platform/DebugLog.h"
 #include "render3d/DbScene.h"
 #include "script/ScriptManager.h"
-#include "ui/Interface.h"
 #include "world/Decor.h"
 #include "world/LevelFile.h"
 #include "world/Panorama.h"
@@ -549,8 +548,7 @@ void CSpwItem::Update(int32_t ms) {
 
 int CSpwItem::ChooseCursor() const {
   IEngine* core = GetEngine();
-  CInterface* ui = core->GetCurInterface();
-  if (!core->GameDragCursor() && m_behaviourFlags != 0 && ui && ui->GetDragged()) return kDragCursor;
+  if (!core->GameDragCursor() && m_behaviourFlags != 0 && core->GetDraggedItem()) return kDragCursor;
   switch (m_behaviourFlags) {
     case kBehaviourTakable:
       return 10;

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "items/Item.h"
 #include "render3d/3DVector.h"
 #include "render3d/Frame.h"
 #include "render3d/KeyTrack.h"
-#include "world/Item.h"
 #include "world/SpriteObject.h"
 #include "world/SpwSprite.h"
 #include "world/TicManager.h"

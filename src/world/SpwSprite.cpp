@@ -5,12 +5,12 @@
 #include <algorithm>
 
 #include "core/Engine.h"
-#include "core/Texture.h"
 #include "display/DirectDrawSurface.h"
 #include "display/DirectDrawWindow.h"
 #include "image/Color.h"
 #include "image/Draw.h"
 #include "image/Image.h"
+#include "image/Texture.h"
 #include "meshdraw/MeshRenderer.h"
 #include "meshdraw/SharedRenderer.h"
 #include "meshdraw/VertexBatch.h"

@@ -3,10 +3,10 @@
 // world fills.
 #pragma once
 
+#include "core/ItemFactory.h"
 #include "display/DirectDrawSurface.h"
 #include "image/Color.h"
-#include "world/Item.h"
-#include "world/ItemFactory.h"
+#include "items/Item.h"
 
 namespace Vorngen {
 

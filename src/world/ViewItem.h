@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "items/Item.h"
 #include "render3d/3DVector.h"
 #include "render3d/Quaternion.h"
-#include "world/Item.h"
 
 namespace Vorngen {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "items/Item.h"
 #include "render3d/3DVector.h"
-#include "world/Item.h"
 
 namespace Vorngen {
 

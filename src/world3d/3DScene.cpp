@@ -6,7 +6,7 @@
 #include <istream>
 #include <memory>
 
-#include "core/Texture.h"
+#include "image/Texture.h"
 #include "platform/DebugLog.h"
 #include "render3d/MeshBuilder.h"
 #include "world3d/MeshWorld.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "core/Texture.h"
 #include "image/MipImage.h"
+#include "image/Texture.h"
 #include "meshdraw/Material.h"
 #include "meshdraw/MeshRenderer.h"
 #include "meshdraw/RenderStates.h"

@@ -1,10 +1,10 @@
 // The engine core and the display as the 3D world's host, and the factory the program installs.
 #include "world3d/WorldHost.h"
 
-#include "core/Core.h"
 #include "core/files/FileManager.h"
 #include "display/DirectDrawWindow.h"
 #include "display/DirectX.h"
+#include "engine/Core.h"
 #include "platform/DebugLog.h"
 #include "render3d/3DWorld.h"
 #include "world3d/MeshWorld.h"

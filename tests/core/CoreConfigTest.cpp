@@ -5,7 +5,7 @@
 #include <string>
 
 #include "CoreFakes.h"
-#include "core/Core.h"
+#include "engine/Core.h"
 #include "image/PixelFormat.h"
 #include "support/TempDir.h"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "CoreFakes.h"
-#include "core/CoreLinks.h"
+#include "engine/CoreLinks.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "core/Core.h"
-#include "core/VideoLink.h"
 #include "core/save/InputRecorder.h"
 #include "core/save/SaveManager.h"
 #include "core/screen/Transition.h"
+#include "engine/Core.h"
+#include "engine/VideoLink.h"
 #include "host/CodePage.h"
 #include "image/PixelFormat.h"
 #include "render3d/Frame.h"

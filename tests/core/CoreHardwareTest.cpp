@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "CoreFakes.h"
-#include "core/Texture.h"
 #include "core/screen/DeviceQuad.h"
 #include "display/DirectDrawWindow.h"
 #include "display/DirectX.h"
 #include "host/GlRenderer.h"
 #include "host/MemoryDisplay.h"
+#include "image/Texture.h"
 #include "support/GlTest.h"
 #include "support/LogCapture.h"
 

@@ -8,8 +8,8 @@ extern "C" {
 
 #include "CoreFakes.h"
 #include "authoring/SaveFileWriter.h"
-#include "core/CoreLinks.h"
 #include "core/save/SaveFile.h"
+#include "engine/CoreLinks.h"
 #include "script/ScriptFunction.h"
 #include "support/LogCapture.h"
 

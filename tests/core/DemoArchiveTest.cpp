@@ -16,9 +16,9 @@
 #include "authoring/CoreRootWriter.h"
 #include "authoring/DemoMovieWriter.h"
 #include "authoring/DemoRecipes.h"
-#include "core/Core.h"
 #include "core/files/BigFile.h"
 #include "core/files/FileManager.h"
+#include "engine/Core.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -11,14 +11,14 @@
 #include "Startup.h"
 #include "authoring/CoreRootWriter.h"
 #include "authoring/DemoRecipes.h"
-#include "core/Core.h"
 #include "display/InputState.h"
+#include "engine/Core.h"
 #include "host/Jpeg.h"
+#include "items/Item.h"
 #include "platform/Task.h"
 #include "support/FakeClock.h"
 #include "ui/LayoutCell.h"
 #include "ui/Page.h"
-#include "world/Item.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 #include "HeadlessEngineFixture.h"
 #include "Startup.h"
 #include "authoring/CoreRootWriter.h"
-#include "core/Core.h"
 #include "display/InputState.h"
+#include "engine/Core.h"
+#include "items/Item.h"
 #include "platform/Application.h"
 #include "platform/Quit.h"
 #include "script/ScriptManager.h"
 #include "support/ChildProcess.h"
 #include "support/FakeClock.h"
-#include "world/Item.h"
 
 namespace {
 

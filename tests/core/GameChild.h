@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "Startup.h"
-#include "core/Core.h"
+#include "engine/Core.h"
 #include "host/MessageBox.h"
 #include "platform/Application.h"
 #include "platform/Quit.h"

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "authoring/CoreRootWriter.h"
-#include "core/Core.h"
 #include "display/DirectDrawWindow.h"
 #include "display/DirectInput.h"
 #include "display/DirectX.h"
+#include "engine/Core.h"
 #include "game/GameCore.h"
 #include "game/screens/MenuScreen.h"
 #include "host/CodePage.h"

@@ -2,7 +2,7 @@
 // goes on with the focus.
 #include "HeadlessEngineFixture.h"
 #include "Startup.h"
-#include "core/Core.h"
+#include "engine/Core.h"
 #include "host/Winmm.h"
 #include "platform/Task.h"
 #include "sound/Sound.h"

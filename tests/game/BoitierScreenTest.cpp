@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/Core.h"
 #include "display/InputState.h"
+#include "engine/Core.h"
 #include "game/GameScreenFixture.h"
 #include "game/MainInterface.h"
 #include "game/screens/BoitierScreen.h"

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/Core.h"
+#include "engine/Core.h"
 #include "game/GameCore.h"
 #include "game/IdeogramBook.h"
 #include "game/Inventory.h"

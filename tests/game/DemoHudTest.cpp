@@ -7,9 +7,9 @@
 
 #include "Startup.h"
 #include "authoring/CoreRootWriter.h"
-#include "core/Core.h"
 #include "core/HeadlessEngineFixture.h"
 #include "display/InputState.h"
+#include "engine/Core.h"
 #include "game/DrawnRects.h"
 #include "game/HudCells.h"
 #include "game/Inventory.h"

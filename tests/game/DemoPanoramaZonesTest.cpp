@@ -10,9 +10,9 @@
 
 #include "Startup.h"
 #include "authoring/CoreRootWriter.h"
-#include "core/Core.h"
 #include "core/HeadlessEngineFixture.h"
 #include "display/InputState.h"
+#include "engine/Core.h"
 #include "game/DemoRecording.h"
 #include "panorama/WarpItem.h"
 #include "script/ScriptManager.h"

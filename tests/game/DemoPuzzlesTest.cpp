@@ -12,10 +12,10 @@
 
 #include "Startup.h"
 #include "authoring/CoreRootWriter.h"
-#include "core/Core.h"
 #include "core/GameChild.h"
 #include "core/HeadlessEngineFixture.h"
 #include "display/InputState.h"
+#include "engine/Core.h"
 #include "game/DemoRecording.h"
 #include "game/MainInterface.h"
 #include "game/screens/BoitierScreen.h"

@@ -19,9 +19,9 @@
 
 #include "Startup.h"
 #include "authoring/CoreRootWriter.h"
-#include "core/Core.h"
 #include "core/HeadlessEngineFixture.h"
 #include "core/save/InputRecorder.h"
+#include "engine/Core.h"
 #include "game/DrawnRects.h"
 #include "game/HudCells.h"
 #include "game/MainInterface.h"

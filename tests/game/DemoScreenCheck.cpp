@@ -10,10 +10,11 @@
 #include <sstream>
 #include <vector>
 
-#include "core/Core.h"
 #include "core/ScriptedObject.h"
 #include "display/DirectDrawWindow.h"
+#include "engine/Core.h"
 #include "game/screens/MenuScreen.h"
+#include "items/Item.h"
 #include "support/SurfacePicture.h"
 #include "ui/Interface.h"
 #include "ui/LayoutCell.h"
@@ -21,7 +22,6 @@
 #include "ui/MsgBox.h"
 #include "ui/SprItem.h"
 #include "ui/items/ButtonItem.h"
-#include "world/Item.h"
 #include "world/Scene.h"
 #include "world/TgaItem.h"
 

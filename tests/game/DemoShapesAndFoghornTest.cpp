@@ -13,9 +13,9 @@
 
 #include "Startup.h"
 #include "authoring/CoreRootWriter.h"
-#include "core/Core.h"
 #include "core/HeadlessEngineFixture.h"
 #include "display/InputState.h"
+#include "engine/Core.h"
 #include "game/DemoRecording.h"
 #include "game/GameCore.h"
 #include "game/PolygonesShapes.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/Core.h"
 #include "core/save/InputRecorder.h"
 #include "display/InputState.h"
+#include "engine/Core.h"
 #include "game/DemoRecording.h"
 #include "game/HudCells.h"
 #include "game/MainInterface.h"

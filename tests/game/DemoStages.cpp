@@ -7,11 +7,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/Core.h"
-#include "core/CoreLinks.h"
 #include "core/save/SaveManager.h"
 #include "display/DirectDrawWindow.h"
 #include "display/InputState.h"
+#include "engine/Core.h"
+#include "engine/CoreLinks.h"
 #include "game/DemoScreenCheck.h"
 #include "game/screens/MenuScreen.h"
 #include "host/Png.h"

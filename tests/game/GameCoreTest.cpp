@@ -38,7 +38,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 #include "support/ToolRun.h"
-#include "ui/GameFonts.h"
+#include "text/GameFonts.h"
 #include "ui/Interface.h"
 #include "world/Scene.h"
 #include "world/ZoneItem.h"

@@ -18,19 +18,19 @@
 #include "authoring/CoreRootWriter.h"
 #include "authoring/SpriteWriter.h"
 #include "authoring/StringFileWriter.h"
-#include "core/Core.h"
 #include "core/HeadlessEngineFixture.h"
 #include "core/files/StringManager.h"
+#include "engine/Core.h"
 #include "game/DrawnRects.h"
 #include "game/GameCore.h"
 #include "game/MainInterface.h"
 #include "game/screens/PuzzleParts.h"
+#include "items/Item.h"
 #include "script/ScriptFunction.h"
 #include "script/ScriptManager.h"
 #include "support/FakeClock.h"
 #include "ui/LayoutCell.h"
 #include "ui/SprItem.h"
-#include "world/Item.h"
 
 namespace screentest {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/screens/MenuCell.h"
-#include "world/Item.h"
+#include "items/Item.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/Texture.h"
+#include "image/Texture.h"
 #include "meshdraw/FaceRig.h"
 #include "meshdraw/RenderStates.h"
 #include "meshdraw/VertexBatch.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/Texture.h"
+#include "image/Texture.h"
 #include "meshdraw/FaceKeys.h"
 #include "meshdraw/FaceRig.h"
 #include "meshdraw/SoftRenderStates.h"

@@ -10,8 +10,8 @@
 #include <map>
 #include <sstream>
 
-#include "core/Texture.h"
 #include "display/DisplayFixture.h"
+#include "image/Texture.h"
 #include "meshdraw/RenderStates.h"
 #include "support/GlTest.h"
 #include "support/RecordingDevice.h"

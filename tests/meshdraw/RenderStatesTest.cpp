@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include "core/Texture.h"
+#include "image/Texture.h"
 #include "meshdraw/RenderStates.h"
 #include "support/RecordingDevice.h"
 

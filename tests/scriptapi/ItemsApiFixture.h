@@ -11,8 +11,8 @@
 #include "ScriptApiFixture.h"
 #include "display/DisplayFixture.h"
 #include "script/ScriptArgs.h"
-#include "ui/FontManager.h"
-#include "ui/GameFonts.h"
+#include "text/FontManager.h"
+#include "text/GameFonts.h"
 
 namespace scriptapitest {
 

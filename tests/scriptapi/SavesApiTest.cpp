@@ -12,9 +12,9 @@
 
 #include "ScriptApiFixture.h"
 #include "authoring/SaveFileWriter.h"
-#include "core/CoreLinks.h"
 #include "core/save/SaveFile.h"
 #include "core/save/SaveManager.h"
+#include "engine/CoreLinks.h"
 #include "game/GameSaveManager.h"
 
 namespace scriptapitest {

@@ -7,7 +7,7 @@
 #include "host/FontFiles.h"
 #include "host/TextDevice.h"
 #include "support/TempDir.h"
-#include "ui/text/FontInstall.h"
+#include "text/FontInstall.h"
 
 namespace uitest {
 namespace {

@@ -8,9 +8,9 @@
 
 #include "display/DirectDrawSurface.h"
 #include "display/DisplayFixture.h"
-#include "ui/FontManager.h"
-#include "ui/GameFonts.h"
-#include "ui/RectList.h"
+#include "text/FontManager.h"
+#include "text/GameFonts.h"
+#include "text/RectList.h"
 
 namespace uitest {
 namespace {

@@ -6,8 +6,8 @@
 #include "UiFixture.h"
 #include "display/DirectDrawWindow.h"
 #include "display/DisplayFixture.h"
-#include "ui/FontManager.h"
-#include "ui/GameFonts.h"
+#include "text/FontManager.h"
+#include "text/GameFonts.h"
 #include "ui/items/TxtItem.h"
 
 namespace uitest {

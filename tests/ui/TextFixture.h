@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "ui/RectList.h"
-#include "ui/text/TextGlyphPlacement.h"
-#include "ui/text/TextManager.h"
-#include "ui/text/TextZoneList.h"
+#include "text/RectList.h"
+#include "text/TextGlyphPlacement.h"
+#include "text/TextManager.h"
+#include "text/TextZoneList.h"
 
 namespace uitest {
 

@@ -10,8 +10,8 @@
 #include "display/DirectDrawWindow.h"
 #include "display/DisplayFixture.h"
 #include "display/InputState.h"
-#include "ui/FontManager.h"
-#include "ui/GameFonts.h"
+#include "text/FontManager.h"
+#include "text/GameFonts.h"
 #include "ui/items/LinkTextItem.h"
 #include "ui/items/TxtItem.h"
 

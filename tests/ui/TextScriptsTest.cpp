@@ -3,7 +3,7 @@
 #include <string>
 
 #include "TextFixture.h"
-#include "ui/text/TextWordBreak.h"
+#include "text/TextWordBreak.h"
 
 namespace uitest {
 namespace {

@@ -14,7 +14,7 @@
 #include "authoring/BigFileWriter.h"
 #include "core/files/BigFile.h"
 #include "core/files/FileManager.h"
-#include "display/DirectDrawManager.h"
+#include "ddmgr/DirectDrawManager.h"
 #include "host/MemoryDisplay.h"
 #include "host/Winmm.h"
 #include "sound/Adpcm.h"

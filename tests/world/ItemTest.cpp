@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "WorldFixtures.h"
+#include "items/ItemStateLog.h"
 #include "script/LiveObjects.h"
 #include "support/LogCapture.h"
-#include "world/ItemStateLog.h"
 
 namespace {
 

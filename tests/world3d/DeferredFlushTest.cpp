@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/Texture.h"
+#include "image/Texture.h"
 #include "meshdraw/MeshRenderer.h"
 #include "meshdraw/RenderStates.h"
 #include "meshdraw/SoftRenderStates.h"

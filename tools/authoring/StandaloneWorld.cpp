@@ -2,8 +2,8 @@
 #include "authoring/StandaloneWorld.h"
 
 #include "host/CodePage.h"
+#include "items/Item.h"
 #include "script/Script.h"
-#include "world/Item.h"
 #include "world/ItemLoaders.h"
 #include "world/Level.h"
 

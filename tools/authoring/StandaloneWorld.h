@@ -8,7 +8,7 @@
 #include <string>
 
 #include "authoring/LooseGameFiles.h"
-#include "core/Core.h"
+#include "engine/Core.h"
 #include "script/ScriptManager.h"
 
 namespace Vorngen {

@@ -24,9 +24,9 @@
 #include "host/TextEncoding.h"
 #include "image/ImageCopy.h"
 #include "image/MipImage.h"
-#include "ui/FontManager.h"
-#include "ui/GameFonts.h"
-#include "ui/RectList.h"
+#include "text/FontManager.h"
+#include "text/GameFonts.h"
+#include "text/RectList.h"
 
 using namespace Vorngen;
 

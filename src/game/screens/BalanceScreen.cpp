@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/Core.h"
+#include "engine/Core.h"
 #include "game/GameCore.h"
 #include "game/screens/PuzzleParts.h"
 #include "image/Color.h"

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "core/Core.h"
+#include "engine/Core.h"
 #include "game/MainInterface.h"
 #include "host/CodePage.h"
 #include "image/Color.h"

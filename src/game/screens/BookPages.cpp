@@ -5,8 +5,8 @@
 #include <cmath>
 #include <new>
 
-#include "core/Core.h"
 #include "display/DirectDrawWindow.h"
+#include "engine/Core.h"
 #include "ui/JpegItem.h"
 #include "ui/LayoutCell.h"
 #include "ui/SprItem.h"

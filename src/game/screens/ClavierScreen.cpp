@@ -2,7 +2,7 @@
 // answers, the diode's blinking after a validation, and the reward.
 #include "game/screens/ClavierScreen.h"
 
-#include "core/Core.h"
+#include "engine/Core.h"
 #include "game/GameCore.h"
 #include "game/MainInterface.h"
 #include "host/CodePage.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/Core.h"
+#include "engine/Core.h"
 #include "game/CombiHistory.h"
 #include "game/GameCore.h"
 #include "game/Inventory.h"

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "core/Core.h"
 #include "core/files/FileManager.h"
 #include "display/DirectDrawWindow.h"
+#include "engine/Core.h"
 #include "game/CommandArgs.h"
 #include "game/MainInterface.h"
 #include "game/screens/ScreenSprites.h"

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <sstream>
 
-#include "core/Core.h"
 #include "core/files/StringManager.h"
 #include "display/InputState.h"
+#include "engine/Core.h"
 #include "game/GameCore.h"
 #include "host/FileReplace.h"
 #include "platform/DebugLog.h"

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/Core.h"
 #include "core/files/StringManager.h"
+#include "engine/Core.h"
 #include "game/CombiManager.h"
 #include "game/GameCore.h"
 #include "game/Inventory.h"

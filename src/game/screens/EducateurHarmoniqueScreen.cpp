@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "core/Core.h"
+#include "engine/Core.h"
 #include "game/GameCore.h"
 #include "game/screens/PuzzleParts.h"
 #include "game/screens/ScreenSprites.h"

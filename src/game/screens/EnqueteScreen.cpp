@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/Core.h"
+#include "engine/Core.h"
 #include "game/screens/ScreenItems.h"
 #include "image/Color.h"
 #include "ui/JpegItem.h"

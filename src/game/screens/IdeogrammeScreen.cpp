@@ -7,8 +7,8 @@
 #include <new>
 #include <string>
 
-#include "core/Core.h"
 #include "core/files/StringManager.h"
+#include "engine/Core.h"
 #include "game/GameCore.h"
 #include "game/IdeogramBook.h"
 #include "game/MainInterface.h"

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "core/Core.h"
 #include "core/files/StringManager.h"
+#include "engine/Core.h"
 #include "game/GameCore.h"
 #include "game/Journal.h"
 #include "game/MainInterface.h"

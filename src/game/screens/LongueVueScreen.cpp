@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "core/Core.h"
+#include "engine/Core.h"
 #include "host/Clock.h"
 #include "image/Color.h"
 #include "script/ScriptFunction.h"

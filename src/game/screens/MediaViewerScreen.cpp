@@ -12,8 +12,8 @@
 #include <string_view>
 #include <utility>
 
-#include "core/Core.h"
 #include "display/DirectDrawWindow.h"
+#include "engine/Core.h"
 #include "game/GameCore.h"
 #include "game/MainInterface.h"
 #include "game/screens/BookPages.h"

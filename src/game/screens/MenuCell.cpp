@@ -1,11 +1,11 @@
 // The main menu's layout cell: its frame, the placement of its item and the left-edge pin.
 #include "game/screens/MenuCell.h"
 
-#include "core/Core.h"
 #include "display/DirectDrawWindow.h"
+#include "engine/Core.h"
 #include "image/Color.h"
 #include "image/Draw.h"
-#include "world/Item.h"
+#include "items/Item.h"
 
 namespace Vorngen {
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/Core.h"
 #include "core/files/StringManager.h"
+#include "engine/Core.h"
 #include "game/screens/MenuCell.h"
 #include "game/screens/MenuScreen.h"
 #include "game/screens/ScreenSprites.h"

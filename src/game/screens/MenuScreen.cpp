@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/Core.h"
 #include "display/DirectDrawWindow.h"
 #include "display/InputState.h"
+#include "engine/Core.h"
 #include "game/GameCore.h"
 #include "game/screens/MenuCell.h"
 #include "host/Clock.h"

@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "core/Core.h"
 #include "core/files/StringManager.h"
 #include "display/DirectDrawWindow.h"
+#include "engine/Core.h"
 #include "host/Clock.h"
 #include "render3d/IntRect.h"
 #include "script/ScriptManager.h"

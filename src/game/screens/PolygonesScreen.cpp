@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/Core.h"
+#include "engine/Core.h"
 #include "game/screens/PuzzleParts.h"
 #include "game/screens/ScreenSprites.h"
 #include "ui/JpegItem.h"

@@ -2,7 +2,7 @@
 // timed with the system clock, and the screen's end once the bar settles on the last step.
 #include "game/screens/PorteNezScreen.h"
 
-#include "core/Core.h"
+#include "engine/Core.h"
 #include "host/Clock.h"
 #include "ui/JpegItem.h"
 #include "ui/LayoutCell.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "core/Core.h"
+#include "engine/Core.h"
 #include "game/MainInterface.h"
 #include "script/ScriptManager.h"
 #include "ui/JpegItem.h"

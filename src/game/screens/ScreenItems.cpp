@@ -1,7 +1,7 @@
 // The game screens' items made from the data root's files.
 #include "game/screens/ScreenItems.h"
 
-#include "core/Core.h"
+#include "engine/Core.h"
 #include "game/HudCells.h"
 #include "platform/DebugLog.h"
 #include "ui/SprItem.h"

@@ -2,9 +2,9 @@
 // screen interfaces share (panorama lock, the HUD's cells, world sounds, back-to-game button).
 #include "game/screens/ScreenModule.h"
 
-#include "core/Core.h"
 #include "display/DirectDrawWindow.h"
 #include "display/InputState.h"
+#include "engine/Core.h"
 #include "game/MainInterface.h"
 #include "image/Color.h"
 #include "panorama/WarpItem.h"

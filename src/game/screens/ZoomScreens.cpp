@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/Core.h"
+#include "engine/Core.h"
 #include "image/Color.h"
 #include "script/ScriptFunction.h"
 #include "ui/JpegItem.h"

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "display/DSound.h"
 #include "host/Sync.h"
+#include "sound/library/DSound.h"
 
 class CBigFile;
 class CSoundManager;

@@ -9,7 +9,7 @@
 #include "core/PauseState.h"
 #include "display/DirectDrawWindow.h"
 #include "display/KeyNames.h"
-#include "ui/FontManager.h"
+#include "text/FontManager.h"
 #include "ui/items/GamePixels.h"
 
 namespace Vorngen {

@@ -11,7 +11,7 @@
 #include "host/TextEncoding.h"
 #include "image/BlitRect.h"
 #include "platform/DebugLog.h"
-#include "ui/FontManager.h"
+#include "text/FontManager.h"
 #include "ui/items/GamePixels.h"
 
 namespace Vorngen {

@@ -1,7 +1,7 @@
 // Surface-view item ("Save"): the thumbnail held by the core's save manager, at its position.
 #pragma once
 
-#include "world/Item.h"
+#include "items/Item.h"
 
 namespace Vorngen {
 

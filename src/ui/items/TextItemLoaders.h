@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "world/Item.h"
+#include "items/Item.h"
 
 namespace Vorngen {
 

@@ -6,7 +6,7 @@
 #include "core/Engine.h"
 #include "display/DirectDrawWindow.h"
 #include "platform/DebugLog.h"
-#include "ui/FontManager.h"
+#include "text/FontManager.h"
 #include "ui/items/GamePixels.h"
 
 namespace Vorngen {

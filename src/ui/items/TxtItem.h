@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "ui/RectList.h"
-#include "world/Item.h"
+#include "items/Item.h"
+#include "text/RectList.h"
 
 namespace Vorngen {
 

@@ -9,8 +9,8 @@
 #include <system_error>
 
 #include "core/files/BigFile.h"
+#include "ddmgr/DirectDrawManager.h"
 #include "display/DXInfo.h"
-#include "display/DirectDrawManager.h"
 #include "platform/DebugLog.h"
 #include "sound/library/SoundManager.h"
 #include "video/HnmSound.h"

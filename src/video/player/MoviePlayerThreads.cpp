@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "display/DirectDrawManager.h"
+#include "ddmgr/DirectDrawManager.h"
 #include "host/Clock.h"
 #include "host/Display.h"
 #include "host/Jpeg.h"

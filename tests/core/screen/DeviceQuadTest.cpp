@@ -8,10 +8,10 @@
 
 #include <vector>
 
-#include "core/Core.h"
 #include "core/screen/ScreenFill.h"
 #include "core/screen/ScreenSettings.h"
 #include "display/DisplayFixture.h"
+#include "engine/Core.h"
 #include "support/GlTest.h"
 #include "support/SurfacePicture.h"
 
