@@ -38,14 +38,15 @@ int OpenScriptBindings(lua_State* L) {
   tolua_beginmodule(L, nullptr);
   std::set<std::string_view> registered;
   auto functions = ScriptFunctionRegistrations();
+  const size_t beforeClasses = ScriptFunctionsBeforeClasses();
   auto reg = [&](const ScriptFunctionRegistration& r) {
     if (!r.wrapper) return;
     bool overload = !registered.insert(r.name).second;
     RegisterScriptFunction(L, r.name, r.wrapper, overload);
   };
-  for (size_t i = 0; i < kScriptFunctionsBeforeClasses; ++i) reg(functions[i]);
+  for (size_t i = 0; i < beforeClasses; ++i) reg(functions[i]);
   RegisterScriptValueClasses(L);
-  for (size_t i = kScriptFunctionsBeforeClasses; i < functions.size(); ++i) reg(functions[i]);
+  for (size_t i = beforeClasses; i < functions.size(); ++i) reg(functions[i]);
   tolua_endmodule(L);
   return 1;
 }
@@ -56,11 +57,11 @@ void CloseScriptBindings(lua_State* L) {
     lua_setfield(L, LUA_GLOBALSINDEX, name);
   };
   auto functions = ScriptFunctionRegistrations();
-  for (size_t i = 0; i < kScriptFunctionsBeforeClasses; ++i) clear(functions[i].name);
+  const size_t beforeClasses = ScriptFunctionsBeforeClasses();
+  for (size_t i = 0; i < beforeClasses; ++i) clear(functions[i].name);
   clear("Vector3D");
   clear("Quaternion3D");
-  for (size_t i = kScriptFunctionsBeforeClasses; i < functions.size(); ++i)
-    clear(functions[i].name);
+  for (size_t i = beforeClasses; i < functions.size(); ++i) clear(functions[i].name);
 }
 
 }  // namespace Vorngen

@@ -10,25 +10,34 @@ extern "C" {
 
 namespace Vorngen {
 
-// One global registration: the name and its wrapper (null while its family is not built).
+// One registration: a script function's name and its wrapper.
 struct ScriptFunctionRegistration {
   const char* name;
   lua_CFunction wrapper;
 };
 
+// The rows a binding library hands over: its script functions in registration order.
+using ScriptFunctionRows = std::span<const ScriptFunctionRegistration>;
+
+// Sets the package's script functions from the binding libraries' rows: the global
+// registrations, those before the classes then those after them, each list in order, and the
+// host functions the script manager registers by hand. Until it is called the package holds Log
+// alone. Call before the package is opened. False when a row has no wrapper (it stays
+// unregistered) or a hand-written name is also a global registration.
+bool SetScriptFunctions(std::span<const ScriptFunctionRows> beforeClasses,
+                        std::span<const ScriptFunctionRows> afterClasses,
+                        ScriptFunctionRows handWritten);
+
 // Every global registration in package order; the classes are declared after the first
-// kScriptFunctionsBeforeClasses of them.
+// ScriptFunctionsBeforeClasses() of them.
 std::span<const ScriptFunctionRegistration> ScriptFunctionRegistrations();
-inline constexpr size_t kScriptFunctionRegistrationCount = 281;
-inline constexpr size_t kScriptFunctionsBeforeClasses = 257;
+size_t ScriptFunctionsBeforeClasses();
 
 // The Lua host functions that the script manager registers itself, beside the package.
 std::span<const ScriptFunctionRegistration> HandWrittenScriptFunctions();
 
-// Fills the table's empty rows with the wrappers of a library above the script manager, each
-// into the first empty row of its name (overloads in order); a wrapper already installed is
-// kept. Call before the package is opened. False when a name has no row left or a wrapper is null.
-bool InstallScriptWrappers(std::span<const ScriptFunctionRegistration> wrappers);
+// The wrapper of Log, the script manager's own script function, for the rows that list it.
+int LogScriptFunction(lua_State* L);
 
 // The usertypes, in registration order.
 std::span<const char* const> ScriptUsertypes();

@@ -8,31 +8,31 @@
 namespace Vorngen {
 
 bool InstallScriptApi() {
-  using Family = ScriptWrapperList (*)();
-  static constexpr Family kFamilies[] = {
-      nullptr,  // families are listed here
-      GameControlScriptFunctions,
-      DataBaseScriptFunctions,
-      SoundScriptFunctions,
-      InterfaceItemScriptFunctions,
-      LevelScriptFunctions,
-      ScreenScriptFunctions,
-      SpriteScriptFunctions,
-      CharacterScriptFunctions,
-      SaveScriptFunctions,
-      MenuScriptFunctions,
-  };
   static constexpr CScriptFunction::WorldFunctions kWorld = {
       WorldScript::SaveWarpState, WorldScript::RestaureOrientation, WorldScript::AddInventoryItem};
   CScriptFunction::SetWorldFunctions(&kWorld);
-  bool all = true;
-  for (Family family : kFamilies) {
-    if (!family) continue;
-    if (!InstallScriptWrappers(family())) all = false;
-  }
-  if (!all)
-    LogMessage("Erreur( InstallScriptApi ) : fonction de script sans place dans la table !\n");
-  return all;
+  // The package order: SendCommand, the levels, the rest of game control, then family by family;
+  // the classes are declared after MoveCharacter, the first of the 3D characters.
+  const ScriptWrapperList game = GameControlScriptFunctions();
+  const ScriptWrapperList characters = CharacterScriptFunctions();
+  const ScriptWrapperList beforeClasses[] = {
+      game.first(1),
+      LevelScriptFunctions(),
+      game.subspan(1),
+      ScreenScriptFunctions(),
+      InterfaceItemScriptFunctions(),
+      SoundScriptFunctions(),
+      SaveScriptFunctions(),
+      DataBaseScriptFunctions(),
+      SpriteScriptFunctions(),
+      MenuScriptFunctions(),
+      characters.first(1),
+  };
+  const ScriptWrapperList afterClasses[] = {characters.subspan(1)};
+  if (SetScriptFunctions(beforeClasses, afterClasses, HandWrittenDataBaseScriptFunctions()))
+    return true;
+  LogMessage("Erreur( InstallScriptApi ) : fonction de script sans wrapper !\n");
+  return false;
 }
 
 }  // namespace Vorngen

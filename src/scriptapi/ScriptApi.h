@@ -1,11 +1,11 @@
 // The script functions whose wrappers need the engine above the script manager (core, world,
-// interfaces, panoramas, 3D): installed into the binding table before the package is opened.
+// interfaces, panoramas, 3D): handed to the package before it is opened.
 #pragma once
 
 namespace Vorngen {
 
-// Installs every family's wrappers (see ScriptApiFamilies.h); call once before
-// CScriptManager::Create. False, after logging, when a wrapper names no free row of the table.
+// Hands every family's rows to the package (see ScriptApiFamilies.h); call before
+// CScriptManager::Create. False, after logging, when a row has no wrapper.
 bool InstallScriptApi();
 
 }  // namespace Vorngen

@@ -209,6 +209,8 @@ const ScriptFunctionRegistration kRows[] = {
     ScriptRow<"SetCard", SetCard>(),
     ScriptRow<"GetNextCard", GetNextCard>(),
     ScriptRow<"GetPrevCard", GetPrevCard>(),
+    ScriptRow<"ShowBaseDoc", ShowBaseDoc>(),
+    ScriptRow<"CloseBaseDoc", CloseBaseDoc>(),
     ScriptRow<"CreatePrintManager", CreatePrintManager>(),
     ScriptRow<"DestroyPrintManager", DestroyPrintManager>(),
     ScriptRow<"PrintScreenshot", PrintScreenshot>(),
@@ -219,8 +221,10 @@ const ScriptFunctionRegistration kRows[] = {
     ScriptRow<"GetGreyscale", GetGreyscale>(),
     ScriptRow<"SetQuality", SetQuality>(),
     ScriptRow<"GetQuality", GetQuality>(),
-    ScriptRow<"ShowBaseDoc", ShowBaseDoc>(),
-    ScriptRow<"CloseBaseDoc", CloseBaseDoc>(),
+};
+
+// The host functions the script manager registers by hand, beside the package.
+const ScriptFunctionRegistration kHandWrittenRows[] = {
     {"SetCurChapter", SetCurChapterFunction},
     {"SetCurSubChapter", SetCurSubChapterFunction},
     {"GetCard", GetCardFunction},
@@ -229,5 +233,7 @@ const ScriptFunctionRegistration kRows[] = {
 }  // namespace
 
 ScriptWrapperList DataBaseScriptFunctions() { return kRows; }
+
+ScriptWrapperList HandWrittenDataBaseScriptFunctions() { return kHandWrittenRows; }
 
 }  // namespace Vorngen

@@ -1,4 +1,4 @@
-// The wrapper lists of the script API families, one source file each.
+// The row lists of the script API families, one source file each.
 #pragma once
 
 #include <span>
@@ -7,12 +7,14 @@
 
 namespace Vorngen {
 
-using ScriptWrapperList = std::span<const ScriptFunctionRegistration>;
+using ScriptWrapperList = ScriptFunctionRows;
 
-// Each family file defines its list; ScriptApi.cpp installs them in this order.
-// (Families add their declaration here and their call to kFamilies in ScriptApi.cpp.)
+// Each family file lists its rows, name and wrapper, in package order; ScriptApi.cpp hands the
+// lists over in the package's order (a new family adds its declaration here and its place there).
 ScriptWrapperList GameControlScriptFunctions();
 ScriptWrapperList DataBaseScriptFunctions();
+// The database's host functions that the script manager registers by hand.
+ScriptWrapperList HandWrittenDataBaseScriptFunctions();
 ScriptWrapperList SoundScriptFunctions();
 ScriptWrapperList InterfaceItemScriptFunctions();
 ScriptWrapperList LevelScriptFunctions();

@@ -248,6 +248,7 @@ const ScriptFunctionRegistration kRows[] = {
     ScriptRow<"GetPuzzle", GetPuzzle>(),
     ScriptRow<"GetCurScript", GetCurScript>(),
     ScriptRow<"ExecuteScript", ExecuteScript>(),
+    ScriptRow<"ReInitGame", ReInitGame>(),
     ScriptRow<"BuildCmnPath", BuildCmnPath>(),
     ScriptRow<"IsFileExist", IsFileExist>(),
     ScriptRow<"GetTime", GetTime>(),
@@ -258,6 +259,7 @@ const ScriptFunctionRegistration kRows[] = {
     ScriptRow<"tonumber", ToNumber>(),
     ScriptRow<"tostring", ToString>(),
     ScriptRow<"GetString", GetString>(),
+    {"Log", LogScriptFunction},  // the script manager's own
     ScriptRow<"SetMousePos", SetMousePos>(),
     ScriptRow<"CenterMouse", CenterMouse>(),
     ScriptRow<"ClearInputEvent", ClearInputEvent>(),
@@ -274,7 +276,6 @@ const ScriptFunctionRegistration kRows[] = {
     ScriptRow<"SetMemoVar", SetMemoVar>(),
     ScriptRow<"GetSectionMemoVar", GetSectionMemoVar>(),
     ScriptRow<"SetSectionMemoVar", SetSectionMemoVar>(),
-    ScriptRow<"ReInitGame", ReInitGame>(),
 };
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "image/Color.h"
 #include "script/LiveObjects.h"
 #include "scriptapi/ScriptApiFamilies.h"
-#include "scriptapi/ScriptColour.h"
+#include "scriptapi/ScriptColor.h"
 #include "scriptapi/ScriptWrapper.h"
 #include "ui/Interface.h"
 #include "ui/JpegItem.h"
@@ -29,7 +29,7 @@ namespace {
 
 CCore& Core() { return *CCore::GetInstance(); }
 
-constexpr auto Colour = ScriptColour;
+constexpr auto Color = ScriptColor;
 
 // The code of an alignment name (case counts), or -1.
 struct Alignment {
@@ -68,10 +68,10 @@ CItem* CreateTextItem(const char* name, int32_t textId, int32_t font, float x, f
   const int v = AlignmentCode(kVertical, vertical);
   if (!name || h < 0 || v < 0) return nullptr;
   const char* text = textId == -1 ? " " : Core().GetStringManager().GetString(textId);
-  const uint32_t colour = Colour(r, g, b);
+  const uint32_t color = Color(r, g, b);
   auto* item = new (std::nothrow) CTxtItem();
   if (!item) return nullptr;
-  return Keep(item, item->Create(name, text, font, &colour, x, y, h, v, width, height));
+  return Keep(item, item->Create(name, text, font, &color, x, y, h, v, width, height));
 }
 
 CItem* CreateLinkTextItem(const char* name, const char* text, int32_t font, float x, float y,
@@ -173,10 +173,10 @@ CItem* CreateJpegItem(const char* name, const char* file, float x, float y, floa
 CItem* CreateTgaItem(const char* name, const char* file, float x, float y, int32_t r, int32_t g,
                      int32_t b) {
   if (!name || !file) return nullptr;
-  const CColor colour(Colour(r, g, b));
+  const CColor color(Color(r, g, b));
   auto* item = new (std::nothrow) CTgaItem();
   if (!item) return nullptr;
-  return Keep(item, item->Create(name, file, &Core().GetWindow(), x, y, &colour));
+  return Keep(item, item->Create(name, file, &Core().GetWindow(), x, y, &color));
 }
 
 // ---- items held by the script ----
@@ -218,8 +218,8 @@ int SetColorLinkTextItem(const char* name, int32_t r1, int32_t g1, int32_t b1, i
                          int32_t g2, int32_t b2, int32_t r3, int32_t g3, int32_t b3) {
   CLinkTextItem* item = FindLinkText(name);
   if (!item) return -1;
-  const uint32_t colours[] = {Colour(r1, g1, b1), Colour(r2, g2, b2), Colour(r3, g3, b3)};
-  item->SetColors(&colours[0], &colours[1], &colours[2], 0);
+  const uint32_t colors[] = {Color(r1, g1, b1), Color(r2, g2, b2), Color(r3, g3, b3)};
+  item->SetColors(&colors[0], &colors[1], &colors[2], 0);
   return 0;
 }
 
@@ -255,8 +255,8 @@ int SetColorTxtButtonItem(const char* name, int32_t r1, int32_t g1, int32_t b1, 
                           int32_t g2, int32_t b2, int32_t r3, int32_t g3, int32_t b3) {
   CItem* item = GlobalItem(name);
   if (!item || (item->GetKind() != kItemButton && item->GetKind() != kItemButton2)) return -1;
-  const uint32_t colours[] = {Colour(r1, g1, b1), Colour(r2, g2, b2), Colour(r3, g3, b3)};
-  static_cast<CButtonBase*>(item)->SetTextColors(&colours[0], &colours[1], &colours[2]);
+  const uint32_t colors[] = {Color(r1, g1, b1), Color(r2, g2, b2), Color(r3, g3, b3)};
+  static_cast<CButtonBase*>(item)->SetTextColors(&colors[0], &colors[1], &colors[2]);
   return 0;
 }
 
@@ -318,22 +318,22 @@ int32_t GetItemLocLongDescr(const char* name) {
 }
 
 const ScriptFunctionRegistration kRows[] = {
+    ScriptRow<"CreateButtonItem", CreateButtonItem>(),
     ScriptRow<"CreateTextItem", CreateTextItem>(),
     ScriptRow<"CreateLinkTextItem", CreateLinkTextItem>(),
-    ScriptRow<"CreateSprItem", CreateSprItem>(),
-    ScriptRow<"CreateButtonItem", CreateButtonItem>(),
     ScriptRow<"CreateLstBoxItem", CreateLstBoxItem>(),
     ScriptRow<"CreateVerticalSliderItem", CreateVerticalSliderItem>(),
     ScriptRow<"CreateSaveItem", CreateSaveItem>(),
     ScriptRow<"CreateJpegItem", CreateJpegItem>(),
     ScriptRow<"CreateTgaItem", CreateTgaItem>(),
+    ScriptRow<"CreateSprItem", CreateSprItem>(),
+    ScriptRow<"DestroyItem", DestroyItem>(),
+    ScriptRow<"DestroyItemByName", DestroyItemByName>(),
     ScriptRow<"AddLstLine", AddLstLine>(),
     ScriptRow<"ClearLstLines", ClearLstLines>(),
     ScriptRow<"GetLstPos", GetLstPos>(),
     ScriptRow<"SetLstPos", SetLstPos>(),
     ScriptRow<"SetColorTxtButtonItem", SetColorTxtButtonItem>(),
-    ScriptRow<"DestroyItem", DestroyItem>(),
-    ScriptRow<"DestroyItemByName", DestroyItemByName>(),
     ScriptRow<"SetColorLinkTextItem", SetColorLinkTextItem>(),
     ScriptRow<"SetMemoSelectionLinkTextItem", SetMemoSelectionLinkTextItem>(),
     ScriptRow<"SetScriptItem", SetScriptItem>(),

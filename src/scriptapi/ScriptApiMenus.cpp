@@ -11,7 +11,7 @@
 #include "image/Color.h"
 #include "script/LiveObjects.h"
 #include "scriptapi/ScriptApiFamilies.h"
-#include "scriptapi/ScriptColour.h"
+#include "scriptapi/ScriptColor.h"
 #include "scriptapi/ScriptWrapper.h"
 #include "sound/SoundManagerEx.h"
 #include "ui/Interface.h"
@@ -267,8 +267,8 @@ int PlayDialog(const char* name, int32_t mode, int32_t reply, int32_t r, int32_t
     return 0;
   }
   if (!ui) return -1;
-  const CColor colour(ScriptColour(r, g, b));
-  return ui->PlayDialog(name, mode, reply, &colour, sounds) ? 0 : -1;
+  const CColor color(ScriptColor(r, g, b));
+  return ui->PlayDialog(name, mode, reply, &color, sounds) ? 0 : -1;
 }
 
 int PlayMultipleChoiceDialog(const char* name, int32_t a1, int32_t a2, int32_t a3, int32_t a4,
@@ -276,7 +276,7 @@ int PlayMultipleChoiceDialog(const char* name, int32_t a1, int32_t a2, int32_t a
                              int32_t b2) {
   CInterface* ui = Core().GetCurInterface();
   if (!ui) return -1;
-  const CColor first(ScriptColour(r1, g1, b1)), second(ScriptColour(r2, g2, b2));
+  const CColor first(ScriptColor(r1, g1, b1)), second(ScriptColor(r2, g2, b2));
   return ui->ShowDialogChoices(name, a1, a2, a3, a4, a5, &first, &second) ? 0 : -1;
 }
 

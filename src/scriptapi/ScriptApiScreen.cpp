@@ -20,7 +20,7 @@ void CreateMask(const char* file) {
   if (file) Core().CreateMask(file);
 }
 void DestroyMask() { Core().DestroyMask(); }
-// The colour filter is driven by game commands.
+// The color filter is driven by game commands.
 void CreateColorFilter(int32_t, int32_t, int32_t) {}
 void DestroyColorFilter() {}
 void StartTransition(int32_t kind) { Core().StartTransition(kind); }

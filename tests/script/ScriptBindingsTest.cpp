@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <tolua++.h>
 
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,23 +33,6 @@ class BindingState : public Lua40State {
   }
 };
 
-TEST(ScriptBindings, RegistrationTableFollowsThePackageOrder) {
-  auto functions = ScriptFunctionRegistrations();
-  ASSERT_EQ(functions.size(), 281u);
-  std::map<std::string, int> count;
-  for (const auto& f : functions) ++count[f.name];
-  EXPECT_EQ(count.size(), 278u);
-  EXPECT_EQ(count["SaveWarpState"], 3);
-  EXPECT_EQ(count["GotoPosition3D"], 2);
-  EXPECT_STREQ(functions[0].name, "SendCommand");
-  EXPECT_STREQ(functions[kScriptFunctionsBeforeClasses - 1].name, "MoveCharacter");
-  EXPECT_STREQ(functions[kScriptFunctionsBeforeClasses].name, "Distance");
-  EXPECT_STREQ(functions.back().name, "TriggerSwitchView");
-  for (const char* name : {"tonumber", "tostring", "LoadLevel", "PlayDialog", "GetClic3D"})
-    EXPECT_EQ(count[name], 1) << name;
-  for (const auto& h : HandWrittenScriptFunctions()) EXPECT_EQ(count.count(h.name), 0u);
-}
-
 TEST(ScriptBindings, RegisteredNamesSoFarBecomeGlobalsAndCloseClearsThem) {
   std::set<std::string> registered;
   for (const auto& f : ScriptFunctionRegistrations())
@@ -69,8 +51,7 @@ TEST(ScriptBindings, RegisteredNamesSoFarBecomeGlobalsAndCloseClearsThem) {
     lua_pop(lua.L, 1);
   }
   CloseScriptBindings(lua.L);
-  for (const char* name :
-       {"SendCommand", "SaveWarpState", "Vector3D", "Quaternion3D", "tostring"}) {
+  for (const char* name : {"SendCommand", "SaveWarpState", "Vector3D", "Quaternion3D", "Log"}) {
     lua_getglobal(lua.L, name);
     EXPECT_TRUE(lua_isnil(lua.L, -1)) << name;
     lua_pop(lua.L, 1);

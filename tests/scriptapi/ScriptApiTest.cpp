@@ -1,12 +1,14 @@
-// Installing wrappers from above the script manager into the binding table.
+// The package as the script API hands its families' rows over.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "script/ScriptBindings.h"
+#include "script/ScriptManager.h"
 #include "scriptapi/ScriptApi.h"
 
 namespace {
@@ -14,7 +16,6 @@ namespace {
 using namespace Vorngen;
 
 int First(lua_State*) { return 0; }
-int Second(lua_State*) { return 0; }
 
 std::vector<lua_CFunction> Rows(std::span<const ScriptFunctionRegistration> table,
                                 std::string_view name) {
@@ -24,47 +25,83 @@ std::vector<lua_CFunction> Rows(std::span<const ScriptFunctionRegistration> tabl
   return rows;
 }
 
-// Overloads fill their rows in order, a wrapper installed again keeps its row, a name without a
-// free row or a null wrapper is refused; the hand-written rows take their wrappers the same way.
-TEST(ScriptApi, WrappersFillTheFreeRowsOfTheirNamesInOrder) {
+TEST(ScriptApi, RegistrationTableFollowsThePackageOrder) {
+  ASSERT_TRUE(InstallScriptApi());
+  auto functions = ScriptFunctionRegistrations();
+  ASSERT_EQ(functions.size(), 281u);
+  ASSERT_EQ(ScriptFunctionsBeforeClasses(), 257u);
+  std::map<std::string, int> count;
+  for (const auto& f : functions) ++count[f.name];
+  EXPECT_EQ(count.size(), 278u);
+  EXPECT_EQ(count["SaveWarpState"], 3);
+  EXPECT_EQ(count["GotoPosition3D"], 2);
+  EXPECT_STREQ(functions[0].name, "SendCommand");
+  EXPECT_STREQ(functions[1].name, "LoadLevel");
+  EXPECT_STREQ(functions[ScriptFunctionsBeforeClasses() - 1].name, "MoveCharacter");
+  EXPECT_STREQ(functions[ScriptFunctionsBeforeClasses()].name, "Distance");
+  EXPECT_STREQ(functions.back().name, "TriggerSwitchView");
+  for (const char* name : {"tonumber", "tostring", "LoadLevel", "PlayDialog", "GetClic3D", "Log"})
+    EXPECT_EQ(count[name], 1) << name;
+  for (const auto& h : HandWrittenScriptFunctions()) EXPECT_EQ(count.count(h.name), 0u);
+}
+
+// Every row the families hand over has its wrapper and is bound under its name in an open
+// script state, and closing the package clears it again; the overloads keep their distinct
+// forms; a package with a row left without a wrapper, or a hand-written name that is also a
+// global, is refused.
+TEST(ScriptApi, EveryFamilyRowIsBoundUnderItsName) {
   ASSERT_TRUE(InstallScriptApi());
   const std::vector<lua_CFunction> forms = Rows(ScriptFunctionRegistrations(), "SaveWarpState");
   ASSERT_EQ(forms.size(), 3u);
-  EXPECT_TRUE(forms[0] && forms[1] && forms[2]);
   EXPECT_TRUE(forms[0] != forms[1] && forms[1] != forms[2] && forms[0] != forms[2]);
-  const ScriptFunctionRegistration full[] = {{"SaveWarpState", First}};
-  EXPECT_FALSE(InstallScriptWrappers(full));
-  // A row the installed families leave free (a single one of its name).
-  std::string free;
-  for (const auto& r : ScriptFunctionRegistrations())
-    if (!r.wrapper && Rows(ScriptFunctionRegistrations(), r.name).size() == 1) {
-      free = r.name;
-      break;
-    }
-  if (!free.empty()) {
-    SCOPED_TRACE(free);
-    const ScriptFunctionRegistration once[] = {{free.c_str(), First}, {free.c_str(), First}};
-    ASSERT_TRUE(InstallScriptWrappers(once));
-    const ScriptFunctionRegistration again[] = {{free.c_str(), Second}};
-    EXPECT_FALSE(InstallScriptWrappers(again));
-    EXPECT_EQ(Rows(ScriptFunctionRegistrations(), free), (std::vector<lua_CFunction>{First}));
+  // The wrapper Lua sees under each name: its last row.
+  std::map<std::string, lua_CFunction> seen;
+  std::vector<std::string> names;
+  for (const auto& r : ScriptFunctionRegistrations()) {
+    EXPECT_NE(r.wrapper, nullptr) << r.name;
+    seen[r.name] = r.wrapper;
+    names.push_back(r.name);
   }
-  const ScriptFunctionRegistration unknown[] = {{"NoSuchFunction", First}};
-  EXPECT_FALSE(InstallScriptWrappers(unknown));
-  const std::vector<lua_CFunction> getTime = Rows(ScriptFunctionRegistrations(), "GetTime");
-  const ScriptFunctionRegistration null[] = {{"GetTime", nullptr}};
-  EXPECT_FALSE(InstallScriptWrappers(null));
-  EXPECT_EQ(Rows(ScriptFunctionRegistrations(), "GetTime"), getTime);
+  ASSERT_EQ(HandWrittenScriptFunctions().size(), 3u);
+  for (const auto& r : HandWrittenScriptFunctions()) {
+    EXPECT_NE(r.wrapper, nullptr) << r.name;
+    seen[r.name] = r.wrapper;
+    names.push_back(r.name);
+  }
+  {
+    CScriptManager manager;
+    ASSERT_TRUE(manager.Create(nullptr));
+    lua_State* L = manager.GetLuaState();
+    for (const auto& [name, wrapper] : seen) {
+      lua_getglobal(L, name.c_str());
+      EXPECT_EQ(lua_tocfunction(L, -1), wrapper) << name;
+      lua_pop(L, 1);
+    }
+    // Closing clears every row's global, tostring (which replaced the language's) among them,
+    // and the classes.
+    CloseScriptBindings(L);
+    names.resize(ScriptFunctionRegistrations().size());
+    for (const char* name : {"tostring", "Vector3D", "Quaternion3D"}) names.push_back(name);
+    for (const std::string& name : names) {
+      lua_getglobal(L, name.c_str());
+      EXPECT_TRUE(lua_isnil(L, -1)) << name;
+      lua_pop(L, 1);
+    }
+  }
 
-  // The hand-written rows: GetCard is filled by the database family.
-  const std::vector<lua_CFunction> getCard = Rows(HandWrittenScriptFunctions(), "GetCard");
-  ASSERT_EQ(getCard.size(), 1u);
-  ASSERT_NE(getCard[0], nullptr);
-  const ScriptFunctionRegistration card[] = {{"GetCard", First}};
-  EXPECT_FALSE(InstallScriptWrappers(card));
-  const ScriptFunctionRegistration same[] = {{"GetCard", getCard[0]}};
-  EXPECT_TRUE(InstallScriptWrappers(same));
-  EXPECT_EQ(Rows(HandWrittenScriptFunctions(), "GetCard"), getCard);
+  const ScriptFunctionRegistration unbound[] = {{"GetTime", nullptr}};
+  const ScriptFunctionRegistration bound[] = {{"GetTime", First}};
+  const ScriptFunctionRows none[] = {ScriptFunctionRows()};
+  const ScriptFunctionRows withUnbound[] = {unbound};
+  const ScriptFunctionRows withBound[] = {bound};
+  EXPECT_FALSE(SetScriptFunctions(withUnbound, none, {}));
+  EXPECT_FALSE(SetScriptFunctions(none, withUnbound, {}));
+  EXPECT_FALSE(SetScriptFunctions(none, none, unbound));
+  EXPECT_FALSE(SetScriptFunctions(withBound, none, bound));
+  EXPECT_TRUE(SetScriptFunctions(none, withBound, {}));
+  EXPECT_EQ(ScriptFunctionsBeforeClasses(), 0u);
+  EXPECT_EQ(Rows(ScriptFunctionRegistrations(), "GetTime"), (std::vector<lua_CFunction>{First}));
+  EXPECT_TRUE(InstallScriptApi());
 }
 
 // The script functions installed from this library, beside the script manager's own rows; each
