@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/Audio.h"
+#include "host/ByteReader.h"
 
 namespace host {
 namespace {
@@ -12,7 +13,7 @@ inline float Sample(const uint8_t* p) {
   if constexpr (Bits == 8) {
     return float((int(p[0]) - 128) * 256);
   } else {
-    return float(int16_t(uint16_t(p[0] | p[1] << 8)));
+    return float(int16_t(Le16(p)));
   }
 }
 

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/ByteReader.h"
+
 namespace host {
 namespace {
 
@@ -24,11 +26,6 @@ bool MakeAddress(const std::string& path, sockaddr_un& addr) {
   if (path.empty() || path.size() >= sizeof addr.sun_path) return false;
   std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
   return true;
-}
-
-uint32_t ReadU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
 void PutU32(uint8_t* p, uint32_t v) {
@@ -181,13 +178,13 @@ CLocalSocket::Wait CLocalSocket::ReceiveMessage(uint32_t& command, std::vector<u
   int64_t deadline = timeoutMs < 0 ? -1 : NowMs() + timeoutMs;
   for (;;) {
     if (m_pending.size() >= kHeaderBytes) {
-      uint32_t size = ReadU32(m_pending.data() + 4);
+      uint32_t size = Le32(m_pending.data() + 4);
       if (size > maxSize) {
         Close();
         return Wait::Closed;
       }
       if (m_pending.size() - kHeaderBytes >= size) {
-        command = ReadU32(m_pending.data());
+        command = Le32(m_pending.data());
         data.assign(m_pending.begin() + kHeaderBytes, m_pending.begin() + kHeaderBytes + size);
         m_pending.erase(m_pending.begin(), m_pending.begin() + kHeaderBytes + size);
         return Wait::Message;

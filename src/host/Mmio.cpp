@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/ByteReader.h"
 #include "host/Paths.h"
 #include "host/Winmm.h"
 
@@ -94,10 +95,6 @@ int32_t Call(HMMIO file, uint32_t message, void* data, int32_t a, int32_t b) {
 
 bool ReadExact(HMMIO file, void* buffer, int32_t count) {
   return mmioRead(file, buffer, count) == count;
-}
-
-uint32_t Le32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
 }  // namespace

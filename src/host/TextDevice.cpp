@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "host/ByteReader.h"
 #include "host/FontMatch.h"
 #include "host/TextEncoding.h"
 
@@ -438,8 +439,7 @@ bool CTextDevice::Draw(int x, int y, unsigned options) {
   const Channel red(t.redMask), green(t.greenMask), blue(t.blueMask);
   const uint32_t colourMask = t.redMask | t.greenMask | t.blueMask;
   auto read = [&](const uint8_t* p) -> uint32_t {
-    if (bytes == 2) return uint32_t{p[0]} | uint32_t{p[1]} << 8;
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+    return bytes == 2 ? uint32_t{Le16(p)} : Le32(p);
   };
   auto write = [&](uint8_t* p, uint32_t v) {
     for (int i = 0; i < bytes; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "host/ByteReader.h"
+
 namespace host {
 namespace {
 
@@ -57,8 +59,7 @@ class CCodePageTable {
         inLeft != 0 || sizeof(out) - outLeft != 4) {
       return kReplacement;
     }
-    return static_cast<char32_t>(out[0] | (out[1] << 8) | (out[2] << 16) |
-                                 (static_cast<uint32_t>(out[3]) << 24));
+    return static_cast<char32_t>(Le32(out));
   }
 
   iconv_t m_iconv;

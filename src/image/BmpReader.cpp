@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "host/ByteReader.h"
 #include "platform/DebugLog.h"
 
 namespace Vorngen {
@@ -13,11 +14,6 @@ namespace {
 constexpr uint32_t kBiRgb = 0;
 constexpr uint32_t kBiBitFields = 3;
 constexpr size_t kMaxFileBytes = size_t{256} << 20;
-
-uint32_t U32(const uint8_t* p) {
-  return p[0] | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 struct Header {
   uint32_t pixelOffset = 0;
@@ -37,16 +33,16 @@ bool Fail(const char* what) {
 bool ReadHeader(const uint8_t* data, size_t size, Header& h) {
   if (size < kFileHeaderBytes + kInfoHeaderBytes) return Fail("fichier trop court");
   if (data[0] != 'B' || data[1] != 'M') return Fail("signature BM absente");
-  h.pixelOffset = U32(data + 10);
+  h.pixelOffset = host::Le32(data + 10);
   const uint8_t* info = data + kFileHeaderBytes;
-  h.infoSize = U32(info);
+  h.infoSize = host::Le32(info);
   if (h.infoSize < kInfoHeaderBytes || h.infoSize > size - kFileHeaderBytes)
     return Fail("en-tete d'information invalide");
-  h.width = static_cast<int32_t>(U32(info + 4));
-  h.height = static_cast<int32_t>(U32(info + 8));
-  h.bitCount = U16(info + 14);
-  h.compression = U32(info + 16);
-  h.colorsUsed = U32(info + 32);
+  h.width = static_cast<int32_t>(host::Le32(info + 4));
+  h.height = static_cast<int32_t>(host::Le32(info + 8));
+  h.bitCount = host::Le16(info + 14);
+  h.compression = host::Le32(info + 16);
+  h.colorsUsed = host::Le32(info + 32);
   return true;
 }
 
@@ -132,7 +128,7 @@ bool Read(const uint8_t* data, size_t size, CBmpImage& image) {
   if (h.compression == kBiBitFields) {
     const uint8_t* m = data + kFileHeaderBytes + kInfoHeaderBytes;  // after the 40-byte part
     if (size < kFileHeaderBytes + kInfoHeaderBytes + 12) return Fail("masques absents");
-    for (int i = 0; i < 3; ++i) masks[i] = U32(m + 4 * i);
+    for (int i = 0; i < 3; ++i) masks[i] = host::Le32(m + 4 * i);
   }
   std::vector<uint32_t> colors;
   ReadColors(data, h, ColorCount(h, size), colors);
@@ -161,8 +157,8 @@ bool Read(const uint8_t* data, size_t size, CBmpImage& image) {
         const uint8_t* p = row + 3 * static_cast<size_t>(x);
         v = uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
       } else {
-        const uint32_t raw = bits == 16 ? U16(row + 2 * static_cast<size_t>(x))
-                                        : U32(row + 4 * static_cast<size_t>(x));
+        const uint32_t raw = bits == 16 ? host::Le16(row + 2 * static_cast<size_t>(x))
+                                        : host::Le32(row + 4 * static_cast<size_t>(x));
         v = Channel(raw, masks[0]) << 16 | Channel(raw, masks[1]) << 8 | Channel(raw, masks[2]);
       }
       out[x] = v;

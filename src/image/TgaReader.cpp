@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/ByteReader.h"
 #include "image/ImageCopy.h"
 #include "platform/DebugLog.h"
 
@@ -58,8 +59,6 @@ bool Fail(const char* logged, const char* refusal) {
   return false;
 }
 
-uint16_t Word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
 bool IsColourMapped(const TgaHeader& h) { return h.imageType == 1 || h.imageType == 9; }
 bool IsRunLength(const TgaHeader& h) { return h.imageType == 9 || h.imageType == 10; }
 bool ValidDepth(int bits) {
@@ -73,13 +72,13 @@ bool ReadHeaderFrom(Source& in, TgaHeader& h) {
   h.idLength = b[0];
   h.colourMapType = b[1];
   h.imageType = b[2];
-  h.firstEntry = Word(b + 3);
-  h.colourMapLength = Word(b + 5);
+  h.firstEntry = host::Le16(b + 3);
+  h.colourMapLength = host::Le16(b + 5);
   h.colourMapEntrySize = b[7];
-  h.xOrigin = Word(b + 8);
-  h.yOrigin = Word(b + 10);
-  h.width = Word(b + 12);
-  h.height = Word(b + 14);
+  h.xOrigin = host::Le16(b + 8);
+  h.yOrigin = host::Le16(b + 10);
+  h.width = host::Le16(b + 12);
+  h.height = host::Le16(b + 14);
   h.pixelDepth = b[16];
   h.descriptor = b[17];
   if (!CheckHeader(h)) return false;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/ByteReader.h"
+
 namespace Vorngen {
 namespace {
 
@@ -15,8 +17,6 @@ void Put32(uint8_t* p, uint32_t v) {
   Put16(p, v);
   Put16(p + 2, v >> 16);
 }
-uint32_t Get16(const uint8_t* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8; }
-uint32_t Get32(const uint8_t* p) { return Get16(p) | Get16(p + 2) << 16; }
 
 std::string Hex(uint32_t v) {
   char text[12];
@@ -45,14 +45,14 @@ void SerializeJp6Header(const JP6Header& h, uint8_t out[kJp6HeaderSize]) {
 JP6Header ParseJp6Header(const uint8_t in[kJp6HeaderSize]) {
   JP6Header h;
   std::memcpy(h.magic, in, 4);
-  h.format = Get32(in + 4);
-  h.faceWidth = static_cast<uint16_t>(Get16(in + 8));
-  h.faceHeight = static_cast<uint16_t>(Get16(in + 10));
+  h.format = host::Le32(in + 4);
+  h.faceWidth = static_cast<uint16_t>(host::Le16(in + 8));
+  h.faceHeight = static_cast<uint16_t>(host::Le16(in + 10));
   h.bits = in[12];
   h.faceCount = in[13];
   for (int i = 0; i < kJp6FaceCount; ++i) {
     const uint8_t* e = in + 14 + 16 * i;
-    h.entries[i] = {Get32(e), Get32(e + 4), Get32(e + 8), Get32(e + 12)};
+    h.entries[i] = {host::Le32(e), host::Le32(e + 4), host::Le32(e + 8), host::Le32(e + 12)};
   }
   return h;
 }
@@ -61,7 +61,7 @@ bool HasJp6Magic(const uint8_t* bytes) { return std::memcmp(bytes, "JP6", 3) == 
 
 std::string Jp6FormatRefusal(const uint8_t start[8]) {
   if (!HasJp6Magic(start)) return "not a JP6 file (no \"JP6\" magic)";
-  const uint32_t format = Get32(start + 4);
+  const uint32_t format = host::Le32(start + 4);
   if (format == kJp6FormatOld || format == kJp6FormatBare || format == kJp6FormatChunked) return "";
   return "format 0x" + Hex(format) + " is none of 0x10000, 0x20000 and 0x20001";
 }
@@ -107,7 +107,7 @@ std::string Jp6FaceChunkRefusal(const uint8_t chunk[kJp6ChunkHeaderSize], uint32
   std::memcpy(tag, chunk, 4);
   if (std::strcmp(tag, "JPG") != 0)
     return "the face chunk is tagged \"" + std::string(tag) + "\", not \"JPG\"";
-  const uint32_t length = Get32(chunk + 4);
+  const uint32_t length = host::Le32(chunk + 4);
   if (length < 4 || entrySize < static_cast<uint32_t>(kJp6ChunkHeaderSize) ||
       length - 4 > entrySize - kJp6ChunkHeaderSize)
     return "the face chunk's length " + std::to_string(length) + " does not fit its " +

@@ -8,17 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "host/ByteReader.h"
 #include "image/Image.h"
 
 namespace Vorngen {
-namespace {
-
-uint32_t Get32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-
-}  // namespace
-
 CJP6Loader::CJP6Loader(CFileManager& files) : m_files(files) {}
 
 CJP6Loader::~CJP6Loader() { Close(); }
@@ -71,7 +64,7 @@ bool CJP6Loader::Open(const char* fileName) {
   else if (!m_decoder->Seek(0, 0))
     ok = Refuse("the file does not read");
   else
-    ok = Get32(start + 4) == kJp6FormatOld ? OpenOld(m_fileSize) : OpenCurrent(m_fileSize);
+    ok = host::Le32(start + 4) == kJp6FormatOld ? OpenOld(m_fileSize) : OpenCurrent(m_fileSize);
   if (!ok) Close();
   return ok;
 }
@@ -80,7 +73,7 @@ bool CJP6Loader::OpenOld(int fileSize) {
   uint8_t bytes[kJp6OldHeaderSize];
   if (!m_decoder->Read(bytes, kJp6OldHeaderSize)) return Refuse("the header is cut short");
   uint32_t offsets[kJp6FaceCount];
-  for (int i = 0; i < kJp6FaceCount; ++i) offsets[i] = Get32(bytes + 16 + 4 * i);
+  for (int i = 0; i < kJp6FaceCount; ++i) offsets[i] = host::Le32(bytes + 16 + 4 * i);
   const uint32_t size = static_cast<uint32_t>(fileSize);
   if (std::string why = Jp6OldOffsetsRefusal(offsets, size); !why.empty()) return Refuse(why);
   JP6FaceEntry inFile[kJp6FaceCount];
@@ -117,7 +110,7 @@ bool CJP6Loader::ReadChunkHeader(char tag[4], uint32_t& length) {
   uint8_t b[kJp6ChunkHeaderSize];
   if (!m_decoder->Read(b, kJp6ChunkHeaderSize)) return false;
   std::memcpy(tag, b, 4);
-  length = Get32(b + 4);
+  length = host::Le32(b + 4);
   return true;
 }
 

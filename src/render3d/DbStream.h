@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "host/ByteReader.h"
 #include "render3d/Geometry.h"
 #include "render3d/Quaternion.h"
 
@@ -26,11 +27,19 @@ class DbStreamReader {
 
   uint8_t U8() { return Pod<uint8_t>(); }
   int8_t I8() { return Pod<int8_t>(); }
-  uint16_t U16() { return Pod<uint16_t>(); }
-  int16_t I16() { return Pod<int16_t>(); }
-  uint32_t U32() { return Pod<uint32_t>(); }
-  int32_t I32() { return Pod<int32_t>(); }
-  float F32() { return Pod<float>(); }
+  uint16_t U16() {
+    uint8_t b[2];
+    Read(b, sizeof b);
+    return host::Le16(b);
+  }
+  int16_t I16() { return static_cast<int16_t>(U16()); }
+  uint32_t U32() {
+    uint8_t b[4];
+    Read(b, sizeof b);
+    return host::Le32(b);
+  }
+  int32_t I32() { return static_cast<int32_t>(U32()); }
+  float F32() { return std::bit_cast<float>(U32()); }
   uint64_t Value8() { return Pod<uint64_t>(); }
   C3DVector Vector() { return Pod<C3DVector>(); }
   CQuaternion Quaternion() { return Pod<CQuaternion>(); }

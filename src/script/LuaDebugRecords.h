@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "host/ByteReader.h"
+
 namespace Vorngen {
 
 // Commands from the server to the client.
@@ -56,9 +58,7 @@ constexpr int32_t kDebugTypeUserdata = 7;
 constexpr uint32_t kDebugMaxMessage = kDebugVariableSize;
 
 inline int32_t DebugGetInt(const uint8_t* record, size_t offset) {
-  int32_t v;
-  std::memcpy(&v, record + offset, 4);
-  return v;
+  return static_cast<int32_t>(host::Le32(record + offset));
 }
 inline void DebugPutInt(uint8_t* record, size_t offset, int32_t v) {
   std::memcpy(record + offset, &v, 4);

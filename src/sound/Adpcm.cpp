@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "host/ByteReader.h"
+
 namespace Vorngen {
 
 namespace {
@@ -46,12 +48,6 @@ const int kIndexAdjust[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
 const uint8_t kAbove[16] = {9, 0, 1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14, 15, 15};
 const uint8_t kBelow[16] = {1, 2, 3, 4, 5, 6, 7, 7, 1, 0, 9, 10, 11, 12, 13, 14};
 
-int32_t Read32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                              static_cast<uint32_t>(p[2]) << 16 |
-                              static_cast<uint32_t>(p[3]) << 24);
-}
-
 void Write32(uint8_t* p, int32_t value) {
   const uint32_t v = static_cast<uint32_t>(value);
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
@@ -59,11 +55,12 @@ void Write32(uint8_t* p, int32_t value) {
 
 ApcHeader Fields(const uint8_t* header) {
   ApcHeader h;
-  h.frames = Read32(header + 12);
-  h.rate = Read32(header + 16);
-  h.left = Read32(header + 20);
-  h.right = Read32(header + 24);
-  h.stereo = Read32(header + 28);
+  host::CByteReader fields(header + 12, 20);
+  h.frames = fields.I32();
+  h.rate = fields.I32();
+  h.left = fields.I32();
+  h.right = fields.I32();
+  h.stereo = fields.I32();
   return h;
 }
 
@@ -241,7 +238,7 @@ int AdpcmDecode(int16_t** output, AdpcmDecoderState* state, int framesWanted, in
 int AdpcmDecodeAll(const uint8_t* apc, size_t size, int16_t* pcm) {
   if (!g_started) return kAdpcmNotStarted;
   if (!apc || size < kApcHeaderSize) return kAdpcmNotApc;
-  if (Read32(apc) == 0) return kAdpcmPcmSizeZero;
+  if (host::Le32(apc) == 0) return kAdpcmPcmSizeZero;
   if (!pcm) return kAdpcmBufferNull;
   const ApcHeader h = Fields(apc);
   if (!LayoutValid(h)) return kAdpcmNotApc;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/Engine.h"
+#include "host/ByteReader.h"
 #include "platform/DebugLog.h"
 
 namespace Vorngen {
@@ -32,7 +33,7 @@ bool IsQuiet(const uint8_t* frame, uint32_t channels, uint32_t bits) {
   const uint32_t samples = channels == 2 ? 2 : 1;
   for (uint32_t c = 0; c < samples; ++c) {
     if (bits == 16) {
-      const int16_t s = static_cast<int16_t>(frame[2 * c] | frame[2 * c + 1] << 8);
+      const int16_t s = static_cast<int16_t>(host::Le16(frame + 2 * c));
       if (s < -g_silence.threshold16 || s > g_silence.threshold16) return false;
     } else {
       const int b = frame[c] - 128;

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 
 namespace Vorngen {
 
@@ -36,22 +35,20 @@ void CGameFileSource::Close() {
 
 int CMemorySource::Read(void* buffer, int count) {
   if (count <= 0 || !buffer) return 0;
-  const size_t n = std::min(static_cast<size_t>(count), m_size - m_at);
-  if (n) std::memcpy(buffer, m_data + m_at, n);
-  m_at += n;
+  const size_t n = std::min(static_cast<size_t>(count), m_bytes.Remaining());
+  m_bytes.Bytes(buffer, n);
   return static_cast<int>(n);
 }
 
 bool CMemorySource::Seek(int offset, int origin) {
   long long base = origin == 0   ? 0
-                   : origin == 1 ? static_cast<long long>(m_at)
-                   : origin == 2 ? static_cast<long long>(m_size)
+                   : origin == 1 ? static_cast<long long>(m_bytes.Position())
+                   : origin == 2 ? static_cast<long long>(m_bytes.Size())
                                  : -1;
   if (base < 0) return false;
   const long long to = base + offset;
-  if (to < 0 || to > static_cast<long long>(m_size) || to > INT_MAX) return false;
-  m_at = static_cast<size_t>(to);
-  return true;
+  if (to < 0 || to > static_cast<long long>(m_bytes.Size()) || to > INT_MAX) return false;
+  return m_bytes.Seek(static_cast<size_t>(to));
 }
 
 }  // namespace Vorngen

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/files/FileManager.h"
+#include "host/ByteReader.h"
 
 namespace Vorngen {
 
@@ -42,20 +43,19 @@ class CGameFileSource : public ISoundSource {
   FileHandle m_handle = 0;
 };
 
+// Reads a borrowed byte range as a file reads: a read gives what remains, a seek past the end is
+// refused and leaves the position; neither reaches the byte reader's sticky failure.
 class CMemorySource : public ISoundSource {
  public:
-  CMemorySource(const void* data, size_t size)
-      : m_data(static_cast<const uint8_t*>(data)), m_size(size) {}
+  CMemorySource(const void* data, size_t size) : m_bytes(data, size) {}
   int Read(void* buffer, int count) override;
   bool Seek(int offset, int origin) override;
-  int Tell() override { return static_cast<int>(m_at); }
-  int GetSize() override { return static_cast<int>(m_size); }
+  int Tell() override { return static_cast<int>(m_bytes.Position()); }
+  int GetSize() override { return static_cast<int>(m_bytes.Size()); }
   void Close() override {}
 
  private:
-  const uint8_t* m_data;
-  size_t m_size;
-  size_t m_at = 0;
+  host::CByteReader m_bytes;
 };
 
 }  // namespace Vorngen

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <new>
 
+#include "host/ByteReader.h"
 #include "sound/library/SoundInternal.h"
 
 namespace Vorngen {
@@ -19,11 +20,8 @@ int g_fastUses = 0;
 constexpr uint32_t kMinFormatBytes = 16;
 constexpr uint32_t kFormatBytes = 24;
 
-uint32_t Le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+using host::Le16;
+using host::Le32;
 
 bool ReadExactly(ISoundSource& source, void* buffer, int count) {
   return source.Read(buffer, count) == count;

@@ -42,7 +42,7 @@ class Checker {
     if (!Walk(4u * height)) return false;
     const uint8_t* block = m_data + offset;
     for (uint32_t y = 0; y < height; ++y) {
-      uint32_t at = Get32(block + 4 * y);
+      uint32_t at = host::Le32(block + 4 * y);
       if (at > length) return Damaged(m_path, "ligne hors de l'image");
       for (uint32_t covered = 0; covered < width;) {
         if (at >= length) return Damaged(m_path, "ligne coupée");
@@ -80,14 +80,14 @@ bool Check(const uint8_t* data, uint32_t size, bool spw, const char* path) {
   if (size < kHeaderSize) return Damaged(path, "en-tête coupé");
   if (std::memcmp(data, spw ? kSpwMagic : kSprMagic, 4) != 0)
     return Damaged(path, spw ? "pas un fichier SPW" : "pas un fichier SPR");
-  if (Get16(data + 4) != kVersion) return Damaged(path, "version inconnue");
-  const uint32_t colour = Get16(data + 6);
+  if (host::Le16(data + 4) != kVersion) return Damaged(path, "version inconnue");
+  const uint32_t colour = host::Le16(data + 6);
   if (colour != kColourDirect && colour != kColourIndexed)
     return Damaged(path, "codage des couleurs inconnu");
-  if (Get32(data + kTotalSizeAt) != size) return Damaged(path, "taille différente du fichier");
+  if (host::Le32(data + kTotalSizeAt) != size) return Damaged(path, "taille différente du fichier");
   const uint32_t tableAt = FrameTableAt(static_cast<uint16_t>(colour));
   if (tableAt > size) return Damaged(path, "palette coupée");
-  const uint32_t frames = Get32(data + kFrameCountAt);
+  const uint32_t frames = host::Le32(data + kFrameCountAt);
   const uint32_t entry = spw ? kFaceEntrySize * kFaceCount : kFrameEntrySize;
   if (frames > (size - tableAt) / entry) return Damaged(path, "table des images coupée");
   Checker checker(data, size, tableAt + frames * entry, path);
@@ -95,14 +95,15 @@ bool Check(const uint8_t* data, uint32_t size, bool spw, const char* path) {
   for (uint32_t f = 0; f < frames; ++f) {
     const uint8_t* e = data + tableAt + f * entry;
     if (!spw) {
-      if (!checker.Picture(Get32(e + 12), Get32(e + 16), Get16(e), Get16(e + 2), pixelBytes))
+      if (!checker.Picture(host::Le32(e + 12), host::Le32(e + 16), host::Le16(e), host::Le16(e + 2),
+                           pixelBytes))
         return false;
       continue;
     }
     for (int k = 0; k < kFaceCount; ++k, e += kFaceEntrySize) {
-      const uint32_t w = Get16(e + 4), h = Get16(e + 6);
+      const uint32_t w = host::Le16(e + 4), h = host::Le16(e + 6);
       if (w == 0 || h == 0) continue;
-      if (!checker.Picture(Get32(e + 8), Get32(e + 12), w, h, pixelBytes)) return false;
+      if (!checker.Picture(host::Le32(e + 8), host::Le32(e + 12), w, h, pixelBytes)) return false;
     }
   }
   return true;

@@ -6,15 +6,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/ByteReader.h"
 #include "sprite/Spr.h"
 #include "sprite/SprFile.h"
 
 namespace sprlib {
 
-inline uint32_t Get16(const uint8_t* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8; }
-inline uint32_t Get32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
 inline void Set32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }

@@ -45,7 +45,7 @@ void DecodeRows(const Sheet& sheet, const Block& block, const Target& t, Decoded
   T* write = first;
   for (int r = 0; r < out.rows; ++r) {
     out.rowSpans[r] = static_cast<uint32_t>(out.spans.size());
-    const uint8_t* p = block.data + Get32(block.data + 4 * (out.firstRow + r));
+    const uint8_t* p = block.data + host::Le32(block.data + 4 * (out.firstRow + r));
     for (int x = 0; x < block.width;) {
       const uint8_t c = *p++;
       const int n = (c & 0x7F) + 1;
@@ -143,13 +143,13 @@ bool OpenSheet(const void* sprite, Sheet& sheet) {
   const bool spr = std::memcmp(b, sprfile::kSprMagic, 4) == 0;
   const bool spw = std::memcmp(b, sprfile::kSpwMagic, 4) == 0;
   if (!spr && !spw) return false;
-  sheet.serial = Get32(b + sprfile::kLibraryWordsAt);
+  sheet.serial = host::Le32(b + sprfile::kLibraryWordsAt);
   if (!sheet.serial) return false;
   sheet.base = b;
   sheet.spw = spw;
-  sheet.colour = static_cast<uint16_t>(Get16(b + 6));
-  sheet.frames = Get32(b + sprfile::kFrameCountAt);
-  sheet.textureMode = Get32(b + sprfile::kLibraryWordsAt + 4);
+  sheet.colour = static_cast<uint16_t>(host::Le16(b + 6));
+  sheet.frames = host::Le32(b + sprfile::kFrameCountAt);
+  sheet.textureMode = host::Le32(b + sprfile::kLibraryWordsAt + 4);
   sheet.pixelBytes = sprfile::PixelBytes(sheet.colour);
   sheet.palette = sheet.colour == sprfile::kColourIndexed ? b + sprfile::kHeaderSize : nullptr;
   return true;
@@ -159,9 +159,10 @@ bool SprFrame(const Sheet& sheet, int frame, Block& block, int32_t& dx, int32_t&
   if (sheet.spw || frame < 0 || static_cast<uint32_t>(frame) >= sheet.frames) return false;
   const uint8_t* e = sheet.base + sprfile::FrameTableAt(sheet.colour) +
                      static_cast<size_t>(frame) * sprfile::kFrameEntrySize;
-  block = {sheet.base + Get32(e + 12), static_cast<int>(Get16(e)), static_cast<int>(Get16(e + 2))};
-  dx = static_cast<int32_t>(Get32(e + 4));
-  dy = static_cast<int32_t>(Get32(e + 8));
+  block = {sheet.base + host::Le32(e + 12), static_cast<int>(host::Le16(e)),
+           static_cast<int>(host::Le16(e + 2))};
+  dx = static_cast<int32_t>(host::Le32(e + 4));
+  dy = static_cast<int32_t>(host::Le32(e + 8));
   return true;
 }
 
@@ -172,10 +173,10 @@ bool SpwFace(const Sheet& sheet, int frame, int face, Block& block, int32_t& x, 
   const uint8_t* e =
       sheet.base + sprfile::FrameTableAt(sheet.colour) +
       (static_cast<size_t>(frame) * sprfile::kFaceCount + face) * sprfile::kFaceEntrySize;
-  x = static_cast<int32_t>(Get16(e));
-  y = static_cast<int32_t>(Get16(e + 2));
-  block = {sheet.base + Get32(e + 8), static_cast<int>(Get16(e + 4)),
-           static_cast<int>(Get16(e + 6))};
+  x = static_cast<int32_t>(host::Le16(e));
+  y = static_cast<int32_t>(host::Le16(e + 2));
+  block = {sheet.base + host::Le32(e + 8), static_cast<int>(host::Le16(e + 4)),
+           static_cast<int>(host::Le16(e + 6))};
   if (block.width == 0 || block.height == 0) block = {nullptr, 0, 0};
   return true;
 }
@@ -253,7 +254,7 @@ void PaintDecoded(const Decoded& d, const Target& target, const SprSurface& surf
 
 bool OpaqueAt(const Sheet& sheet, const Block& block, int64_t x, int64_t y) {
   if (x < 0 || y < 0 || x >= block.width || y >= block.height) return false;
-  const uint8_t* p = block.data + Get32(block.data + 4 * y);
+  const uint8_t* p = block.data + host::Le32(block.data + 4 * y);
   for (int64_t covered = 0;;) {
     const uint8_t c = *p++;
     const int n = (c & 0x7F) + 1;

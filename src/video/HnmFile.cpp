@@ -1,8 +1,8 @@
 // HNM movie files: header checks, bounded frame reads and the chunk walk.
 #include "video/HnmFile.h"
 
+#include "host/ByteReader.h"
 #include "platform/DebugLog.h"
-#include "video/LittleEndian.h"
 
 namespace Vorngen {
 
@@ -19,10 +19,10 @@ bool ParseHnmHeader(const uint8_t* bytes, size_t size, HnmHeader& header) {
   h.jpegRgb = bytes[4];
   h.trackCount = bytes[5];
   h.hasSound = bytes[6];
-  h.width = Le16(bytes + 8);
-  h.height = Le16(bytes + 10);
-  h.frameCount = Le16(bytes + 16);
-  h.rateDivisor = Le16(bytes + 24);
+  h.width = host::Le16(bytes + 8);
+  h.height = host::Le16(bytes + 10);
+  h.frameCount = host::Le16(bytes + 16);
+  h.rateDivisor = host::Le16(bytes + 24);
   if (h.width == 0 || h.height == 0 || h.width > kHnmMaxSide || h.height > kHnmMaxSide) {
     LogMessage("Film HNM : taille d'image %ux%u refusée (1 à %d)\n", h.width, h.height,
                kHnmMaxSide);
@@ -45,7 +45,7 @@ HnmResult CheckHnmFrameCount(const HnmHeader& header, uint64_t fileSize) {
 }
 
 HnmResult HnmFrameBodySize(const uint8_t word[4], uint64_t bytesLeft, int index, uint32_t& body) {
-  const uint32_t size = Le32(word) & 0xFFFFFF;
+  const uint32_t size = host::Le32(word) & 0xFFFFFF;
   if (size < 4) {
     LogMessage("Film HNM : image %d de taille %u\n", index, size);
     return kHnmBadFrame;
@@ -62,7 +62,7 @@ HnmResult HnmFrameBodySize(const uint8_t word[4], uint64_t bytesLeft, int index,
 bool NextHnmChunk(const uint8_t* area, size_t areaSize, size_t& offset, HnmChunk& chunk) {
   if (!area || offset + 8 > areaSize) return false;
   const uint8_t* head = area + offset;
-  const uint32_t n = Le32(head);
+  const uint32_t n = host::Le32(head);
   const uint64_t r = (uint64_t{n} + 3) & ~uint64_t{3};
   if (n < 8 || r > areaSize - offset) return false;
   // A size that is not a multiple of 4 sets the padding itself; otherwise the stored count does.

@@ -6,8 +6,8 @@
 #include <array>
 #include <utility>
 
+#include "host/ByteReader.h"
 #include "platform/DebugLog.h"
-#include "video/LittleEndian.h"
 
 namespace Vorngen {
 namespace {
@@ -124,7 +124,7 @@ bool MovieFrameDecoder::Bit() {
       Fail("bits de mode épuisés");
       return false;
     }
-    m_modeWord = Le32(m_payload + m_modePos);
+    m_modeWord = host::Le32(m_payload + m_modePos);
     m_modePos += 4;
     m_modeBits = 32;
   }
@@ -143,7 +143,7 @@ uint16_t MovieFrameDecoder::CopyWord() {
     Fail("mots de copie épuisés");
     return 0;
   }
-  const uint16_t w = Le16(m_payload + m_copyPos);
+  const uint16_t w = host::Le16(m_payload + m_copyPos);
   m_copyPos += 2;
   return w;
 }
@@ -385,10 +385,10 @@ bool MovieFrameDecoder::IxDecodeFrame(const uint8_t* payload, size_t length, con
     LogMessage("Décodeur IX : image de %zu octets, en-tête incomplet\n", payload ? length : 0);
     return false;
   }
-  const int64_t word = static_cast<int32_t>(Le32(payload));
+  const int64_t word = static_cast<int32_t>(host::Le32(payload));
   const bool key = word < 0;
   uint32_t offset[5];
-  for (int i = 0; i < 5; ++i) offset[i] = Le32(payload + 4 + 4 * i);
+  for (int i = 0; i < 5; ++i) offset[i] = host::Le32(payload + 4 + 4 * i);
   for (uint32_t o : offset)
     if (o > length) {
       LogMessage("Décodeur IX : flux à l'octet %u d'une image de %zu octets\n", o, length);

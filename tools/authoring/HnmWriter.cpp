@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/ByteReader.h"
+
 namespace authoring {
 namespace {
 
@@ -14,10 +16,6 @@ void Put16(std::vector<uint8_t>& out, size_t at, uint32_t v) {
 void Put32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
   Put16(out, at, v & 0xFFFF);
   Put16(out, at + 2, v >> 16);
-}
-uint32_t Get32(const std::vector<uint8_t>& in, size_t at) {
-  return static_cast<uint32_t>(in[at] | in[at + 1] << 8 | in[at + 2] << 16 |
-                               static_cast<uint32_t>(in[at + 3]) << 24);
 }
 
 constexpr size_t kApcHeader = 32;
@@ -57,8 +55,8 @@ std::vector<uint8_t> BuildHnm(const HnmMovieSpec& movie) {
 size_t HnmSoundBlockSize(const std::vector<uint8_t>& apc, uint16_t rateDivisor) {
   if (apc.size() < kApcHeader) return 0;
   const double fps = rateDivisor ? 200.0 / rateDivisor : 15.0;
-  const uint32_t rate = Get32(apc, 16);
-  const int channels = (Get32(apc, 28) & 1) ? 2 : 1;
+  const uint32_t rate = host::Le32(apc.data() + 16);
+  const int channels = (host::Le32(apc.data() + 28) & 1) ? 2 : 1;
   return static_cast<size_t>(std::ceil(rate * channels / (2.0 * fps)));
 }
 

@@ -22,6 +22,7 @@
 #include "common/ToolArgs.h"
 #include "common/ToolInput.h"
 #include "common/ToolMain.h"
+#include "host/ByteReader.h"
 #include "host/Clock.h"
 #include "host/Display.h"
 #include "host/Jpeg.h"
@@ -87,7 +88,7 @@ std::string HeaderReason(const char* path) {
   if (!in.read(reinterpret_cast<char*>(b), sizeof b)) return "the header is cut short";
   HnmHeader h;
   if (ParseHnmHeader(b, sizeof b, h)) return "it declares more frames than the file holds";
-  if ((b[16] | b[17] << 8) == 0) return "it declares no frame";
+  if (host::Le16(b + 16) == 0) return "it declares no frame";
   return "its width or height is 0 or above " + std::to_string(kHnmMaxSide);
 }
 

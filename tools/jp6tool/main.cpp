@@ -12,6 +12,7 @@
 #include "common/ToolArgs.h"
 #include "common/ToolInput.h"
 #include "common/ToolMain.h"
+#include "host/ByteReader.h"
 #include "host/Jpeg.h"
 #include "panorama/Jp6Format.h"
 
@@ -27,11 +28,6 @@ const char kUsage[] =
 
 bool ReadAll(const char* path, std::vector<uint8_t>& out) {
   return tools::ReadInputFile("jp6tool", path, out);
-}
-
-uint32_t Get32(const std::vector<uint8_t>& b, size_t at) {
-  return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 |
-         uint32_t{b[at + 3]} << 24;
 }
 
 int Make(const char* out, const char* const* faces) {
@@ -73,7 +69,7 @@ void DumpChunks(const std::vector<uint8_t>& b, uint32_t offset, uint32_t size) {
   while (at + kJp6ChunkHeaderSize <= end && at + kJp6ChunkHeaderSize <= b.size()) {
     char tag[5] = {};
     for (int i = 0; i < 4 && b[at + i]; ++i) tag[i] = static_cast<char>(b[at + i]);
-    const uint32_t length = Get32(b, at + 4);
+    const uint32_t length = host::Le32(b.data() + at + 4);
     std::printf("    chunk \"%s\" length %u\n", tag, length);
     if (length < 4) {
       std::printf("    (damaged: length under 4)\n");
@@ -89,13 +85,13 @@ std::string Refusal(const std::vector<uint8_t>& b) {
   const uint32_t fileSize = static_cast<uint32_t>(b.size());
   if (b.size() < 8) return "the header is cut short";
   if (std::string why = Jp6FormatRefusal(b.data()); !why.empty()) return why;
-  const uint32_t format = Get32(b, 4);
+  const uint32_t format = host::Le32(b.data() + 4);
   JP6Header header;
   JP6FaceEntry entries[kJp6FaceCount];  // in cube-face order
   if (format == kJp6FormatOld) {
     if (b.size() < static_cast<size_t>(kJp6OldHeaderSize)) return "the header is cut short";
     uint32_t offsets[kJp6FaceCount];
-    for (int i = 0; i < kJp6FaceCount; ++i) offsets[i] = Get32(b, 16 + 4 * i);
+    for (int i = 0; i < kJp6FaceCount; ++i) offsets[i] = host::Le32(b.data() + 16 + 4 * i);
     if (std::string why = Jp6OldOffsetsRefusal(offsets, fileSize); !why.empty()) return why;
     int width = 0, height = 0;
     if (!host::ReadJpegHeader(b.data() + offsets[0], offsets[1] - offsets[0], width, height))
@@ -144,16 +140,16 @@ int Dump(const char* path) {
     std::fprintf(stderr, "jp6tool: %s is not a JP6 file\n", path);
     return 1;
   }
-  const uint32_t format = Get32(b, 4);
+  const uint32_t format = host::Le32(b.data() + 4);
   std::printf("format 0x%X\n", format);
   JP6FaceEntry entries[kJp6FaceCount];
   bool listed = false;
   if (format == kJp6FormatOld && b.size() >= static_cast<size_t>(kJp6OldHeaderSize)) {
     std::printf("face size not stored (taken from the first JPEG)\n");
     for (int i = 0; i < kJp6FaceCount; ++i) {
-      const uint32_t offset = Get32(b, 16 + 4 * i);
-      const uint32_t next =
-          i + 1 < kJp6FaceCount ? Get32(b, 20 + 4 * i) : static_cast<uint32_t>(b.size());
+      const uint32_t offset = host::Le32(b.data() + 16 + 4 * i);
+      const uint32_t next = i + 1 < kJp6FaceCount ? host::Le32(b.data() + 20 + 4 * i)
+                                                  : static_cast<uint32_t>(b.size());
       entries[i] = {16, offset, next - offset, kJp6OldFlags[i]};
     }
     listed = true;

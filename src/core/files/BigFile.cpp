@@ -11,6 +11,7 @@
 #include <new>
 
 #include "core/files/CompressedFile.h"
+#include "host/ByteReader.h"
 #include "host/Clock.h"
 #include "host/CodePage.h"
 #include "host/MessageBox.h"
@@ -24,15 +25,10 @@ namespace {
 constexpr uint32_t kSmallestEntryBytes = 12;  // name length, flags, then at least 4 more
 constexpr size_t kLogLineBytes = 4096;
 
-uint32_t LoadLe32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
 bool ReadU32(FILE* f, uint32_t& out) {
   uint8_t b[4];
   if (std::fread(b, 1, 4, f) != 4) return false;
-  out = LoadLe32(b);
+  out = host::Le32(b);
   return true;
 }
 
@@ -429,10 +425,10 @@ int CBigFile::ReadHeader() {
                m_archiveName.c_str());
     return 0;
   }
-  m_directoryCount = LoadLe32(header + 16);
-  m_fileCount = LoadLe32(header + 20);
-  m_rootOffset = LoadLe32(header + 24);
-  m_dataBase = static_cast<int32_t>(LoadLe32(header + 28));
+  m_directoryCount = host::Le32(header + 16);
+  m_fileCount = host::Le32(header + 20);
+  m_rootOffset = host::Le32(header + 24);
+  m_dataBase = static_cast<int32_t>(host::Le32(header + 28));
   if (m_rootOffset < kBigFileHeaderSize || m_rootOffset + int64_t{4} > m_archiveSize) {
     LogMessage("Erreur( CBigFile \\ OpenArchiveFile ) : repertoire hors du fichier : %s\n",
                m_archiveName.c_str());
@@ -476,7 +472,7 @@ int CBigFile::LoadDirectory(BigFileDirectory& directory, int depth) {
     }
     uint8_t raw[12];
     if (std::fread(raw, 1, sizeof raw, m_archive) != sizeof raw) return SetError(BF_ERR_IO, 5);
-    BigFileFileInfo info{LoadLe32(raw), LoadLe32(raw + 4), LoadLe32(raw + 8)};
+    BigFileFileInfo info{host::Le32(raw), host::Le32(raw + 4), host::Le32(raw + 8)};
     int64_t start = m_dataBase + info.offset;
     int64_t needed = info.compressed ? 4 : int64_t{info.size};
     if (info.size > INT32_MAX || start < 0 || start + needed > m_archiveSize)

@@ -7,16 +7,13 @@
 #include <cstring>
 #include <new>
 
+#include "host/ByteReader.h"
+
 namespace {
 
 constexpr int kRingMask = kLzssRingSize - 1;
 constexpr int kRoot = kLzssRingSize;  // tree node above every position
 constexpr int kShortestReference = 2;
-
-inline uint32_t LoadLe32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 inline void StoreLe32(uint8_t* p, uint32_t v) {
   p[0] = static_cast<uint8_t>(v);
@@ -41,7 +38,7 @@ int DecodeInMemory(const uint8_t* in, size_t inBytes, uint8_t* out, int want, bo
   while (done < want) {
     if (count < 15) {
       if (lastWord - in >= 4) {
-        bits |= static_cast<uint64_t>(LoadLe32(in)) << (32 - count);
+        bits |= static_cast<uint64_t>(host::Le32(in)) << (32 - count);
         in += 4;
         count += 32;
       } else if (static_cast<int64_t>(bits) < 0 ? count < 9 : count < 11 || (bits >> 53) != 0) {
@@ -144,7 +141,7 @@ int CLzssStream::Open(int direction) {
     --m_inBytes;
   }
   m_pending = 0;
-  int32_t word = static_cast<int32_t>(LoadLe32(lengthBytes));
+  int32_t word = static_cast<int32_t>(host::Le32(lengthBytes));
   if (word == INT32_MIN) return LZSS_ERR_SHORT_IO;
   m_mode = word < 0 ? LZSS_READ_STORED : LZSS_READ;
   m_totalLength = word < 0 ? -word : word;
@@ -252,7 +249,7 @@ bool CLzssStream::FetchWordSlow() {
     bytes[have] = *m_in++;
     --m_inBytes;
   }
-  m_bits |= static_cast<uint64_t>(LoadLe32(bytes)) << (32 - m_bitCount);
+  m_bits |= static_cast<uint64_t>(host::Le32(bytes)) << (32 - m_bitCount);
   m_bitCount += 32;
   return true;
 }
@@ -260,7 +257,7 @@ bool CLzssStream::FetchWordSlow() {
 inline bool CLzssStream::NeedBits(int bits) {
   while (m_bitCount < bits) {
     if (m_inBytes >= 4) {
-      m_bits |= static_cast<uint64_t>(LoadLe32(m_in)) << (32 - m_bitCount);
+      m_bits |= static_cast<uint64_t>(host::Le32(m_in)) << (32 - m_bitCount);
       m_in += 4;
       m_inBytes -= 4;
       m_bitCount += 32;
@@ -296,7 +293,7 @@ int CLzssStream::DeliverCompressed(uint8_t* out, int want) {
     m_pending = want - done;
     // One symbol takes at most 15 bits: top up from buffered bytes without asking the source.
     if (m_bitCount < 15 && m_inBytes >= 4) {
-      m_bits |= static_cast<uint64_t>(LoadLe32(m_in)) << (32 - m_bitCount);
+      m_bits |= static_cast<uint64_t>(host::Le32(m_in)) << (32 - m_bitCount);
       m_in += 4;
       m_inBytes -= 4;
       m_bitCount += 32;
@@ -652,7 +649,7 @@ size_t LzssCompressBound(size_t length) { return 4 + 4 * (9 * length / 32 + 2); 
 
 int LzssGetSize(const void* stream, size_t available) {
   if (!stream || available < 4) return -1;
-  int32_t word = static_cast<int32_t>(LoadLe32(static_cast<const uint8_t*>(stream)));
+  int32_t word = static_cast<int32_t>(host::Le32(static_cast<const uint8_t*>(stream)));
   if (word == INT32_MIN) return -1;
   return word < 0 ? -word : word;
 }
@@ -694,7 +691,7 @@ int LzssDecompress(CLzssStream& codec, const void* source, size_t sourceSize, vo
   if (codec.m_open) return LZSS_ERR_NOT_OPEN;
   if (!source || sourceSize < 4) return LZSS_ERR_SHORT_IO;
   const uint8_t* in = static_cast<const uint8_t*>(source);
-  int32_t word = static_cast<int32_t>(LoadLe32(in));
+  int32_t word = static_cast<int32_t>(host::Le32(in));
   if (word < 0) return LZSS_ERR_SHORT_IO;  // stored streams are not decoded here
   if (static_cast<size_t>(word) > destinationCapacity || (word > 0 && !destination))
     return LZSS_ERR_BUFFER_SIZE;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/files/FileManager.h"
+#include "host/ByteReader.h"
 #include "platform/DebugLog.h"
 
 namespace {
@@ -14,41 +15,15 @@ const char kEmptyText[] = "";
 constexpr size_t kMaxFileBytes = size_t{256} << 20;
 constexpr int kChunkBytes = 65536;
 
-class CReader {
- public:
-  CReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-  bool Int(int32_t& out) {
-    if (m_size - m_at < 4) return false;
-    const uint8_t* p = m_data + m_at;
-    out =
-        static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                             static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-    m_at += 4;
-    return true;
-  }
-  bool Bytes(size_t n, const char*& out) {
-    if (m_size - m_at < n) return false;
-    out = reinterpret_cast<const char*>(m_data + m_at);
-    m_at += n;
-    return true;
-  }
-  size_t Remaining() const { return m_size - m_at; }
-
- private:
-  const uint8_t* m_data;
-  size_t m_size;
-  size_t m_at = 0;
-};
-
 bool Fail(const char* why) {
   LogMessage("Erreur( CStringManager \\ Load ) : %s\n", why);
   return false;
 }
 
 // A stored text: up to its first zero byte or its length.
-bool ReadText(CReader& reader, int32_t length, std::string& out) {
-  const char* bytes = nullptr;
-  if (!reader.Bytes(static_cast<size_t>(length), bytes)) return false;
+bool ReadText(host::CByteReader& reader, int32_t length, std::string& out) {
+  const char* bytes = reinterpret_cast<const char*>(reader.Take(static_cast<size_t>(length)));
+  if (!bytes) return false;
   out.assign(bytes, strnlen(bytes, static_cast<size_t>(length)));
   return true;
 }
@@ -93,22 +68,23 @@ bool CStringManager::Load(const char* name) {
 
 bool CStringManager::LoadFromMemory(const void* data, size_t size) {
   if (!data && size) return false;
-  CReader reader(static_cast<const uint8_t*>(data), size);
-  const char* signature = nullptr;
-  if (!reader.Bytes(kStringSignatureSize, signature) ||
-      std::memcmp(signature, kStringFileSignature, kStringSignatureSize) != 0)
+  host::CByteReader reader(data, size);
+  const uint8_t* signature = reader.Take(kStringSignatureSize);
+  if (!signature || std::memcmp(signature, kStringFileSignature, kStringSignatureSize) != 0)
     return Fail("signature invalide");
-  int32_t header = 0, count = 0;
-  if (!reader.Int(header) || !reader.Int(count)) return Fail("en-tete incomplet");
+  const int32_t header = reader.I32();
+  const int32_t count = reader.I32();
+  if (reader.Failed()) return Fail("en-tete incomplet");
   if (count < 0 || static_cast<size_t>(count) > reader.Remaining() / kStringRecordSize)
     return Fail("nombre d'entrees invalide");
 
   std::map<int, StringEntry> loaded;
   for (int32_t i = 0; i < count; ++i) {
-    int32_t id, soundLength, textLength, value;
-    if (!reader.Int(id) || !reader.Int(soundLength) || !reader.Int(textLength) ||
-        !reader.Int(value))
-      return Fail("table incomplete");
+    const int32_t id = reader.I32();
+    const int32_t soundLength = reader.I32();
+    const int32_t textLength = reader.I32();
+    const int32_t value = reader.I32();
+    if (reader.Failed()) return Fail("table incomplete");
     if (soundLength < 0 || soundLength > kMaxStringBytes || textLength < 0 ||
         textLength > kMaxStringBytes)
       return Fail("longueur de texte invalide");

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "host/ByteReader.h"
 #include "host/Clock.h"
 #include "platform/DebugLog.h"
 #include "display/InputState.h"
@@ -15,10 +16,6 @@ namespace Vorngen {
 namespace {
 
 SequenceFileReader g_reader = nullptr;
-
-uint32_t ReadU32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
 
 void WriteU32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
@@ -53,9 +50,9 @@ void CInputRecorder::ParseSequence(const uint8_t* data, size_t size,
     InputRecord r;
     r.type = p[0];
     r.key = p[1];
-    r.valueA = static_cast<int32_t>(ReadU32(p + 4));
-    r.valueB = static_cast<int32_t>(ReadU32(p + 8));
-    r.time = ReadU32(p + 12);
+    r.valueA = static_cast<int32_t>(host::Le32(p + 4));
+    r.valueB = static_cast<int32_t>(host::Le32(p + 8));
+    r.time = host::Le32(p + 12);
     records.push_back(r);
     if (r.type == kInputRecordEnd) return;
   }

@@ -22,15 +22,12 @@ bool CMemorySaveOutput::PatchInt32(size_t offset, int32_t value) {
 }
 
 bool CMemorySaveInput::Read(void* data, size_t size) {
-  if (size > Remaining()) return false;
-  if (size != 0) std::memcpy(data, m_data + m_position, size);
-  m_position += size;
-  return true;
+  return size <= Remaining() && m_bytes.Bytes(data, size);
 }
 
 bool CMemorySaveInput::Peek(uint8_t& value) const {
   if (Remaining() == 0) return false;
-  value = m_data[m_position];
+  value = m_bytes.Data()[m_bytes.Position()];
   return true;
 }
 
@@ -44,8 +41,7 @@ bool WriteSaveInt32(CSaveOutput& out, int32_t value) {
 bool ReadSaveInt32(CSaveInput& in, int32_t& value) {
   uint8_t bytes[4];
   if (!in.Read(bytes, sizeof bytes)) return false;
-  value = static_cast<int32_t>(uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 |
-                               uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24);
+  value = static_cast<int32_t>(host::Le32(bytes));
   return true;
 }
 

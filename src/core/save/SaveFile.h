@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/ByteReader.h"
+
 namespace Vorngen {
 
 // Destination of save data. Write either stores every byte or fails.
@@ -40,21 +42,20 @@ class CMemorySaveOutput : public CSaveOutput {
   std::vector<uint8_t> m_bytes;
 };
 
-// Reads a borrowed byte range.
+// Reads a borrowed byte range. A read too long for what remains fails alone: it is refused
+// before it reaches the byte reader, whose failure would stick.
 class CMemorySaveInput : public CSaveInput {
  public:
-  CMemorySaveInput(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+  CMemorySaveInput(const uint8_t* data, size_t size) : m_bytes(data, size) {}
   explicit CMemorySaveInput(const std::vector<uint8_t>& bytes)
       : CMemorySaveInput(bytes.data(), bytes.size()) {}
   bool Read(void* data, size_t size) override;
-  size_t Remaining() const override { return m_size - m_position; }
+  size_t Remaining() const override { return m_bytes.Remaining(); }
   bool Peek(uint8_t& value) const override;
-  size_t Position() const { return m_position; }
+  size_t Position() const { return m_bytes.Position(); }
 
  private:
-  const uint8_t* m_data;
-  size_t m_size;
-  size_t m_position = 0;
+  host::CByteReader m_bytes;
 };
 
 // Type byte that opens every record; 6, 7 and 8 belong to the game's own manager.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/files/BigFile.h"
+#include "host/ByteReader.h"
 #include "host/Winmm.h"
 #include "platform/DebugLog.h"
 #include "sound/library/SoundInternal.h"
@@ -36,10 +37,8 @@ using soundlib::WaveFileReader;
 constexpr host::FOURCC kBigFileCode = host::mmioFOURCC('V', 'B', 'F', 'M');
 std::atomic<CBigFile*> g_bigFile{nullptr};
 
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
+using host::Le16;
+using host::Le32;
 
 int32_t BigFileIOProc(host::MMIOINFO* info, uint32_t message, void* data, int32_t value1,
                       int32_t value2) {
