@@ -6,11 +6,11 @@
 #include <cstdio>
 
 #include "core/Core.h"
-#include "game/CombiHistory.h"
 #include "game/GameCore.h"
-#include "game/Inventory.h"
+#include "game/inventory/Inventory.h"
 #include "game/screens/ScreenItems.h"
 #include "game/screens/ScreenSprites.h"
+#include "game/stores/CombiHistory.h"
 #include "ui/JpegItem.h"
 #include "ui/LayoutCell.h"
 #include "ui/SprItem.h"

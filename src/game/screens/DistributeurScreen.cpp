@@ -8,9 +8,9 @@
 
 #include "core/Core.h"
 #include "core/files/StringManager.h"
-#include "game/CombiManager.h"
 #include "game/GameCore.h"
-#include "game/Inventory.h"
+#include "game/inventory/CombiManager.h"
+#include "game/inventory/Inventory.h"
 #include "host/Clock.h"
 #include "host/CodePage.h"
 #include "image/Color.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "game/InventoryObject.h"
+#include "game/inventory/InventoryObject.h"
 #include "game/screens/ScreenModule.h"
 
 namespace Vorngen {
