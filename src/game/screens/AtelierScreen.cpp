@@ -37,14 +37,8 @@ constexpr int kDesignW = 1024, kDesignH = 768;
 constexpr uint32_t kShowResultsMs = 3000;
 
 const ScreenInterfaceSpec kAtelierInterfaceSpec = [] {
-  ScreenInterfaceSpec spec;
-  spec.lockAndHud = true;
-  spec.backToGame = true;
-  spec.worldSounds = true;
-  spec.hudText = true;
-  spec.hudHook = true;
+  ScreenInterfaceSpec spec = ScreenInterfaceSpec::WithTheHud();
   spec.runsScript = true;
-  spec.commandsToHud = true;
   return spec;
 }();
 
@@ -412,10 +406,6 @@ void CAtelierInterface::ReleaseResources() {
 void CAtelierInterface::Refresh() {
   if (m_hud) m_hud->Refresh();
   CInterface::Refresh();
-}
-
-void CAtelierInterface::DrawScreen() {
-  if (m_background) m_background->Draw();
 }
 
 void CAtelierInterface::Draw() {

@@ -101,7 +101,6 @@ class CAtelierInterface : public CScreenInterface {
 
  protected:
   bool BuildScreen() override;
-  void DrawScreen() override;
   void UpdateScreen(int ms) override;
 
  private:
@@ -205,7 +204,6 @@ class CAtelierInterface : public CScreenInterface {
 
   CAtelierModule* m_module = nullptr;
   CInterface* m_previous = nullptr;
-  std::unique_ptr<CJpegItem> m_background;
   std::unique_ptr<CSprItem> m_unknown;  // source of the question-mark copies
   std::unique_ptr<CSprItem> m_punct;    // source of the plus and equals signs
   CLayoutCell* m_avatar = nullptr;

@@ -68,7 +68,7 @@ const ScreenModuleSpec CBoitierDeCommandeModule::kSpec = puzzle::PuzzleModuleSpe
 
 CBoitierDeCommandeInterface::CBoitierDeCommandeInterface(int width, int height)
     : CScreenInterface(width, height, [] {
-        ScreenInterfaceSpec spec = puzzle::PuzzleInterfaceSpec();
+        ScreenInterfaceSpec spec = ScreenInterfaceSpec::WithTheHud();
         spec.endsPuzzleOnBack = true;
         spec.relaysDialogues = true;
         return spec;
@@ -233,10 +233,6 @@ void CBoitierDeCommandeInterface::EndDialog() {
   CScreenInterface::EndDialog();
 }
 
-void CBoitierDeCommandeInterface::DrawScreen() {
-  if (m_background) m_background->Draw();
-}
-
 void CBoitierDeCommandeInterface::Draw() {
   CScreenInterface::Draw();
   ForEachLooseSprite([](CSprItem& sprite) { sprite.Draw(); });
@@ -244,13 +240,11 @@ void CBoitierDeCommandeInterface::Draw() {
 
 void CBoitierDeCommandeInterface::ReleaseResources() {
   CScreenInterface::ReleaseResources();
-  if (m_background) m_background->ReleaseSurfaces();
   ForEachLooseSprite([](CSprItem& sprite) { sprite.ReleaseSurfaces(); });
 }
 
 void CBoitierDeCommandeInterface::Refresh() {
   CScreenInterface::Refresh();
-  if (m_background) m_background->Refresh();
   ForEachLooseSprite([](CSprItem& sprite) { sprite.Refresh(); });
 }
 

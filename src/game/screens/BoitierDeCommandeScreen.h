@@ -44,7 +44,6 @@ class CBoitierDeCommandeInterface : public CScreenInterface {
 
  protected:
   bool BuildScreen() override;
-  void DrawScreen() override;
   void UpdateScreen(int ms) override;
   const char* OnScreenCommand(const char* command, const char* arguments) override;
   void OnScreenEvent(CLayoutCell* cell, int code, intptr_t argument) override;
@@ -58,7 +57,6 @@ class CBoitierDeCommandeInterface : public CScreenInterface {
   template <typename Op>
   void ForEachLooseSprite(Op op) const;
 
-  std::unique_ptr<CJpegItem> m_background;
   std::unique_ptr<CSprItem> m_rightNeedle, m_leftNeedle, m_lava, m_light, m_lamp;
   CLayoutCell* m_arrows[4] = {};
   CLayoutCell* m_infoLumen = nullptr;

@@ -248,14 +248,14 @@ void CMediaViewerInterface::SetBackground(const char* file) {
   background->Create(kBackgroundName, file, &core->GetWindow(), 0.0f, 0.0f);
   background->SetVisible(true);
   core->AddItem(background);
-  m_background = background;
+  m_listedBackground = background;
 }
 
 void CMediaViewerInterface::RemoveBackground() {
-  if (!m_background) return;
-  if (CCore* core = CCore::PeekInstance(); !core || !core->DeleteItem(m_background))
-    delete m_background;
-  m_background = nullptr;
+  if (!m_listedBackground) return;
+  if (CCore* core = CCore::PeekInstance(); !core || !core->DeleteItem(m_listedBackground))
+    delete m_listedBackground;
+  m_listedBackground = nullptr;
 }
 
 // ---- events ----
@@ -500,7 +500,7 @@ void CMediaViewerInterface::UpdateScreen(int /*ms*/) {
 }
 
 void CMediaViewerInterface::Draw() {
-  if (m_background) m_background->Draw();
+  if (m_listedBackground) m_listedBackground->Draw();
   if (!m_videoPlaying) {
     CScreenInterface::Draw();
   } else if (m_video.GetState() == IVideoItem::kPlaying) {
@@ -510,13 +510,13 @@ void CMediaViewerInterface::Draw() {
 
 void CMediaViewerInterface::ReleaseResources() {
   CScreenInterface::ReleaseResources();
-  if (m_background) m_background->ReleaseSurfaces();
+  if (m_listedBackground) m_listedBackground->ReleaseSurfaces();
   if (m_videoPlaying) m_video.ReleaseSurfaces();
 }
 
 void CMediaViewerInterface::Refresh() {
   CScreenInterface::Refresh();
-  if (m_background) m_background->Refresh();
+  if (m_listedBackground) m_listedBackground->Refresh();
   if (m_videoPlaying) m_video.Refresh();
 }
 

@@ -66,7 +66,7 @@ class CMediaViewerInterface : public CScreenInterface {
   CLayoutCell* GetFrameCell(int slot) const { return m_frameCells[slot]; }
   CLayoutCell* GetFullScreenCell() const { return m_fullScreen; }
   CLayoutCell* GetNavigationCell(int button) const { return m_navigation[button]; }
-  CJpegItem* GetBackground() const { return m_background; }
+  CJpegItem* GetBackground() const { return m_listedBackground; }
   const CVideoItem& GetVideo() const { return m_video; }
 
  protected:
@@ -107,7 +107,7 @@ class CMediaViewerInterface : public CScreenInterface {
   bool m_backFromComics = false;
   CVideoItem m_video;  // the full-screen movie
   CLayoutCell* m_frameCells[kSlotsPerPage] = {};
-  CJpegItem* m_background = nullptr;  // in the core's item list
+  CJpegItem* m_listedBackground = nullptr;  // in the core's item list
   int m_cursor = kCursorNormal;
   bool m_musicPaused = false;  // the game's music was paused at the opening
   bool m_built = false;

@@ -47,7 +47,7 @@ const ScreenModuleSpec CClavierNumeriqueModule::kSpec =
 
 CClavierNumeriqueInterface::CClavierNumeriqueInterface(int width, int height)
     : CScreenInterface(width, height, [] {
-        ScreenInterfaceSpec spec = puzzle::PuzzleInterfaceSpec();
+        ScreenInterfaceSpec spec = ScreenInterfaceSpec::WithTheHud();
         spec.drawsHudInfo = true;
         return spec;
       }()) {}
@@ -247,20 +247,6 @@ void CClavierNumeriqueInterface::UpdateScreen(int ms) {
   ++m_errors;
   NewQuestion();
   ResetAnswer();
-}
-
-void CClavierNumeriqueInterface::DrawScreen() {
-  if (m_background) m_background->Draw();
-}
-
-void CClavierNumeriqueInterface::ReleaseResources() {
-  if (m_background) m_background->ReleaseSurfaces();
-  CScreenInterface::ReleaseResources();
-}
-
-void CClavierNumeriqueInterface::Refresh() {
-  if (m_background) m_background->Refresh();
-  CScreenInterface::Refresh();
 }
 
 void CClavierNumeriqueInterface::ReleaseOwn() {

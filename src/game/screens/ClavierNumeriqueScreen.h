@@ -21,8 +21,6 @@ class CClavierNumeriqueInterface : public CScreenInterface {
   ~CClavierNumeriqueInterface() override;
 
   void Release() override;
-  void ReleaseResources() override;
-  void Refresh() override;
 
   bool IsSc() const { return m_variant == 6; }
   int GetErrors() const { return m_errors; }
@@ -35,14 +33,12 @@ class CClavierNumeriqueInterface : public CScreenInterface {
   bool IsEditingFirst() const { return m_edited == &m_firstAnswer; }
   bool IsValidating() const { return m_validating; }
   int GetCursorNumber() const { return m_cursor; }
-  CJpegItem* GetBackground() const { return m_background.get(); }
   // The cells by their names: "QUESTION(i)", "ANSWER(i)", "ENTER" (clear), "CANCEL" (validate),
   // "POINT", "BAR", "FOCUS", "DIODE".
   CLayoutCell* GetCell(const char* name) const;
 
  protected:
   bool BuildScreen() override;
-  void DrawScreen() override;
   void UpdateScreen(int ms) override;
   void OnScreenEvent(CLayoutCell* cell, int code, intptr_t argument) override;
 
@@ -58,7 +54,6 @@ class CClavierNumeriqueInterface : public CScreenInterface {
   void ShowDiode(bool right, bool active);
   void ReleaseOwn();
 
-  std::unique_ptr<CJpegItem> m_background;
   CLayoutCell* m_questions[2] = {};
   CLayoutCell* m_answers[2] = {};
   CLayoutCell* m_validate = nullptr;

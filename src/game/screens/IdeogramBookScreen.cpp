@@ -36,11 +36,7 @@ constexpr PageButtonSpec kButtons[CPageButtons::kButtonCount] = {
 };
 
 const ScreenInterfaceSpec kBookInterfaceSpec = [] {
-  ScreenInterfaceSpec spec;
-  spec.lockAndHud = true;
-  spec.backToGame = true;
-  spec.worldSounds = true;
-  spec.hudHook = true;
+  ScreenInterfaceSpec spec = ScreenInterfaceSpec::OverTheGame();
   spec.runsScript = true;
   return spec;
 }();
@@ -211,20 +207,14 @@ const char* CIdeogrammeInterface::OnScreenCommand(const char* command, const cha
 
 // ---- drawing and display resources ----
 
-void CIdeogrammeInterface::DrawScreen() {
-  if (m_background) m_background->Draw();
-}
-
 void CIdeogrammeInterface::ReleaseResources() {
   if (m_hud) m_hud->ReleaseResources();
-  CInterface::ReleaseResources();
-  if (m_background) m_background->ReleaseSurfaces();
+  CScreenInterface::ReleaseResources();
 }
 
 void CIdeogrammeInterface::Refresh() {
   if (m_hud) m_hud->Refresh();
-  CInterface::Refresh();
-  if (m_background) m_background->Refresh();
+  CScreenInterface::Refresh();
 }
 
 void CIdeogrammeInterface::Release() {

@@ -27,7 +27,6 @@ class CIdeogrammeInterface : public CScreenInterface {
 
  protected:
   bool BuildScreen() override;
-  void DrawScreen() override;
   void OnScreenEvent(CLayoutCell* cell, int code, intptr_t argument) override;
   // "FirstPage": back to the first spread, without the page sound; null for every command.
   const char* OnScreenCommand(const char* command, const char* arguments) override;
@@ -40,7 +39,6 @@ class CIdeogrammeInterface : public CScreenInterface {
   CLayoutCell* MakeEntryCell(size_t index);
 
   CIdeogramBook* m_book = nullptr;
-  std::unique_ptr<CJpegItem> m_background;
   CCompositeCell* m_bookCell = nullptr;
   CCompositeCell* m_columns[2] = {};
   CPageButtons m_buttons;
