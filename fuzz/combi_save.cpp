@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "driver/FuzzSeeds.h"
-#include "game/CombiManager.h"
 #include "game/SaveStream.h"
+#include "game/inventory/CombiManager.h"
 
 namespace {
 

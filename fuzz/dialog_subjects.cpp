@@ -7,7 +7,7 @@
 
 #include "core/save/SaveFile.h"
 #include "driver/FuzzSeeds.h"
-#include "game/DialogManager.h"
+#include "game/dialog/DialogManager.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "driver/FuzzSeeds.h"
-#include "game/CombiHistory.h"
-#include "game/DistribCatalogue.h"
-#include "game/IdeogramBook.h"
-#include "game/Journal.h"
 #include "game/SaveStream.h"
+#include "game/stores/CombiHistory.h"
+#include "game/stores/DistribCatalogue.h"
+#include "game/stores/IdeogramBook.h"
+#include "game/stores/Journal.h"
 
 namespace {
 

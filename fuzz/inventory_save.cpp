@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "driver/FuzzSeeds.h"
-#include "game/CombiManager.h"
-#include "game/Inventory.h"
 #include "game/SaveStream.h"
+#include "game/inventory/CombiManager.h"
+#include "game/inventory/Inventory.h"
 #include "host/Clock.h"
 
 namespace {

@@ -11,12 +11,12 @@
 
 #include "core/screen/ScreenFill.h"
 #include "engine/Core.h"
-#include "game/CombiHistory.h"
-#include "game/DistribCatalogue.h"
 #include "game/GameSaveManager.h"
-#include "game/IdeogramBook.h"
-#include "game/Journal.h"
 #include "game/Shooter.h"
+#include "game/stores/CombiHistory.h"
+#include "game/stores/DistribCatalogue.h"
+#include "game/stores/IdeogramBook.h"
+#include "game/stores/Journal.h"
 #include "image/Color.h"
 
 namespace Vorngen {

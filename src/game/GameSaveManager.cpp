@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "game/Journal.h"
 #include "game/MainInterface.h"
 #include "game/SaveStream.h"
+#include "game/stores/Journal.h"
 #include "platform/DebugLog.h"
 #include "script/ScriptFunction.h"
 

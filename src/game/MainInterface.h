@@ -10,8 +10,8 @@
 #include <span>
 #include <string>
 
-#include "game/DialogManager.h"
-#include "game/Voice.h"
+#include "game/dialog/DialogManager.h"
+#include "game/dialog/Voice.h"
 #include "image/Color.h"
 #include "ui/Interface.h"
 #include "world/Panorama.h"

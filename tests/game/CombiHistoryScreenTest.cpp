@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "game/CombiHistory.h"
 #include "game/GameScreenFixture.h"
 #include "game/MainInterface.h"
 #include "game/screens/CombiHistoryScreen.h"
+#include "game/stores/CombiHistory.h"
 #include "ui/LayoutCell.h"
 #include "ui/SprItem.h"
 #include "ui/items/ButtonItem.h"

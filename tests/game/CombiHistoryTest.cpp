@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "SaveBytes.h"
-#include "game/CombiHistory.h"
-#include "game/CombiManager.h"
 #include "game/SaveStream.h"
+#include "game/inventory/CombiManager.h"
+#include "game/stores/CombiHistory.h"
 #include "support/LogCapture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/CombiManager.h"
+#include "game/inventory/CombiManager.h"
 #include "support/LogCapture.h"
 
 namespace {

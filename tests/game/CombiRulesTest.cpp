@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/CombiManager.h"
+#include "game/inventory/CombiManager.h"
 #include "support/LogCapture.h"
 
 namespace {

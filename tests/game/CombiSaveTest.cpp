@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "SaveBytes.h"
-#include "game/CombiManager.h"
 #include "game/SaveStream.h"
+#include "game/inventory/CombiManager.h"
 #include "support/LogCapture.h"
 
 namespace {

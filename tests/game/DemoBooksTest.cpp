@@ -12,9 +12,9 @@
 #include "display/InputState.h"
 #include "game/DemoRecording.h"
 #include "game/GameScreenFixture.h"
-#include "game/IdeogramBook.h"
-#include "game/Journal.h"
 #include "game/screens/BookPages.h"
+#include "game/stores/IdeogramBook.h"
+#include "game/stores/Journal.h"
 #include "script/ScriptManager.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "game/DemoRecording.h"
 #include "game/GameCore.h"
 #include "game/MainInterface.h"
-#include "game/screens/MediaViewerScreen.h"
+#include "game/screens/BonusScreen.h"
 #include "game/screens/MenuScreen.h"
 #include "script/ScriptManager.h"
 #include "support/FakeClock.h"

@@ -11,10 +11,10 @@
 
 #include "engine/Core.h"
 #include "game/GameCore.h"
-#include "game/IdeogramBook.h"
-#include "game/Inventory.h"
-#include "game/Journal.h"
 #include "game/MainInterface.h"
+#include "game/inventory/Inventory.h"
+#include "game/stores/IdeogramBook.h"
+#include "game/stores/Journal.h"
 #include "script/ScriptFunction.h"
 
 namespace demotest {

@@ -3,7 +3,7 @@
 // played-subject save record (damaged ones included) and the subject and choice list texts.
 #include <gtest/gtest.h>
 
-#include "game/DialogManager.h"
+#include "game/dialog/DialogManager.h"
 
 extern "C" {
 #include <lua.h>

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "SaveBytes.h"
-#include "game/DistribCatalogue.h"
 #include "game/SaveStream.h"
+#include "game/stores/DistribCatalogue.h"
 #include "support/LogCapture.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
-#include "game/DistribCatalogue.h"
 #include "game/GameScreenFixture.h"
-#include "game/Inventory.h"
+#include "game/inventory/Inventory.h"
 #include "game/screens/DistributeurScreen.h"
 #include "game/screens/MsgBoxScreen.h"
+#include "game/stores/DistribCatalogue.h"
 #include "ui/LayoutCell.h"
 #include "ui/SprItem.h"
 

@@ -18,7 +18,7 @@
 #include "authoring/SaveFileWriter.h"
 #include "core/save/SaveFile.h"
 #include "game/GameSaveManager.h"
-#include "game/Journal.h"
+#include "game/stores/Journal.h"
 #include "support/ChildProcess.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"

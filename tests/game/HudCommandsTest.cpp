@@ -11,9 +11,9 @@
 #include "HudTestFixture.h"
 #include "authoring/OggWriter.h"
 #include "authoring/WavWriter.h"
-#include "game/HudCells.h"
-#include "game/IdeogramBook.h"
-#include "game/Inventory.h"
+#include "game/hud/HudCells.h"
+#include "game/inventory/Inventory.h"
+#include "game/stores/IdeogramBook.h"
 #include "ui/items/TxtItem.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "game/GameScreenFixture.h"
-#include "game/IdeogramBook.h"
-#include "game/screens/IdeogrammeScreen.h"
+#include "game/screens/IdeogramBookScreen.h"
+#include "game/stores/IdeogramBook.h"
 #include "script/ScriptManager.h"
 
 namespace {

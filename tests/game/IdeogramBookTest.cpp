@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "SaveBytes.h"
-#include "game/IdeogramBook.h"
 #include "game/SaveStream.h"
+#include "game/stores/IdeogramBook.h"
 #include "support/LogCapture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // object texts, aging, and the inventory part of a save file.
 #include <gtest/gtest.h>
 
-#include "game/Inventory.h"
+#include "game/inventory/Inventory.h"
 
 extern "C" {
 #include <lua.h>
@@ -19,8 +19,8 @@ extern "C" {
 #include "authoring/SpriteWriter.h"
 #include "core/CoreFakes.h"
 #include "core/save/SaveManager.h"
-#include "game/CombiManager.h"
 #include "game/SaveStream.h"
+#include "game/inventory/CombiManager.h"
 #include "support/FakeClock.h"
 #include "support/LogCapture.h"
 #include "world/SprLib.h"

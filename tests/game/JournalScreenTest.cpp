@@ -9,8 +9,8 @@
 
 #include "authoring/JpegWriter.h"
 #include "game/GameScreenFixture.h"
-#include "game/Journal.h"
 #include "game/screens/JournalScreen.h"
+#include "game/stores/Journal.h"
 #include "ui/JpegItem.h"
 #include "ui/SprItem.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "SaveBytes.h"
-#include "game/Journal.h"
 #include "game/SaveStream.h"
+#include "game/stores/Journal.h"
 #include "support/LogCapture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "authoring/StringFileWriter.h"
 #include "core/CoreFakes.h"
 #include "core/files/StringManager.h"
-#include "game/Voice.h"
+#include "game/dialog/Voice.h"
 #include "host/Random.h"
 #include "script/ScriptFunction.h"
 

@@ -418,10 +418,6 @@ void CBalanceInterface::UpdateScreen(int ms) {
 
 void CBalanceInterface::ReportEnd() { EndPuzzle("Balance"); }
 
-void CBalanceInterface::DrawScreen() {
-  if (m_background) m_background->Draw();
-}
-
 // ---- events and commands ----
 
 const char* CBalanceInterface::OnScreenCommand(const char* command, const char* /*arguments*/) {
@@ -511,14 +507,12 @@ void CBalanceInterface::ReleaseResources() {
   CScreenInterface::ReleaseResources();
   ForEachLoose(m_templates, m_leftPictures, m_rightPictures,
                [](CSprItem& sprite) { sprite.ReleaseSurfaces(); });
-  if (m_background) m_background->ReleaseSurfaces();
 }
 
 void CBalanceInterface::Refresh() {
   CScreenInterface::Refresh();
   ForEachLoose(m_templates, m_leftPictures, m_rightPictures,
                [](CSprItem& sprite) { sprite.Refresh(); });
-  if (m_background) m_background->Refresh();
 }
 
 void CBalanceInterface::DeleteLooseSprites() {

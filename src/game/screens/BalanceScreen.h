@@ -78,7 +78,6 @@ class CBalanceInterface : public CScreenInterface {
 
  protected:
   bool BuildScreen() override;
-  void DrawScreen() override;
   void UpdateScreen(int ms) override;
   const char* OnScreenCommand(const char* command, const char* arguments) override;
   void OnScreenEvent(CLayoutCell* cell, int code, intptr_t argument) override;
@@ -97,7 +96,6 @@ class CBalanceInterface : public CScreenInterface {
   void DeleteLooseSprites();
 
   int m_voiceId = -1;
-  std::unique_ptr<CJpegItem> m_background;
   std::array<CLayoutCell*, 2> m_counterCells{};
   int m_weighings = 0;
   CLayoutCell* m_cancel = nullptr;

@@ -6,11 +6,11 @@
 #include <cstdio>
 
 #include "engine/Core.h"
-#include "game/CombiHistory.h"
 #include "game/GameCore.h"
-#include "game/Inventory.h"
+#include "game/inventory/Inventory.h"
 #include "game/screens/ScreenItems.h"
 #include "game/screens/ScreenSprites.h"
+#include "game/stores/CombiHistory.h"
 #include "ui/JpegItem.h"
 #include "ui/LayoutCell.h"
 #include "ui/SprItem.h"
@@ -41,10 +41,8 @@ constexpr NavigationRow kNavigation[4] = {
 };
 
 const ScreenInterfaceSpec kCombiHistoryInterfaceSpec = [] {
-  ScreenInterfaceSpec spec;
-  spec.lockAndHud = true;
-  spec.backToGame = true;
-  spec.hudHook = true;
+  ScreenInterfaceSpec spec = ScreenInterfaceSpec::OverTheGame();
+  spec.worldSounds = false;
   spec.backSound = false;
   return spec;
 }();
@@ -236,19 +234,16 @@ void CCombiHistoryInterface::UpdateScreen(int ms) {
 }
 
 void CCombiHistoryInterface::DrawScreen() {
-  if (m_background) m_background->Draw();
   if (m_frame) m_frame->Draw();
 }
 
 void CCombiHistoryInterface::ReleaseResources() {
-  CInterface::ReleaseResources();
-  if (m_background) m_background->ReleaseSurfaces();
+  CScreenInterface::ReleaseResources();
   if (m_frame) m_frame->ReleaseSurfaces();
 }
 
 void CCombiHistoryInterface::Refresh() {
-  CInterface::Refresh();
-  if (m_background) m_background->Refresh();
+  CScreenInterface::Refresh();
   if (m_frame) m_frame->Refresh();
 }
 

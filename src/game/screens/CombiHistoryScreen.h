@@ -49,7 +49,6 @@ class CCombiHistoryInterface : public CScreenInterface {
   void UpdateButtons();
   static CCombiHistory* History();
 
-  std::unique_ptr<CJpegItem> m_background;
   std::unique_ptr<CSprItem> m_frame;
   // Owned by the root cell: Start, Previous, Next, End; the rows by the list cell.
   std::array<CLayoutCell*, 4> m_navigation{};

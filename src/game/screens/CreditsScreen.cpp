@@ -169,14 +169,14 @@ std::string CCreditsInterface::FormatOneInteger(const char* text, int32_t value)
 void CCreditsInterface::ShowPage(const CreditPage& page) {
   CCore* core = CCore::GetInstance();
   m_rootCell->DeleteItem();
-  m_background = nullptr;
+  m_rootBackground = nullptr;
   auto* background = new CJpegItem();
   background->Create("FondUsers", page.picture.c_str(), &core->GetWindow(), 0, 0);
   background->SetVisible(true);
   m_rootCell->SetItem(background);
   m_rootCell->m_placement = 16;
   m_rootCell->m_autoPlace = true;
-  m_background = background;
+  m_rootBackground = background;
   if (m_textCell) {
     m_rootCell->RemoveCell(m_textCell);
     delete m_textCell;  // and its text
@@ -251,7 +251,7 @@ void CCreditsInterface::Release() {
       core->StartTransition(kTransition);
       core->GetInputState().SetActive(true);
     }
-    m_background = nullptr;  // with the root cell
+    m_rootBackground = nullptr;  // with the root cell
     m_text = nullptr;
     m_textCell = nullptr;
   }

@@ -49,7 +49,7 @@ class CCreditsInterface : public CScreenInterface {
   int32_t GetNext() const { return m_next; }
   bool IsWaiting() const { return m_waiting; }
   bool IsQuitPending() const { return m_quitPending; }
-  CJpegItem* GetBackground() const { return m_background; }
+  CJpegItem* GetBackground() const { return m_rootBackground; }
   CTxtItem* GetText() const { return m_text; }
   CLayoutCell* GetTextCell() const { return m_textCell; }
 
@@ -65,9 +65,9 @@ class CCreditsInterface : public CScreenInterface {
 
   CCreditsModule* m_module = nullptr;
   CInterface* m_previous = nullptr;
-  CJpegItem* m_background = nullptr;  // held by the root cell
-  CTxtItem* m_text = nullptr;         // held by the text cell
-  CLayoutCell* m_textCell = nullptr;  // in the root cell
+  CJpegItem* m_rootBackground = nullptr;  // held by the root cell
+  CTxtItem* m_text = nullptr;             // held by the text cell
+  CLayoutCell* m_textCell = nullptr;      // in the root cell
   std::vector<CreditPage> m_credits;
   int32_t m_next = 0;
   int32_t m_remaining = kDefaultDurationMs;

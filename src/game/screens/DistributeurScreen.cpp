@@ -8,9 +8,9 @@
 
 #include "core/files/StringManager.h"
 #include "engine/Core.h"
-#include "game/CombiManager.h"
 #include "game/GameCore.h"
-#include "game/Inventory.h"
+#include "game/inventory/CombiManager.h"
+#include "game/inventory/Inventory.h"
 #include "host/Clock.h"
 #include "host/CodePage.h"
 #include "image/Color.h"
@@ -39,15 +39,9 @@ constexpr int kTabX[CDistributeurInterface::kTabs] = {173, 230, 287, 344, 401, 4
                                                       516, 573, 630, 687, 744, 801};
 
 const ScreenInterfaceSpec kDistributeurInterfaceSpec = [] {
-  ScreenInterfaceSpec spec;
-  spec.lockAndHud = true;
-  spec.backToGame = true;
-  spec.worldSounds = true;
-  spec.hudText = true;
-  spec.hudHook = true;
+  ScreenInterfaceSpec spec = ScreenInterfaceSpec::WithTheHud();
   spec.runsScript = true;
   spec.endsPuzzleOnBack = true;
-  spec.commandsToHud = true;
   spec.drawsHudInfo = true;
   spec.hidesHudItems = false;
   return spec;
@@ -314,20 +308,6 @@ void CDistributeurInterface::UpdateScreen(int /*ms*/) {
     m_hud->UpdateQICounter();
   }
   ChangeCursor(m_cursor);
-}
-
-void CDistributeurInterface::DrawScreen() {
-  if (m_background) m_background->Draw();
-}
-
-void CDistributeurInterface::ReleaseResources() {
-  CScreenInterface::ReleaseResources();
-  if (m_background) m_background->ReleaseSurfaces();
-}
-
-void CDistributeurInterface::Refresh() {
-  CScreenInterface::Refresh();
-  if (m_background) m_background->Refresh();
 }
 
 void CDistributeurInterface::Release() {

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "game/InventoryObject.h"
+#include "game/inventory/InventoryObject.h"
 #include "game/screens/ScreenModule.h"
 
 namespace Vorngen {
@@ -43,8 +43,6 @@ class CDistributeurInterface : public CScreenInterface {
   // Rebuilds the grid when asked, then the shared steps.
   bool Update(int ms) override;
   void Release() override;
-  void ReleaseResources() override;
-  void Refresh() override;
   bool PlayDialog(const char* name, int mode, int replyId, const CColor* colour,
                   CSoundManagerEx* soundManager) override;
   void EndDialog() override;
@@ -66,7 +64,6 @@ class CDistributeurInterface : public CScreenInterface {
 
  protected:
   bool BuildScreen() override;
-  void DrawScreen() override;
   void UpdateScreen(int ms) override;
   const char* OnScreenCommand(const char* command, const char* arguments) override;
   void OnScreenEvent(CLayoutCell* cell, int code, intptr_t argument) override;
@@ -85,7 +82,6 @@ class CDistributeurInterface : public CScreenInterface {
   void ClearHudText();
   const char* Hud(const char* command, const char* arguments);
 
-  std::unique_ptr<CJpegItem> m_background;
   int m_cursor = kNormalCursor;
   int m_voiceId = -1;
   std::array<TabList, kTabs> m_tabLists;

@@ -373,8 +373,7 @@ void CEducateurHarmoniqueInterface::DrawKeyboard(CSprItem* keyboard,
 }
 
 void CEducateurHarmoniqueInterface::Draw() {
-  if (m_background) m_background->Draw();
-  CScreenInterface::Draw();  // the HUD's information background, then the cells
+  CScreenInterface::Draw();  // the background, the HUD's information background, the cells
   DrawKeyboard(m_lunarKeyboard.get(), m_lunar);
   DrawKeyboard(m_ideogramKeyboard.get(), m_ideogram);
   DrawSpriteFrame(m_whiteDiode.get(), m_whiteFrame);
@@ -395,15 +394,13 @@ void CEducateurHarmoniqueInterface::Draw() {
 }
 
 void CEducateurHarmoniqueInterface::ReleaseResources() {
-  if (m_background) m_background->ReleaseSurfaces();
   ForEachLooseSprite([](CSprItem& sprite) { sprite.ReleaseSurfaces(); });
-  CInterface::ReleaseResources();
+  CScreenInterface::ReleaseResources();
 }
 
 void CEducateurHarmoniqueInterface::Refresh() {
-  if (m_background) m_background->Refresh();
   ForEachLooseSprite([](CSprItem& sprite) { sprite.Refresh(); });
-  CInterface::Refresh();
+  CScreenInterface::Refresh();
 }
 
 bool CEducateurHarmoniqueInterface::PlayDialog(const char* name, int mode, int replyId,

@@ -84,7 +84,6 @@ class CEducateurHarmoniqueInterface : public CScreenInterface {
   template <typename Op>
   void ForEachLooseSprite(Op op) const;
 
-  std::unique_ptr<CJpegItem> m_background;
   CLayoutCell* m_reset = nullptr;
   std::array<CLayoutCell*, kKeys> m_lunarCells{};
   std::array<CLayoutCell*, kKeys> m_ideogramCells{};

@@ -29,12 +29,8 @@ constexpr float kVignetteX[4] = {49, 172, 293, 416};
 constexpr float kVignetteY[4] = {32, 165, 297, 431};
 
 const ScreenInterfaceSpec kEnqueteInterfaceSpec = [] {
-  ScreenInterfaceSpec spec;
-  spec.lockAndHud = true;
-  spec.backToGame = true;
-  spec.worldSounds = true;
+  ScreenInterfaceSpec spec = ScreenInterfaceSpec::OverTheGame();
   spec.hudText = true;
-  spec.hudHook = true;
   spec.runsScript = true;
   spec.backSound = false;
   spec.relaysDialogues = true;
@@ -220,10 +216,6 @@ void CEnqueteInterface::ForEachOverItem(Op op) const {
     if (mark) op(static_cast<CItem&>(*mark));
 }
 
-void CEnqueteInterface::DrawScreen() {
-  if (m_background) m_background->Draw();
-}
-
 void CEnqueteInterface::Draw() {
   CScreenInterface::Draw();
   ForEachOverItem([](CItem& item) {
@@ -232,14 +224,12 @@ void CEnqueteInterface::Draw() {
 }
 
 void CEnqueteInterface::ReleaseResources() {
-  CInterface::ReleaseResources();
-  if (m_background) m_background->ReleaseSurfaces();
+  CScreenInterface::ReleaseResources();
   ForEachOverItem([](CItem& item) { item.ReleaseSurfaces(); });
 }
 
 void CEnqueteInterface::Refresh() {
-  CInterface::Refresh();
-  if (m_background) m_background->Refresh();
+  CScreenInterface::Refresh();
   ForEachOverItem([](CItem& item) { item.Refresh(); });
 }
 

@@ -44,7 +44,6 @@ class CEnqueteInterface : public CScreenInterface {
 
  protected:
   bool BuildScreen() override;
-  void DrawScreen() override;
   void UpdateScreen(int ms) override;
   const char* OnScreenCommand(const char* command, const char* arguments) override;
   void OnScreenEvent(CLayoutCell* cell, int code, intptr_t argument) override;
@@ -57,7 +56,6 @@ class CEnqueteInterface : public CScreenInterface {
   template <typename Op>
   void ForEachOverItem(Op op) const;
 
-  std::unique_ptr<CJpegItem> m_background;
   std::array<std::unique_ptr<CSprItem>, kClues> m_clues;  // null until shown
   std::array<bool, kClues> m_shown{};
   std::array<CLayoutCell*, kClues> m_vignetteCells{};  // owned by the root cell

@@ -12,8 +12,8 @@
 #include "core/files/StringManager.h"
 #include "engine/Core.h"
 #include "game/GameCore.h"
-#include "game/Journal.h"
 #include "game/MainInterface.h"
+#include "game/stores/Journal.h"
 #include "ui/JpegItem.h"
 #include "ui/LayoutCell.h"
 #include "ui/SprItem.h"
@@ -46,11 +46,7 @@ constexpr float kPictureX = 0.14204545f, kPictureWidth = 0.71590906f;
 constexpr float kVideoX = 0.2775f, kVideoWidth = 0.4375f;
 
 const ScreenInterfaceSpec kJournalInterfaceSpec = [] {
-  ScreenInterfaceSpec spec;
-  spec.lockAndHud = true;
-  spec.backToGame = true;
-  spec.worldSounds = true;
-  spec.hudHook = true;
+  ScreenInterfaceSpec spec = ScreenInterfaceSpec::OverTheGame();
   spec.runsScript = true;
   return spec;
 }();
@@ -318,10 +314,6 @@ void CJournalInterface::HidePicture() {
 }
 
 // ---- drawing and display resources ----
-
-void CJournalInterface::DrawScreen() {
-  if (m_background) m_background->Draw();
-}
 
 void CJournalInterface::ReleaseResources() {
   if (m_hud) m_hud->ReleaseResources();

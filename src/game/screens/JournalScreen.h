@@ -39,11 +39,9 @@ class CJournalInterface : public CScreenInterface {
   CCompositeCell* GetColumn(int k) const { return m_columns[k]; }
   CLayoutCell* GetPictureCell() const { return m_picture; }
   const CPageButtons& GetButtons() const { return m_buttons; }
-  CJpegItem* GetBackground() const { return m_background.get(); }
 
  protected:
   bool BuildScreen() override;
-  void DrawScreen() override;
   void OnScreenEvent(CLayoutCell* cell, int code, intptr_t argument) override;
 
  private:
@@ -58,7 +56,6 @@ class CJournalInterface : public CScreenInterface {
   void HidePicture();
 
   CJournal* m_journal = nullptr;
-  std::unique_ptr<CJpegItem> m_background;
   CCompositeCell* m_spread = nullptr;
   CCompositeCell* m_columns[2] = {};
   CLayoutCell* m_frame = nullptr;

@@ -25,10 +25,8 @@ constexpr uint32_t kLastWaitMs = 2000;
 constexpr uint32_t kLineColour = 0xFFFFFFu;
 
 const ScreenInterfaceSpec kLongueVueInterfaceSpec = [] {
-  ScreenInterfaceSpec spec;
-  spec.lockAndHud = true;
-  spec.backToGame = true;
-  spec.worldSounds = true;
+  ScreenInterfaceSpec spec = ScreenInterfaceSpec::OverTheGame();
+  spec.hudHook = false;
   spec.endsPuzzleOnBack = true;
   spec.commandsToHud = true;
   spec.relaysDialogues = true;

@@ -298,20 +298,17 @@ void CPolygonesInterface::ForEachLooseSprite(Op op) const {
 }
 
 void CPolygonesInterface::Draw() {
-  if (m_background) m_background->Draw();
-  CInterface::Draw();
+  CScreenInterface::Draw();
   ForEachLooseSprite([](CSprItem& sprite) { sprite.Draw(); });
 }
 
 void CPolygonesInterface::ReleaseResources() {
-  CInterface::ReleaseResources();
-  if (m_background) m_background->ReleaseSurfaces();
+  CScreenInterface::ReleaseResources();
   ForEachLooseSprite([](CSprItem& sprite) { sprite.ReleaseSurfaces(); });
 }
 
 void CPolygonesInterface::Refresh() {
-  CInterface::Refresh();
-  if (m_background) m_background->Refresh();
+  CScreenInterface::Refresh();
   ForEachLooseSprite([](CSprItem& sprite) { sprite.Refresh(); });
 }
 

@@ -76,7 +76,6 @@ class CPolygonesInterface : public CScreenInterface {
   template <typename Op>
   void ForEachLooseSprite(Op op) const;
 
-  std::unique_ptr<CJpegItem> m_background;
   std::unique_ptr<CSprItem> m_shutter;
   std::array<std::unique_ptr<CSprItem>, kLevels> m_levelDiodes;
   std::array<std::unique_ptr<CSprItem>, kShapes> m_operatorDiodes;

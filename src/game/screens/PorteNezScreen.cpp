@@ -24,13 +24,7 @@ uint32_t g_lastLeverStep = kNever;
 uint32_t g_lastBarStep = kNever;
 
 const ScreenInterfaceSpec kPorteNezInterfaceSpec = [] {
-  ScreenInterfaceSpec spec;
-  spec.lockAndHud = true;
-  spec.backToGame = true;
-  spec.worldSounds = true;
-  spec.hudText = true;
-  spec.hudHook = true;
-  spec.commandsToHud = true;
+  ScreenInterfaceSpec spec = ScreenInterfaceSpec::WithTheHud();
   spec.drawsHudInfo = true;
   return spec;
 }();
@@ -96,10 +90,6 @@ bool CPorteNezInterface::BuildScreen() {
 CSprItem* CPorteNezInterface::SpriteOf(CLayoutCell* cell) {
   CItem* item = cell ? cell->GetItem() : nullptr;
   return item && item->GetKind() == kItemSprite ? static_cast<CSprItem*>(item) : nullptr;
-}
-
-void CPorteNezInterface::DrawScreen() {
-  if (m_background) m_background->Draw();
 }
 
 void CPorteNezInterface::OnScreenEvent(CLayoutCell* cell, int code, intptr_t argument) {
@@ -176,20 +166,6 @@ void CPorteNezInterface::UpdateScreen(int ms) {
     }
   }
   CCore::GetInstance()->SetCursor(g_cursorNumber);
-}
-
-void CPorteNezInterface::ReleaseBackground() {
-  if (m_background) m_background->ReleaseSurfaces();
-}
-
-void CPorteNezInterface::ReleaseResources() {
-  ReleaseBackground();
-  CScreenInterface::ReleaseResources();
-}
-
-void CPorteNezInterface::Refresh() {
-  if (m_background) m_background->Refresh();
-  CScreenInterface::Refresh();
 }
 
 void CPorteNezInterface::Release() {

@@ -21,8 +21,6 @@ class CPorteNezInterface : public CScreenInterface {
 
   // Every per-frame step runs on the system clock; the frame time is not used.
   bool Update(int ms) override;
-  void ReleaseResources() override;
-  void Refresh() override;
   void Release() override;
 
   int GetBarFrame() const { return m_barFrame; }
@@ -40,16 +38,13 @@ class CPorteNezInterface : public CScreenInterface {
 
  protected:
   bool BuildScreen() override;
-  void DrawScreen() override;
   void UpdateScreen(int ms) override;
   void OnScreenEvent(CLayoutCell* cell, int code, intptr_t argument) override;
 
  private:
   void Pull(int lever);
   static CSprItem* SpriteOf(CLayoutCell* cell);
-  void ReleaseBackground();
 
-  std::unique_ptr<CJpegItem> m_background;
   CLayoutCell* m_levers[2] = {nullptr, nullptr};  // owned by the root cell
   CLayoutCell* m_bar = nullptr;
   int m_animatedLever = -1;

@@ -110,19 +110,8 @@ void RaiseSound(CMainInterface* hud, const char* sound) {
 
 void SetHudCommandObserver(HudCommandObserver observer) { Observer() = std::move(observer); }
 
-ScreenInterfaceSpec PuzzleInterfaceSpec() {
-  ScreenInterfaceSpec spec;
-  spec.lockAndHud = true;
-  spec.backToGame = true;
-  spec.worldSounds = true;
-  spec.hudText = true;
-  spec.hudHook = true;
-  spec.commandsToHud = true;
-  return spec;
-}
-
 ScreenInterfaceSpec ScriptedPuzzleInterfaceSpec(bool drawsHudInfo) {
-  ScreenInterfaceSpec spec = PuzzleInterfaceSpec();
+  ScreenInterfaceSpec spec = ScreenInterfaceSpec::WithTheHud();
   spec.runsScript = true;
   spec.relaysDialogues = true;
   spec.drawsHudInfo = drawsHudInfo;
@@ -141,7 +130,7 @@ ScreenModuleSpec PuzzleModuleSpec(const char* typeName, const char* moduleScript
 CPickPanelInterface::CPickPanelInterface(int width, int height, const Layout& layout)
     : CScreenInterface(width, height,
                        [] {
-                         ScreenInterfaceSpec spec = PuzzleInterfaceSpec();
+                         ScreenInterfaceSpec spec = ScreenInterfaceSpec::WithTheHud();
                          spec.drawsHudInfo = true;
                          return spec;
                        }()),
@@ -232,20 +221,6 @@ void CPickPanelInterface::Check() {
     if (k >= 0) SetCellFrame(m_cells[k], 2 * k);
     m_picks[slot] = -1;
   }
-}
-
-void CPickPanelInterface::DrawScreen() {
-  if (m_background) m_background->Draw();
-}
-
-void CPickPanelInterface::ReleaseResources() {
-  if (m_background) m_background->ReleaseSurfaces();
-  CScreenInterface::ReleaseResources();
-}
-
-void CPickPanelInterface::Refresh() {
-  if (m_background) m_background->Refresh();
-  CScreenInterface::Refresh();
 }
 
 void CPickPanelInterface::ReleaseOwn() {

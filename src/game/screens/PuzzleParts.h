@@ -68,12 +68,9 @@ void RaiseSound(CMainInterface* hud, const char* sound);
 using HudCommandObserver = std::function<void(const std::string&, const std::string&)>;
 void SetHudCommandObserver(HudCommandObserver observer);
 
-// What every puzzle screen runs of the shared steps: the lock and the HUD, the back-to-game
-// button, world sounds, the HUD's texts and hook, the commands it does not answer to the HUD;
-// not the interface script's Update.
-ScreenInterfaceSpec PuzzleInterfaceSpec();
-// A puzzle that also runs its interface script's Update, plays dialogues through the HUD and,
-// when asked, draws the HUD's information background under its cells.
+// A puzzle over the game with the HUD (ScreenInterfaceSpec::WithTheHud) that also runs its
+// interface script's Update, plays dialogues through the HUD and, when asked, draws the HUD's
+// information background under its cells.
 ScreenInterfaceSpec ScriptedPuzzleInterfaceSpec(bool drawsHudInfo);
 // The module row of a puzzle: "scp\Puzzles\NAME.scp" and "scp\Puzzles\NAMEInterface.scp",
 // 1024 x 768, made current before its Create.
@@ -106,15 +103,12 @@ class CPickPanelInterface : public CScreenInterface {
   ~CPickPanelInterface() override;
 
   void Release() override;
-  void ReleaseResources() override;
-  void Refresh() override;
 
   CLayoutCell* GetButtonCell(int k) const { return k >= 0 && k < kButtons ? m_cells[k] : nullptr; }
   // The button in the pick slot, -1 for a free one.
   int GetPick(int slot) const { return slot >= 0 && slot < kMaxPicks ? m_picks[slot] : -1; }
   bool IsChecking() const { return m_checking; }
   int GetCursorNumber() const { return m_cursor; }
-  CJpegItem* GetBackground() const { return m_background.get(); }
   const std::array<int32_t, kButtons>& GetIdeograms() const { return m_ideograms; }
 
  protected:
@@ -130,7 +124,6 @@ class CPickPanelInterface : public CScreenInterface {
   virtual bool IsSolved(const std::array<int32_t, kMaxPicks>& picks) const = 0;
 
   bool BuildScreen() override;
-  void DrawScreen() override;
   void UpdateScreen(int ms) override;
   void OnScreenEvent(CLayoutCell* cell, int code, intptr_t argument) override;
 
@@ -141,7 +134,6 @@ class CPickPanelInterface : public CScreenInterface {
   void ReleaseOwn();
 
   Layout m_layout;
-  std::unique_ptr<CJpegItem> m_background;
   std::array<CLayoutCell*, kButtons> m_cells{};
   std::array<int32_t, kButtons> m_ideograms{};
   std::array<int32_t, kMaxPicks> m_picks;

@@ -2,7 +2,7 @@
 #include "game/screens/ScreenItems.h"
 
 #include "engine/Core.h"
-#include "game/HudCells.h"
+#include "game/hud/HudCells.h"
 #include "platform/DebugLog.h"
 #include "ui/SprItem.h"
 #include "ui/items/ButtonItem.h"

@@ -115,9 +115,20 @@ bool CScreenInterface::Update(int ms) {
 }
 
 void CScreenInterface::Draw() {
+  if (m_background) m_background->Draw();
   DrawScreen();
   if (m_spec.drawsHudInfo) DrawHudInfo();
   CInterface::Draw();
+}
+
+void CScreenInterface::ReleaseResources() {
+  CInterface::ReleaseResources();
+  if (m_background) m_background->ReleaseSurfaces();
+}
+
+void CScreenInterface::Refresh() {
+  CInterface::Refresh();
+  if (m_background) m_background->Refresh();
 }
 
 void CScreenInterface::Release() {

@@ -9,6 +9,7 @@
 #include "core/ScriptedObject.h"
 #include "game/MainInterface.h"
 #include "ui/Interface.h"
+#include "ui/JpegItem.h"
 
 class CStringManager;
 
@@ -42,6 +43,25 @@ struct ScreenInterfaceSpec {
   bool relaysDialogues = false;    // dialogues play through the HUD and its text cells
   bool drawsHudInfo = false;       // the HUD's information background under the cells
   bool hidesHudItems = true;       // the lent HUD cells start inactive
+
+  // A screen over the game: the panorama locked and the HUD's cells borrowed, its back-to-game
+  // button and its hook, the decor's and scene's sounds running behind.
+  static constexpr ScreenInterfaceSpec OverTheGame() {
+    ScreenInterfaceSpec spec;
+    spec.lockAndHud = true;
+    spec.backToGame = true;
+    spec.worldSounds = true;
+    spec.hudHook = true;
+    return spec;
+  }
+  // A screen over the game that also runs the HUD's timed texts and passes it the commands it
+  // does not answer.
+  static constexpr ScreenInterfaceSpec WithTheHud() {
+    ScreenInterfaceSpec spec = OverTheGame();
+    spec.hudText = true;
+    spec.commandsToHud = true;
+    return spec;
+  }
 };
 
 class CScreenInterface;
@@ -106,9 +126,12 @@ class CScreenInterface : public CInterface {
   // The shared steps of the frame in their order; the result is the interface script's Update
   // as a flag (its number not 0) where the screen runs it.
   bool Update(int ms) override;
-  // The screen's own drawing (DrawScreen), the HUD's information background where the row says
-  // so, then the cells.
+  // The background, the screen's own drawing (DrawScreen), the HUD's information background
+  // where the row says so, then the cells.
   void Draw() override;
+  // The base's surfaces, then the background's.
+  void ReleaseResources() override;
+  void Refresh() override;
   // Gives the HUD's cells back, then the base's release, the centred mouse and the panorama.
   void Release() override;
   // The back-to-game button: its sound on a left click, leaving the screen on a left release.
@@ -130,6 +153,7 @@ class CScreenInterface : public CInterface {
   static void ChangeCursor(int slot);
 
   const ScreenInterfaceSpec& GetInterfaceSpec() const { return m_spec; }
+  CJpegItem* GetBackground() const { return m_background.get(); }
 
  protected:
   // The screen's own cells and items, built in the root cell after the base's Create.
@@ -155,6 +179,8 @@ class CScreenInterface : public CInterface {
   ::CStringManager* m_strings = nullptr;
   CMainInterface* m_hud = nullptr;  // the core's main interface when it is the HUD
   HudPageState m_hudState;          // the HUD's state while its cells are lent
+  // The screen's picture under everything it draws; the screen makes and destroys it.
+  std::unique_ptr<CJpegItem> m_background;
 
  private:
   // The HUD's parts the screens use; nothing without a HUD.

@@ -24,14 +24,8 @@ constexpr uint32_t kPageColour = 0xFFFFFFFFu;
 constexpr int kPageMode = 2;
 
 const ScreenInterfaceSpec kZoomSpec = [] {
-  ScreenInterfaceSpec spec;
-  spec.lockAndHud = true;
-  spec.backToGame = true;
-  spec.worldSounds = true;
-  spec.hudText = true;
-  spec.hudHook = true;
+  ScreenInterfaceSpec spec = ScreenInterfaceSpec::WithTheHud();
   spec.runsScript = true;
-  spec.commandsToHud = true;
   spec.relaysDialogues = true;
   return spec;
 }();
