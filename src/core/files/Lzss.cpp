@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+namespace Vorngen {
+
 namespace {
 
 constexpr int kRingMask = kLzssRingSize - 1;
@@ -710,3 +712,5 @@ int LzssDecompress(CLzssStream& codec, const void* source, size_t sourceSize, vo
   if (done < word) return LZSS_ERR_SHORT_IO;
   return word;
 }
+
+}  // namespace Vorngen

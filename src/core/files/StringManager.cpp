@@ -7,6 +7,8 @@
 #include "core/files/FileManager.h"
 #include "platform/DebugLog.h"
 
+namespace Vorngen {
+
 namespace {
 
 const char kNotLoaded[] = "";
@@ -146,3 +148,5 @@ bool CStringManager::HasSoundName(int id) const {
   auto it = m_entries.find(id);
   return it != m_entries.end() && !it->second.sound.empty();
 }
+
+}  // namespace Vorngen

@@ -10,9 +10,9 @@
 #include "game/MainInterface.h"
 #include "ui/Interface.h"
 
-class CStringManager;
-
 namespace Vorngen {
+
+class CStringManager;
 
 // What one screen's row of the family table tells its module.
 struct ScreenModuleSpec {
@@ -152,7 +152,7 @@ class CScreenInterface : public CInterface {
   void LendHud(CCompositeCell* root);
   void ReturnHud(CCompositeCell* root);
 
-  ::CStringManager* m_strings = nullptr;
+  CStringManager* m_strings = nullptr;
   CMainInterface* m_hud = nullptr;  // the core's main interface when it is the HUD
   HudPageState m_hudState;          // the HUD's state while its cells are lent
 
