@@ -3,7 +3,7 @@
 // a processor that the scheduler loop takes on frames that draw and present nothing (an empty
 // interface, presenting skipped), against polling: the loop's own cost. The sample game's real
 // menu and panorama, drawn and presented, are bench_game's rows.
-// bench-libs: core world
+// bench-libs: engine world
 #include "engine/Core.h"
 
 #include <benchmark/benchmark.h>

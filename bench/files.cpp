@@ -24,6 +24,8 @@
 #include "core/files/FileManager.h"
 #include "core/files/Lzss.h"
 
+using namespace Vorngen;
+
 namespace {
 
 constexpr size_t kPayloadBytes = 4 << 20;

@@ -1,6 +1,6 @@
 // Sound manager: one per-frame Update of a manager holding 100 playing sounds, beside the bare
 // library queries it makes (whether each sound's instance still plays).
-// bench-libs: sound authoring
+// bench-libs: sound engine authoring
 #include <benchmark/benchmark.h>
 
 #include <filesystem>

@@ -4,7 +4,7 @@
 // drawn each frame on a 1024x768 screen at 16 and 32 bits as a share of a 60 Hz frame (layout
 // alone, warm and cold glyph caches), beside a copy of the frame; the rectangles of 400 links in
 // a 4000-word text, beside the same text laid out without links.
-// bench-libs: uitext display image host platform
+// bench-libs: text display image host platform
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -1,7 +1,7 @@
 // Interface frame step over 200 cells, flat under the root and as 20 composites of 10 (the child
 // pass), with the mouse still and crossing a cell every frame; beside the bare hit test of the
 // same tree, the reference.
-// bench-libs: core world ui
+// bench-libs: engine world ui
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

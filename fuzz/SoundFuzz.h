@@ -16,17 +16,17 @@
 
 namespace soundfuzz {
 
-struct DevOwner : IFileManagerOwner {
+struct DevOwner : Vorngen::IFileManagerOwner {
   bool IsDevelopmentMode() const override { return true; }
   void SetGameVersion(int, int, int) override {}
 };
 
 // The file manager whose "input.snd" holds the bytes given.
-inline CFileManager& FilesWith(const uint8_t* data, size_t size) {
+inline Vorngen::CFileManager& FilesWith(const uint8_t* data, size_t size) {
   static DevOwner owner;
-  static CFileManager* files = nullptr;
+  static Vorngen::CFileManager* files = nullptr;
   if (!files) {
-    files = new CFileManager();
+    files = new Vorngen::CFileManager();
     files->SetOwner(&owner);
     files->SetRoot(fuzzdriver::TempRoot("snd", "cmn/Cmn"));
     files->ReadInstallList(nullptr);

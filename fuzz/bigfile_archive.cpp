@@ -11,6 +11,8 @@
 #include "driver/FuzzSeeds.h"
 #include "driver/FuzzTempFile.h"
 
+using namespace Vorngen;
+
 namespace {
 
 std::vector<uint8_t> Bytes(const std::string& s) {

@@ -15,6 +15,8 @@
 #include "driver/FuzzTempFile.h"
 #include "host/Paths.h"
 
+using namespace Vorngen;
+
 namespace {
 
 std::string TempRoot() { return fuzzdriver::TempRoot("ins", "CMN/CMN/INS"); }

@@ -9,6 +9,8 @@
 #include "core/files/Lzss.h"
 #include "driver/FuzzSeeds.h"
 
+using namespace Vorngen;
+
 namespace {
 
 constexpr int kMaxOutput = 1 << 20;

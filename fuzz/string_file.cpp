@@ -9,6 +9,8 @@
 #include "core/files/StringManager.h"
 #include "driver/FuzzSeeds.h"
 
+using namespace Vorngen;
+
 namespace {
 
 std::vector<uint8_t> Bytes(const std::string& s) {

@@ -6,14 +6,12 @@
 #include <cstdint>
 #include <string>
 
-class CFileManager;
-class CStringManager;
-
 namespace Vorngen {
 
 class CCamera;
 class CDecor;
 class CDirectDrawWindow;
+class CFileManager;
 class CImage;
 class CIntRect;
 class CFontManager;
@@ -26,6 +24,7 @@ class CSaveManager;
 class CScene;
 class CScriptManager;
 class CSoundManagerEx;
+class CStringManager;
 class CTexture;
 
 class IEngine {

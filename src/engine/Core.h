@@ -24,8 +24,6 @@ class CFileLock;
 }
 
 class CTask;
-class CStringManager;
-class CScriptFileSource;
 
 namespace Vorngen {
 
@@ -45,7 +43,9 @@ class CPixelFormat;
 class CPrintManager;
 class CSaveManager;
 class CScene;
+class CScriptFileSource;
 class CSoundManagerEx;
+class CStringManager;
 class CTexture;
 class CCoreDataBaseServices;
 class CCoreSaveServices;

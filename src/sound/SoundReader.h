@@ -7,9 +7,9 @@
 
 #include "sound/Adpcm.h"
 
-class CFileManager;
-
 namespace Vorngen {
+
+class CFileManager;
 
 enum SoundReaderType { kReaderNone = 0, kReaderWav = 1, kReaderApc = 2, kReaderOgg = 3 };
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-class CFileManager;
-
 namespace Vorngen {
+
+class CFileManager;
 
 struct SubtitleEntry {
   float start = 0.0f;  // seconds

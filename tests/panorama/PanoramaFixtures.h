@@ -17,7 +17,7 @@ namespace panoramatest {
 // Game files declared on the hard disk, below CMN\CMN\ of the root.
 struct DataRoot {
   testsupport::TempDir dir;
-  CFileManager files;
+  Vorngen::CFileManager files;
   DataRoot() {
     host::FlushPathCache();
     files.SetRoot(dir.Path().string().c_str());
@@ -25,7 +25,9 @@ struct DataRoot {
     files.SetMediaCallback([](int, void*) { return false; }, nullptr);
     dir.Write("CMN/CMN/.keep", "");
   }
-  void Declare(const std::string& name) { files.AddFile(name.c_str(), kLocationHardDisk, false); }
+  void Declare(const std::string& name) {
+    files.AddFile(name.c_str(), Vorngen::kLocationHardDisk, false);
+  }
   void Put(const std::string& name, const std::string& bytes) {
     Declare(name);
     dir.Write("CMN/CMN/" + name, bytes);
@@ -34,11 +36,12 @@ struct DataRoot {
 };
 
 // Files the file manager holds open.
-inline int OpenFileCount(CFileManager& files) {
-  const FileHandle next = files.AllocHandle();
+inline int OpenFileCount(Vorngen::CFileManager& files) {
+  const Vorngen::FileHandle next = files.AllocHandle();
   int open = 0;
-  for (FileHandle handle = 1; handle < next; ++handle)
-    if (const OpenFileRecord* record = files.FindOpenFile(handle); record && !record->IsEmpty())
+  for (Vorngen::FileHandle handle = 1; handle < next; ++handle)
+    if (const Vorngen::OpenFileRecord* record = files.FindOpenFile(handle);
+        record && !record->IsEmpty())
       ++open;
   files.Close(next);
   return open;

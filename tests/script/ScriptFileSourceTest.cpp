@@ -20,7 +20,10 @@
 
 namespace {
 
+using Vorngen::CFileManager;
+using Vorngen::CScriptFileSource;
 using Vorngen::CScriptManager;
+using Vorngen::IFileManagerOwner;
 using Vorngen::ScriptHandle;
 using Vorngen::ScriptValue;
 

@@ -91,7 +91,7 @@ class SoundFileTree {
     files.SetRoot((dir.Path() / "root").string().c_str());
     files.SetDataFolder("datas");
     files.SetLanguageIndex(0);
-    files.SetQualityIndex(kQualityMedium);
+    files.SetQualityIndex(Vorngen::kQualityMedium);
     files.SetMediaCallback(&RefuseDisc, nullptr);
   }
   ~SoundFileTree() {
@@ -117,7 +117,7 @@ class SoundFileTree {
   }
 
   TempFolder dir;
-  CFileManager files;
+  Vorngen::CFileManager files;
 
  private:
   static std::string Slashes(std::string name) {

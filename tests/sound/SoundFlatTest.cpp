@@ -110,7 +110,7 @@ struct Twin {
       return &Fill;
     } else if constexpr (std::is_same_v<T, CoordinateConverter>) {
       return &NegateX;
-    } else if constexpr (std::is_same_v<T, CBigFile*>) {
+    } else if constexpr (std::is_same_v<T, Vorngen::CBigFile*>) {
       return nullptr;
     } else if constexpr (std::is_same_v<T, void*>) {
       return &userSource;

@@ -14,6 +14,8 @@ namespace {
 
 using authoring::WavFixture;
 using soundtest::SoundLibraryTest;
+using Vorngen::CBigFile;
+using Vorngen::kBigFileLibraryVersion;
 
 WavFixture Tone(uint32_t frames = 2205) {
   WavFixture f;

@@ -15,6 +15,8 @@
 
 namespace authoring {
 
+using namespace Vorngen;
+
 struct CBigFileWriter::Node {
   std::string name;
   bool isDirectory = true;

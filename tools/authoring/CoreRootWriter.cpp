@@ -93,12 +93,13 @@ bool WriteShippedRoot(const DemoPlan& plan, const std::string& root, CInstallLis
   }
   for (const std::string& name : plan.install) list.AddFile(name, 0, true);
   for (const DemoFile& file : plan.files)
-    if (file.patch) list.AddFile(file.name, kLocationPatch, true);
+    if (file.patch) list.AddFile(file.name, Vorngen::kLocationPatch, true);
   // The install list takes the patched files from the patch of the language the engine runs in,
   // whichever it is.
   if (patch.FileCount() > 0)
-    for (int language = 0; std::string(LanguageFolderName(language)) != "CMN\\"; ++language) {
-      std::string folder = LanguageFolderName(language);
+    for (int language = 0; std::string(Vorngen::LanguageFolderName(language)) != "CMN\\";
+         ++language) {
+      std::string folder = Vorngen::LanguageFolderName(language);
       folder.pop_back();  // its backslash
       if (!write(patch, fs::path(root) / "LOC" / folder / kDemoPatchArchive)) return false;
     }
@@ -127,7 +128,8 @@ bool WriteCoreDataRoot(const std::string& root, std::string* error, const std::s
   if (layout == DemoRootLayout::Shipped) {
     if (!WriteShippedRoot(plan, root, list, error)) return false;
   } else {
-    for (const std::string& file : plan.install) list.AddFile(file, kLocationHardDisk, false);
+    for (const std::string& file : plan.install)
+      list.AddFile(file, Vorngen::kLocationHardDisk, false);
     if (!WriteDemoFiles(plan, root, plan.install, true, error)) return false;
   }
   if (!MakeParent(listPath, error)) return false;

@@ -1356,10 +1356,12 @@ int TableIndex(const char* (*table)(int), int first, const std::string& folder) 
 
 // A language's folder of the data root, as the file manager names it ("UK" for "LOC\UK\").
 int LanguageIndex(const std::string& language) {
-  return TableIndex(&LanguageFolderName, 0, language);
+  return TableIndex(&Vorngen::LanguageFolderName, 0, language);
 }
 // A quality's folder other than the common one ("HIG" for "CMN\HIG\").
-int QualityIndex(const std::string& quality) { return TableIndex(&QualityFolderName, 1, quality); }
+int QualityIndex(const std::string& quality) {
+  return TableIndex(&Vorngen::QualityFolderName, 1, quality);
+}
 
 // Reads the entries of a description's list of files into the plan.
 void ReadFiles(CDescRecord& globals, const char* list, bool patch, const std::string& shown,

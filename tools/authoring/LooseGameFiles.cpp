@@ -12,7 +12,7 @@ namespace {
 bool NoDisc(int, void*) { return false; }
 }  // namespace
 
-CLooseGameFiles::CLooseGameFiles(CFileManager& files, const std::string& root)
+CLooseGameFiles::CLooseGameFiles(Vorngen::CFileManager& files, const std::string& root)
     : m_files(files), m_root(root) {
   m_files.SetRoot(root.c_str());
   m_files.SetMediaCallback(&NoDisc, nullptr);
@@ -27,7 +27,7 @@ bool CLooseGameFiles::Add(const std::string& name, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
   out.close();
-  return out && m_files.AddFile(name.c_str(), kLocationHardDisk, false);
+  return out && m_files.AddFile(name.c_str(), Vorngen::kLocationHardDisk, false);
 }
 
 }  // namespace authoring

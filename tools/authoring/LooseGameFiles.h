@@ -12,12 +12,12 @@ namespace authoring {
 class CLooseGameFiles {
  public:
   // Makes the folder the file manager's root.
-  CLooseGameFiles(CFileManager& files, const std::string& root);
+  CLooseGameFiles(Vorngen::CFileManager& files, const std::string& root);
   // name is a data name ("lvl\\phare.lvl"); false when the file cannot be written.
   bool Add(const std::string& name, const std::string& bytes);
 
  private:
-  CFileManager& m_files;
+  Vorngen::CFileManager& m_files;
   std::string m_root;
 };
 

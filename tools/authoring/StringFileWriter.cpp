@@ -120,11 +120,12 @@ void CStringFileWriter::Add(int32_t id, const std::string& text, const std::stri
 }
 
 std::string CStringFileWriter::Build(std::string* error) const {
-  std::string out(kStringFileSignature, kStringSignatureSize);
+  std::string out(Vorngen::kStringFileSignature, Vorngen::kStringSignatureSize);
   PutI32(out, m_header);
   PutI32(out, static_cast<int32_t>(m_entries.size()));
   for (const auto& [id, e] : m_entries) {
-    if (StoredLength(e.text) > kMaxStringBytes || StoredLength(e.sound) > kMaxStringBytes) {
+    if (StoredLength(e.text) > Vorngen::kMaxStringBytes ||
+        StoredLength(e.sound) > Vorngen::kMaxStringBytes) {
       if (error) *error = "text of id " + std::to_string(id) + " is too long";
       return std::string();
     }
@@ -186,7 +187,7 @@ bool CStringFileWriter::ParseSource(const std::string& source, std::string* erro
   return true;
 }
 
-std::string CStringFileWriter::FormatSource(const CStringManager& strings, int codePage) {
+std::string CStringFileWriter::FormatSource(const Vorngen::CStringManager& strings, int codePage) {
   std::string out = "#header " + std::to_string(strings.HeaderValue()) + "\n";
   for (const auto& [id, e] : strings.Entries())
     out += std::to_string(id) + "\t" + Escape(e.sound, codePage) + "\t" + Escape(e.text, codePage) +

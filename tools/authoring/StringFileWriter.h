@@ -5,7 +5,9 @@
 #include <map>
 #include <string>
 
+namespace Vorngen {
 class CStringManager;
+}  // namespace Vorngen
 
 namespace authoring {
 
@@ -27,7 +29,7 @@ class CStringFileWriter {
   bool ParseSource(const std::string& source, std::string* error = nullptr, int codePage = 1252);
   // The source form of loaded entries (the inverse of ParseSource): their texts in the code page
   // as UTF-8, bytes the code page does not map as \xHH.
-  static std::string FormatSource(const CStringManager& strings, int codePage = 1252);
+  static std::string FormatSource(const Vorngen::CStringManager& strings, int codePage = 1252);
 
  private:
   struct Entry {

@@ -10,6 +10,8 @@
 #include "common/ToolMain.h"
 #include "core/files/BigFile.h"
 
+using namespace Vorngen;
+
 namespace {
 
 const char kUsage[] =

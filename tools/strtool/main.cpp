@@ -40,7 +40,7 @@ int Build(const char* source, const char* output, int codePage) {
 int Dump(const char* path, int codePage) {
   std::string bytes;
   if (!ReadFile(path, bytes)) return 1;
-  CStringManager strings;
+  Vorngen::CStringManager strings;
   if (!strings.LoadFromMemory(bytes.data(), bytes.size())) {
     std::fprintf(stderr, "strtool: %s is not a valid string file\n", path);
     return 1;

@@ -3,6 +3,8 @@
 
 #include "core/files/BigFile.h"
 
+namespace Vorngen {
+
 CArchiveStreamBuf::CArchiveStreamBuf(std::shared_ptr<CBigFile> archive)
     : m_archive(std::move(archive)) {}
 
@@ -125,3 +127,5 @@ CArchiveIStream::~CArchiveIStream() {
   rdbuf(nullptr);
   m_buffer.reset();
 }
+
+}  // namespace Vorngen

@@ -6,6 +6,8 @@
 #include <memory>
 #include <streambuf>
 
+namespace Vorngen {
+
 class CBigFile;
 
 // Bytes pass unchanged; reads go to the archive, whose own stream does the buffering. The one
@@ -54,3 +56,5 @@ class CArchiveIStream : public std::istream {
  private:
   std::unique_ptr<CArchiveStreamBuf> m_buffer;
 };
+
+}  // namespace Vorngen

@@ -17,6 +17,8 @@
 #include "host/MessageBox.h"
 #include "platform/DebugLog.h"
 
+namespace Vorngen {
+
 const char kBigFileSignature[kBigFileSignatureSize + 1] = "VornBF - 2.02.0\x1A";
 const char kBigFileBanner[] = "Vorn BigFile Library Version 2.07.0";
 
@@ -747,3 +749,5 @@ int CBigFile::Write(int, const void*, uint32_t, int* countWritten) {
   if (countWritten) *countWritten = 0;
   return 0;
 }
+
+}  // namespace Vorngen

@@ -10,6 +10,8 @@
 
 #include "host/Sync.h"
 
+namespace Vorngen {
+
 class CCompressedFile;
 
 constexpr int kBigFileLibraryVersion = 2070;
@@ -259,3 +261,5 @@ int BigFileDropDir(CBigFile* file);
 int BigFileChangeDir(CBigFile* file, const char* path);
 int BigFileEnterDir(CBigFile* file, const char* name);
 int BigFileCheckPointer(CBigFile* file, const void* pointer, int ignored);
+
+}  // namespace Vorngen

@@ -3,6 +3,8 @@
 
 #include "core/files/BigFile.h"
 
+namespace Vorngen {
+
 CBigFile* BigFileCreate() { return new (std::nothrow) CBigFile(kBigFileDefaultHandles); }
 void BigFileDestroy(CBigFile* file) { delete file; }
 int BigFileInit(CBigFile* file, int version) { return file ? file->Init(version) : 0; }
@@ -73,3 +75,5 @@ int BigFileEnterDir(CBigFile* file, const char* name) {
 int BigFileCheckPointer(CBigFile* file, const void* pointer, int ignored) {
   return file ? file->CheckPointer(pointer, ignored) : 0;
 }
+
+}  // namespace Vorngen

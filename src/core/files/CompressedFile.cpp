@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <new>
 
+namespace Vorngen {
+
 CCompressedFile::CCompressedFile() = default;
 
 CCompressedFile::~CCompressedFile() {
@@ -119,3 +121,5 @@ int CCompressedFile::Close() {
   if (writer && stream) fseeko(stream, static_cast<off_t>(end), SEEK_SET);
   return result;
 }
+
+}  // namespace Vorngen

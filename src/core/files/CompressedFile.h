@@ -7,6 +7,8 @@
 
 #include "core/files/Lzss.h"
 
+namespace Vorngen {
+
 // The file object works on its own duplicate of the stream's descriptor and reads and writes at
 // explicit offsets, so it never disturbs the position or buffer of the stream it was opened on.
 class CCompressedFile {
@@ -52,3 +54,5 @@ class CCompressedFile {
   FILE* m_stream = nullptr;
   int m_direction = 0;
 };
+
+}  // namespace Vorngen

@@ -12,6 +12,8 @@
 #include "host/CodePage.h"
 #include "platform/DebugLog.h"
 
+namespace Vorngen {
+
 namespace {
 
 // Strings up to this length are read without measuring the bytes left first.
@@ -230,3 +232,5 @@ bool CFileManager::CloseStream(std::istream* stream) {
   delete stream;
   return true;
 }
+
+}  // namespace Vorngen

@@ -12,6 +12,8 @@
 #include "host/Paths.h"
 #include "platform/DebugLog.h"
 
+namespace Vorngen {
+
 namespace {
 
 const char* const kLanguageFolders[] = {"FR\\", "UK\\", "US\\", "RU\\", "JP\\",
@@ -307,3 +309,5 @@ void CFileManager::Reset() {
   for (auto& table : m_archives) table.clear();
   m_patch.reset();
 }
+
+}  // namespace Vorngen

@@ -13,6 +13,8 @@
 
 #include "host/Sync.h"
 
+namespace Vorngen {
+
 class CBigFile;
 
 using FileHandle = uint32_t;
@@ -184,3 +186,5 @@ class CFileManager {
   int m_language = 0;
   mutable CCriticalSection m_lock;  // the open-file table and the handle counter
 };
+
+}  // namespace Vorngen

@@ -11,6 +11,8 @@
 #include "host/FileCheck.h"
 #include "platform/DebugLog.h"
 
+namespace Vorngen {
+
 namespace {
 
 constexpr size_t kLineBytes = 4096;
@@ -214,3 +216,5 @@ bool CFileManager::AddFile(const char* name, uint8_t location, bool archived) {
   }
   return true;
 }
+
+}  // namespace Vorngen

@@ -9,6 +9,8 @@
 
 #include "host/ByteReader.h"
 
+namespace Vorngen {
+
 namespace {
 
 constexpr int kRingMask = kLzssRingSize - 1;
@@ -707,3 +709,5 @@ int LzssDecompress(CLzssStream& codec, const void* source, size_t sourceSize, vo
   if (done < word) return LZSS_ERR_SHORT_IO;
   return word;
 }
+
+}  // namespace Vorngen

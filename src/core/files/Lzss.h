@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace Vorngen {
+
 constexpr int kLzssCheckValue = 10000;
 constexpr int kLzssRingSize = 1024;
 constexpr int kLzssMaxMatch = 17;  // longest back reference, also the encoder's lookahead
@@ -148,3 +150,5 @@ int LzssCompress(CLzssStream& codec, const void* source, void* destination, int 
 // Decodes a compressed stream into destination; returns the length word or an error.
 int LzssDecompress(CLzssStream& codec, const void* source, size_t sourceSize, void* destination,
                    size_t destinationCapacity);
+
+}  // namespace Vorngen

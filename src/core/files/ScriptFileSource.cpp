@@ -7,6 +7,8 @@
 #include "host/Paths.h"
 #include "platform/DebugLog.h"
 
+namespace Vorngen {
+
 namespace {
 
 void TooBig(const char* operation, const char* name) {
@@ -73,3 +75,5 @@ bool CScriptFileSource::ReadDiskFile(const char* path, std::string& bytes) {
   std::fclose(f);
   return ok;
 }
+
+}  // namespace Vorngen

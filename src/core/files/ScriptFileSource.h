@@ -6,7 +6,9 @@
 #include "core/files/FileManager.h"
 #include "script/ScriptManager.h"
 
-class CScriptFileSource : public Vorngen::IScriptSource {
+namespace Vorngen {
+
+class CScriptFileSource : public IScriptSource {
  public:
   explicit CScriptFileSource(CFileManager& files) : m_files(files) {}
 
@@ -22,3 +24,5 @@ class CScriptFileSource : public Vorngen::IScriptSource {
  private:
   CFileManager& m_files;
 };
+
+}  // namespace Vorngen

@@ -8,6 +8,8 @@
 #include "host/ByteReader.h"
 #include "platform/DebugLog.h"
 
+namespace Vorngen {
+
 namespace {
 
 const char kNotLoaded[] = "";
@@ -122,3 +124,5 @@ bool CStringManager::HasSoundName(int id) const {
   auto it = m_entries.find(id);
   return it != m_entries.end() && !it->second.sound.empty();
 }
+
+}  // namespace Vorngen

@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+namespace Vorngen {
+
 class CFileManager;
 
 constexpr char kStringFileSignature[] = "STRv02.00.00";
@@ -48,3 +50,5 @@ class CStringManager {
   int32_t m_headerValue = 0;
   std::map<int, StringEntry> m_entries;
 };
+
+}  // namespace Vorngen

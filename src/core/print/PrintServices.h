@@ -8,10 +8,10 @@
 
 #include "core/print/PrintManager.h"
 
+namespace Vorngen {
+
 class CFileManager;
 class CStringManager;
-
-namespace Vorngen {
 
 // Reads a whole game file through the file manager; false when it cannot be opened or read,
 // or holds more than maxBytes.

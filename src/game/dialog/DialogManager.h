@@ -12,12 +12,11 @@
 
 #include "image/Color.h"
 
-class CStringManager;
-
 namespace Vorngen {
 
 class CSaveInput;
 class CSaveOutput;
+class CStringManager;
 
 // One line of a subject: its speaker and the string-table id of its text and voice.
 struct DialogRetort {

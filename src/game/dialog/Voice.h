@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-class CStringManager;
-
 namespace Vorngen {
+
+class CStringManager;
 
 // The generic babble, played for a line whose own voice cannot be created.
 inline constexpr char kBabbleVoiceFile[] = "wav\\Blabla.wav";

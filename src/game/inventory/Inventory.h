@@ -18,7 +18,6 @@
 #include "script/LiveObjects.h"
 
 class CCombiManager;
-class CStringManager;
 
 namespace Vorngen {
 class CInterface;
@@ -27,6 +26,7 @@ class CSaveInput;
 class CSaveOutput;
 class CSprItem;
 class CStagedRecord;
+class CStringManager;
 }  // namespace Vorngen
 
 constexpr int kInventoryTabs = 12;
@@ -61,7 +61,7 @@ struct CInventoryState {
   bool restoredDrag = false;  // a load put an object in hand: the workshop re-attaches it
 
   Vorngen::CLiveRef<Vorngen::CInterface, Vorngen::LiveObjectKind::Interface> hud;
-  CStringManager* strings = nullptr;
+  Vorngen::CStringManager* strings = nullptr;
   CCombiManager* combis = nullptr;  // the HUD's; null while there is none
 
   // The workshop's cells, filled by the workshop while it is open.

@@ -11,9 +11,9 @@
 #include "ui/Interface.h"
 #include "ui/JpegItem.h"
 
-class CStringManager;
-
 namespace Vorngen {
+
+class CStringManager;
 
 // What one screen's row of the family table tells its module.
 struct ScreenModuleSpec {
@@ -176,7 +176,7 @@ class CScreenInterface : public CInterface {
   void LendHud(CCompositeCell* root);
   void ReturnHud(CCompositeCell* root);
 
-  ::CStringManager* m_strings = nullptr;
+  CStringManager* m_strings = nullptr;
   CMainInterface* m_hud = nullptr;  // the core's main interface when it is the HUD
   HudPageState m_hudState;          // the HUD's state while its cells are lent
   // The screen's picture under everything it draws; the screen makes and destroys it.

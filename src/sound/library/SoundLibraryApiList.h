@@ -26,7 +26,7 @@
     (kind, converter))                                                                             \
   X(void, SetReverseStereo, SetReverseStereo, (int on), (on))                                      \
   X(int, GetReverbSupport, GetReverbSupport, (), ())                                               \
-  X(int, SetBigFile, SetBigFile, (CBigFile * archive), (archive))                                  \
+  X(int, SetBigFile, SetBigFile, (Vorngen::CBigFile * archive), (archive))                         \
   X(void, SetDefaultPlayParams, SetDefaultPlayParams, (), ())                                      \
   X(void, SetPlayParams, SetPlayParams, (int pan, int volume, int frequency, int position),        \
     (pan, volume, frequency, position))                                                            \

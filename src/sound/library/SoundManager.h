@@ -15,7 +15,10 @@
 #include "host/Sync.h"
 #include "sound/library/DSound.h"
 
+namespace Vorngen {
 class CBigFile;
+}  // namespace Vorngen
+
 class CSoundManager;
 
 constexpr int kSoundLibraryVersion = 110008;
@@ -501,11 +504,11 @@ class CSoundManager {
                            SoundStream** stream);
   int OpenStream3DFileNotify(const SoundStreamNotify* notify, const char* name,
                              Sound3DParams* params, uint32_t flags, SoundStream** stream);
-  int SetBigFile(CBigFile* archive);
+  int SetBigFile(Vorngen::CBigFile* archive);
   std::string MakeBigFileName(const char* name);
   int InstallBigFileIOProc();
   int RemoveBigFileIOProc();
-  CBigFile* CurrentBigFile();
+  Vorngen::CBigFile* CurrentBigFile();
   host::CCriticalSection* IoLock() { return m_ioLock.get(); }
 
   // Listener (3D mode).

@@ -23,7 +23,7 @@ struct WaveFileReader {
   uint32_t dataBytes = 0;
   uint8_t format[20] = {};
   CSoundManager* manager = nullptr;
-  CBigFile* archive = nullptr;  // the current archive at the first open
+  Vorngen::CBigFile* archive = nullptr;  // the current archive at the first open
   bool firstOpen = true;
   std::string refusal;  // why the last information call failed, in English for the tools
 };
@@ -35,21 +35,21 @@ namespace {
 using soundlib::WaveFileReader;
 
 constexpr host::FOURCC kBigFileCode = host::mmioFOURCC('V', 'B', 'F', 'M');
-std::atomic<CBigFile*> g_bigFile{nullptr};
+std::atomic<Vorngen::CBigFile*> g_bigFile{nullptr};
 
 using host::Le16;
 using host::Le32;
 
 int32_t BigFileIOProc(host::MMIOINFO* info, uint32_t message, void* data, int32_t value1,
                       int32_t value2) {
-  auto* archive = static_cast<CBigFile*>(info->pInfoObject);
+  auto* archive = static_cast<Vorngen::CBigFile*>(info->pInfoObject);
   const int handle = info->adwInfo[0];
   switch (message) {
     case host::MMIOM_OPEN: {
       const std::string path = host::mmioRealName(static_cast<const char*>(data));
-      CBigFile* current = g_bigFile.load();
+      Vorngen::CBigFile* current = g_bigFile.load();
       int opened = 0;
-      if (!current || !current->Open(path.c_str(), &opened, kBigFileBinary) || opened <= 0)
+      if (!current || !current->Open(path.c_str(), &opened, Vorngen::kBigFileBinary) || opened <= 0)
         return int32_t(host::MMIOERR_CANNOTOPEN);
       info->adwInfo[0] = opened;
       info->pInfoObject = current;
@@ -167,7 +167,7 @@ int WaveFileInfo(const char* name, uint32_t* dataBytes, uint32_t* samplesPerSec,
   } else {
     // A reopen reads from the archive of the first open, whatever is current now.
     CMaybeLock lock(r->manager ? r->manager->IoLock() : nullptr);
-    CBigFile* previous = g_bigFile.exchange(r->archive);
+    Vorngen::CBigFile* previous = g_bigFile.exchange(r->archive);
     r->file = host::mmioOpen(name, nullptr, host::MMIO_READ);
     g_bigFile.store(previous);
   }
@@ -332,13 +332,13 @@ int CSoundManager::OpenStream3DFileNotify(const SoundStreamNotify* notify, const
   return 1;
 }
 
-int CSoundManager::SetBigFile(CBigFile* archive) {
+int CSoundManager::SetBigFile(Vorngen::CBigFile* archive) {
   soundlib::CMaybeLock lock(IoLock());
   g_bigFile.store(archive);
   return 1;
 }
 
-CBigFile* CSoundManager::CurrentBigFile() { return g_bigFile.load(); }
+Vorngen::CBigFile* CSoundManager::CurrentBigFile() { return g_bigFile.load(); }
 
 std::string CSoundManager::MakeBigFileName(const char* name) {
   soundlib::CMaybeLock lock(IoLock());

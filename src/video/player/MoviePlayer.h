@@ -20,7 +20,6 @@
 #include "video/HnmFile.h"
 #include "video/MovieFrameDecoder.h"
 
-class CBigFile;
 class CSoundManager;
 struct SoundStream;
 
@@ -30,6 +29,7 @@ class CHostDisplay;
 
 namespace Vorngen {
 
+class CBigFile;
 class CXvidDecoder;
 class DirectDrawManager;
 struct CDDSURFACE;

@@ -18,6 +18,8 @@
 #include "support/TempDir.h"
 #include "support/ToolRun.h"
 
+using namespace Vorngen;
+
 namespace {
 
 using authoring::CBigFileWriter;

@@ -17,6 +17,8 @@
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
+using namespace Vorngen;
+
 namespace {
 
 using authoring::CBigFileWriter;

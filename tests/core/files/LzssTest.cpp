@@ -11,6 +11,8 @@
 #include "core/files/Lzss.h"
 #include "support/TempDir.h"
 
+using namespace Vorngen;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;

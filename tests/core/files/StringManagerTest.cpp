@@ -16,6 +16,8 @@
 #include "support/TempDir.h"
 #include "support/ToolRun.h"
 
+using namespace Vorngen;
+
 namespace {
 
 using authoring::CStringFileWriter;
