@@ -39,10 +39,10 @@ std::vector<Vertex> Triangles(int vertices) {
   std::vector<Vertex> out;
   for (int i = 0; i < vertices / 3; ++i) {
     const float x0 = x(random), y0 = y(random);
-    const uint32_t colour = 0xFF000000u | static_cast<uint32_t>(random() & 0xFFFFFF);
-    out.push_back({x0, y0, 0.5f, 1, colour, 0, 0, 0, 0, 0});
-    out.push_back({x0 + 8, y0, 0.5f, 1, colour, 0, 1, 0, 1, 0});
-    out.push_back({x0, y0 + 8, 0.5f, 1, colour, 0, 0, 1, 0, 1});
+    const uint32_t color = 0xFF000000u | static_cast<uint32_t>(random() & 0xFFFFFF);
+    out.push_back({x0, y0, 0.5f, 1, color, 0, 0, 0, 0, 0});
+    out.push_back({x0 + 8, y0, 0.5f, 1, color, 0, 1, 0, 1, 0});
+    out.push_back({x0, y0 + 8, 0.5f, 1, color, 0, 0, 1, 0, 1});
   }
   return out;
 }
@@ -107,17 +107,17 @@ void BM_BareGlDraw(benchmark::State& state) {
   static const char* kVertex = R"(#version 330 core
 layout(location = 0) in vec4 p;
 layout(location = 1) in vec4 c;
-out vec4 colour;
+out vec4 color;
 void main() {
   float w = 1.0 / p.w;
   gl_Position = vec4(((p.xy + 0.5) * vec2(1.0 / 320.0, 1.0 / 240.0) - 1.0) * w, (2.0 * p.z - 1.0) * w, w);
-  colour = c;
+  color = c;
 }
 )";
   static const char* kFragment = R"(#version 330 core
-in vec4 colour;
+in vec4 color;
 out vec4 result;
-void main() { result = colour; }
+void main() { result = color; }
 )";
   GLuint program = glCreateProgram();
   for (auto [kind, source] :
@@ -129,14 +129,14 @@ void main() { result = colour; }
     glDeleteShader(shader);
   }
   glLinkProgram(program);
-  GLuint framebuffer = 0, colour = 0, depth = 0, vao = 0, buffer = 0;
+  GLuint framebuffer = 0, color = 0, depth = 0, vao = 0, buffer = 0;
   glGenFramebuffers(1, &framebuffer);
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  glGenTextures(1, &colour);
-  glBindTexture(GL_TEXTURE_2D, colour);
+  glGenTextures(1, &color);
+  glBindTexture(GL_TEXTURE_2D, color);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
   glGenRenderbuffers(1, &depth);
   glBindRenderbuffer(GL_RENDERBUFFER, depth);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kWidth, kHeight);
@@ -167,7 +167,7 @@ void main() { result = colour; }
   glDeleteBuffers(1, &buffer);
   glDeleteVertexArrays(1, &vao);
   glDeleteRenderbuffers(1, &depth);
-  glDeleteTextures(1, &colour);
+  glDeleteTextures(1, &color);
   glDeleteFramebuffers(1, &framebuffer);
   glDeleteProgram(program);
 }

@@ -232,11 +232,11 @@ uniform vec4 projection;  // scale x, y, centre x, y
 uniform vec4 planes;      // near, far, depth A, depth B
 uniform vec4 slopes;      // left, top, right, bottom
 uniform vec3 lightDirection[8];
-uniform vec4 lightColour[8];
+uniform vec4 lightColor[8];
 uniform vec4 base;
 uniform int lights;
 out vec4 screen;
-out vec4 colour;
+out vec4 color;
 flat out uint code;
 void main() {
   vec3 v = (view * vec4(position, 1.0)).xyz;
@@ -247,8 +247,8 @@ void main() {
   float w = 1.0 / v.z;
   screen = vec4(v.xy * projection.xy * w + projection.zw, planes.z - w * planes.w, w);
   vec4 sum = base;
-  for (int i = 0; i < lights; ++i) sum += max(dot(normal, lightDirection[i]), 0.0) * lightColour[i];
-  colour = clamp(sum, 0.0, 255.0);
+  for (int i = 0; i < lights; ++i) sum += max(dot(normal, lightDirection[i]), 0.0) * lightColor[i];
+  color = clamp(sum, 0.0, 255.0);
   code = c;
   gl_Position = vec4(0.0);
 }
@@ -313,13 +313,13 @@ Gl* LlvmpipeContext() {
     static OffscreenGl mesa;
     if (!mesa.Open("llvmpipe", nullptr) || !gl.Load()) return false;
     // Without a surface there is no default framebuffer: draws need one of their own.
-    GLuint framebuffer = 0, colour = 0;
+    GLuint framebuffer = 0, color = 0;
     gl.glGenFramebuffers(1, &framebuffer);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    gl.glGenRenderbuffers(1, &colour);
-    gl.glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    gl.glGenRenderbuffers(1, &color);
+    gl.glBindRenderbuffer(GL_RENDERBUFFER, color);
     gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 1, 1);
-    gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
     return true;
   }();
   return ready ? &gl : nullptr;
@@ -362,10 +362,10 @@ void BM_LlvmpipeVertexShader(benchmark::State& state) {
                   c.DepthB());
   gl->glUniform4f(gl->glGetUniformLocation(program, "slopes"), c.LeftSlope(), c.TopSlope(),
                   c.RightSlope(), c.BottomSlope());
-  std::vector<float> directions(24, 0.0f), colours(32, 76.5f);
+  std::vector<float> directions(24, 0.0f), colors(32, 76.5f);
   for (int i = 0; i < 8; ++i) directions[size_t(3 * i + 2)] = -1.0f;
   gl->glUniform3fv(gl->glGetUniformLocation(program, "lightDirection"), 8, directions.data());
-  gl->glUniform4fv(gl->glGetUniformLocation(program, "lightColour"), 8, colours.data());
+  gl->glUniform4fv(gl->glGetUniformLocation(program, "lightColour"), 8, colors.data());
   gl->glUniform4f(gl->glGetUniformLocation(program, "base"), 10, 10, 10, 0);
   gl->glUniform1i(gl->glGetUniformLocation(program, "lights"), GLint(state.range(1)));
 

@@ -51,9 +51,9 @@ struct Scene {
     for (uint32_t i = 0; i < 64 * 64; ++i) {
       reinterpret_cast<uint16_t*>(texture16.pixels)[i] =
           static_cast<uint16_t>(i * 2654435761u >> 7);
-      texture8Colours[i % 256] = CColor(0xFF000000 | i * 40503u);
+      texture8Colors[i % 256] = CColor(0xFF000000 | i * 40503u);
     }
-    texture8.Create(64, 64, texture8Colours, 256);
+    texture8.Create(64, 64, texture8Colors, 256);
     for (uint32_t i = 0; i < 64 * 64; ++i) texture8.Texels()[i] = static_cast<uint8_t>(i * 7);
     std::memset(depth.pixels, 0, size_t{kWidth} * kHeight * 4);
     rasterizer.BeginFrame();
@@ -70,7 +70,7 @@ struct Scene {
   CMipImage target{kWidth, kHeight, CPixelFormat(kFormatR5G6B5)};
   CMipImage depth{kWidth, kHeight, CPixelFormat(kFormatZ32)};
   CMipImage texture16{64, 64, CPixelFormat(kFormatR5G6B5)};
-  CColor texture8Colours[256];
+  CColor texture8Colors[256];
   CPaletteTexture texture8;
 };
 

@@ -83,7 +83,7 @@ BENCHMARK(BM_FrameMemcpy1280x1024x32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameMemcpy1280x1024x16)->Unit(benchmark::kMicrosecond);
 
 // The colour filter over a whole frame: the copy out, the pass and the copy back.
-void BM_ColourFilterFrame(benchmark::State& state) {
+void BM_ColorFilterFrame(benchmark::State& state) {
   Screen screen(static_cast<int>(state.range(0)));
   ForcedForm form(state.range(1));
   CScreenFill fill;
@@ -94,7 +94,7 @@ void BM_ColourFilterFrame(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
-BENCHMARK(BM_ColourFilterFrame)->Apply(FrameArgs);
+BENCHMARK(BM_ColorFilterFrame)->Apply(FrameArgs);
 
 // The passes alone, on 1280x1024 pixels in memory.
 using Pass = void (*)(uint8_t*, int, int, int, uint32_t, uint32_t, int);

@@ -36,7 +36,7 @@ files = {
           {kind = "zone", name = "Porte", rect = {400, 120, 520, 420}, scene = "Escalier"},
           {kind = "sprite", name = "Lampe", file = "Spr\\lampe.spr", default = "Flamme",
            animations = {{name = "Flamme", idle = true, loop = {0, 1}, start = {0, 3}}}},
-          {kind = "text", name = "Titre", text = "Ombra", font = 6, colour = 0xFFF0E0B0},
+          {kind = "text", name = "Titre", text = "Ombra", font = 6, color = 0xFFF0E0B0},
           {kind = "link text", name = "Journal", text = "@3[le journal]", x = 0.15},
         },
       }},

@@ -162,9 +162,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   r.SetTarget(&target);
   r.SetZBuffer(depth.get());
   if (textureFormat == kFormatPalette8) {
-    CColor colours[4] = {CColor(0xFFFF0000), CColor(0xFF00FF00), CColor(0xFF0000FF),
+    CColor colors[4] = {CColor(0xFFFF0000), CColor(0xFF00FF00), CColor(0xFF0000FF),
                          CColor(0xFFFFFFFF)};
-    if (paletteTexture.Create(texWidth, texHeight, colours, 4)) paletteTexture.Bind(r);
+    if (paletteTexture.Create(texWidth, texHeight, colors, 4)) paletteTexture.Bind(r);
   } else if (textureFormat) {
     texture = std::make_unique<CanaryImage>(texWidth, texHeight, CPixelFormat(textureFormat));
     texture->Fill(0x9182);

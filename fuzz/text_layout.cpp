@@ -103,8 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   fonts.firstLine = data[6] % 4;
   fonts.lineList = &lines;
-  const CColor colour(0x80FFFFFF);
-  fonts.DrawText(surface, t, font, &colour, data[7] % 64 - 32, data[8] % 64 - 32, width, 96,
+  const CColor color(0x80FFFFFF);
+  fonts.DrawText(surface, t, font, &color, data[7] % 64 - 32, data[8] % 64 - 32, width, 96,
                  justifyH, justifyV, data[9] & 1);
   fonts.firstLine = 0;
   fonts.lineList = nullptr;

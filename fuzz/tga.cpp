@@ -45,11 +45,11 @@ void FuzzSeeds(std::vector<std::vector<uint8_t>>& seeds) {
       f.topDown = depth != 24;
       f.id = depth == 16 ? "id" : "";
       if (mapped) {
-        f.colourMapType = 1;
+        f.colorMapType = 1;
         f.firstEntry = depth == 16 ? 1 : 0;
-        f.colourMapLength = 12;
-        f.colourMapEntrySize = depth == 16 ? 15 : 24;
-        for (int i = f.firstEntry; i < 12; ++i) f.colourMap.push_back(0x10203u * i);
+        f.colorMapLength = 12;
+        f.colorMapEntrySize = depth == 16 ? 15 : 24;
+        for (int i = f.firstEntry; i < 12; ++i) f.colorMap.push_back(0x10203u * i);
       }
       for (int i = 0; i < 45; ++i) f.pixels.push_back(mapped ? i % 12 : (i / 4) * 0x01010101u);
       seeds.push_back(Bytes(f));
@@ -63,13 +63,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CMipImage image, palette;
     if (TgaReader::LoadImage(in, image, palette)) {
       // what was read can be converted and written again
-      CMipImage colour(image.width, image.height, CPixelFormat(kFormatA8R8G8B8));
+      CMipImage color(image.width, image.height, CPixelFormat(kFormatA8R8G8B8));
       if (palette.pixels)
-        CopyPalettedImage(colour, image, palette);
+        CopyPalettedImage(color, image, palette);
       else
-        CopyImage(colour, image);
+        CopyImage(color, image);
       std::ostringstream out;
-      if (!TgaReader::WriteTga(out, colour)) std::abort();
+      if (!TgaReader::WriteTga(out, color)) std::abort();
     }
   }
   {
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TgaHeader h;
     if (TgaReader::ReadHeader(in, h) && uint64_t{h.width} * h.height <= 1u << 20) {
       CMipImage image(h.width, h.height, TgaReader::GetImageFormat(h));
-      CMipImage palette(h.colourMapLength ? h.colourMapLength : 1, 1,
+      CMipImage palette(h.colorMapLength ? h.colorMapLength : 1, 1,
                         TgaReader::GetPaletteFormat(h));
       TgaReader::ReadPalette(in, h, palette);
       TgaReader::ReadPixels(in, h, image);

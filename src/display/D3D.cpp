@@ -38,10 +38,10 @@ HRESULT IDirect3DViewport3::GetViewport2(D3DVIEWPORT2* data) const {
   return DD_OK;
 }
 
-HRESULT IDirect3DViewport3::Clear2(DWORD count, const D3DRECT* rects, DWORD flags, DWORD colour,
+HRESULT IDirect3DViewport3::Clear2(DWORD count, const D3DRECT* rects, DWORD flags, DWORD color,
                                    float z, DWORD stencil) {
   if (!m_device) return D3DERR_VIEWPORTHASNODEVICE;
-  return m_device->ClearViewport(m_data, count, rects, flags, colour, z, stencil);
+  return m_device->ClearViewport(m_data, count, rects, flags, color, z, stencil);
 }
 
 HRESULT IDirect3D3::EnumDevices(LPD3DENUMDEVICESCALLBACK callback, void* context) const {

@@ -182,7 +182,7 @@ class IDirect3DViewport3 : public CDDObject {
   HRESULT SetViewport2(const D3DVIEWPORT2* data);
   HRESULT GetViewport2(D3DVIEWPORT2* data) const;
   // Clears through the device the viewport belongs to.
-  HRESULT Clear2(DWORD count, const D3DRECT* rects, DWORD flags, DWORD colour, float z,
+  HRESULT Clear2(DWORD count, const D3DRECT* rects, DWORD flags, DWORD color, float z,
                  DWORD stencil);
   void SetDevice(IDirect3DDevice3* device) { m_device = device; }
 
@@ -200,7 +200,7 @@ class IDirect3DDevice3 : public CDDObject {
   virtual HRESULT SetCurrentViewport(IDirect3DViewport3* viewport) = 0;
   virtual HRESULT EnumTextureFormats(TextureFormatCallback callback, void* context) = 0;
   virtual HRESULT ClearViewport(const D3DVIEWPORT2& viewport, DWORD count, const D3DRECT* rects,
-                                DWORD flags, DWORD colour, float z, DWORD stencil) = 0;
+                                DWORD flags, DWORD color, float z, DWORD stencil) = 0;
   virtual HRESULT BeginScene() = 0;
   virtual HRESULT EndScene() = 0;
   virtual HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) = 0;

@@ -320,12 +320,12 @@ void IDirectDrawSurface4::Wrote(const RECT& rect, const Drawing* redone) {
 }
 
 IDirectDrawSurface4::Drawing* IDirectDrawSurface4::Remembered(const RECT& to, bool fill,
-                                                              DWORD colour,
+                                                              DWORD color,
                                                               const IDirectDrawSurface4* source,
                                                               const RECT& from) {
   for (Drawing& d : m_drawings) {
     if (d.fill != fill || !SameRect(d.to, to)) continue;
-    if (fill ? d.colour == colour
+    if (fill ? d.color == color
              : source && d.source == source->m_serial && d.version == source->m_version &&
                    SameRect(d.from, from))
       return &d;
@@ -343,23 +343,23 @@ void IDirectDrawSurface4::Remember(Drawing drawing) {
   m_drawings.push_back(std::move(drawing));
 }
 
-HRESULT IDirectDrawSurface4::FillRect(const RECT& to, DWORD colour) {
+HRESULT IDirectDrawSurface4::FillRect(const RECT& to, DWORD color) {
   const PixelView view = ViewOf(m_memory, m_width, m_height, m_pitch, m_format);
   const bool remembers = Recording() && view.bytesPerPixel;
-  if (Drawing* done = remembers ? Remembered(to, true, colour, nullptr, to) : nullptr) {
+  if (Drawing* done = remembers ? Remembered(to, true, color, nullptr, to) : nullptr) {
     for (int y = done->to.top; y < done->to.bottom; ++y) {
       host::RowSpan& span = done->since[y - done->to.top];
       if (span.left >= span.right) continue;
       const RECT row{span.left, y, span.right, y + 1};
       span = host::RowSpan{};
-      FillPixels(view, row, colour);
+      FillPixels(view, row, color);
       Wrote(row, done);
     }
     return DD_OK;
   }
-  const HRESULT hr = FillPixels(view, to, colour);
+  const HRESULT hr = FillPixels(view, to, color);
   Wrote(to);
-  if (remembers && hr == DD_OK) Remember(Drawing{to, true, colour, 0, 0, RECT{}, {}});
+  if (remembers && hr == DD_OK) Remember(Drawing{to, true, color, 0, 0, RECT{}, {}});
   return hr;
 }
 

@@ -435,7 +435,7 @@ class IDirectDrawSurface4 : public CDDObject {
   struct Drawing {
     RECT to;
     bool fill = false;
-    DWORD colour = 0;  // a fill's
+    DWORD color = 0;  // a fill's
     uint64_t source = 0, version = 0;  // a copy's source and its version then
     RECT from;
     std::vector<host::RowSpan> since;  // a row of `to` each
@@ -443,9 +443,9 @@ class IDirectDrawSurface4 : public CDDObject {
   std::vector<Drawing> m_drawings;  // the latest last
   // Writes the rectangle (right and bottom excluded) with the fill or the copy (source rect of
   // the same size); with nothing held, only what was written since it was last done.
-  HRESULT FillRect(const RECT& to, DWORD colour);
+  HRESULT FillRect(const RECT& to, DWORD color);
   HRESULT CopyRect(const RECT& to, IDirectDrawSurface4& source, const RECT& from);
-  Drawing* Remembered(const RECT& to, bool fill, DWORD colour, const IDirectDrawSurface4* source,
+  Drawing* Remembered(const RECT& to, bool fill, DWORD color, const IDirectDrawSurface4* source,
                       const RECT& from);
   void Remember(Drawing drawing);
   bool Recording() const { return !m_linear && !m_mirror && !m_lockCount && !m_dcOut; }

@@ -372,27 +372,27 @@ void CDirectDrawSurface::ReleaseDC(HDC dc) {
 
 // ---- Clears and blits ----
 
-void Clear(CDirectDrawSurface& surface, const CColor& colour) {
+void Clear(CDirectDrawSurface& surface, const CColor& color) {
   if (surface.IsLocked()) {
-    ClearImage(surface, colour);
+    ClearImage(surface, color);
     return;
   }
   if (!surface.GetSurface()) return;
   DDBLTFX fx;
-  fx.dwFillColor = PackColor(surface.format, colour);
+  fx.dwFillColor = PackColor(surface.format, color);
   HRESULT hr =
       surface.GetSurface()->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
   if (hr != DD_OK) ThrowDirectDrawError("Clear", hr);
 }
 
-void Clear(CDirectDrawSurface& surface, const CIntRect& rect, const CColor& colour) {
+void Clear(CDirectDrawSurface& surface, const CIntRect& rect, const CColor& color) {
   if (surface.IsLocked()) {
-    FillRect(surface, rect, colour);
+    FillRect(surface, rect, color);
     return;
   }
   RECT r = ClipToImage(rect, surface);
   if (r.left == r.right || r.top == r.bottom) return;
-  uint32_t value = PackColor(surface.format, colour);
+  uint32_t value = PackColor(surface.format, color);
   if (!surface.GetSurface()) return;
   DDBLTFX fx;
   fx.dwFillColor = value;

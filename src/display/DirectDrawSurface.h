@@ -87,8 +87,8 @@ class CDirectDrawSurface : public CImage {
 
 // Fills the whole surface, or a rectangle (inclusive bounds, clipped to the surface), in
 // software when the surface is locked and through DirectDraw otherwise.
-void Clear(CDirectDrawSurface& surface, const CColor& colour);
-void Clear(CDirectDrawSurface& surface, const CIntRect& rect, const CColor& colour);
+void Clear(CDirectDrawSurface& surface, const CColor& color);
+void Clear(CDirectDrawSurface& surface, const CIntRect& rect, const CColor& color);
 
 // Copies the whole source onto the whole destination.
 void Blit(CDirectDrawSurface& destination, CDirectDrawSurface& source, uint32_t blitFlags);

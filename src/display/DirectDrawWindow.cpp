@@ -326,9 +326,9 @@ void CDirectDrawWindow::Flip() {
              static_cast<unsigned>(hr));
 }
 
-void CDirectDrawWindow::Clear(CColor colour, int depthOnly) {
+void CDirectDrawWindow::Clear(CColor color, int depthOnly) {
   if (!g_viewport) {
-    Vorngen::Clear(BackBufferSurface, colour);
+    Vorngen::Clear(BackBufferSurface, color);
     return;
   }
   D3DRECT rect;
@@ -339,7 +339,7 @@ void CDirectDrawWindow::Clear(CColor colour, int depthOnly) {
   DWORD what = depthOnly ? 0 : D3DCLEAR_TARGET;
   if (g_zbuffer) what |= D3DCLEAR_ZBUFFER;
   if (!what) return;
-  Check(g_viewport->Clear2(1, &rect, what, colour.value, 1.0f, 0), "CDirectDrawWindow::Clear");
+  Check(g_viewport->Clear2(1, &rect, what, color.value, 1.0f, 0), "CDirectDrawWindow::Clear");
 }
 
 bool CDirectDrawWindow::CanRender() const {

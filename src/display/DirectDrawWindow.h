@@ -64,7 +64,7 @@ class CDirectDrawWindow : public CMSWindowBase {
   void Open(int width, int height, const CPixelFormat& screenFormat, uint32_t flags,
             const CPixelFormat& zFormat, const char* title);
   void Flip();
-  void Clear(CColor colour, int depthOnly);
+  void Clear(CColor color, int depthOnly);
   bool CanRender() const;
   void ReleaseSurfaces();
   void RestoreSurfaces();

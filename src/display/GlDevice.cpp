@@ -195,7 +195,7 @@ class CGlDevice : public IDirect3DDevice3 {
   }
 
   HRESULT ClearViewport(const D3DVIEWPORT2&, DWORD count, const D3DRECT* rects, DWORD flags,
-                        DWORD colour, float z, DWORD) override {
+                        DWORD color, float z, DWORD) override {
     if (!rects || !count) return DDERR_INVALIDPARAMS;
     std::shared_ptr<CGlRenderer> renderer = Renderer();
     if (!renderer) return D3DERR_INVALID_DEVICE;
@@ -206,7 +206,7 @@ class CGlDevice : public IDirect3DDevice3 {
                             rects[i].x2 >= m_target->Width() && rects[i].y2 >= m_target->Height());
     if (!m_targetMirror->Prepare(*renderer, *m_target, covered)) return DDERR_GENERIC;
     for (DWORD i = 0; i < count; ++i)
-      renderer->Clear(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2, target, depth, colour, z);
+      renderer->Clear(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2, target, depth, color, z);
     LogNewErrors(*renderer);
     return DD_OK;
   }

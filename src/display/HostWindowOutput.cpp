@@ -8,7 +8,7 @@
 
 namespace Vorngen {
 
-void CHostWindowOutput::DrawBitmap(const CBitmapHeader& header, const uint32_t* colourTable,
+void CHostWindowOutput::DrawBitmap(const CBitmapHeader& header, const uint32_t* colorTable,
                                    const uint8_t* rows, intptr_t rowStride) {
   host::CHostDisplay& display = host::Display();
   if (!display.IsOpen()) return;
@@ -19,7 +19,7 @@ void CHostWindowOutput::DrawBitmap(const CBitmapHeader& header, const uint32_t* 
       std::min<int64_t>(std::abs(int64_t{header.height}), client.bottom - client.top));
   if (width <= 0 || height <= 0) return;
   m_pixels.assign(static_cast<size_t>(width) * height, 0);
-  if (!DecodeBitmap(header, colourTable, rows, rowStride, width, height, m_pixels.data(),
+  if (!DecodeBitmap(header, colorTable, rows, rowStride, width, height, m_pixels.data(),
                     static_cast<size_t>(width)))
     return;
   display.DrawPicture(m_pixels.data(), width, height, width * 4);

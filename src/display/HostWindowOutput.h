@@ -11,7 +11,7 @@ class CHostWindowOutput : public CWindowOutput {
  public:
   // Reads the bitmap, cut to the client area, and has the host display draw it over the
   // picture shown; nothing is drawn while no window is open.
-  void DrawBitmap(const CBitmapHeader& header, const uint32_t* colourTable, const uint8_t* rows,
+  void DrawBitmap(const CBitmapHeader& header, const uint32_t* colorTable, const uint8_t* rows,
                   intptr_t rowStride) override;
 
  private:

@@ -71,15 +71,15 @@ class CArgReader {
 inline bool FlagOn(const char* args) { return args && args[0] == '1'; }
 
 // Each component above 255, read unsigned (so a negative one too), becomes 255.
-inline uint32_t ColourComponent(int value) {
+inline uint32_t ColorComponent(int value) {
   const auto u = static_cast<uint32_t>(value);
   return u > 255 ? 255 : u;
 }
 
 // A x 2^24 + R x 2^16 + G x 2^8 + B, each part through ColourComponent.
-inline uint32_t PackColour(int r, int g, int b, int a) {
-  return ColourComponent(a) << 24 | ColourComponent(r) << 16 | ColourComponent(g) << 8 |
-         ColourComponent(b);
+inline uint32_t PackColor(int r, int g, int b, int a) {
+  return ColorComponent(a) << 24 | ColorComponent(r) << 16 | ColorComponent(g) << 8 |
+         ColorComponent(b);
 }
 
 }  // namespace Vorngen

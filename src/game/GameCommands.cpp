@@ -112,7 +112,7 @@ const char* SetColorFilter(CGameCore& game, const char* args) {
   CArgReader in(args);
   in.Literal("R=") && in.Int(r) && in.Literal(" G=") && in.Int(g) && in.Literal(" B=") &&
       in.Int(b) && in.Literal(" A=") && in.Int(a);
-  game.SetColorFilter(PackColour(r, g, b, a));
+  game.SetColorFilter(PackColor(r, g, b, a));
   return nullptr;
 }
 
@@ -201,7 +201,7 @@ const char* SetComicsColorTxt(CGameCore& game, const char* args) {
   int r = 0, g = 0, b = 0;
   CArgReader(args).Ints(r, g, b);
   if (CComicsModule* comics = ActiveComics(game, "SetComicsColorTxt"))
-    comics->SetTextColour(CColor(PackColour(r, g, b, 255)));
+    comics->SetTextColor(CColor(PackColor(r, g, b, 255)));
   return nullptr;
 }
 

@@ -121,7 +121,7 @@ bool CGameCore::Start(const CoreCreateParams& params) {
   AttachSaveSections();
   RepairProfiles();
   CreateProfile(kFirstProfile);
-  m_filter.Create(m_filterColour);
+  m_filter.Create(m_filterColor);
   BuildMenu();  // the game's menu, from its script; a root without one starts without
   m_currentCursor = kStartupCursor;
   SetCursorLoops();
@@ -226,8 +226,8 @@ void CGameCore::OpenComics(const std::string& script) {
 }
 
 void CGameCore::SetColorFilter(uint32_t argb) {
-  m_filterColour = CColor(argb);
-  m_filter.SetColor(m_filterColour);
+  m_filterColor = CColor(argb);
+  m_filter.SetColor(m_filterColor);
 }
 
 // ---- frame hooks ----
@@ -294,7 +294,7 @@ void CGameCore::OnReleaseDevice() {
 }
 
 void CGameCore::OnRestoreDevice() {
-  m_filter.Create(m_filterColour);
+  m_filter.Create(m_filterColor);
   if (m_gameTransition) m_gameTransition->Refresh();
   CCore::OnRestoreDevice();
   SetCursorLoops();

@@ -54,7 +54,7 @@ inline constexpr const char* kProfileSection = "OPTIONS";
 class CGameCore : public CCore {
  public:
   static constexpr int kStartupCursor = 14;
-  static constexpr uint32_t kDefaultFilterColour = 0x80000000;
+  static constexpr uint32_t kDefaultFilterColor = 0x80000000;
 
   explicit CGameCore(const std::string& exeFolder);
   ~CGameCore() override;
@@ -98,7 +98,7 @@ class CGameCore : public CCore {
   bool IsColorFilterEnabled() const { return m_filterEnabled; }
   void EnableColorFilter(bool on) { m_filterEnabled = on; }
   void SetColorFilter(uint32_t argb);
-  uint32_t GetColorFilter() const { return m_filterColour.value; }
+  uint32_t GetColorFilter() const { return m_filterColor.value; }
 
   // ---- the shooter and the data of the journal, the book, the history and the vending machine
   CShooter& GetShooter() { return m_shooter; }
@@ -181,7 +181,7 @@ class CGameCore : public CCore {
   size_t m_profileNext = 0;
   CScreenFill m_filter;
   bool m_filterEnabled = false;
-  CColor m_filterColour{kDefaultFilterColour};
+  CColor m_filterColor{kDefaultFilterColor};
   uint32_t m_rightPressTime = 0;
   bool m_skipLatched = false;
   bool m_escapeHeld = false;

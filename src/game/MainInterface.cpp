@@ -112,7 +112,7 @@ CHudItem* CMainInterface::AddTextArea(const char* name, float x, float y, float 
   if (links) {
     auto* text = new (std::nothrow) CHudLinkTextItem();
     if (text && text->Create(itemName, "", 1, x, y, X(776), D(35, 192))) {
-      text->SetColors(&white, nullptr, nullptr, text->GetSecondLinkColour());
+      text->SetColors(&white, nullptr, nullptr, text->GetSecondLinkColor());
       item = text;
     } else {
       delete text;

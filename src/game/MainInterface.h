@@ -57,7 +57,7 @@ class CMainInterface : public CInterface, public CDialogDisplay {
   static constexpr int kDesignWidth = 1024;
   static constexpr int kDesignHeight = 768;
   static constexpr int kMaxObjects = 500;
-  static constexpr uint32_t kShadeColour = 0x80000000u;
+  static constexpr uint32_t kShadeColor = 0x80000000u;
 
   CMainInterface(int screenWidth = kDesignWidth, int screenHeight = kDesignHeight);
   ~CMainInterface() override;
@@ -124,10 +124,10 @@ class CMainInterface : public CInterface, public CDialogDisplay {
   // ---- text areas (HudTexts.cpp) ----
   void SelectTextArea(int kind);
   int32_t GetTextAreaKind() const { return m_textAreaKind; }
-  bool DisplayTextString(const char* text, const CColor& colour, int vertical);
-  bool DisplayTextId(int textId, const CColor& colour, int vertical);
-  void DisplayTimedText(const char* text, int durationMs, const CColor& colour);
-  void DisplayTimedTextId(int textId, int durationMs, const CColor& colour);
+  bool DisplayTextString(const char* text, const CColor& color, int vertical);
+  bool DisplayTextId(int textId, const CColor& color, int vertical);
+  void DisplayTimedText(const char* text, int durationMs, const CColor& color);
+  void DisplayTimedTextId(int textId, int durationMs, const CColor& color);
   void UpdateTimedText(int ms = 0);
   void DrawTextAreaBackground();
   // The active text area's active flag; any call makes a later selected area shown.
@@ -135,10 +135,10 @@ class CMainInterface : public CInterface, public CDialogDisplay {
   bool IsTextAreaShown() const { return m_textAreaShown; }
 
   // ---- info line ----
-  void DisplayInfoText(const char* text, const CColor& colour);
-  void DisplayInfoId(int textId, const CColor& colour);
-  void DisplayTimedInfoText(const char* text, int durationMs, const CColor& colour);
-  void DisplayTakenInfoText(const char* text, const CColor& colour);
+  void DisplayInfoText(const char* text, const CColor& color);
+  void DisplayInfoId(int textId, const CColor& color);
+  void DisplayTimedInfoText(const char* text, int durationMs, const CColor& color);
+  void DisplayTakenInfoText(const char* text, const CColor& color);
   void UpdateTimedInfo();
   // The info line shows the taken object's text.
   bool IsTakenInfoShown() const { return m_takenInfo; }
@@ -190,7 +190,7 @@ class CMainInterface : public CInterface, public CDialogDisplay {
   // ---- dialogue display and voice-over (HudDialog.cpp) ----
   // Keeps the sound manager for the reply, hides the cursor, locks the interaction and plays the
   // reply: mode -1 shows its subtitle here, a mode below -1 none (and marks the reply playing).
-  bool PlayDialog(const char* speaker, int mode, int textId, const CColor* colour,
+  bool PlayDialog(const char* speaker, int mode, int textId, const CColor* color,
                   CSoundManagerEx* sounds) override;
   // The cursor back where the last PlayDialog found it, then ShowChoices.
   bool ShowDialogChoices(const char* speaker, int mode, int id1, int id2, int id3, int id4,
@@ -203,7 +203,7 @@ class CMainInterface : public CInterface, public CDialogDisplay {
   // manager, and its subtitle in the speaker's colour when one is needed.
   void PlayCurrentRetort() override;
   // The voice, then (for a mode of 0 or more) the subtitle when one is needed.
-  bool PlayReply(const char* speaker, int mode, int textId, const CColor* colour,
+  bool PlayReply(const char* speaker, int mode, int textId, const CColor* color,
                  CSoundManagerEx* sounds);
   // The lines of the ids up to the first -1 as links; with a first id of -1 the area keeps its
   // text.
@@ -212,7 +212,7 @@ class CMainInterface : public CInterface, public CDialogDisplay {
   // Plays the voice of the text id as the sound named by the id in decimal (its own file, else
   // the babble); false for an unknown id, no sound manager, or a sound that cannot be made or
   // played (the same id while its sound still exists). Marks the reply playing.
-  bool PlayVoice(const char* speaker, int mode, int textId, const CColor* colour,
+  bool PlayVoice(const char* speaker, int mode, int textId, const CColor* color,
                  CSoundManagerEx* sounds);
   // Stops the playing voice once (nothing while the cursor is shown); true when it stopped.
   bool StopVoice();
@@ -282,7 +282,7 @@ class CMainInterface : public CInterface, public CDialogDisplay {
   // Locks panorama panning and the mouse of zones and sprites, once.
   void LockInteraction();
   // The reply's text in the active area when a subtitle is needed (true), else the area hidden.
-  bool ShowReplyText(const char* speaker, int textId, const CColor& colour);
+  bool ShowReplyText(const char* speaker, int textId, const CColor& color);
 
   CLayoutCell* m_activeTextArea = nullptr;
   CHudItem* m_dialogue[3] = {nullptr, nullptr, nullptr};

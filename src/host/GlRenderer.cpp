@@ -50,7 +50,7 @@ uniform sampler2D uTexture0;
 uniform sampler2D uTexture1;
 uniform vec4 uFactor;
 uniform float uAlphaRef;
-out vec4 fragColour;
+out vec4 fragColor;
 vec4 Argument(int a, vec4 current, vec4 texel) {
   int which = a & 15;
   vec4 r = current;
@@ -85,9 +85,9 @@ bool Passes(int f, float a, float ref) {
   return true;
 }
 // colour: operation, argument 1, argument 2; alpha: the same.
-vec4 Stage(ivec3 colour, ivec3 alpha, vec4 current, vec4 texel) {
-  vec3 rgb = Operate(colour.x, Argument(colour.y, current, texel),
-                     Argument(colour.z, current, texel)).rgb;
+vec4 Stage(ivec3 color, ivec3 alpha, vec4 current, vec4 texel) {
+  vec3 rgb = Operate(color.x, Argument(color.y, current, texel),
+                     Argument(color.z, current, texel)).rgb;
   float a = current.a;
   if (alpha.x != 1)
     a = Operate(alpha.x, Argument(alpha.y, current, texel), Argument(alpha.z, current, texel)).a;
@@ -103,7 +103,7 @@ void main() {
 #endif
   if (SPECULAR != 0) current.rgb = min(current.rgb + vSpecular.rgb, vec3(1.0));
   if (!Passes(ALPHA_FUNC, floor(current.a * 255.0 + 0.5), uAlphaRef)) discard;
-  fragColour = current;
+  fragColor = current;
 }
 )";
 
@@ -119,8 +119,8 @@ void main() {
 constexpr const char* kShowFragmentShader = R"(#version 330 core
 in vec2 vUv;
 uniform sampler2D uImage;
-out vec4 fragColour;
-void main() { fragColour = vec4(texture(uImage, vUv).rgb, 1.0); }
+out vec4 fragColor;
+void main() { fragColor = vec4(texture(uImage, vUv).rgb, 1.0); }
 )";
 
 // The most draw programs kept; the oldest goes when a new one would pass it.
@@ -329,7 +329,7 @@ CGlRenderer::~CGlRenderer() {
   if (m_white) glDeleteTextures(1, &m_white);
   for (ShownImage& shown : m_shown)
     if (shown.texture) glDeleteTextures(1, &shown.texture);
-  if (m_colour) glDeleteTextures(1, &m_colour);
+  if (m_color) glDeleteTextures(1, &m_color);
   if (m_depth) glDeleteRenderbuffers(1, &m_depth);
   if (m_framebuffer) glDeleteFramebuffers(1, &m_framebuffer);
   if (m_vertexBuffer) glDeleteBuffers(1, &m_vertexBuffer);
@@ -358,15 +358,15 @@ bool CGlRenderer::TakeNewError(std::string& text) {
 bool CGlRenderer::SetTarget(int width, int height) {
   if (width <= 0 || height <= 0) return false;
   if (width == m_targetWidth && height == m_targetHeight) return true;
-  if (!m_colour) glGenTextures(1, &m_colour);
+  if (!m_color) glGenTextures(1, &m_color);
   if (!m_depth) glGenRenderbuffers(1, &m_depth);
-  glBindTexture(GL_TEXTURE_2D, m_colour);
+  glBindTexture(GL_TEXTURE_2D, m_color);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   glBindRenderbuffer(GL_RENDERBUFFER, m_depth);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
   glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_colour, 0);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_color, 0);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_depth);
   const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   Check("SetTarget");
@@ -382,7 +382,7 @@ bool CGlRenderer::SetTarget(int width, int height) {
 void CGlRenderer::WriteTarget(const void* pixels, int pitchBytes, PresentFormat format) {
   if (!m_targetWidth || !pixels) return;
   const FormatInfo info = Info(format);
-  glBindTexture(GL_TEXTURE_2D, m_colour);
+  glBindTexture(GL_TEXTURE_2D, m_color);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, pitchBytes / info.bytes);
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_targetWidth, m_targetHeight, info.format, info.type,
                   pixels);
@@ -401,13 +401,13 @@ void CGlRenderer::ReadTarget(void* pixels, int pitchBytes, PresentFormat format)
   Check("ReadTarget");
 }
 
-void CGlRenderer::Clear(int x0, int y0, int x1, int y1, bool colour, bool depth, uint32_t argb,
+void CGlRenderer::Clear(int x0, int y0, int x1, int y1, bool color, bool depth, uint32_t argb,
                         float z) {
   x0 = std::max(x0, 0);
   y0 = std::max(y0, 0);
   x1 = std::min(x1, m_targetWidth);
   y1 = std::min(y1, m_targetHeight);
-  if (x0 >= x1 || y0 >= y1 || (!colour && !depth)) return;
+  if (x0 >= x1 || y0 >= y1 || (!color && !depth)) return;
   glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
   glEnable(GL_SCISSOR_TEST);
   glScissor(x0, y0, x1 - x0, y1 - y0);
@@ -416,7 +416,7 @@ void CGlRenderer::Clear(int x0, int y0, int x1, int y1, bool colour, bool depth,
   glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f,
                (argb & 0xFF) / 255.0f, (argb >> 24) / 255.0f);
   glClearDepth(z);
-  glClear((colour ? GL_COLOR_BUFFER_BIT : 0) | (depth ? GL_DEPTH_BUFFER_BIT : 0));
+  glClear((color ? GL_COLOR_BUFFER_BIT : 0) | (depth ? GL_DEPTH_BUFFER_BIT : 0));
   Check("Clear");
 }
 

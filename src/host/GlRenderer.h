@@ -78,7 +78,7 @@ class CGlRenderer {
   void WriteTarget(const void* pixels, int pitchBytes, PresentFormat format);
   void ReadTarget(void* pixels, int pitchBytes, PresentFormat format);
   // Fills [x0, x1) x [y0, y1) of the target's colour with 0xAARRGGBB and/or its depth with z.
-  void Clear(int x0, int y0, int x1, int y1, bool colour, bool depth, uint32_t argb, float z);
+  void Clear(int x0, int y0, int x1, int y1, bool color, bool depth, uint32_t argb, float z);
 
   unsigned CreateTexture(int width, int height, GlFormat format);
   void DeleteTexture(unsigned texture);
@@ -126,7 +126,7 @@ class CGlRenderer {
   unsigned m_vertexBuffer = 0;
   unsigned m_emptyArray = 0;
   unsigned m_framebuffer = 0;
-  unsigned m_colour = 0;
+  unsigned m_color = 0;
   unsigned m_depth = 0;
   int m_targetWidth = 0;
   int m_targetHeight = 0;

@@ -437,7 +437,7 @@ bool CTextDevice::Draw(int x, int y, unsigned options) {
   if (!t.pixels || (t.bitsPerPixel != 16 && t.bitsPerPixel != 32)) return false;
   const int bytes = t.bitsPerPixel / 8;
   const Channel red(t.redMask), green(t.greenMask), blue(t.blueMask);
-  const uint32_t colourMask = t.redMask | t.greenMask | t.blueMask;
+  const uint32_t colorMask = t.redMask | t.greenMask | t.blueMask;
   auto read = [&](const uint8_t* p) -> uint32_t {
     return bytes == 2 ? uint32_t{Le16(p)} : Le32(p);
   };
@@ -459,7 +459,7 @@ bool CTextDevice::Draw(int x, int y, unsigned options) {
     NoteDrawn(x0, y0, x1, y1);
     for (int row = y0; row < y1; ++row) {
       uint8_t* p = t.pixels + static_cast<ptrdiff_t>(row) * t.pitchBytes + x0 * bytes;
-      for (int col = x0; col < x1; ++col, p += bytes) write(p, (read(p) & ~colourMask) | fill);
+      for (int col = x0; col < x1; ++col, p += bytes) write(p, (read(p) & ~colorMask) | fill);
     }
   }
 
@@ -484,7 +484,7 @@ bool CTextDevice::Draw(int x, int y, unsigned options) {
         uint8_t* q = p + static_cast<ptrdiff_t>(gx + c) * bytes;
         uint32_t d = read(q);
         if (a == 255) {
-          write(q, (d & ~colourMask) | solid);
+          write(q, (d & ~colorMask) | solid);
           continue;
         }
         auto mix = [a](uint32_t dst, uint32_t src) {
@@ -492,7 +492,7 @@ bool CTextDevice::Draw(int x, int y, unsigned options) {
         };
         uint32_t v = red.Pack(mix(red.Expand(d), tr)) | green.Pack(mix(green.Expand(d), tg)) |
                      blue.Pack(mix(blue.Expand(d), tb));
-        write(q, (d & ~colourMask) | v);
+        write(q, (d & ~colorMask) | v);
       }
     }
     pen += run.advance;

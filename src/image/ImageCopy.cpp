@@ -160,7 +160,7 @@ void ConvertDirectTo(CImage& d, const CImage& s, bool keyed, uint32_t key, Regio
   }
 }
 
-void ConvertDirectColour(CImage& d, const CImage& s, bool keyed, uint32_t key) {
+void ConvertDirectColor(CImage& d, const CImage& s, bool keyed, uint32_t key) {
   Region r = Overlap(d, s);
   switch (s.format.bitsPerPixel) {
     case 8:
@@ -322,7 +322,7 @@ void ConvertImage(CImage& d, CImage& s, CImage* palette, bool keyed, uint32_t ke
   if (!d.pixels || !s.pixels) return;
   if (d.format == s.format && !keyed) return CopySameFormat(d, s);
   if (d.format.Has(kPixelRgb) && s.format.Has(kPixelRgb))
-    return ConvertDirectColour(d, s, keyed, key);
+    return ConvertDirectColor(d, s, keyed, key);
   if (palette && palette->format.Has(kPixelRgb) && s.format.Has(kPixelPaletted) &&
       d.format.Has(kPixelRgb))
     return ConvertPaletted(d, s, *palette, keyed, key);

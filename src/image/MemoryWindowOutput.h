@@ -12,7 +12,7 @@ class CMemoryWindowOutput : public CWindowOutput {
   CMemoryWindowOutput(int width, int height);
 
   // Pixels outside the client area are cut; 8-bit pixels without a colour table show as grey.
-  void DrawBitmap(const CBitmapHeader& header, const uint32_t* colourTable, const uint8_t* rows,
+  void DrawBitmap(const CBitmapHeader& header, const uint32_t* colorTable, const uint8_t* rows,
                   intptr_t rowStride) override;
 
   int Width() const { return m_width; }

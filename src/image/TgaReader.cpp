@@ -59,22 +59,22 @@ bool Fail(const char* logged, const char* refusal) {
   return false;
 }
 
-bool IsColourMapped(const TgaHeader& h) { return h.imageType == 1 || h.imageType == 9; }
+bool IsColorMapped(const TgaHeader& h) { return h.imageType == 1 || h.imageType == 9; }
 bool IsRunLength(const TgaHeader& h) { return h.imageType == 9 || h.imageType == 10; }
 bool ValidDepth(int bits) {
   return bits == 8 || bits == 15 || bits == 16 || bits == 24 || bits == 32;
 }
-uint32_t EntryBytes(const TgaHeader& h) { return (h.colourMapEntrySize + 7u) / 8u; }
+uint32_t EntryBytes(const TgaHeader& h) { return (h.colorMapEntrySize + 7u) / 8u; }
 
 bool ReadHeaderFrom(Source& in, TgaHeader& h) {
   uint8_t b[kHeaderBytes];
   if (!in.Read(b, sizeof b)) return Fail("en-tête tronqué", "the header is cut short");
   h.idLength = b[0];
-  h.colourMapType = b[1];
+  h.colorMapType = b[1];
   h.imageType = b[2];
   h.firstEntry = host::Le16(b + 3);
-  h.colourMapLength = host::Le16(b + 5);
-  h.colourMapEntrySize = b[7];
+  h.colorMapLength = host::Le16(b + 5);
+  h.colorMapEntrySize = b[7];
   h.xOrigin = host::Le16(b + 8);
   h.yOrigin = host::Le16(b + 10);
   h.width = host::Le16(b + 12);
@@ -85,14 +85,14 @@ bool ReadHeaderFrom(Source& in, TgaHeader& h) {
   if (h.idLength && !in.Skip(h.idLength))
     return Fail("identifiant tronqué", "the image ID is cut short");
   // A true-colour file may still carry a colour map; its pixels follow it.
-  if (!IsColourMapped(h) && h.colourMapType == 1 &&
-      !in.Skip(size_t{h.colourMapLength} * EntryBytes(h)))
+  if (!IsColorMapped(h) && h.colorMapType == 1 &&
+      !in.Skip(size_t{h.colorMapLength} * EntryBytes(h)))
     return Fail("table de couleurs tronquée", "the colour map is cut short");
   return true;
 }
 
 bool ReadPaletteFrom(Source& in, const TgaHeader& h, CImage& palette) {
-  if (!IsColourMapped(h)) return true;
+  if (!IsColorMapped(h)) return true;
   const uint32_t e = palette.BytesPerPixel();
   if (!palette.pixels || e == 0 || e != EntryBytes(h))
     return Fail("palette absente ou de mauvais format",
@@ -100,10 +100,10 @@ bool ReadPaletteFrom(Source& in, const TgaHeader& h, CImage& palette) {
   uint64_t capacity = palette.height == 1 || palette.pitch == static_cast<int>(palette.width)
                           ? uint64_t{palette.width} * palette.height
                           : palette.width;
-  if (h.firstEntry > h.colourMapLength || capacity < h.colourMapLength)
+  if (h.firstEntry > h.colorMapLength || capacity < h.colorMapLength)
     return Fail("table de couleurs plus grande que la palette",
                 "its colour map is larger than the palette");
-  size_t bytes = static_cast<size_t>(h.colourMapLength - h.firstEntry) * e;
+  size_t bytes = static_cast<size_t>(h.colorMapLength - h.firstEntry) * e;
   if (!in.Read(palette.pixels + size_t{h.firstEntry} * e, bytes))
     return Fail("table de couleurs tronquée", "the colour map is cut short");
   return true;
@@ -167,15 +167,15 @@ bool CheckHeader(const TgaHeader& h) {
     return Fail("profondeur de pixel non prise en charge", "its pixel depth is not supported");
   if (h.width == 0 || h.height == 0 || h.width > kMaxDimension || h.height > kMaxDimension)
     return Fail("dimensions invalides", "its width or height is 0 or above 8192");
-  if (h.colourMapType > 1)
+  if (h.colorMapType > 1)
     return Fail("type de table de couleurs invalide", "its colour-map type is invalid");
-  if (IsColourMapped(h)) {
-    if (h.colourMapType != 1 || !ValidDepth(h.colourMapEntrySize))
+  if (IsColorMapped(h)) {
+    if (h.colorMapType != 1 || !ValidDepth(h.colorMapEntrySize))
       return Fail("table de couleurs absente ou invalide", "its colour map is missing or invalid");
     if (h.pixelDepth != 8 && h.pixelDepth != 15 && h.pixelDepth != 16)
       return Fail("profondeur d'index non prise en charge",
                   "its colour-index depth is not supported");
-    if (h.colourMapLength == 0 || h.firstEntry > h.colourMapLength)
+    if (h.colorMapLength == 0 || h.firstEntry > h.colorMapLength)
       return Fail("table de couleurs invalide", "its colour map is invalid");
   }
   return true;
@@ -197,7 +197,7 @@ CPixelFormat GetImageFormat(const TgaHeader& h) {
       return CPixelFormat(kFormatPalette8);
     case 15:
     case 16:
-      return CPixelFormat(h.colourMapType ? kFormatPalette16 : kFormatR5G5B5);
+      return CPixelFormat(h.colorMapType ? kFormatPalette16 : kFormatR5G5B5);
     case 24:
       return CPixelFormat(kFormatR8G8B8);
     case 32:
@@ -208,7 +208,7 @@ CPixelFormat GetImageFormat(const TgaHeader& h) {
 }
 
 CPixelFormat GetPaletteFormat(const TgaHeader& h) {
-  switch (h.colourMapEntrySize) {
+  switch (h.colorMapEntrySize) {
     case 8:
       return CPixelFormat(kFormatR3G3B2);
     case 15:
@@ -254,8 +254,8 @@ bool LoadImage(std::istream& in, CMipImage& image, CMipImage& palette) {
   if (!ReadHeader(in, h)) return false;
   const uint64_t pixels = uint64_t{h.width} * h.height, p = PixelBytes(h);
   uint64_t need = IsRunLength(h) ? (pixels + 127) / 128 * (1 + p) : pixels * p;
-  if (IsColourMapped(h))
-    need += static_cast<uint64_t>(h.colourMapLength - h.firstEntry) * EntryBytes(h);
+  if (IsColorMapped(h))
+    need += static_cast<uint64_t>(h.colorMapLength - h.firstEntry) * EntryBytes(h);
   const std::streampos here = in.tellg();
   if (here != std::streampos(-1) && in.seekg(0, std::ios::end)) {
     const std::streampos end = in.tellg();
@@ -266,8 +266,8 @@ bool LoadImage(std::istream& in, CMipImage& image, CMipImage& palette) {
   }
   in.clear(in.rdstate() & ~std::ios::failbit);
   if (!image.Create(h.width, h.height, GetImageFormat(h))) return false;
-  if (IsColourMapped(h)) {
-    if (!palette.Create(h.colourMapLength, 1, GetPaletteFormat(h))) return false;
+  if (IsColorMapped(h)) {
+    if (!palette.Create(h.colorMapLength, 1, GetPaletteFormat(h))) return false;
   } else {
     palette.Destroy();
   }
@@ -281,15 +281,15 @@ bool LoadImage(std::istream& in, CMipImage& image, CMipImage& palette) {
   return ReadPalette(in, h, palette) && ReadPixels(in, h, image);
 }
 
-bool LoadArgb(std::istream& in, CMipImage& colour) {
+bool LoadArgb(std::istream& in, CMipImage& color) {
   CMipImage image, palette;
   if (!LoadImage(in, image, palette)) return false;
   if (palette.pixels && image.format.bitsPerPixel != 8)
     return Fail("indices de 16 bits, impossibles à convertir",
                 "its 16-bit colour indices cannot be converted");
-  if (!colour.Create(image.width, image.height, CPixelFormat(kFormatA8R8G8B8))) return false;
+  if (!color.Create(image.width, image.height, CPixelFormat(kFormatA8R8G8B8))) return false;
   if (!palette.pixels) {
-    CopyImage(colour, image);
+    CopyImage(color, image);
     return true;
   }
   CMipImage entries(256, 1, CPixelFormat(kFormatA8R8G8B8));
@@ -298,7 +298,7 @@ bool LoadArgb(std::istream& in, CMipImage& colour) {
   for (uint32_t i = 0; i < entries.width; ++i)
     std::memcpy(entries.pixels + 4 * i, &kOpaqueBlack, 4);
   CopyImage(entries, palette);
-  CopyPalettedImage(colour, image, entries);
+  CopyPalettedImage(color, image, entries);
   return true;
 }
 

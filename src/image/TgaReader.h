@@ -15,11 +15,11 @@ namespace Vorngen {
 // The 18-byte header as it lies in the file (little-endian fields).
 struct TgaHeader {
   uint8_t idLength = 0;
-  uint8_t colourMapType = 0;  // 0 none, 1 present
+  uint8_t colorMapType = 0;  // 0 none, 1 present
   uint8_t imageType = 0;      // 1 colour-mapped, 2 true-colour, 9 and 10 their run-length forms
   uint16_t firstEntry = 0;    // first colour-map index that the file supplies
-  uint16_t colourMapLength = 0;
-  uint8_t colourMapEntrySize = 0;  // bits
+  uint16_t colorMapLength = 0;
+  uint8_t colorMapEntrySize = 0;  // bits
   uint16_t xOrigin = 0;
   uint16_t yOrigin = 0;
   uint16_t width = 0;
@@ -74,7 +74,7 @@ bool LoadImage(std::istream& in, CMipImage& image, CMipImage& palette);
 // Reads a whole file into an a8r8g8b8 image: colour-mapped pixels through their map, every
 // index included, with the entries' own alpha (16- and 24-bit entries are opaque; an index past
 // the map reads as opaque black). False for 16-bit indices, which cannot be converted.
-bool LoadArgb(std::istream& in, CMipImage& colour);
+bool LoadArgb(std::istream& in, CMipImage& color);
 
 // Writes the image converted to a8r8g8b8 (sources of 24 bits and more) or r5g5b5, as an
 // uncompressed true-colour file, top row first.

@@ -10,7 +10,7 @@ namespace Vorngen {
 
 CWindowOutput::~CWindowOutput() = default;
 
-bool DecodeBitmap(const CBitmapHeader& header, const uint32_t* colourTable, const uint8_t* rows,
+bool DecodeBitmap(const CBitmapHeader& header, const uint32_t* colorTable, const uint8_t* rows,
                   intptr_t rowStride, int width, int height, uint32_t* out, size_t outPitch) {
   const int bytes = header.bitCount / 8;
   if (!rows || bytes < 1 || bytes > 4 || header.compression != 0) return false;
@@ -27,7 +27,7 @@ bool DecodeBitmap(const CBitmapHeader& header, const uint32_t* colourTable, cons
       std::memcpy(&v, p, bytes);
       switch (bytes) {
         case 1:
-          line[x] = colourTable ? colourTable[v] & 0xFFFFFF : v * 0x010101;
+          line[x] = colorTable ? colorTable[v] & 0xFFFFFF : v * 0x010101;
           break;
         case 2: {
           uint32_t r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
@@ -46,11 +46,11 @@ bool DecodeBitmap(const CBitmapHeader& header, const uint32_t* colourTable, cons
 namespace {
 
 void Show(CWindowOutput& window, CImage& image, const CBitmapHeader& header,
-          const uint32_t* colours) {
+          const uint32_t* colors) {
   CImageLockScope locks;
   locks.Add(image, CImage::kLockRead);
   if (!image.pixels) return;
-  window.DrawBitmap(header, colours, image.pixels, image.RowStride());
+  window.DrawBitmap(header, colors, image.pixels, image.RowStride());
 }
 
 }  // namespace
@@ -65,7 +65,7 @@ void ShowImageInWindow(CWindowOutput& window, CImage& image) {
 
 void ShowDibImageInWindow(CWindowOutput& window, CImage& image,
                           const CBitmapDescription& description) {
-  Show(window, image, description.header, description.colours);
+  Show(window, image, description.header, description.colors);
 }
 
 void DrawBlockMaskOverlay(CImage& destination, CImage& valueMap, const CBlockMask& mask) {

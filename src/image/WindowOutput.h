@@ -27,7 +27,7 @@ struct CBitmapHeader {
 // a ready one keeps it.
 struct CBitmapDescription {
   CBitmapHeader header;
-  uint32_t colours[256] = {};
+  uint32_t colors[256] = {};
 };
 
 // What a window offers to show bitmaps: CHostWindowOutput (display/) over the program's window,
@@ -38,14 +38,14 @@ class CWindowOutput {
   // Draws |height| rows of `width` pixels at the top-left of the client area, one bitmap pixel
   // per window pixel. Rows start rowStride bytes apart, the first one at `rows`; 16-bit pixels are
   // x1r5g5b5, 24-bit b,g,r, 32-bit b,g,r,x, 8-bit indices into the colour table (null: none).
-  virtual void DrawBitmap(const CBitmapHeader& header, const uint32_t* colourTable,
+  virtual void DrawBitmap(const CBitmapHeader& header, const uint32_t* colorTable,
                           const uint8_t* rows, intptr_t rowStride) = 0;
 };
 
 // Reads the top-left width x height pixels of a bitmap given as DrawBitmap receives it into
 // 0x00RRGGBB pixels, rows outPitch pixels apart; 8-bit pixels without a colour table show as
 // grey. False, writing nothing, for a layout it cannot read.
-bool DecodeBitmap(const CBitmapHeader& header, const uint32_t* colourTable, const uint8_t* rows,
+bool DecodeBitmap(const CBitmapHeader& header, const uint32_t* colorTable, const uint8_t* rows,
                   intptr_t rowStride, int width, int height, uint32_t* out, size_t outPitch);
 
 // Shows the image at the top-left corner of the window, locking it for reading when needed.

@@ -10,7 +10,7 @@ CIntRect WholeImageRect(const CImage& image) {
 }
 
 void DrawMeshFace(CImage& image, CCamera& camera, CFrame& frame, const C3DMesh& mesh, uint32_t face,
-                  const CIntRect& clip, const CColor& colour) {
+                  const CIntRect& clip, const CColor& color) {
   if (face >= mesh.faceCount || mesh.faceIndices.size() < 3 * size_t(face) + 3 ||
       mesh.facePlanes.size() <= face)
     return;
@@ -27,9 +27,9 @@ void DrawMeshFace(CImage& image, CCamera& camera, CFrame& frame, const C3DMesh& 
   const C3DVector& a = mesh.vertices[v[0]];
   const bool perspective = camera.Kind() & 1;
   if (perspective ? C3DVector::Dot(n, a - eye) >= 0.0f : C3DVector::Dot(n, forward) >= 0.0f) return;
-  Draw3DLineClipped(image, camera, frame, a, mesh.vertices[v[2]], clip, colour);
-  Draw3DLineClipped(image, camera, frame, a, mesh.vertices[v[1]], clip, colour);
-  Draw3DLineClipped(image, camera, frame, mesh.vertices[v[1]], mesh.vertices[v[2]], clip, colour);
+  Draw3DLineClipped(image, camera, frame, a, mesh.vertices[v[2]], clip, color);
+  Draw3DLineClipped(image, camera, frame, a, mesh.vertices[v[1]], clip, color);
+  Draw3DLineClipped(image, camera, frame, mesh.vertices[v[1]], mesh.vertices[v[2]], clip, color);
   if (mesh.splitVertexCount == 0 || mesh.cornerSplitVertices.size() < 3 * size_t(face) + 3) return;
   for (int k = 0; k < 3; ++k) {
     const uint16_t w = mesh.cornerSplitVertices[3 * size_t(face) + k];
@@ -37,56 +37,56 @@ void DrawMeshFace(CImage& image, CCamera& camera, CFrame& frame, const C3DMesh& 
     const C3DVector4& wn = mesh.normals[w];
     const C3DVector& p = mesh.vertices[v[k]];
     Draw3DLineClipped(image, camera, frame, p, p + C3DVector(wn.x, wn.y, wn.z) * 50.0f, clip,
-                      CColor(kDebugNormalColour));
+                      CColor(kDebugNormalColor));
   }
 }
 
 void DrawMeshFaceFull(CImage& image, CCamera& camera, CFrame& frame, const C3DMesh& mesh,
-                      uint32_t face, const CColor& colour) {
-  DrawMeshFace(image, camera, frame, mesh, face, WholeImageRect(image), colour);
+                      uint32_t face, const CColor& color) {
+  DrawMeshFace(image, camera, frame, mesh, face, WholeImageRect(image), color);
 }
 
 void DrawPlaneAt(CImage& image, CCamera& camera, CFrame& frame, const C3DPlane& plane,
-                 const C3DVector& p, const CIntRect& clip, const CColor& colour) {
+                 const C3DVector& p, const CIntRect& clip, const CColor& color) {
   const C3DVector& n = plane.normal;
-  Draw3DLineClipped(image, camera, frame, p, p + n * 15.0f, clip, colour);
+  Draw3DLineClipped(image, camera, frame, p, p + n * 15.0f, clip, color);
   C3DVector u(n.z, 0.0f, -n.x);
   if (u.Length() < 0.00001f) u = C3DVector(0.0f, -n.z, n.y);
   const C3DVector w = CrossProduct(u, n);
-  Draw3DLineClipped(image, camera, frame, p - u * 5.0f, p + u * 5.0f, clip, colour);
-  Draw3DLineClipped(image, camera, frame, p - w * 5.0f, p + w * 5.0f, clip, colour);
+  Draw3DLineClipped(image, camera, frame, p - u * 5.0f, p + u * 5.0f, clip, color);
+  Draw3DLineClipped(image, camera, frame, p - w * 5.0f, p + w * 5.0f, clip, color);
 }
 
 void DrawPlaneAtFull(CImage& image, CCamera& camera, CFrame& frame, const C3DPlane& plane,
-                     const C3DVector& point, const CColor& colour) {
-  DrawPlaneAt(image, camera, frame, plane, point, WholeImageRect(image), colour);
+                     const C3DVector& point, const CColor& color) {
+  DrawPlaneAt(image, camera, frame, plane, point, WholeImageRect(image), color);
 }
 
 void DrawPlane(CImage& image, CCamera& camera, CFrame& frame, const C3DPlane& plane,
-               const CIntRect& clip, const CColor& colour) {
-  DrawPlaneAt(image, camera, frame, plane, plane.normal * plane.d, clip, colour);
+               const CIntRect& clip, const CColor& color) {
+  DrawPlaneAt(image, camera, frame, plane, plane.normal * plane.d, clip, color);
 }
 
 void DrawPlaneFull(CImage& image, CCamera& camera, CFrame& frame, const C3DPlane& plane,
-                   const CColor& colour) {
-  DrawPlane(image, camera, frame, plane, WholeImageRect(image), colour);
+                   const CColor& color) {
+  DrawPlane(image, camera, frame, plane, WholeImageRect(image), color);
 }
 
 void DrawPlaneList(CImage& image, CCamera& camera, CFrame& frame,
                    const std::vector<C3DPlane>& planes, const CIntRect& clip,
-                   const CColor& colour) {
-  for (const C3DPlane& p : planes) DrawPlane(image, camera, frame, p, clip, colour);
+                   const CColor& color) {
+  for (const C3DPlane& p : planes) DrawPlane(image, camera, frame, p, clip, color);
 }
 
 void DrawPlaneListFull(CImage& image, CCamera& camera, CFrame& frame,
-                       const std::vector<C3DPlane>& planes, const CColor& colour) {
-  DrawPlaneList(image, camera, frame, planes, WholeImageRect(image), colour);
+                       const std::vector<C3DPlane>& planes, const CColor& color) {
+  DrawPlaneList(image, camera, frame, planes, WholeImageRect(image), color);
 }
 
 void DrawBoxTree(CImage& image, CCamera& camera, CFrame& frame, const CollisionTreeNode* root,
                  const CIntRect& clip) {
   DrawTreeLeaves(image, camera, frame, root, clip, [&](const CollisionTreeNode& leaf) {
-    DrawBoxClipped(image, camera, frame, leaf.box, clip, CColor(kDebugTreeColour));
+    DrawBoxClipped(image, camera, frame, leaf.box, clip, CColor(kDebugTreeColor));
     return (leaf.box.min + leaf.box.max) * 0.5f;
   });
 }
@@ -96,14 +96,14 @@ void DrawBoxTreeFull(CImage& image, CCamera& camera, CFrame& frame, const Collis
 }
 
 void DrawCameraVolume(CImage& image, CCamera& camera, CCamera& other, const CIntRect& clip,
-                      const CColor& colour) {
+                      const CColor& color) {
   CFrame& f = other.Frame();
   DrawFrameAxesClipped(image, camera, f, other.Name().c_str(), clip);
   const CIntRect& vp = other.Viewport();
   const float xs[2] = {float(vp.left), float(vp.right)};
   const float ys[2] = {float(vp.top), float(vp.bottom)};
   auto segment = [&](const C3DVector& a, const C3DVector& b) {
-    Draw3DSegmentClipped(image, camera, f, a, f, b, clip, colour);
+    Draw3DSegmentClipped(image, camera, f, a, f, b, clip, color);
   };
   // Corners in the order (left, top), (right, top), (right, bottom), (left, bottom).
   C3DVector farCorners[4], nearCorners[4];
@@ -133,8 +133,8 @@ void DrawCameraVolume(CImage& image, CCamera& camera, CCamera& other, const CInt
   }
 }
 
-void DrawCameraVolumeFull(CImage& image, CCamera& camera, CCamera& other, const CColor& colour) {
-  DrawCameraVolume(image, camera, other, WholeImageRect(image), colour);
+void DrawCameraVolumeFull(CImage& image, CCamera& camera, CCamera& other, const CColor& color) {
+  DrawCameraVolume(image, camera, other, WholeImageRect(image), color);
 }
 
 }  // namespace Vorngen

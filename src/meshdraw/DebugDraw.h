@@ -15,30 +15,30 @@
 
 namespace Vorngen {
 
-constexpr uint32_t kDebugTreeColour = 0xFFFF0000;
-constexpr uint32_t kDebugTextColour = 0xFFFFFFFF;
-constexpr uint32_t kDebugNormalColour = 0xFF808080;
+constexpr uint32_t kDebugTreeColor = 0xFFFF0000;
+constexpr uint32_t kDebugTextColor = 0xFFFFFFFF;
+constexpr uint32_t kDebugNormalColor = 0xFF808080;
 
 // The image must be locked; each Full form clips to the whole image.
 void DrawMeshFace(CImage& image, CCamera& camera, CFrame& frame, const C3DMesh& mesh, uint32_t face,
-                  const CIntRect& clip, const CColor& colour);
+                  const CIntRect& clip, const CColor& color);
 void DrawMeshFaceFull(CImage& image, CCamera& camera, CFrame& frame, const C3DMesh& mesh,
-                      uint32_t face, const CColor& colour);
+                      uint32_t face, const CColor& color);
 void DrawPlaneAt(CImage& image, CCamera& camera, CFrame& frame, const C3DPlane& plane,
-                 const C3DVector& point, const CIntRect& clip, const CColor& colour);
+                 const C3DVector& point, const CIntRect& clip, const CColor& color);
 void DrawPlaneAtFull(CImage& image, CCamera& camera, CFrame& frame, const C3DPlane& plane,
-                     const C3DVector& point, const CColor& colour);
+                     const C3DVector& point, const CColor& color);
 void DrawPlane(CImage& image, CCamera& camera, CFrame& frame, const C3DPlane& plane,
-               const CIntRect& clip, const CColor& colour);
+               const CIntRect& clip, const CColor& color);
 void DrawPlaneFull(CImage& image, CCamera& camera, CFrame& frame, const C3DPlane& plane,
-                   const CColor& colour);
+                   const CColor& color);
 void DrawPlaneList(CImage& image, CCamera& camera, CFrame& frame,
-                   const std::vector<C3DPlane>& planes, const CIntRect& clip, const CColor& colour);
+                   const std::vector<C3DPlane>& planes, const CIntRect& clip, const CColor& color);
 void DrawPlaneListFull(CImage& image, CCamera& camera, CFrame& frame,
-                       const std::vector<C3DPlane>& planes, const CColor& colour);
+                       const std::vector<C3DPlane>& planes, const CColor& color);
 void DrawCameraVolume(CImage& image, CCamera& camera, CCamera& other, const CIntRect& clip,
-                      const CColor& colour);
-void DrawCameraVolumeFull(CImage& image, CCamera& camera, CCamera& other, const CColor& colour);
+                      const CColor& color);
+void DrawCameraVolumeFull(CImage& image, CCamera& camera, CCamera& other, const CColor& color);
 
 CIntRect WholeImageRect(const CImage& image);
 
@@ -75,7 +75,7 @@ void DrawTreeLeaves(CImage& image, CCamera& camera, CFrame& frame, const Node* r
     const C3DVector centre = drawBox(leaf);
     char text[16];
     std::snprintf(text, sizeof text, "%d", int(LeafItemCount(leaf)));
-    Draw3DTextClipped(image, camera, frame, centre, text, clip, CColor(kDebugTextColour));
+    Draw3DTextClipped(image, camera, frame, centre, text, clip, CColor(kDebugTextColor));
   });
 }
 
@@ -89,7 +89,7 @@ template <class Node>
 void DrawOrientedBoxTree(CImage& image, CCamera& camera, CFrame& frame, const Node* root,
                          const CIntRect& clip) {
   DrawTreeLeaves(image, camera, frame, root, clip, [&](const Node& leaf) {
-    DrawOrientedBoxClipped(image, camera, frame, leaf.box, clip, CColor(kDebugTreeColour));
+    DrawOrientedBoxClipped(image, camera, frame, leaf.box, clip, CColor(kDebugTreeColor));
     return leaf.box.centre;
   });
 }

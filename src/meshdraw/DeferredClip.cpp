@@ -46,7 +46,7 @@ void CMeshRenderer::DeferFace(CMaterial* material, uint32_t textureKey) {
   float sum = 0.0f;
   for (int k = 0; k < 3; ++k) {
     const CScreenVertex& s = m_ScreenVertices[m_FaceVertexCursor[k]];
-    const uint16_t w = A::colours ? m_FaceWedgeCursor[k] : 0;
+    const uint16_t w = A::colors ? m_FaceWedgeCursor[k] : 0;
     m_DeferredVertices.push_back(
         DeferredVertex<Key>(s, A::diffuse ? m_DiffuseOut[w] : 0, A::specular ? m_SpecularOut[w] : 0,
                             A::uv0 ? m_GenTexCoordsOut[0][k] : CTexCoord{},

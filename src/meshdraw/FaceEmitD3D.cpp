@@ -43,7 +43,7 @@ void CMeshRenderer::EmitFaceD3D() {
   auto& batch = *static_cast<CVertexBatch*>(m_Output);
   batch.BeginPolygon(*m_FaceFlagCursor, 3);
   for (int k = 0; k < 3; ++k) {
-    const uint16_t w = A::colours ? m_FaceWedgeCursor[k] : 0;
+    const uint16_t w = A::colors ? m_FaceWedgeCursor[k] : 0;
     PutBatchVertex<Key>(batch, m_ScreenVertices[m_FaceVertexCursor[k]],
                         A::diffuse ? m_DiffuseOut[w] : 0, A::specular ? m_SpecularOut[w] : 0,
                         A::uv0 ? m_GenTexCoordsOut[0][k] : CTexCoord{},

@@ -15,10 +15,10 @@ const C3DColor kWhite(1.0f, 1.0f, 1.0f, 1.0f);
 // The slot's colour and stage-0 coordinates, white and 0 where the key carries none, then its
 // position. Specular colours and stage-1 coordinates do not reach the rasteriser.
 template <uint32_t Key>
-void PutRasterVertex(Rasterizer& raster, const CScreenVertex& s, const C3DColor& colour,
+void PutRasterVertex(Rasterizer& raster, const CScreenVertex& s, const C3DColor& color,
                      const CTexCoord& uv) {
   using A = FaceAttributes<Key>;
-  SetVertexColor(raster, A::diffuse ? colour : kWhite);
+  SetVertexColor(raster, A::diffuse ? color : kWhite);
   SetVertexTexCoord(raster, A::uv0 ? uv.u : 0.0f, A::uv0 ? uv.v : 0.0f);
   PushVertex(raster, s);
 }

@@ -26,7 +26,7 @@ struct FaceAttributes {
   static constexpr bool specular = (Key & kFaceKeySpecular) != 0;
   static constexpr bool uv0 = (Key & kFaceKeyUV0) != 0;
   static constexpr bool uv1 = (Key & (kFaceKeyUV0 | kFaceKeyUV1)) == (kFaceKeyUV0 | kFaceKeyUV1);
-  static constexpr bool colours = diffuse || specular;
+  static constexpr bool colors = diffuse || specular;
   static constexpr uint32_t format = (diffuse ? kDeferredDiffuse : 0u) |
                                      (specular ? kDeferredSpecular : 0u) |
                                      (uv0 ? kDeferredUV0 : 0u) | (uv1 ? kDeferredUV1 : 0u);

@@ -122,7 +122,7 @@ bool FacesServe(const CMeshRenderer& r, const CRenderMesh& mesh) {
     if (faces > mesh.faceCount || mesh.faceIndices.size() < 3 * faces || faces > r.m_FaceCapacity ||
         mesh.vertexCount > r.m_VertexCapacity || !r.m_DrawFaceFlags)
       missing = "faces";
-    else if (A::colours && (mesh.cornerSplitVertices.size() < 3 * faces ||
+    else if (A::colors && (mesh.cornerSplitVertices.size() < 3 * faces ||
                             mesh.splitVertexCount > r.m_WedgeCapacity))
       missing = "sommets éclatés";
     else if ((A::diffuse && !r.m_DiffuseOut) || (A::specular && !r.m_SpecularOut))
@@ -143,7 +143,7 @@ void WalkFaces(CMeshRenderer& r, const CCamera& camera, const CRenderMesh& mesh,
   if (!FacesServe<Key>(r, mesh)) return;
   r.m_FaceVertexCursor = mesh.faceIndices.data();
   r.m_FaceFlagCursor = r.m_DrawFaceFlags;
-  if constexpr (A::colours) r.m_FaceWedgeCursor = mesh.cornerSplitVertices.data();
+  if constexpr (A::colors) r.m_FaceWedgeCursor = mesh.cornerSplitVertices.data();
   const uint32_t* keys = r.m_FaceTextureKeys;
   for (size_t g = 0; g < mesh.materialCount; ++g) {
     CMaterial* material = g < r.m_GroupMaterials.size() ? r.m_GroupMaterials[g] : nullptr;
@@ -176,7 +176,7 @@ void WalkFaces(CMeshRenderer& r, const CCamera& camera, const CRenderMesh& mesh,
       }
       r.m_FaceVertexCursor += 3;
       ++r.m_FaceFlagCursor;
-      if constexpr (A::colours) r.m_FaceWedgeCursor += 3;
+      if constexpr (A::colors) r.m_FaceWedgeCursor += 3;
       if constexpr (A::uv0) r.m_GenTexCoordsOut[0] += 3;
       if constexpr (A::uv1) r.m_GenTexCoordsOut[1] += 3;
     }

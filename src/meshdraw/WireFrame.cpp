@@ -90,7 +90,7 @@ void CMeshRenderer::DrawFacesWire(CCamera& camera, const CRenderMesh& mesh) {
     if (polygon->count < 3) continue;
     for (int k = 0; k < polygon->count; ++k) {
       const CIntPoint& to = polygon->points[k == 0 ? polygon->count - 1 : k - 1];
-      DrawLineClipped(*polygon->target, polygon->points[k], to, polygon->clip, polygon->colour);
+      DrawLineClipped(*polygon->target, polygon->points[k], to, polygon->clip, polygon->color);
     }
   }
 }
@@ -121,11 +121,11 @@ void Walk(CMeshRenderer& context, CCamera& camera, const CRenderMesh& mesh, Draw
   }
 }
 
-CMeshRenderer& Prepare(CImage* target, const CIntRect& clip, const CColor& colour) {
+CMeshRenderer& Prepare(CImage* target, const CIntRect& clip, const CColor& color) {
   CWirePolygon& polygon = WirePolygon();
   polygon.target = target;
   polygon.clip = clip;
-  polygon.colour = colour;
+  polygon.color = color;
   CMeshRenderer& context = RasterContext();
   context.m_Output = &polygon;
   return context;
@@ -134,9 +134,9 @@ CMeshRenderer& Prepare(CImage* target, const CIntRect& clip, const CColor& colou
 }  // namespace
 
 void DrawMeshWire(CImage* target, CCamera& camera, CFrame& frame, CRenderMesh& mesh,
-                  const CIntRect& clip, const CColor& colour) {
+                  const CIntRect& clip, const CColor& color) {
   if (!target) return;
-  CMeshRenderer& context = Prepare(target, clip, colour);
+  CMeshRenderer& context = Prepare(target, clip, color);
   DrawFlags flags = kDrawTransform | kDrawBoxTest | kDrawOcclusion | ProjectionKind(camera);
   if (mesh.flags & kMeshTwoFrames) flags |= kDrawCameraSpace | kDrawTwoFrames;
   context.BeginMesh(camera, frame, mesh, flags);
@@ -149,14 +149,14 @@ void DrawMeshWire(CImage* target, CCamera& camera, CFrame& frame, CRenderMesh& m
 }
 
 void DrawMeshWireFull(CImage* target, CCamera& camera, CFrame& frame, CRenderMesh& mesh,
-                      const CColor& colour) {
-  if (target) DrawMeshWire(target, camera, frame, mesh, WholeImageRect(*target), colour);
+                      const CColor& color) {
+  if (target) DrawMeshWire(target, camera, frame, mesh, WholeImageRect(*target), color);
 }
 
 void DrawMeshFramesWire(CImage* target, CCamera& camera, const std::vector<CFrame*>& frames,
-                        CRenderMesh& mesh, const CIntRect& clip, const CColor& colour) {
+                        CRenderMesh& mesh, const CIntRect& clip, const CColor& color) {
   if (!target) return;
-  CMeshRenderer& context = Prepare(target, clip, colour);
+  CMeshRenderer& context = Prepare(target, clip, color);
   const DrawFlags flags =
       kDrawTransform | kDrawBoxTest | kDrawOcclusion | kDrawCameraSpace | ProjectionKind(camera);
   context.BeginMeshFrames(camera, frames, mesh, flags);
@@ -167,8 +167,8 @@ void DrawMeshFramesWire(CImage* target, CCamera& camera, const std::vector<CFram
 }
 
 void DrawMeshFramesWireFull(CImage* target, CCamera& camera, const std::vector<CFrame*>& frames,
-                            CRenderMesh& mesh, const CColor& colour) {
-  if (target) DrawMeshFramesWire(target, camera, frames, mesh, WholeImageRect(*target), colour);
+                            CRenderMesh& mesh, const CColor& color) {
+  if (target) DrawMeshFramesWire(target, camera, frames, mesh, WholeImageRect(*target), color);
 }
 
 }  // namespace Vorngen

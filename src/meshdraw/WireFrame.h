@@ -18,9 +18,9 @@ struct CWirePolygon {
   int count = 0;
   CImage* target = nullptr;
   CIntRect clip;
-  CColor colour;
+  CColor color;
 
-  void SetColor(const CColor& c) { colour = c; }
+  void SetColor(const CColor& c) { color = c; }
 };
 
 // The renderer of the wireframe front end (2048 vertices, 2048 faces, no lights) and its
@@ -31,13 +31,13 @@ CWirePolygon& WirePolygon();
 // The image is locked for the drawing when the caller has not locked it. The clip rectangle
 // must lie inside the image; the Full forms use the whole image.
 void DrawMeshWire(CImage* target, CCamera& camera, CFrame& frame, CRenderMesh& mesh,
-                  const CIntRect& clip, const CColor& colour);
+                  const CIntRect& clip, const CColor& color);
 void DrawMeshWireFull(CImage* target, CCamera& camera, CFrame& frame, CRenderMesh& mesh,
-                      const CColor& colour);
+                      const CColor& color);
 // The vertices come in runs, one per frame of the list (mesh.nodeVertexCounts).
 void DrawMeshFramesWire(CImage* target, CCamera& camera, const std::vector<CFrame*>& frames,
-                        CRenderMesh& mesh, const CIntRect& clip, const CColor& colour);
+                        CRenderMesh& mesh, const CIntRect& clip, const CColor& color);
 void DrawMeshFramesWireFull(CImage* target, CCamera& camera, const std::vector<CFrame*>& frames,
-                            CRenderMesh& mesh, const CColor& colour);
+                            CRenderMesh& mesh, const CColor& color);
 
 }  // namespace Vorngen

@@ -9,8 +9,8 @@
 
 namespace Vorngen {
 
-bool CPaletteTexture::Create(uint32_t width, uint32_t height, const CColor* colours, int count) {
-  for (int i = 0; i < 256; ++i) m_colours[i] = colours && i < count ? colours[i] : CColor(0);
+bool CPaletteTexture::Create(uint32_t width, uint32_t height, const CColor* colors, int count) {
+  for (int i = 0; i < 256; ++i) m_colors[i] = colors && i < count ? colors[i] : CColor(0);
   m_layout = CPixelFormat();
   if (!m_image.CreateWithPalette(width, height, CPixelFormat(kFormatPalette8), 256, kRows,
                                  CPixelFormat(kFormatR5G6B5)))
@@ -25,11 +25,11 @@ void CPaletteTexture::BuildRows(const CPixelFormat& layout) {
   if (!palette.pixels || layout.bitsPerPixel != 16 || !layout.Has(kPixelRgb)) return;
   uint8_t* rows = palette.pixels;
   for (int i = 0; i < 256; ++i) {
-    const uint32_t colour = PackColor(layout, m_colours[i]);
-    for (int row = 0; row < 3; ++row) Store16(rows + 2 * (row * 256 + i), colour);
+    const uint32_t color = PackColor(layout, m_colors[i]);
+    for (int row = 0; row < 3; ++row) Store16(rows + 2 * (row * 256 + i), color);
     for (uint32_t k = 0; k < 32; ++k)
       Store16(rows + 2 * ((3 + k) * 256 + i),
-              ShadePixel16(colour, k, layout.redMask, layout.greenMask));
+              ShadePixel16(color, k, layout.redMask, layout.greenMask));
   }
   m_image.Palette().Attach(256, kRows, layout, rows);
   m_layout = layout;

@@ -22,7 +22,7 @@ class CPaletteTexture {
 
   // width x height one-byte texels (zero) and 256 colours (black beyond `count`); false, with
   // a logged error, when the block cannot be had.
-  bool Create(uint32_t width, uint32_t height, const CColor* colours, int count);
+  bool Create(uint32_t width, uint32_t height, const CColor* colors, int count);
 
   uint8_t* Texels() { return m_image.pixels; }
   CMipImage& Image() { return m_image; }
@@ -38,7 +38,7 @@ class CPaletteTexture {
 
  private:
   CMipImage m_image;
-  CColor m_colours[256];
+  CColor m_colors[256];
   CPixelFormat m_layout;  // what the rows were built for; empty before the first build
 };
 

@@ -15,7 +15,7 @@ namespace {
 const char kSeparator[] =
     "\n--------------------------------------------------------------------------------\n";
 
-void WriteColour(std::ostream& out, uint32_t argb) {
+void WriteColor(std::ostream& out, uint32_t argb) {
   out << int((argb >> 16) & 0xFF) << " " << int((argb >> 8) & 0xFF) << " " << int(argb & 0xFF)
       << " " << int(argb >> 24);
 }
@@ -123,9 +123,9 @@ std::ostream& operator<<(std::ostream& out, const DbScene& scene) {
     out << kSeparator << "Lights :\n\n";
     for (const auto& [key, l] : scene.lights) {
       out << key << " - a : ";
-      WriteColour(out, l.ambient);
+      WriteColor(out, l.ambient);
       out << " - d : ";
-      WriteColour(out, l.diffuse);
+      WriteColor(out, l.diffuse);
       out << " - s : " << 64 << std::endl;
     }
   }

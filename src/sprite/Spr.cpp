@@ -125,7 +125,7 @@ int Spr_Modoff(void* sprite, int dx, int dy, int frame) {
   Block block;
   int32_t oldX = 0, oldY = 0;
   if (int r = OpenSpr(sprite, frame, sheet, block, oldX, oldY)) return r;
-  uint8_t* e = static_cast<uint8_t*>(sprite) + sprfile::FrameTableAt(sheet.colour) +
+  uint8_t* e = static_cast<uint8_t*>(sprite) + sprfile::FrameTableAt(sheet.color) +
                static_cast<size_t>(frame) * sprfile::kFrameEntrySize;
   Set32(e + 4, static_cast<uint32_t>(dx));
   Set32(e + 8, static_cast<uint32_t>(dy));

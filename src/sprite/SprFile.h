@@ -9,8 +9,8 @@ namespace sprfile {
 constexpr char kSprMagic[4] = {'O', 'S', 'P', 'R'};
 constexpr char kSpwMagic[4] = {'O', 'S', 'P', 'W'};
 constexpr uint16_t kVersion = 1;
-constexpr uint16_t kColourDirect = 0;
-constexpr uint16_t kColourIndexed = 1;
+constexpr uint16_t kColorDirect = 0;
+constexpr uint16_t kColorIndexed = 1;
 
 constexpr uint32_t kHeaderSize = 24;
 constexpr uint32_t kFrameCountAt = 8;
@@ -29,9 +29,9 @@ constexpr uint8_t kOpaqueRun = 0x80;
 constexpr uint32_t kMaxRun = 128;
 
 // Bytes of one stored pixel: 3 (blue, green, red) direct, 1 palette index indexed.
-constexpr uint32_t PixelBytes(uint16_t colour) { return colour == kColourIndexed ? 1 : 3; }
-constexpr uint32_t FrameTableAt(uint16_t colour) {
-  return kHeaderSize + (colour == kColourIndexed ? kPaletteSize : 0);
+constexpr uint32_t PixelBytes(uint16_t color) { return color == kColorIndexed ? 1 : 3; }
+constexpr uint32_t FrameTableAt(uint16_t color) {
+  return kHeaderSize + (color == kColorIndexed ? kPaletteSize : 0);
 }
 
 }  // namespace sprfile

@@ -81,17 +81,17 @@ bool Check(const uint8_t* data, uint32_t size, bool spw, const char* path) {
   if (std::memcmp(data, spw ? kSpwMagic : kSprMagic, 4) != 0)
     return Damaged(path, spw ? "pas un fichier SPW" : "pas un fichier SPR");
   if (host::Le16(data + 4) != kVersion) return Damaged(path, "version inconnue");
-  const uint32_t colour = host::Le16(data + 6);
-  if (colour != kColourDirect && colour != kColourIndexed)
+  const uint32_t color = host::Le16(data + 6);
+  if (color != kColorDirect && color != kColorIndexed)
     return Damaged(path, "codage des couleurs inconnu");
   if (host::Le32(data + kTotalSizeAt) != size) return Damaged(path, "taille différente du fichier");
-  const uint32_t tableAt = FrameTableAt(static_cast<uint16_t>(colour));
+  const uint32_t tableAt = FrameTableAt(static_cast<uint16_t>(color));
   if (tableAt > size) return Damaged(path, "palette coupée");
   const uint32_t frames = host::Le32(data + kFrameCountAt);
   const uint32_t entry = spw ? kFaceEntrySize * kFaceCount : kFrameEntrySize;
   if (frames > (size - tableAt) / entry) return Damaged(path, "table des images coupée");
   Checker checker(data, size, tableAt + frames * entry, path);
-  const uint32_t pixelBytes = PixelBytes(static_cast<uint16_t>(colour));
+  const uint32_t pixelBytes = PixelBytes(static_cast<uint16_t>(color));
   for (uint32_t f = 0; f < frames; ++f) {
     const uint8_t* e = data + tableAt + f * entry;
     if (!spw) {

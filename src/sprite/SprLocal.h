@@ -27,7 +27,7 @@ struct Block {
 struct Sheet {
   const uint8_t* base = nullptr;
   bool spw = false;
-  uint16_t colour = 0;
+  uint16_t color = 0;
   uint32_t frames = 0;
   uint32_t serial = 0;
   uint32_t textureMode = 0;  // 0, 16 or 32 (Spr_TexturePal16/32)

@@ -147,17 +147,17 @@ bool OpenSheet(const void* sprite, Sheet& sheet) {
   if (!sheet.serial) return false;
   sheet.base = b;
   sheet.spw = spw;
-  sheet.colour = static_cast<uint16_t>(host::Le16(b + 6));
+  sheet.color = static_cast<uint16_t>(host::Le16(b + 6));
   sheet.frames = host::Le32(b + sprfile::kFrameCountAt);
   sheet.textureMode = host::Le32(b + sprfile::kLibraryWordsAt + 4);
-  sheet.pixelBytes = sprfile::PixelBytes(sheet.colour);
-  sheet.palette = sheet.colour == sprfile::kColourIndexed ? b + sprfile::kHeaderSize : nullptr;
+  sheet.pixelBytes = sprfile::PixelBytes(sheet.color);
+  sheet.palette = sheet.color == sprfile::kColorIndexed ? b + sprfile::kHeaderSize : nullptr;
   return true;
 }
 
 bool SprFrame(const Sheet& sheet, int frame, Block& block, int32_t& dx, int32_t& dy) {
   if (sheet.spw || frame < 0 || static_cast<uint32_t>(frame) >= sheet.frames) return false;
-  const uint8_t* e = sheet.base + sprfile::FrameTableAt(sheet.colour) +
+  const uint8_t* e = sheet.base + sprfile::FrameTableAt(sheet.color) +
                      static_cast<size_t>(frame) * sprfile::kFrameEntrySize;
   block = {sheet.base + host::Le32(e + 12), static_cast<int>(host::Le16(e)),
            static_cast<int>(host::Le16(e + 2))};
@@ -171,7 +171,7 @@ bool SpwFace(const Sheet& sheet, int frame, int face, Block& block, int32_t& x, 
       face >= sprfile::kFaceCount)
     return false;
   const uint8_t* e =
-      sheet.base + sprfile::FrameTableAt(sheet.colour) +
+      sheet.base + sprfile::FrameTableAt(sheet.color) +
       (static_cast<size_t>(frame) * sprfile::kFaceCount + face) * sprfile::kFaceEntrySize;
   x = static_cast<int32_t>(host::Le16(e));
   y = static_cast<int32_t>(host::Le16(e + 2));

@@ -21,8 +21,8 @@ namespace {
 constexpr int kUnboundedHeight = 0xFFFFFF;
 
 // 0xAARRGGBB to GDI's 0x00BBGGRR.
-uint32_t ToColorRef(const CColor& colour) {
-  return colour.Red() | colour.Green() << 8 | colour.Blue() << 16;
+uint32_t ToColorRef(const CColor& color) {
+  return color.Red() | color.Green() << 8 | color.Blue() << 16;
 }
 
 }  // namespace
@@ -176,7 +176,7 @@ int CFontManager::LayoutLines(int width, CDirectDrawSurface* surface, const char
 }
 
 bool CFontManager::DrawText(CDirectDrawSurface* surface, const char* text, uint8_t font,
-                            const CColor* colour, int x, int y, int width, int height, int justifyH,
+                            const CColor* color, int x, int y, int width, int height, int justifyH,
                             int justifyV, bool relock) {
   if (Refused(surface, text, font)) return false;
   TextManager& tm = m_textManager;
@@ -186,7 +186,7 @@ bool CFontManager::DrawText(CDirectDrawSurface* surface, const char* text, uint8
   tm.bottom = y + height;
   tm.justifyH = justifyH;
   tm.justifyV = justifyV;
-  if (colour) tm.textColor = ToColorRef(*colour);
+  if (color) tm.textColor = ToColorRef(*color);
   SetText(text);
   int offset = 0;
   if (firstLine > 0 && lineList && static_cast<unsigned>(firstLine) < lineList->GetCount() &&

@@ -65,7 +65,7 @@ class CFontManager {
   int LayoutLines(int width, CDirectDrawSurface* surface, const char* text, uint8_t font,
                   int justifyH, int justifyV, bool relock, CRectList* lines);
   // Draws from the line list's line FirstLine() when it is not 0 and lies in the list.
-  bool DrawText(CDirectDrawSurface* surface, const char* text, uint8_t font, const CColor* colour,
+  bool DrawText(CDirectDrawSurface* surface, const char* text, uint8_t font, const CColor* color,
                 int x, int y, int width, int height, int justifyH, int justifyV, bool relock);
   // Replaces the zones by the rectangles they cover, line by line; false (zones unchanged)
   // when two zones overlap or a zone does not start inside the text.

@@ -277,12 +277,12 @@ void CInterface::DrawHint() {
   m_hintCell = nullptr;
   auto* text = new (std::nothrow) CTxtItem();
   if (!text) return;
-  const uint32_t colour = m_hintTextColour.value;
-  if (!text->Create("Hint", cell->m_hintText.c_str(), 0, &colour, 0, 0, 4, 0, -1, -1)) {
+  const uint32_t color = m_hintTextColor.value;
+  if (!text->Create("Hint", cell->m_hintText.c_str(), 0, &color, 0, 0, 4, 0, -1, -1)) {
     delete text;
     return;
   }
-  text->SetBackground(true, m_hintBackgroundColour.value);
+  text->SetBackground(true, m_hintBackgroundColor.value);
   const float mx = static_cast<float>(InputState.mouseX) / core->GetGameWidth();
   const float my = static_cast<float>(InputState.mouseY) / core->GetGameHeight();
   CItem* cursor = core->GetCurCursorItem();

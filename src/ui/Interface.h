@@ -53,7 +53,7 @@ class CInterface : public CScriptedObject {
   virtual void OnFrame(bool /*completed*/) {}
   virtual void Reserved() {}
   virtual bool Reload();
-  virtual bool PlayDialog(const char* name, int mode, int replyId, const CColor* colour,
+  virtual bool PlayDialog(const char* name, int mode, int replyId, const CColor* color,
                           CSoundManagerEx* soundManager);
   virtual bool ShowDialogChoices(const char* name, int a, int b, int c, int d, int e,
                                  const CColor* colour1, const CColor* colour2);
@@ -125,8 +125,8 @@ class CInterface : public CScriptedObject {
   std::vector<CItem*> GetObjects() const;
 
   unsigned m_hintDelay = 1000;
-  CColor m_hintTextColour = 0xFFFFFFFFu;
-  CColor m_hintBackgroundColour = 0x80000000u;
+  CColor m_hintTextColor = 0xFFFFFFFFu;
+  CColor m_hintBackgroundColor = 0x80000000u;
   bool m_hintForHidden = false;
   bool m_hintAboveCursor = false;
   int m_maxObjects = 8;

@@ -46,10 +46,10 @@ const MsgBoxItemFactory kButtonItems = {NewSpriteItem, NewBoxButton};
 const MsgBoxItemFactory* g_items = &kPlainItems;
 
 // A centred text item with the box's grey shadow; null when it cannot be made.
-CTxtItem* NewBoxText(const char* name, const char* text, uint32_t colour, float w, float h) {
+CTxtItem* NewBoxText(const char* name, const char* text, uint32_t color, float w, float h) {
   auto* item = new (std::nothrow) CTxtItem();
   if (!item) return nullptr;
-  if (!item->Create(name, text, 0, &colour, 0, 0, 2, 2, w, h)) {
+  if (!item->Create(name, text, 0, &color, 0, 0, 2, 2, w, h)) {
     delete item;
     return nullptr;
   }
@@ -144,7 +144,7 @@ void CMsgBox::Init(const char* text, const char* backgroundSprite, int caption1,
 
   auto* textCell =
       new CLayoutCell("MsgBox_Txt", 0.05f, 0, bw * 0.9f, bh * 0.7f, 0, -1, false, false);
-  Hold(*textCell, NewBoxText("MsgBox_Txt", text, s_textColour, bw * 0.9f, bh * 0.7f), true);
+  Hold(*textCell, NewBoxText("MsgBox_Txt", text, s_textColor, bw * 0.9f, bh * 0.7f), true);
   s_boxCell->AddCell(textCell);
 
   const int captions[3] = {caption1, caption2, caption3};
@@ -168,7 +168,7 @@ void CMsgBox::Init(const char* text, const char* backgroundSprite, int caption1,
     Hold(*cell, button, false);
     s_boxCell->AddCell(cell);
 
-    CTxtItem* label = NewBoxText("MsgBox_Txt1", caption.c_str(), s_textColour, -1, -1);
+    CTxtItem* label = NewBoxText("MsgBox_Txt1", caption.c_str(), s_textColor, -1, -1);
     s_captions[n] = label;
     auto* labelCell = new CLayoutCell("MsgBox_Txt1", 0, 0, cell->m_width, cell->m_height, anchor,
                                       -1, true, false);

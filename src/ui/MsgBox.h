@@ -63,7 +63,7 @@ class CMsgBox {
   }
   static const std::string& GetBackgroundSprite() { return s_backgroundSprite; }
   static void SetButtonSlot(Slot slot, const char* sprite, int captionId);
-  static void SetTextColour(uint32_t colour) { s_textColour = colour; }
+  static void SetTextColor(uint32_t color) { s_textColor = color; }
   // Installs the item makers (null: the plain sprite items); returns the previous ones.
   static const MsgBoxItemFactory* SetItemFactory(const MsgBoxItemFactory* factory);
 
@@ -90,7 +90,7 @@ class CMsgBox {
   static inline CCompositeCell* s_boxCell = nullptr;
   static inline CItem* s_buttons[3] = {};
   static inline CItem* s_captions[3] = {};
-  static inline uint32_t s_textColour = 0xFF000000u;
+  static inline uint32_t s_textColor = 0xFF000000u;
   static inline CLiveRef<CInterface, LiveObjectKind::Interface> s_host;
 };
 

@@ -27,8 +27,8 @@ int Rounded(float v) { return static_cast<int>(v + 0.5f); }
 CTgaItem::~CTgaItem() { m_picture.Destroy(); }
 
 bool CTgaItem::Create(const char* name, const char* file, CDirectDrawWindow* /*window*/, float x,
-                      float y, const CColor* colour) {
-  if (colour) m_colour = *colour;
+                      float y, const CColor* color) {
+  if (color) m_color = *color;
   LoadPicture(file);
   IEngine* core = PeekEngine();
   const float gw = core ? core->GetGameWidth() : 640, gh = core ? core->GetGameHeight() : 480;

@@ -19,7 +19,7 @@ class CTgaPicture : public CItem {
   // A file that cannot be read becomes a 32x32 checkerboard; false only when Setup fails. The
   // window is not used; the colour is kept.
   virtual bool Create(const char* name, const char* file, CDirectDrawWindow* window, float x,
-                      float y, const CColor* colour) = 0;
+                      float y, const CColor* color) = 0;
 };
 
 class CTgaItem : public CTgaPicture {
@@ -28,7 +28,7 @@ class CTgaItem : public CTgaPicture {
   ~CTgaItem() override;
 
   bool Create(const char* name, const char* file, CDirectDrawWindow* window, float x, float y,
-              const CColor* colour) override;
+              const CColor* color) override;
   // Reads the picture, or makes the checkerboard; logged to the debug stream either way.
   void LoadPicture(const char* file);
 
@@ -37,14 +37,14 @@ class CTgaItem : public CTgaPicture {
 
   bool IsLoaded() const { return m_loaded; }
   CDirectDrawSurface& GetPicture() { return m_picture; }
-  const CColor& GetColor() const { return m_colour; }
+  const CColor& GetColor() const { return m_color; }
 
  private:
   bool ReadPicture(const char* file);
   void MakeCheckerboard(const char* file);
 
   CDirectDrawSurface m_picture;
-  CColor m_colour;
+  CColor m_color;
   bool m_loaded = false;
 };
 

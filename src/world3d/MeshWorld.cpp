@@ -261,7 +261,7 @@ bool CMeshWorld::LoadTgaTexture(const std::string& name, CTexture& texture) {
     return false;
   }
   const CPixelFormat format = TgaReader::GetImageFormat(header);
-  if (header.colourMapType != 0 || format.Has(kPixelPaletted)) {
+  if (header.colorMapType != 0 || format.Has(kPixelPaletted)) {
     LogMessage("Erreur( C3DWorld \\ LoadTexture ) : %s : TGA à palette non géré\n", name.c_str());
     return false;
   }

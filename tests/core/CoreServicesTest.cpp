@@ -285,7 +285,7 @@ TEST(CoreRandom, StaysBelowN) {
   EXPECT_EQ(seen.size(), 6u);
 }
 
-TEST(CoreShadeRect, HalvesTowardTheColourInTheSurfaceFormat) {
+TEST(CoreShadeRect, HalvesTowardTheColorInTheSurfaceFormat) {
   struct Case {
     int format;
     uint32_t pixel;

@@ -57,7 +57,7 @@ class DemoFramePictures : public ::testing::Test {
   testsupport::TempDir dir;
 };
 
-const std::string kColours = "colour = 0xFF2040C0, outline = 0xFFF0E0A0, dark = 0xFF202020";
+const std::string kColors = "colour = 0xFF2040C0, outline = 0xFFF0E0A0, dark = 0xFF202020";
 
 // A polygon of points fills the pixels whose centres lie inside; one of sides is regular, its
 // first corner at the top; a star's inner corners cut between its points; an outline rings what
@@ -111,7 +111,7 @@ TEST_F(DemoFramePictures, AMoonIsLitAsItsPhase) {
     EXPECT_EQ(moon[7][7], '.');
   }
   const std::vector<std::string> ringed =
-      Picture("{kind = 'moon', size = 8, phase = 0.5, " + kColours + "}");
+      Picture("{kind = 'moon', size = 8, phase = 0.5, " + kColors + "}");
   ASSERT_EQ(ringed.size(), 8u);
   EXPECT_EQ(ringed[4][0], 'o');
   EXPECT_EQ(ringed[4][7], 'o');

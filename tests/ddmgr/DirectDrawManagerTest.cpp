@@ -315,7 +315,7 @@ TEST_F(DDManager, ScaledBlitsTargetTheScaledRectangle) {
   EXPECT_EQ(manager->GetErrorDetail(), 3);
 }
 
-TEST_F(DDManager, KeyedBlitsLeaveTheKeyColour) {
+TEST_F(DDManager, KeyedBlitsLeaveTheKeyColor) {
   ASSERT_EQ(Open(kDDFullScreen), 1);
   CDDSURFACE* s = manager->CreateSurface(4, 1, DDSCAPS_SYSTEMMEMORY);
   ASSERT_NE(s, nullptr);
@@ -344,7 +344,7 @@ TEST_F(DDManager, BestMemoryFallsBackToSystemMemoryAndKeepsTheFailures) {
   EXPECT_EQ(manager->GetErrorDetail(), DDERR_OUTOFVIDEOMEMORY);
 }
 
-TEST_F(DDManager, ColoursMatchAndUnpackByTheMasks) {
+TEST_F(DDManager, ColorsMatchAndUnpackByTheMasks) {
   ASSERT_EQ(Open(kDDFullScreen), 1);
   IDirectDrawSurface4* s = manager->CreateSurfaceRaw(8, 8, DDSCAPS_SYSTEMMEMORY);
   ASSERT_NE(s, nullptr);
@@ -603,7 +603,7 @@ TEST_F(DDManager, WindowMessagesResizeRebuildAndForgetTheWindow) {
   EXPECT_EQ(manager->HandleMessage(display, WM_DISPLAYCHANGE, 0, nullptr, &handled, &second), 1);
 }
 
-TEST_F(DDManager, LoadPaletteTakesOnlyTheColoursTheFileHolds) {
+TEST_F(DDManager, LoadPaletteTakesOnlyTheColorsTheFileHolds) {
   ASSERT_EQ(Open(kDDFullScreen), 1);
   testsupport::TempDir dir;
   authoring::BmpFixture f;

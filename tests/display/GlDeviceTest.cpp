@@ -111,16 +111,16 @@ class GlDevice : public ::testing::Test {
     surface->Unlock(nullptr);
   }
 
-  void Clear(uint32_t colour, DWORD flags = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER) {
+  void Clear(uint32_t color, DWORD flags = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER) {
     D3DRECT all{0, 0, kWidth, kHeight};
-    ASSERT_EQ(device->ClearViewport(D3DVIEWPORT2(), 1, &all, flags, colour, 1.0f, 0), DD_OK);
+    ASSERT_EQ(device->ClearViewport(D3DVIEWPORT2(), 1, &all, flags, color, 1.0f, 0), DD_OK);
   }
   HRESULT Draw(const std::vector<Vertex>& v) {
     return device->DrawPrimitive(D3DPT_TRIANGLELIST, 0x2C4, v.data(), DWORD(v.size()), 24);
   }
-  void Stage0(DWORD colourOp, DWORD arg1, DWORD arg2, DWORD alphaOp, DWORD alphaArg1,
+  void Stage0(DWORD colorOp, DWORD arg1, DWORD arg2, DWORD alphaOp, DWORD alphaArg1,
               DWORD alphaArg2) {
-    device->SetTextureStageState(0, D3DTSS_COLOROP, colourOp);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, colorOp);
     device->SetTextureStageState(0, D3DTSS_COLORARG1, arg1);
     device->SetTextureStageState(0, D3DTSS_COLORARG2, arg2);
     device->SetTextureStageState(0, D3DTSS_ALPHAOP, alphaOp);
@@ -254,7 +254,7 @@ TEST_F(GlDevice, AnswersTheDepthStatesAsTheyWereSet) {
 TEST_F(GlDevice, BlendFactorsAndAlphaTestsAsTheEngineSetsThem) {
   struct Case {
     DWORD src, dest;
-    uint32_t background, colour, expected;
+    uint32_t background, color, expected;
   };
   const Case cases[] = {
       {D3DBLEND_ONE, D3DBLEND_ONE, 0x402010, 0x80102030, 0x504040},               // additive
@@ -270,7 +270,7 @@ TEST_F(GlDevice, BlendFactorsAndAlphaTestsAsTheEngineSetsThem) {
     Clear(0xFF000000 | c.background);
     device->SetRenderState(D3DRENDERSTATE_SRCBLEND, c.src);
     device->SetRenderState(D3DRENDERSTATE_DESTBLEND, c.dest);
-    Draw(Quad(0, 0, 8, 8, 0.5f, c.colour));
+    Draw(Quad(0, 0, 8, 8, 0.5f, c.color));
     EXPECT_TRUE(Near(Pixel(4, 4), c.expected)) << "blend " << c.src << " " << c.dest;
   }
   device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
@@ -331,17 +331,17 @@ TEST_F(GlDevice, TextureStagesCombineAsTheEngineUsesThem) {
 
 // Each combination of stage settings is drawn by a program of its own: more combinations than
 // the device keeps programs for, then the first ones again, each drawing its own colour.
-TEST_F(GlDevice, ManyStageCombinationsEachDrawTheirOwnColour) {
+TEST_F(GlDevice, ManyStageCombinationsEachDrawTheirOwnColor) {
   constexpr int kCombinations = 80;
   constexpr uint32_t kDiffuse = 0xFF2050A0;
   auto draw = [&](int i) {
     // The colour: the factor, the diffuse colour or the factor complemented (0x10); the unused
     // second arguments (0x20: alpha replicated) make each combination new.
-    const DWORD colourArgument[] = {D3DTA_TFACTOR, D3DTA_DIFFUSE, D3DTA_TFACTOR | 0x10};
+    const DWORD colorArgument[] = {D3DTA_TFACTOR, D3DTA_DIFFUSE, D3DTA_TFACTOR | 0x10};
     const DWORD unused[] = {D3DTA_DIFFUSE, D3DTA_CURRENT,  D3DTA_TEXTURE,
                             D3DTA_TFACTOR, D3DTA_SPECULAR, 0x10,
                             0x11,          0x22,           0x33};
-    Stage0(D3DTOP_SELECTARG1, colourArgument[i % 3], unused[i / 3 % 9], D3DTOP_SELECTARG1,
+    Stage0(D3DTOP_SELECTARG1, colorArgument[i % 3], unused[i / 3 % 9], D3DTOP_SELECTARG1,
            D3DTA_TFACTOR, unused[i / 27]);
     const uint32_t factor = 0xFF000000u | static_cast<uint32_t>(i * 3) << 16 |
                             static_cast<uint32_t>(255 - i) << 8 | 0x40;

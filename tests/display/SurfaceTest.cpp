@@ -515,13 +515,13 @@ TEST_F(Surfaces, FramesOfAClearAndAPictureInTheMiddleShowWhatEachFrameDraws) {
     for (int y = top; y < bottom; ++y)
       for (int x = left; x < right; ++x) model[y * kW + x] = v;
   };
-  uint32_t clearColour = 0x000080, pictureSeed = 0;
+  uint32_t clearColor = 0x000080, pictureSeed = 0;
   auto drawBase = [&] {
     paint(picture, pictureSeed);  // the same pixels again unless the seed moved
-    Clear(BackBufferSurface, CColor(0xFF000000 | clearColour));
+    Clear(BackBufferSurface, CColor(0xFF000000 | clearColor));
     Blit(BackBufferSurface, CIntRect(160, 120, 479, 359), picture, CIntRect(0, 0, 319, 239),
          DDBLT_WAIT);
-    fill(0, 0, kW, kH, clearColour);
+    fill(0, 0, kW, kH, clearColor);
     for (int y = 0; y < 240; ++y)
       for (int x = 0; x < 320; ++x) model[(y + 120) * kW + x + 160] = value(x, y, pictureSeed);
   };
@@ -607,7 +607,7 @@ TEST_F(Surfaces, FramesOfAClearAndAPictureInTheMiddleShowWhatEachFrameDraws) {
   pictureSeed = 5;
   drawBase();
   flip("the picture drawn again");
-  clearColour = 0x008000;
+  clearColor = 0x008000;
   drawBase();
   flip("another clear colour");
 }

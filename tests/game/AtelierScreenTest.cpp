@@ -846,7 +846,7 @@ TEST_F(WorkshopTest, TheDecompositionCellsNameTheirObjects) {
     int pane;
     const char* name;
     const char* text;
-    uint32_t colour;
+    uint32_t color;
   };
   const Case cases[] = {
       {0, "objdecmb(SangleCourte 0)", "nom de SangleCourte", 0xFFFFFFFFu},
@@ -858,7 +858,7 @@ TEST_F(WorkshopTest, TheDecompositionCellsNameTheirObjects) {
     ASSERT_EQ(Pane(c.pane)->m_name, c.name);
     workshop->OnItemEvent(Pane(c.pane), kItemEventEnter, 0);
     EXPECT_EQ(Shown(), c.text);
-    EXPECT_EQ(HudText()->GetColor(), c.colour);
+    EXPECT_EQ(HudText()->GetColor(), c.color);
     workshop->OnItemEvent(Pane(c.pane), kItemEventLeave, 0);
     EXPECT_EQ(Shown(), " ");
     Click(Pane(c.pane));

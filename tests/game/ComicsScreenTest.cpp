@@ -49,12 +49,12 @@ class ComicsScreen : public screentest::GameScreenTest {
     AddFile("wav\\Blabla.wav", authoring::BuildWav(babble));
     // Three panels of their own colours around the screen's centre.
     authoring::SprFixture panels;
-    for (const auto& [colour, dx, dy] : kPanels)
-      panels.frames.push_back({{20, 20, std::vector<uint32_t>(400, colour)}, dx, dy});
+    for (const auto& [color, dx, dy] : kPanels)
+      panels.frames.push_back({{20, 20, std::vector<uint32_t>(400, color)}, dx, dy});
     AddFile("Spr\\bd_cases.spr", authoring::BuildSpr(panels));
   }
   struct Panel {
-    uint32_t colour;
+    uint32_t color;
     int dx, dy;
   };
   static constexpr Panel kPanels[3] = {
@@ -117,7 +117,7 @@ TEST_F(ComicsScreen, TheGameCommandsFillTheStripBeingCreated) {
   EXPECT_EQ(comics->GetScriptName(), kStrip);
   EXPECT_EQ(comics->GetSpriteName(), "Spr\\bd_essai.spr");
   EXPECT_EQ(comics->GetSoundName(), kTrack);
-  EXPECT_EQ(comics->GetTextColour().value, 0xFFFFFF80u);
+  EXPECT_EQ(comics->GetTextColor().value, 0xFFFFFF80u);
   EXPECT_FALSE(comics->IsClear());
   EXPECT_EQ(comics->GetFrameEndTime(1), 650);
   ASSERT_NE(comics->GetFrameText(3), nullptr);
@@ -160,7 +160,7 @@ TEST_F(ComicsScreen, TheGameCommandsFillTheStripBeingCreated) {
   for (const char* flag : {"1", "2", "0", "1"}) game->OnCommand("SetComicsClear", flag);
   EXPECT_TRUE(comics->IsClear());
   game->OnCommand("SetComicsColorTxt", "0 256 7");
-  EXPECT_EQ(comics->GetTextColour().value, 0xFF00FF07u);
+  EXPECT_EQ(comics->GetTextColor().value, 0xFF00FF07u);
 }
 
 // Panels with durations play through by themselves; at the end the screen closes and the

@@ -270,19 +270,19 @@ class DemoPlaythrough : public demotest::SoundDemoTest,
   }
   static bool Owned(const char* object) { return IsObjectOwned(object, false); }
   // Colours of a grid of the back buffer's pixels: a drawn place has many, a blank screen one.
-  static size_t Colours() {
+  static size_t Colors() {
     BackBufferSurface.LockWithFlags(CImage::kLockRead, 0);
-    std::set<uint32_t> colours;
+    std::set<uint32_t> colors;
     const int bytes = BackBufferSurface.BytesPerPixel();
     const CCore* core = CCore::GetInstance();
     for (int y = 8; y < core->GetGameHeight(); y += 16 * core->GetGameHeight() / 480)
       for (int x = 8; x < core->GetGameWidth(); x += 16 * core->GetGameWidth() / 640) {
         const uint8_t* p = BackBufferSurface.Row(y) + x * bytes;
-        colours.insert(bytes == 2 ? p[0] | p[1] << 8 : p[0] | p[1] << 8 | p[2] << 16);
+        colors.insert(bytes == 2 ? p[0] | p[1] << 8 : p[0] | p[1] << 8 | p[2] << 16);
       }
     BackBufferSurface.flags &= CImage::kUnlockMask;
     BackBufferSurface.Unlock();
-    return colours.size();
+    return colors.size();
   }
 
   demotest::CStageWatch stages{FramesFile(false)};
@@ -298,8 +298,8 @@ void DemoPlaythrough::PlayToTheSave() {
   game->SetIntroVideosLeft(-1);  // the logos are the menu test's
   ASSERT_TRUE(PassUntil([&] { return Menu() != nullptr; }, 300)) << Log();
   for (int i = 0; i < 10; ++i) Pass();
-  const size_t menuColours = Colours();
-  EXPECT_GT(menuColours, 8u);
+  const size_t menuColors = Colors();
+  EXPECT_GT(menuColors, 8u);
 
   // A new game: the avatar page, then the game; the opening movie plays and the boat lands.
   Play(From().Click(MenuCell("NouvellePartie")));
@@ -313,7 +313,7 @@ void DemoPlaythrough::PlayToTheSave() {
   });
   EXPECT_TRUE(movie);
   WaitForScene("Quai");
-  EXPECT_GT(Colours(), 20u) << "the quay's panorama";
+  EXPECT_GT(Colors(), 20u) << "the quay's panorama";
 
   // The quay: a rope from the vending machine (30 of the 50 coins, yes in its box).
   Play(From().Click({540, 350}).MoveTo(kMiddle, 0));
@@ -658,7 +658,7 @@ TEST_P(DemoPlaythrough, FromTheMenuToTheCreditsSavingAndLoadingOnTheWay) {
   ASSERT_TRUE(PassUntil([&] { return core->GetVideoItem() != nullptr; }, 100)) << Log();
   ASSERT_TRUE(PassUntil([&] { return Puzzle() == "Credits"; }, 300)) << Log();
   for (int i = 0; i < 20; ++i) Pass();
-  EXPECT_GT(Colours(), 2u) << "the credits' picture";
+  EXPECT_GT(Colors(), 2u) << "the credits' picture";
   auto* credits = dynamic_cast<CCreditsInterface*>(core->GetCurInterface());
   ASSERT_TRUE(credits && credits->GetText() && credits->GetText()->GetText()) << Log();
   EXPECT_STREQ(credits->GetText()->GetText(), "Votre QI : 130 points. Bravo, gardien !");

@@ -238,7 +238,7 @@ TEST_F(DialogTest, LineOfASpeakerNeverAddedIsWhiteUnderItsOwnName) {
   auto line = dialog.LineToPlay();
   ASSERT_TRUE(line);
   EXPECT_EQ(line->speaker.name, "Aldo");
-  EXPECT_EQ(line->speaker.colour, CColor(0xFF20A040u));
+  EXPECT_EQ(line->speaker.color, CColor(0xFF20A040u));
   EXPECT_EQ(line->textId, 10);
   dialog.ContinueRetort();
   dialog.EndCurrentRetort(10);
@@ -246,7 +246,7 @@ TEST_F(DialogTest, LineOfASpeakerNeverAddedIsWhiteUnderItsOwnName) {
   line = dialog.LineToPlay();
   ASSERT_TRUE(line);
   EXPECT_EQ(line->speaker.name, "Fantome");
-  EXPECT_EQ(line->speaker.colour, CColor(0xFFFFFFFFu));
+  EXPECT_EQ(line->speaker.color, CColor(0xFFFFFFFFu));
   EXPECT_EQ(line->textId, 11);
 }
 

@@ -427,7 +427,7 @@ TEST_F(GameCoreTest, CommandsActOnTheGameAndIgnoreMalformedArguments) {
   EXPECT_EQ(Send("IsColorFilterEnabled"), "0");
   struct Filter {
     const char* args;
-    uint32_t colour;
+    uint32_t color;
   };
   for (const Filter& f : {Filter{"R=300 G=10", 0x00FF0A00u},
                           {"R=1 G=2 B=3 A=4", 0x04010203u},
@@ -436,7 +436,7 @@ TEST_F(GameCoreTest, CommandsActOnTheGameAndIgnoreMalformedArguments) {
                           {"", 0u},
                           {"R=7 X=1 B=9", 0x00070000u}}) {
     Send("setcolorfilter", f.args);
-    EXPECT_EQ(game->GetColorFilter(), f.colour) << f.args;
+    EXPECT_EQ(game->GetColorFilter(), f.color) << f.args;
   }
 
   EXPECT_EQ(Send("getprofile"), "(none)");  // matched exactly

@@ -366,7 +366,7 @@ TEST_F(GameScreens, MenuCommandsRefuseMalformedArgumentsAndBrokenItems) {
 
 // Texts: colour components above 255 or negative become 255; ChgText and ChgString find their
 // cell by its exact name.
-TEST_F(GameScreens, MenuTextsTakeTheirColourTextAndWord) {
+TEST_F(GameScreens, MenuTextsTakeTheirColorTextAndWord) {
   Start();
   Send("AddText", "Legende 1 0 10 10 300 -1 7 HA_CENTER VA_BOTTOM 1");
   auto* text = static_cast<CTxtItem*>(Cell("Legende")->GetItem());

@@ -81,11 +81,11 @@ TEST_F(HudCommandsTest, NamesMatchInAnyCaseAndAnUnknownNameGivesNoResult) {
 
 // Id, colour parts R G B A: each missing one keeps its default (255, 255, 255, 0); a part above
 // 255, or negative, is 255; reading stops at the first part that is not a number.
-TEST_F(HudCommandsTest, TextAndInfoCommandsPackTheirColourPartsWithDefaults) {
+TEST_F(HudCommandsTest, TextAndInfoCommandsPackTheirColorPartsWithDefaults) {
   StartWithTexts();
   struct Case {
     const char* args;
-    uint32_t colour;
+    uint32_t color;
   };
   const Case cases[] = {
       {"9001", 0x00FFFFFFu},
@@ -99,13 +99,13 @@ TEST_F(HudCommandsTest, TextAndInfoCommandsPackTheirColourPartsWithDefaults) {
     EXPECT_EQ(Run("DisplayText", c.args), "1");
     ASSERT_NE(AreaText(), nullptr);
     EXPECT_STREQ(AreaText()->GetText(), "Phare");
-    EXPECT_EQ(AreaText()->GetColor(), c.colour);
+    EXPECT_EQ(AreaText()->GetColor(), c.color);
     EXPECT_EQ(AreaText()->GetJustifyV(), 2);
 
     EXPECT_EQ(Run("DisplayInfo", c.args), "1");
-    EXPECT_EQ(Info(), std::make_pair(std::string("Phare"), c.colour));
+    EXPECT_EQ(Info(), std::make_pair(std::string("Phare"), c.color));
     EXPECT_EQ(Run("DisplayTakeInfo", c.args), "1");
-    EXPECT_EQ(Info(), std::make_pair(std::string("Prendre Phare"), c.colour));
+    EXPECT_EQ(Info(), std::make_pair(std::string("Prendre Phare"), c.color));
   }
   // The id -1 (also when missing) hides the info line.
   for (const char* args : {"-1", ""}) {

@@ -167,7 +167,7 @@ TEST_F(HudDialogTest, ADialogueRunsItsSubjectsAndRepliesToTheEndWithSpeakersInTu
   struct Turn {
     int id;
     const char* speaker;
-    uint32_t colour;
+    uint32_t color;
     const char* text;
     const char* next;
   };
@@ -182,7 +182,7 @@ TEST_F(HudDialogTest, ADialogueRunsItsSubjectsAndRepliesToTheEndWithSpeakersInTu
     ASSERT_NE(Subtitle(), nullptr);
     EXPECT_TRUE(hud->GetDialogueArea(0)->m_active);
     EXPECT_STREQ(Subtitle()->GetText(), t.text);
-    EXPECT_EQ(Subtitle()->GetColor(), t.colour);
+    EXPECT_EQ(Subtitle()->GetColor(), t.color);
     EXPECT_EQ(Command("EndCurrentRetort", "1"), "0");  // not the running one
     // The voice's end, skipped, ends the retort through the HUD's script; the press is used.
     game->SetButtonDown(0, true);
@@ -267,14 +267,14 @@ TEST_F(HudDialogTest, RepliesOfOtherSpeakersAreSubtitledAndThePlayersByTheOption
       {"Off", 9313, 0, true, true},       {"Station", 9314, 0, false, true},
       {"Station", 9314, -1, false, true}, {"Station", 9314, -2, false, false},
   };
-  const CColor colour(0xFF40C0FFu);
+  const CColor color(0xFF40C0FFu);
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.speaker << " " << c.id << " mode " << c.mode);
     hud->SetSubtitles(c.subtitlesOn);
-    ASSERT_TRUE(hud->PlayDialog(c.speaker, c.mode, c.id, &colour, sounds));
+    ASSERT_TRUE(hud->PlayDialog(c.speaker, c.mode, c.id, &color, sounds));
     EXPECT_EQ(hud->GetDialogueArea(0)->m_active, c.shown);
     if (c.shown) {
-      EXPECT_EQ(Subtitle()->GetColor(), colour.value);
+      EXPECT_EQ(Subtitle()->GetColor(), color.value);
     }
     hud->EndDialog();
     EXPECT_FALSE(hud->GetDialogueArea(0)->m_active);

@@ -577,12 +577,12 @@ TEST_F(MainInterfaceTest, ANewGameEmptiesTheJournalTheBookAndTheHistory) {
 // ---- marker and picture window ----
 
 TEST_F(MainInterfaceTest, MarkerShowsFrameThreeUntilSwitchedOnUnlessItHasNoMore) {
-  const uint32_t colours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu, 0xFF000000u};
+  const uint32_t colors[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu, 0xFF000000u};
   for (int frames : {5, 3}) {
     authoring::SprFixture fixture;
     for (int i = 0; i < frames; ++i) {
       authoring::SprFrameFixture frame;
-      frame.picture = {8, 8, std::vector<uint32_t>(64, colours[i])};
+      frame.picture = {8, 8, std::vector<uint32_t>(64, colors[i])};
       frame.dx = 40;
       frame.dy = 40;
       fixture.frames.push_back(frame);
@@ -604,13 +604,13 @@ TEST_F(MainInterfaceTest, MarkerShowsFrameThreeUntilSwitchedOnUnlessItHasNoMore)
     EXPECT_EQ(sprite->m_curFrame, 1);  // still while off
     marker.Draw();
     EXPECT_EQ(sprite->m_curFrame, 1);
-    EXPECT_TRUE(PixelIs(42, 42, frames > 3 ? colours[3] : colours[1]));
+    EXPECT_TRUE(PixelIs(42, 42, frames > 3 ? colors[3] : colors[1]));
     marker.SetOn(true);
     marker.Update(200);
     marker.Update(215);
     EXPECT_NE(sprite->m_curFrame, 1);
     marker.Draw();
-    EXPECT_TRUE(PixelIs(42, 42, colours[sprite->m_curFrame]));
+    EXPECT_TRUE(PixelIs(42, 42, colors[sprite->m_curFrame]));
   }
 }
 

@@ -168,7 +168,7 @@ TEST(TextDevice, ExtentAndJustification) {
   EXPECT_EQ(cx, plain);
 }
 
-TEST(TextDevice, DrawsTextColourOverTransparentOrOpaqueBackgrounds) {
+TEST(TextDevice, DrawsTextColorOverTransparentOrOpaqueBackgrounds) {
   auto font = MakeFont(20);
   ASSERT_NE(font, nullptr);
   struct Case {

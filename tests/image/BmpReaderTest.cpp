@@ -13,7 +13,7 @@ bool Read(const std::string& bytes, CBmpImage& image) {
   return BmpReader::Read(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image);
 }
 
-const std::vector<uint32_t> kColours = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000, 0x808080};
+const std::vector<uint32_t> kColors = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000, 0x808080};
 
 authoring::BmpFixture Fixture(int bits, bool topDown) {
   authoring::BmpFixture f;
@@ -22,13 +22,13 @@ authoring::BmpFixture Fixture(int bits, bool topDown) {
   f.bitCount = bits;
   f.topDown = topDown;
   if (bits <= 8) {
-    f.colors = kColours;
+    f.colors = kColors;
     f.pixels = {0, 1, 2, 3, 4, 5};
   } else if (bits == 16) {
-    for (uint32_t c : kColours)
+    for (uint32_t c : kColors)
       f.pixels.push_back((c >> 9 & 0x7C00) | (c >> 6 & 0x03E0) | (c >> 3 & 0x1F));
   } else {
-    f.pixels = kColours;
+    f.pixels = kColors;
   }
   return f;
 }
@@ -40,7 +40,7 @@ TEST(BmpReader, EveryDepthInEitherRowOrder) {
       ASSERT_TRUE(Read(authoring::BuildBmp(Fixture(bits, topDown)), image)) << bits;
       EXPECT_EQ(image.width, 3);
       EXPECT_EQ(image.height, 2);
-      std::vector<uint32_t> want = kColours;
+      std::vector<uint32_t> want = kColors;
       if (bits == 16)  // five bits a channel: the low three are zero
         for (uint32_t& c : want) c &= 0xF8F8F8;
       EXPECT_EQ(image.pixels, want) << bits << (topDown ? " top-down" : " bottom-up");
@@ -79,14 +79,14 @@ TEST(BmpReader, BitFieldMasksPlaceTheChannels) {
   EXPECT_EQ(image.pixels[1], 0u);
 }
 
-TEST(BmpReader, ColourTablesAreCutToTheirFieldAndTheirBytes) {
+TEST(BmpReader, ColorTablesAreCutToTheirFieldAndTheirBytes) {
   authoring::BmpFixture f = Fixture(8, false);
   f.colorsUsed = 4;
   std::string bytes = authoring::BuildBmp(f);
   std::vector<uint32_t> colors;
   ASSERT_TRUE(BmpReader::ReadColorTable(reinterpret_cast<const uint8_t*>(bytes.data()),
                                         bytes.size(), colors));
-  EXPECT_EQ(colors, std::vector<uint32_t>(kColours.begin(), kColours.begin() + 4));
+  EXPECT_EQ(colors, std::vector<uint32_t>(kColors.begin(), kColors.begin() + 4));
 
   f.colorsUsed = 0;
   bytes = authoring::BuildBmp(f).substr(0, 54 + 9);  // two whole entries and a part

@@ -37,7 +37,7 @@ uint32_t Marker(int format) {
   return bytes >= 4 ? kUntouched : kUntouched & ((1u << (8 * bytes)) - 1);
 }
 
-TEST(CopyImage, DirectColourConversions) {
+TEST(CopyImage, DirectColorConversions) {
   struct Case {
     int to, from;
     uint32_t value, expected;
@@ -202,8 +202,8 @@ TEST(CopyImage, VectorRowsConvertAsThePlainOnes) {
 struct PaletteFixture {
   explicit PaletteFixture(int format) : palette(4, 1, CPixelFormat(format)) {
     CPixelFormat f(format);
-    const uint32_t colours[] = {0xFF000000, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
-    for (int i = 0; i < 4; ++i) SetPixel(palette, i, 0, PackColor(f, CColor(colours[i])));
+    const uint32_t colors[] = {0xFF000000, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+    for (int i = 0; i < 4; ++i) SetPixel(palette, i, 0, PackColor(f, CColor(colors[i])));
   }
   CMipImage palette;
 };

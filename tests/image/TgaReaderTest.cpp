@@ -77,10 +77,10 @@ TEST(TgaReader, ReadsEveryTypeDepthAndRowOrder) {
         f.packetsCrossRows = cross;
         f.id = "fixture";
         if (mapped) {
-          f.colourMapType = 1;
-          f.colourMapLength = 40;
-          f.colourMapEntrySize = c.entrySize;
-          f.colourMap = RandomValues(40, c.entrySize, seed++);
+          f.colorMapType = 1;
+          f.colorMapLength = 40;
+          f.colorMapEntrySize = c.entrySize;
+          f.colorMap = RandomValues(40, c.entrySize, seed++);
         }
         f.pixels = RandomValues(13 * 7, c.depth, seed++, mapped ? 40 : 0);
         auto l = Load(BuildTga(f));
@@ -95,7 +95,7 @@ TEST(TgaReader, ReadsEveryTypeDepthAndRowOrder) {
           ASSERT_EQ(l->palette.width, 40u);
           EXPECT_EQ(l->palette.format,
                     TgaReader::GetPaletteFormat(TgaHeader{0, 1, c.type, 0, 40, c.entrySize}));
-          for (int i = 0; i < 40; ++i) ASSERT_EQ(GetPixel(l->palette, i, 0), f.colourMap[i]) << i;
+          for (int i = 0; i < 40; ++i) ASSERT_EQ(GetPixel(l->palette, i, 0), f.colorMap[i]) << i;
         } else {
           EXPECT_EQ(l->palette.pixels, nullptr);
         }
@@ -118,8 +118,8 @@ TEST(TgaReader, FormatsOfTheDepths) {
   for (const Case& c : cases) {
     TgaHeader h;
     h.pixelDepth = c.depth;
-    h.colourMapType = c.mapType;
-    h.colourMapEntrySize = c.entrySize;
+    h.colorMapType = c.mapType;
+    h.colorMapEntrySize = c.entrySize;
     EXPECT_EQ(TgaReader::GetImageFormat(h), CPixelFormat(c.image)) << int(c.depth);
     EXPECT_EQ(TgaReader::GetPaletteFormat(h), CPixelFormat(c.palette)) << int(c.entrySize);
   }
@@ -165,17 +165,17 @@ TEST(TgaReader, RunLengthPacketsRunAcrossRowsAndStopAtTheLastPixel) {
   for (int i = 0; i < 9; ++i) EXPECT_EQ(GetPixel(l->image, i % 3, i / 3), expected[i]) << i;
 }
 
-TEST(TgaReader, HeaderSkipsTheIdAndATrueColourFilesColourMap) {
+TEST(TgaReader, HeaderSkipsTheIdAndATrueColorFilesColorMap) {
   TgaFixture f;
   f.imageType = 2;
   f.pixelDepth = 16;
   f.width = 2;
   f.height = 1;
   f.id = "12345";
-  f.colourMapType = 1;  // a colour map the true-colour pixels follow
-  f.colourMapLength = 3;
-  f.colourMapEntrySize = 24;
-  f.colourMap = {0xAAAAAA, 0xBBBBBB, 0xCCCCCC};
+  f.colorMapType = 1;  // a colour map the true-colour pixels follow
+  f.colorMapLength = 3;
+  f.colorMapEntrySize = 24;
+  f.colorMap = {0xAAAAAA, 0xBBBBBB, 0xCCCCCC};
   f.pixels = {0x7C00, 0x001F};
   std::istringstream in(BuildTga(f));
   TgaHeader h;
@@ -188,17 +188,17 @@ TEST(TgaReader, HeaderSkipsTheIdAndATrueColourFilesColourMap) {
   EXPECT_EQ(GetPixel(image, 1, 0), 0x001Fu);
 }
 
-TEST(TgaReader, ColourMapFromItsFirstEntry) {
+TEST(TgaReader, ColorMapFromItsFirstEntry) {
   TgaFixture f;
   f.imageType = 1;
   f.pixelDepth = 8;
   f.width = 1;
   f.height = 1;
-  f.colourMapType = 1;
+  f.colorMapType = 1;
   f.firstEntry = 2;
-  f.colourMapLength = 256;
-  f.colourMapEntrySize = 24;
-  for (int i = 2; i < 256; ++i) f.colourMap.push_back(0x010101u * static_cast<uint32_t>(i));
+  f.colorMapLength = 256;
+  f.colorMapEntrySize = 24;
+  for (int i = 2; i < 256; ++i) f.colorMap.push_back(0x010101u * static_cast<uint32_t>(i));
   f.pixels = {7};
   std::string bytes = BuildTga(f);
   EXPECT_EQ(bytes.size(), 18u + 762u + 1u);

@@ -26,10 +26,10 @@ authoring::TgaFixture Paletted() {
   f.width = 3;
   f.height = 2;
   f.topDown = false;
-  f.colourMapType = 1;
-  f.colourMapLength = 3;
-  f.colourMapEntrySize = 24;
-  f.colourMap = {0x000000, 0xFF0000, 0x00FF00};
+  f.colorMapType = 1;
+  f.colorMapLength = 3;
+  f.colorMapEntrySize = 24;
+  f.colorMap = {0x000000, 0xFF0000, 0x00FF00};
   f.pixels = {0, 1, 2, 2, 1, 0};
   return f;
 }
@@ -78,11 +78,11 @@ TEST(Tgatool, ConvertWritesUncompressed32BitTopRowFirst) {
                                              0xFFFF0000, 0xFF000000}));
 }
 
-TEST(Tgatool, ConvertKeepsTheAlphaOfA32BitColourMap) {
+TEST(Tgatool, ConvertKeepsTheAlphaOfA32BitColorMap) {
   authoring::TgaFixture f = Paletted();
   f.imageType = 1;
-  f.colourMapEntrySize = 32;
-  f.colourMap = {0x00000000, 0x80FF0000, 0xFF00FF00};
+  f.colorMapEntrySize = 32;
+  f.colorMap = {0x00000000, 0x80FF0000, 0xFF00FF00};
   f.pixels = {0, 1, 2, 2, 1, 3};  // index 3 is past the map
   EXPECT_EQ(Convert(f).pixels, (std::vector<uint32_t>{0x00000000, 0x80FF0000, 0xFF00FF00,
                                                       0xFF00FF00, 0x80FF0000, 0xFF000000}));

@@ -52,8 +52,8 @@ TEST(ShowImageInWindow, DibDescriptionIsUsedUnchanged) {
   description.header.height = 2;  // bottom-up: the first row shows at the bottom
   description.header.bitCount = 8;
   description.header.clrUsed = 3;
-  description.colours[1] = 0xFF0000;
-  description.colours[2] = 0x00FF00;
+  description.colors[1] = 0xFF0000;
+  description.colors[2] = 0x00FF00;
   CMemoryWindowOutput window(4, 4);
   ShowDibImageInWindow(window, image, description);
   EXPECT_EQ(window.LastHeader().clrUsed, 3u);

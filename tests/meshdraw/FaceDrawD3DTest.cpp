@@ -62,12 +62,12 @@ struct D3DFaces : ::testing::Test {
 
 }  // namespace
 
-TEST_F(D3DFaces, GroupsWithoutMaterialTakeTheNextDebugColours) {
+TEST_F(D3DFaces, GroupsWithoutMaterialTakeTheNextDebugColors) {
   int answer = 0;
-  for (uint32_t colour : {0x102030u, 0x204060u, 0x306090u}) {
+  for (uint32_t color : {0x102030u, 0x204060u, 0x306090u}) {
     EXPECT_EQ(Select(nullptr, answer), (Calls{"TSS 0 1 3", "RS 15 0"}));
     EXPECT_EQ(answer, 1);
-    EXPECT_EQ(batch.m_ConstantColor, colour);
+    EXPECT_EQ(batch.m_ConstantColor, color);
     EXPECT_TRUE(batch.m_UseConstantColor);
   }
 }
@@ -81,11 +81,11 @@ TEST_F(D3DFaces, MaterialStatesAndAnswers) {
     int answer;
     Calls calls;
   };
-  const uint32_t kBlendColour = kMaterialConstantColor;
+  const uint32_t kBlendColor = kMaterialConstantColor;
   const Row rows[] = {
-      {"blend colour, untextured, deferring", kBlendColour, 0, true, false, true, 2, {}},
+      {"blend colour, untextured, deferring", kBlendColor, 0, true, false, true, 2, {}},
       {"blend colour, untextured, drawn now",
-       kBlendColour,
+       kBlendColor,
        0,
        true,
        false,
@@ -93,7 +93,7 @@ TEST_F(D3DFaces, MaterialStatesAndAnswers) {
        1,
        {"TSS 0 1 3", "RS 15 0", "TSS 0 1 3", "RS 27 0"}},
       {"additive blend colour, one-bit alpha",
-       kBlendColour | kMaterialAdditive,
+       kBlendColor | kMaterialAdditive,
        kFormatA1R5G5B5,
        true,
        false,
@@ -159,7 +159,7 @@ TEST_F(D3DFaces, MaterialStatesAndAnswers) {
     }
   }
   // The additive blend colour is the constant colour; the alpha test makes every vertex opaque.
-  const CMaterial additive = Material(kBlendColour | kMaterialAdditive, kFormatA1R5G5B5);
+  const CMaterial additive = Material(kBlendColor | kMaterialAdditive, kFormatA1R5G5B5);
   int answer = 0;
   Select(&additive, answer);
   EXPECT_TRUE(batch.m_UseConstantColor);

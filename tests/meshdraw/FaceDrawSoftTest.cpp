@@ -134,7 +134,7 @@ TEST_F(SoftFaces, MaterialMasksAreServedByARow) {
   raster.SetTarget(&target);
 }
 
-TEST_F(SoftFaces, NullAndBlendColourMaterials) {
+TEST_F(SoftFaces, NullAndBlendColorMaterials) {
   EXPECT_EQ(states.SetMaterial(raster, nullptr), 1);
   EXPECT_EQ(context->mState, uint32_t(rsFlat));
   EXPECT_EQ(raster.GetColor().value, 0xFFFFFFFFu);
@@ -221,7 +221,7 @@ TEST_F(SoftFaces, CutTablePushedInOrder) {
   }
 }
 
-TEST_F(SoftFaces, KeysWithoutColourOrCoordinatesWriteWhiteAndZero) {
+TEST_F(SoftFaces, KeysWithoutColorOrCoordinatesWriteWhiteAndZero) {
   Record();
   rig.Vertex(0, C3DVector(0, 0, 5));
   rig.Vertex(1, C3DVector(1, 0, 5));
@@ -234,7 +234,7 @@ TEST_F(SoftFaces, KeysWithoutColourOrCoordinatesWriteWhiteAndZero) {
   // Specular colours and stage-1 coordinates do not reach the slots.
   const struct {
     uint32_t key;
-    C3DColor colour;
+    C3DColor color;
     CTexCoord uv;
   } cases[] = {{0x0, {1, 1, 1, 0}, {0, 0}},
                {0x40000, {1, 1, 1, 0}, {0, 0}},
@@ -247,9 +247,9 @@ TEST_F(SoftFaces, KeysWithoutColourOrCoordinatesWriteWhiteAndZero) {
     DispatchFaceKey(c.key, [&]<uint32_t Key>() { rig.renderer.EmitFaceSoft<Key>(); });
     ASSERT_EQ(gDrawn.size(), 1u) << c.key;
     const RasterVertex& v = gDrawn[0][1];
-    EXPECT_EQ(v.fRed, c.colour.r) << c.key;
-    EXPECT_EQ(v.fGreen, c.colour.g) << c.key;
-    EXPECT_EQ(v.fBlue, c.colour.b) << c.key;
+    EXPECT_EQ(v.fRed, c.color.r) << c.key;
+    EXPECT_EQ(v.fGreen, c.color.g) << c.key;
+    EXPECT_EQ(v.fBlue, c.color.b) << c.key;
     EXPECT_EQ(v.fU, c.uv.u) << c.key;
     EXPECT_EQ(v.fV, c.uv.v) << c.key;
   }

@@ -15,7 +15,7 @@ namespace {
 
 const C3DColor kProduct(70, 140, 210, 7);
 
-::testing::AssertionResult ColourNear(const C3DColor& a, const C3DColor& b, float rel = 2e-3f) {
+::testing::AssertionResult ColorNear(const C3DColor& a, const C3DColor& b, float rel = 2e-3f) {
   const float ea = a.r - b.r, eg = a.g - b.g, eb = a.b - b.b, ew = a.a - b.a;
   const float tol = rel * 255.0f;
   if (std::fabs(ea) <= tol && std::fabs(eg) <= tol && std::fabs(eb) <= tol && std::fabs(ew) <= tol)
@@ -106,7 +106,7 @@ TEST(DiffuseLightTest, EveryKeyOfTheTable) {
   for (const Case& c : cases) {
     C3DColor sum(1, 2, 3, 4);
     AccumulateDiffuseLight(sum, Record(c.flags, c.position, c.direction), p, n);
-    EXPECT_TRUE(ColourNear(sum, C3DColor(1, 2, 3, 4) + kProduct * c.factor))
+    EXPECT_TRUE(ColorNear(sum, C3DColor(1, 2, 3, 4) + kProduct * c.factor))
         << std::hex << c.flags << " " << c.factor;
   }
   // A spot whose cone cosine is exactly the point's: on the boundary, nothing.
@@ -131,7 +131,7 @@ TEST(DiffuseLightTest, RangeFalloffOfPointAndSpotLights) {
     point.m_Position = C3DVector(0, 0, c.distance);
     C3DColor sum;
     AccumulateDiffuseLight(sum, point, p, n);
-    EXPECT_TRUE(ColourNear(sum, kProduct * c.factor)) << c.distance;
+    EXPECT_TRUE(ColorNear(sum, kProduct * c.factor)) << c.distance;
   }
   CLightRecord spot = Record(0x20000010, C3DVector(0, 0, 4), up);
   spot.m_Falloff[1] = 8;
@@ -140,12 +140,12 @@ TEST(DiffuseLightTest, RangeFalloffOfPointAndSpotLights) {
   spot.m_InvRange = 0.125f;
   C3DColor sum;
   AccumulateDiffuseLight(sum, spot, p, n);
-  EXPECT_TRUE(ColourNear(sum, kProduct * 0.5f));       // inside the inner cone: 1 - d / end
+  EXPECT_TRUE(ColorNear(sum, kProduct * 0.5f));       // inside the inner cone: 1 - d / end
   spot.m_Position = C3DVector(4 * 0.6f / 0.8f, 0, 4);  // c = 0.8: between the cones
   sum = C3DColor();
   AccumulateDiffuseLight(sum, spot, p, n);
   const float d = std::sqrt(9.0f + 16.0f), k = 0.8f * 0.8f * (1 - d / 8) * (0.3f * 2.5f);
-  EXPECT_TRUE(ColourNear(sum, kProduct * k, 4e-3f));
+  EXPECT_TRUE(ColorNear(sum, kProduct * k, 4e-3f));
 }
 
 TEST_F(LitFixture, LightRecordsInObjectAndCameraSpace) {
@@ -174,7 +174,7 @@ TEST_F(LitFixture, LightRecordsInObjectAndCameraSpace) {
   EXPECT_EQ(renderer.m_LightRecords[1].m_Flags, uint32_t(kLightPoint | kLightConstant));
 }
 
-TEST_F(LitFixture, MaterialColourRolesArePinned) {
+TEST_F(LitFixture, MaterialColorRolesArePinned) {
   C3DLight ambient, sun;
   ambient.kind = kLightAmbient;
   ambient.ambient = C3DColor(1, 1, 1, 1);
@@ -194,7 +194,7 @@ TEST_F(LitFixture, MaterialColourRolesArePinned) {
   EXPECT_EQ(renderer.m_LightRecords[1].m_SpecularPower, 4.0f);
 }
 
-TEST_F(LitFixture, VertexColourPassWritesVisibleWedgesOnly) {
+TEST_F(LitFixture, VertexColorPassWritesVisibleWedgesOnly) {
   C3DLight ambient;
   ambient.kind = kLightAmbient;
   ambient.ambient = C3DColor(4, 4, 4, 4);  // sums past 255 saturate
@@ -220,7 +220,7 @@ TEST_F(LitFixture, VertexColourPassWritesVisibleWedgesOnly) {
     EXPECT_EQ(renderer.m_Diffuse[w], 0x00000033u) << w;  // emissive everywhere, even unseen
 }
 
-TEST_F(LitFixture, GivenColoursAreAddedToAndNegativeSumsGiveZero) {
+TEST_F(LitFixture, GivenColorsAreAddedToAndNegativeSumsGiveZero) {
   C3DLight dark;
   dark.kind = kLightDirectional;
   dark.diffuse = C3DColor(-4, 0, 0, 0);
@@ -262,16 +262,16 @@ TEST(SpecularLightTest, HalfVectorHighlightsAndAttenuation) {
   const C3DVector eye(0, 0, 4), p, n(0, 0, 1);
   C3DColor sum;
   AccumulateSpecularLight(sum, r, eye, p, n);
-  EXPECT_TRUE(ColourNear(sum, C3DColor(100, 100, 100, 100)));
+  EXPECT_TRUE(ColorNear(sum, C3DColor(100, 100, 100, 100)));
   r.m_Flags = 0x1100;  // attenuated; a sum of exactly 0 does not attenuate
   r.m_Falloff[0] = r.m_Falloff[1] = r.m_Falloff[2] = 0;
   sum = C3DColor();
   AccumulateSpecularLight(sum, r, eye, p, n);
-  EXPECT_TRUE(ColourNear(sum, C3DColor(100, 100, 100, 100)));
+  EXPECT_TRUE(ColorNear(sum, C3DColor(100, 100, 100, 100)));
   r.m_Falloff[0] = 2;
   sum = C3DColor();
   AccumulateSpecularLight(sum, r, eye, p, n);
-  EXPECT_TRUE(ColourNear(sum, C3DColor(50, 50, 50, 50)));
+  EXPECT_TRUE(ColorNear(sum, C3DColor(50, 50, 50, 50)));
   for (uint32_t flags : {0x0u, 0x4100u, 0x2100u}) {  // keys without a case
     r.m_Flags = flags;
     sum = C3DColor();

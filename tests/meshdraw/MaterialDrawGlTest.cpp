@@ -222,7 +222,7 @@ TEST_F(MaterialDrawGl, EveryMaterialRowDrawsWhatItsStatesImply) {
     int format;        // 0: no texture
     uint32_t texel;    // in the format
     uint32_t argb;     // the texel as 0xAARRGGBB
-    C3DColor colourB;  // the constant colour and texture factor
+    C3DColor colorB;  // the constant colour and texture factor
   };
   const C3DColor half(0.5f, 0.25f, 1.0f, 0.5f);
   const Row rows[] = {
@@ -257,7 +257,7 @@ TEST_F(MaterialDrawGl, EveryMaterialRowDrawsWhatItsStatesImply) {
     states.SetDefaults();
     CMaterial material;
     material.flags = row.flags;
-    material.m_EmissiveColor = row.colourB;
+    material.m_EmissiveColor = row.colorB;
     if (row.format) material.texture = Texture(row.format, row.texel);
     states.ApplyMaterial(batch, row.null ? nullptr : &material);
     batch.BeginPolygon(0, 4);

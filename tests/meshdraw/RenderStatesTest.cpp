@@ -122,7 +122,7 @@ TEST_F(StatesFixture, MaterialRows) {
   }
 }
 
-TEST_F(StatesFixture, NullMaterialsStepTheDebugColourAndUntexturedOnesLeaveTheSwitches) {
+TEST_F(StatesFixture, NullMaterialsStepTheDebugColorAndUntexturedOnesLeaveTheSwitches) {
   EXPECT_EQ(Apply(nullptr), (Calls{"TSS 0 1 3", "RS 15 0"}));
   EXPECT_EQ(batch.m_ConstantColor, 0x102030u);
   EXPECT_TRUE(batch.m_UseConstantColor);
@@ -137,7 +137,7 @@ TEST_F(StatesFixture, NullMaterialsStepTheDebugColourAndUntexturedOnesLeaveTheSw
   EXPECT_TRUE(batch.m_UseConstantAlpha);
 }
 
-TEST(ColourPackingTest, ComponentsAreTruncatedAndOutOfRangeValuesSaturate) {
+TEST(ColorPackingTest, ComponentsAreTruncatedAndOutOfRangeValuesSaturate) {
   EXPECT_EQ(PackARGB(C3DColor(1.0f, 1.5f, 0.5f, 0.0f)), 0x00FFFF7Fu);
   EXPECT_EQ(PackARGB(C3DColor(-0.1f, NAN, 0.0f, 1.0f)), 0xFF000000u);  // negative and NaN: 0
   EXPECT_EQ(PackARGB(C3DColor(1.0f, 0.5f, 0.0f, 1.0f)), 0xFFFF7F00u);

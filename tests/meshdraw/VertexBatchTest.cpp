@@ -60,7 +60,7 @@ TEST_F(BatchFixture, FlushDrawsPendingVerticesInOneCall) {
   EXPECT_EQ(batch.Pending(), 0u);
 }
 
-TEST_F(BatchFixture, ConstantColourReplacesDiffuseAndConstantAlphaItsAlpha) {
+TEST_F(BatchFixture, ConstantColorReplacesDiffuseAndConstantAlphaItsAlpha) {
   batch.SetConstantColor(0x80FF0000u);
   EXPECT_EQ(batch.m_ConstantAlpha, 0x80000000u);
   EXPECT_FALSE(batch.m_UseConstantColor);

@@ -223,9 +223,9 @@ TEST(DebugDrawTest, BoxTreesDrawEveryLeafWithItsFaceCount) {
   Canvas tree, expected;
   DrawBoxTreeFull(tree.image, camera, frame, &root);
   const CIntRect all = WholeImageRect(expected.image);
-  DrawBoxClipped(expected.image, camera, frame, first->box, all, CColor(kDebugTreeColour));
+  DrawBoxClipped(expected.image, camera, frame, first->box, all, CColor(kDebugTreeColor));
   Draw3DTextClipped(expected.image, camera, frame, C3DVector(-1.5f, -1.5f, 9), "3", all, kWhite);
-  DrawBoxClipped(expected.image, camera, frame, second->box, all, CColor(kDebugTreeColour));
+  DrawBoxClipped(expected.image, camera, frame, second->box, all, CColor(kDebugTreeColor));
   Draw3DTextClipped(expected.image, camera, frame, C3DVector(1.5f, 1.5f, 12), "0", all, kWhite);
   EXPECT_TRUE(tree.Same(expected));
 

@@ -36,7 +36,7 @@ constexpr double kMaxShare = 0.01;
 // A cube whose faces each have their colour, a gradient across and a wave down: smooth, so that
 // the nearest and the linear texel differ little, yet every face and its orientation shows.
 std::string SmoothCube(int size) {
-  static const int kColours[kCubeFaceCount][3] = {{40, 40, 220},  {40, 200, 40},  {220, 60, 40},
+  static const int kColors[kCubeFaceCount][3] = {{40, 40, 220},  {40, 200, 40},  {220, 60, 40},
                                                   {40, 200, 220}, {200, 40, 200}, {220, 220, 40}};
   authoring::Jp6Fixture cube;
   for (int k = 0; k < kCubeFaceCount; ++k) {
@@ -45,7 +45,7 @@ std::string SmoothCube(int size) {
       for (int x = 0; x < size; ++x)
         for (int c = 0; c < 3; ++c) {
           const double wave = 40 * std::sin(6.2831853 * 1.5 * y / size);
-          const double v = kColours[k][c] * (0.45 + 0.55 * x / size) + wave + 20;
+          const double v = kColors[k][c] * (0.45 + 0.55 * x / size) + wave + 20;
           bgr.push_back(static_cast<uint8_t>(std::clamp(v, 0.0, 255.0)));
         }
     if (!host::EncodeJpegBgr24(bgr.data(), size, size, 0, 90, cube.faces[k].jpeg, true)) return "";

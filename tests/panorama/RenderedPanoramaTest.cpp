@@ -73,15 +73,15 @@ PlaceDescription Room() {
   d.shapes.push_back(
       Shape(PlaceShape::Kind::Box, "Crate", "paint", C3DVector(10, 10, 8), C3DVector(6, 12, 6)));
   PlaceLight ambient;
-  ambient.colour = 0xFF404040;
+  ambient.color = 0xFF404040;
   PlaceLight sun;
   sun.kind = PlaceLight::Kind::Directional;
   sun.towards = C3DVector(0.3f, -1.0f, 0.5f);
-  sun.colour = 0xFFC0C0B0;
+  sun.color = 0xFFC0C0B0;
   PlaceLight lamp;
   lamp.kind = PlaceLight::Kind::Point;
   lamp.at = C3DVector(-10, -10, -10);
-  lamp.colour = 0xFF806040;
+  lamp.color = 0xFF806040;
   d.lights = {ambient, sun, lamp};
   return d;
 }
@@ -92,14 +92,14 @@ void AddRoom(authoring::CWorldFileHost& host, const PlaceDescription& place) {
   TexturePattern walls;
   walls.kind = TexturePattern::Kind::Gradient;
   walls.width = walls.height = 32;
-  walls.colour = 0xFFE0F0FF;
+  walls.color = 0xFFE0F0FF;
   walls.second = 0xFF203040;
   walls.grain = 0;
   host.files["tga\\walls.tga"] = Tga(walls);
   TexturePattern floor;
   floor.kind = TexturePattern::Kind::Gradient;
   floor.width = floor.height = 32;
-  floor.colour = 0xFFC09040;
+  floor.color = 0xFFC09040;
   floor.second = 0xFF402008;
   floor.grain = 0;
   host.files["tga\\floor.tga"] = Tga(floor);
@@ -253,12 +253,12 @@ TEST(RenderedPanorama, LightsFallOnTheFacesTurnedTowardsThem) {
     PlaceLight light;
     light.kind = c.kind;
     light.towards = c.towards;
-    light.colour = 0xFFC0C0C0;
+    light.color = 0xFFC0C0C0;
     d.lights.push_back(light);
     authoring::CWorldFileHost host(2 * kSide, 2 * kSide, 32);
     host.files["Db\\room.db"] = authoring::WriteDbFile(authoring::BuildPlaceScene(d));
     TexturePattern white;
-    white.colour = 0xFFFFFFFF;
+    white.color = 0xFFFFFFFF;
     white.grain = 0;
     host.files["tga\\white.tga"] = Tga(white);
     SpritePicture faces[6];

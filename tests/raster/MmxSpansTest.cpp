@@ -52,9 +52,9 @@ TEST(MmxSpans, MonoShadeOfTexture16) {
 // Texture8: the key is the index, never its colour; the shade level picks table 3 + f.
 TEST(MmxSpans, Texture8KeysTheIndexAndShadesByTable) {
   Scene s(4, 1, kFormatR5G6B5, kFormatZ32, kProcessorPentiumII);
-  const CColor colours[3] = {CColor(0xFFFFFFFF), CColor(0xFFFFFFFF), CColor(0xFF808080)};
+  const CColor colors[3] = {CColor(0xFFFFFFFF), CColor(0xFFFFFFFF), CColor(0xFF808080)};
   CPaletteTexture texture;
-  ASSERT_TRUE(texture.Create(4, 1, colours, 3));
+  ASSERT_TRUE(texture.Create(4, 1, colors, 3));
   for (int x = 0; x < 4; ++x) texture.Texels()[x] = static_cast<uint8_t>(x % 3);
   texture.Bind(s.r);
   s.r.SetColorKeyByte(1);  // index 1 has the colour of index 0
@@ -249,7 +249,7 @@ TEST(MmxSpans, Texture32BytesOn24And32BitTargets) {
 
 // A keyed pixel and one that fails the depth test keep colour and depth; the pixels after them
 // still get their own depth.
-TEST(MmxSpans, KeyedAndHiddenPixelsKeepColourAndDepth) {
+TEST(MmxSpans, KeyedAndHiddenPixelsKeepColorAndDepth) {
   for (const char* row : {"Zi32Texture16LinearOpacity1516MX", "Zi32Texture32LinearOpacity24AsmPII",
                           "Zi32Texture32FastPerspectiveOpacityGouraudmono32AsmPII"}) {
     const bool wide = std::string_view(row).find("Texture32") != std::string_view::npos;

@@ -499,15 +499,15 @@ TEST(MmxTriangles, EdgesBeyondTheIntegerRangeDrawNothing) {
 
 // 24-bit texels are not read as 4-byte texels: such a texture is converted at binding, so the
 // generated Texture32 rows draw it exactly as the same colours given as 32-bit texels.
-TEST(MmxTriangles, TwentyFourBitTexturesDrawAsTheirThirtyTwoBitColours) {
+TEST(MmxTriangles, TwentyFourBitTexturesDrawAsTheirThirtyTwoBitColors) {
   CanaryImage texture24(4, 4, CPixelFormat(kFormatR8G8B8), 0);
   CanaryImage texture32(4, 4, CPixelFormat(kFormatX8R8G8B8), 0);
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x) {
-      const uint32_t colour =
+      const uint32_t color =
           0x102030u * static_cast<uint32_t>(x + 1) + 0x0C0B0Au * static_cast<uint32_t>(y);
-      texture24.Set(x, y, colour);
-      texture32.Set(x, y, colour);
+      texture24.Set(x, y, color);
+      texture32.Set(x, y, color);
     }
   std::vector<uint32_t> drawn[2];
   CanaryImage* textures[2] = {&texture24, &texture32};

@@ -16,9 +16,9 @@ uint32_t Entry(CPaletteTexture& t, int row, int index) {
 }
 
 TEST(PaletteTexture, RowsFollowTheTargetLayout) {
-  const CColor colours[2] = {CColor(0xFFFF0000), CColor(0xFFFFFFFF)};
+  const CColor colors[2] = {CColor(0xFFFF0000), CColor(0xFFFFFFFF)};
   CPaletteTexture texture;
-  ASSERT_TRUE(texture.Create(8, 8, colours, 2));
+  ASSERT_TRUE(texture.Create(8, 8, colors, 2));
   // The rows sit directly in front of the texels.
   EXPECT_EQ(texture.Palette().pixels + 2 * 256 * CPaletteTexture::kRows, texture.Texels());
   const struct {
@@ -47,9 +47,9 @@ TEST(PaletteTexture, RowsFollowTheTargetLayout) {
 
 // A palette texture shades a colour exactly as a 16-bit texture of that colour is shaded.
 TEST(PaletteTexture, ShadesLikeASixteenBitTexture) {
-  const CColor colours[3] = {CColor(0xFF7F3FD1), CColor(0xFFFFFFFF), CColor(0xFF123456)};
+  const CColor colors[3] = {CColor(0xFF7F3FD1), CColor(0xFFFFFFFF), CColor(0xFF123456)};
   CPaletteTexture texture8;
-  ASSERT_TRUE(texture8.Create(1, 1, colours, 3));
+  ASSERT_TRUE(texture8.Create(1, 1, colors, 3));
   for (int layout : {kFormatR5G6B5, kFormatR5G5B5}) {
     for (int i = 0; i < 3; ++i) {
       for (int shade = 0; shade < 32768; shade += 1000) {
@@ -57,7 +57,7 @@ TEST(PaletteTexture, ShadesLikeASixteenBitTexture) {
         for (int kind = 0; kind < 2; ++kind) {
           Scene s(1, 1, layout);
           CanaryImage texture16(1, 1, CPixelFormat(layout));
-          texture16.Set(0, 0, PackColor(CPixelFormat(layout), colours[i]));
+          texture16.Set(0, 0, PackColor(CPixelFormat(layout), colors[i]));
           texture8.Texels()[0] = static_cast<uint8_t>(i);
           if (kind == 0)
             texture8.Bind(s.r);

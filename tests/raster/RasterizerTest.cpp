@@ -221,7 +221,7 @@ TEST_F(RasterizerTest, TextureKindsAllowed) {
   EXPECT_EQ(r.GetAllowed(), 0u);
 }
 
-TEST_F(RasterizerTest, Colours) {
+TEST_F(RasterizerTest, Colors) {
   r.SetColorKeyByte(0x134);
   EXPECT_EQ(ctx.nColorKey, 0x34u);
   EXPECT_EQ(r.GetColorKey(), CColor(0x34343434));

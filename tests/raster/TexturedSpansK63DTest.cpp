@@ -327,8 +327,8 @@ TEST(TexturedSpansK63D, TwentyFourBitTexturesAreConvertedWhenBound) {
   for (uint32_t kind : {kProcessorPlainC, kProcessorK63D}) {
     Scene s(4, 1, kFormatX8R8G8B8, kFormatZ32, kind);
     CanaryImage texture(4, 1, CPixelFormat(kFormatR8G8B8));
-    const uint32_t colours[4] = {0x112233, 0x445566, 0x778899, 0xAABBCC};
-    for (int x = 0; x < 4; ++x) texture.Set(x, 0, colours[x]);
+    const uint32_t colors[4] = {0x112233, 0x445566, 0x778899, 0xAABBCC};
+    for (int x = 0; x < 4; ++x) texture.Set(x, 0, colors[x]);
     s.r.SetTexture(&texture);
     s.r.SetColorKey(CColor(0xFF778899));
     s.r.SetState(rsTextured | rsTexture32 | rsOpacity);
@@ -341,7 +341,7 @@ TEST(TexturedSpansK63D, TwentyFourBitTexturesAreConvertedWhenBound) {
     s.Vertex(0, 1, 0.5f, 0, 1);
     s.ctx.pfnTriangle(s.ctx);
     for (int x = 0; x < 4; ++x)
-      EXPECT_EQ(s.target.Get(x, 0), x == 2 ? 0x01010101u : colours[x]) << kind << " " << x;
+      EXPECT_EQ(s.target.Get(x, 0), x == 2 ? 0x01010101u : colors[x]) << kind << " " << x;
     EXPECT_TRUE(texture.CanariesIntact() && s.target.CanariesIntact());
   }
 }

@@ -10,7 +10,7 @@ using namespace Vorngen;
 using testsupport::QuatNear;
 using testsupport::VectorNear;
 
-TEST(ConvertDbLightTest, FlagsColoursAndKeptValues) {
+TEST(ConvertDbLightTest, FlagsColorsAndKeptValues) {
   struct Case {
     uint32_t flags, kind;
   } cases[] = {{0x440, 0x5100},

@@ -324,10 +324,10 @@ class RecordingInterface : public coretest::FakeInterface {
     return Record("tbox " + Box(owner, kind, x, y, callback, value, handle) + " " + text);
   }
   void CloseMessageBox() override { Record("close"); }
-  bool PlayDialog(const char* name, int mode, int reply, const CColor* colour,
+  bool PlayDialog(const char* name, int mode, int reply, const CColor* color,
                   CSoundManagerEx* sounds) override {
     char line[96];
-    std::snprintf(line, sizeof line, "play %s %d %d %08X %s", name, mode, reply, colour->value,
+    std::snprintf(line, sizeof line, "play %s %d %d %08X %s", name, mode, reply, color->value,
                   sounds == GetOwnSoundManager() ? "own" : "other");
     return Record(line);
   }

@@ -40,7 +40,7 @@ class MaskPicture : public CTgaPicture {
   std::string m_file;
 };
 
-TEST_F(ScreenApi, TheMaskIsTheCoresAndTheColourFilterIsNotMadeHere) {
+TEST_F(ScreenApi, TheMaskIsTheCoresAndTheColorFilterIsNotMadeHere) {
   const TgaItemFactory previous =
       SetTgaItemFactory([]() -> CTgaPicture* { return new MaskPicture; });
   EXPECT_EQ(Eval("CreateMask('tga\\\\mask.tga')"), "nil");

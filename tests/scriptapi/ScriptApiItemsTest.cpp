@@ -34,7 +34,7 @@ class WatchedItem : public coretest::FakeItem {
 
 using ScriptApiItems = DisplayedApiTest;
 
-TEST_F(ScriptApiItems, TextItemsTakeTheirAlignmentNamesAndColours) {
+TEST_F(ScriptApiItems, TextItemsTakeTheirAlignmentNamesAndColors) {
   struct Case {
     const char* horizontal;
     const char* vertical;
@@ -72,10 +72,10 @@ TEST_F(ScriptApiItems, TextItemsTakeTheirAlignmentNamesAndColours) {
   EXPECT_EQ(Eval("CreateLinkTextItem('L2', nil, 0, 0.1, 0.1, 0.5, 0.2)"), "nil");
   EXPECT_EQ(Eval("SetColorLinkTextItem('L', 1, 2, 3, 4, 5, 6, 7, 8, 258)"), "0");
   const auto* link = static_cast<const CLinkTextItem*>(Global("L"));
-  EXPECT_EQ(link->GetTextColour(), 0xFF010203u);
-  EXPECT_EQ(link->GetLinkColour(), 0xFF040506u);
-  EXPECT_EQ(link->GetOverColour(), 0xFF070802u);
-  EXPECT_EQ(link->GetSecondLinkColour(), 0u);
+  EXPECT_EQ(link->GetTextColor(), 0xFF010203u);
+  EXPECT_EQ(link->GetLinkColor(), 0xFF040506u);
+  EXPECT_EQ(link->GetOverColor(), 0xFF070802u);
+  EXPECT_EQ(link->GetSecondLinkColor(), 0u);
   EXPECT_EQ(Eval("SetMemoSelectionLinkTextItem('L', 2)"), "0");
   EXPECT_TRUE(link->IsMemoSelection());
   api.core->AddItem(new coretest::FakeItem(api.core->journal, "Plain"));

@@ -86,7 +86,7 @@ TEST_F(SprLoad, APictureLyingInTheFrameTableIsRefused) {
   f.frames.push_back({authoring::PatternPicture(1, 1, 1), 0, 0});
   std::string file = authoring::BuildSpr(f);
   ASSERT_FALSE(file.empty());
-  const size_t table = sprfile::FrameTableAt(sprfile::kColourDirect);
+  const size_t table = sprfile::FrameTableAt(sprfile::kColorDirect);
   const size_t entry1 = table + sprfile::kFrameEntrySize;
   for (int i = 0; i < 4; ++i) {
     file[entry1 + 12 + i] = static_cast<char>((table >> (8 * i)) & 0xFF);

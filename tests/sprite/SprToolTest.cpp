@@ -17,16 +17,16 @@ using testsupport::ToolRun;
 namespace {
 
 // A w x h picture whose first column is transparent (alpha 0x40) and the rest opaque.
-std::vector<uint32_t> Frame(int w, int h, uint32_t colour) {
+std::vector<uint32_t> Frame(int w, int h, uint32_t color) {
   std::vector<uint32_t> p(static_cast<size_t>(w) * h);
-  for (int i = 0; i < w * h; ++i) p[i] = (i % w == 0 ? 0x40000000u : 0xFF000000u) | colour;
+  for (int i = 0; i < w * h; ++i) p[i] = (i % w == 0 ? 0x40000000u : 0xFF000000u) | color;
   return p;
 }
 
 std::string WritePng(const testsupport::TempDir& dir, const char* name, int w, int h,
-                     uint32_t colour) {
+                     uint32_t color) {
   const std::string path = (dir.Path() / name).string();
-  EXPECT_TRUE(host::WritePngArgb(path, Frame(w, h, colour).data(), w, h));
+  EXPECT_TRUE(host::WritePngArgb(path, Frame(w, h, color).data(), w, h));
   return path;
 }
 

@@ -30,8 +30,8 @@ HRESULT RecordingDevice::SetCurrentViewport(IDirect3DViewport3*) {
 }
 HRESULT RecordingDevice::EnumTextureFormats(TextureFormatCallback, void*) { return DD_OK; }
 HRESULT RecordingDevice::ClearViewport(const D3DVIEWPORT2&, DWORD count, const D3DRECT*,
-                                       DWORD flags, DWORD colour, float, DWORD) {
-  calls.push_back(Format("CLEAR %u %u 0x%x", count, flags, colour));
+                                       DWORD flags, DWORD color, float, DWORD) {
+  calls.push_back(Format("CLEAR %u %u 0x%x", count, flags, color));
   return DD_OK;
 }
 HRESULT RecordingDevice::BeginScene() {

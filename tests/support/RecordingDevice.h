@@ -14,7 +14,7 @@ class RecordingDevice : public IDirect3DDevice3 {
   HRESULT AddViewport(IDirect3DViewport3*) override;
   HRESULT SetCurrentViewport(IDirect3DViewport3*) override;
   HRESULT EnumTextureFormats(TextureFormatCallback, void*) override;
-  HRESULT ClearViewport(const D3DVIEWPORT2&, DWORD count, const D3DRECT*, DWORD flags, DWORD colour,
+  HRESULT ClearViewport(const D3DVIEWPORT2&, DWORD count, const D3DRECT*, DWORD flags, DWORD color,
                         float z, DWORD stencil) override;
   HRESULT BeginScene() override;
   HRESULT EndScene() override;

@@ -75,8 +75,8 @@ bool CaptureXwd(const std::string& window, Screenshot& shot, std::string& error)
   shot.masks[0] = Be32(&data[56]);
   shot.masks[1] = Be32(&data[60]);
   shot.masks[2] = Be32(&data[64]);
-  uint32_t colours = Be32(&data[76]);
-  size_t start = headerSize + static_cast<size_t>(colours) * 12;
+  uint32_t colors = Be32(&data[76]);
+  size_t start = headerSize + static_cast<size_t>(colors) * 12;
   size_t size = static_cast<size_t>(shot.bytesPerLine) * shot.height;
   if (format != 2 ||
       (shot.bitsPerPixel != 16 && shot.bitsPerPixel != 24 && shot.bitsPerPixel != 32) ||

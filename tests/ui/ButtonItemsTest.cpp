@@ -60,7 +60,7 @@ struct FrameCase {
   int over, pressed, disabled;  // the frames shown
 };
 
-TEST_F(ButtonTest, FramesAndColoursFollowTheMouse) {
+TEST_F(ButtonTest, FramesAndColorsFollowTheMouse) {
   const FrameCase cases[] = {
       {"spr\\b4.spr", 1, 3, 2}, {"spr\\b3.spr", 1, 1, 2}, {"spr\\b1.spr", 0, 0, 0}};
   const uint32_t normal = 0xFF010203, focus = 0xFF040506, disabled = 0xFF070809;

@@ -92,10 +92,10 @@ class TgaItemTest : public WidgetTest {
     if (mapped) {
       f.imageType = 1;
       f.pixelDepth = 8;
-      f.colourMapType = 1;
-      f.colourMapLength = 2;
-      f.colourMapEntrySize = 32;
-      f.colourMap = {0xFF000000, argb};
+      f.colorMapType = 1;
+      f.colorMapLength = 2;
+      f.colorMapEntrySize = 32;
+      f.colorMap = {0xFF000000, argb};
       f.pixels.assign(static_cast<size_t>(w) * h, 1);
     } else {
       f.pixels.assign(static_cast<size_t>(w) * h, argb);
@@ -111,7 +111,7 @@ TEST_F(TgaItemTest, PictureIsStretchedOverItsColumns) {
     const char* file;
     int viewWidth;
     int left, right, top, bottom;
-    uint32_t colour;  // through the surface's 16 bits
+    uint32_t color;  // through the surface's 16 bits
   };
   const Case cases[] = {
       {"tga\\bar.tga", 640, 320, 419, 240, 259, 0xF80000},
@@ -128,8 +128,8 @@ TEST_F(TgaItemTest, PictureIsStretchedOverItsColumns) {
     EXPECT_FLOAT_EQ(item.GetWidth(), 100 / 640.0f);
     ClearScreen();
     item.Draw();
-    EXPECT_EQ(Pixel(c.left, c.top), c.colour);
-    EXPECT_EQ(Pixel(c.right, c.bottom), c.colour);
+    EXPECT_EQ(Pixel(c.left, c.top), c.color);
+    EXPECT_EQ(Pixel(c.right, c.bottom), c.color);
     EXPECT_EQ(Pixel(c.left - 1, c.top), 0u);
     EXPECT_EQ(Pixel(c.right + 1, c.top), 0u);
     EXPECT_EQ(Pixel(c.left, c.top - 1), 0u);

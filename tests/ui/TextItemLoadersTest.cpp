@@ -80,7 +80,7 @@ TextContent Title() {
   title.name = "Titre";
   title.text = "Ombra";
   title.font = 2;
-  title.colour = 0xFFFFCC00;
+  title.color = 0xFFFFCC00;
   title.x = 0.1f, title.y = 0.05f;
   title.horizontal = 2;
   return title;
@@ -91,7 +91,7 @@ LinkTextContent Links() {
   links.name = "Liens";
   links.text = "Voir @12[le phare] et _7[la mer].";
   links.x = 0.1f, links.y = 0.5f, links.width = 0.8f, links.height = 0.2f;
-  links.linkColour = 0xFF0000FF;
+  links.linkColor = 0xFF0000FF;
   links.memoSelection = true;
   return links;
 }

@@ -94,14 +94,14 @@ class WidgetTest : public displaytest::DisplayTest {
   // A sprite file of solid frames of those sizes, each its own colour, served under the name.
   void AddSprite(const std::string& name, const std::vector<std::pair<int, int>>& sizes) {
     authoring::SprFixture fixture;
-    uint32_t colour = 0xFF102030;
+    uint32_t color = 0xFF102030;
     for (const auto& [w, h] : sizes) {
       authoring::SprFrameFixture frame;
       frame.picture.width = w;
       frame.picture.height = h;
-      frame.picture.pixels.assign(static_cast<size_t>(w) * h, colour);
+      frame.picture.pixels.assign(static_cast<size_t>(w) * h, color);
       fixture.frames.push_back(frame);
-      colour += 0x00203040;
+      color += 0x00203040;
     }
     ASSERT_TRUE(files->Add(name, authoring::BuildSpr(fixture)));
   }

@@ -184,8 +184,8 @@ TEST_F(DemoMovie, AfterTheMovieTheEnginesMenuPageListAndButtonAnswer) {
   EXPECT_EQ(zone.w, authoring::kDemoButtonWidth);
   EXPECT_EQ(zone.h, authoring::kDemoButtonHeight);
   const int middle = zone.y + zone.h / 2;
-  EXPECT_TRUE(PixelIs(zone.x + 5, middle, authoring::kDemoButtonColours[0]));
-  EXPECT_FALSE(PixelIs(zone.x - 5, middle, authoring::kDemoButtonColours[0]));
+  EXPECT_TRUE(PixelIs(zone.x + 5, middle, authoring::kDemoButtonColors[0]));
+  EXPECT_FALSE(PixelIs(zone.x - 5, middle, authoring::kDemoButtonColors[0]));
 
   // Down typed into the list, which has the keys: its next line is chosen and shown.
   EXPECT_TRUE(list->IsFocused());

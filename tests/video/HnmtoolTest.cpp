@@ -153,13 +153,13 @@ TEST(Hnmtool, FramesWritesTheDecodedPictures) {
     std::ifstream in(folder / name, std::ios::binary);
     CMipImage image, palette;
     ASSERT_TRUE(TgaReader::LoadImage(in, image, palette)) << name;
-    CMipImage colour(image.width, image.height, CPixelFormat(kFormatA8R8G8B8));
-    CopyImage(colour, image);
+    CMipImage color(image.width, image.height, CPixelFormat(kFormatA8R8G8B8));
+    CopyImage(color, image);
     std::vector<uint32_t> pixels(kWidth * kHeight);
     for (int y = 0; y < kHeight; ++y)
       for (int x = 0; x < kWidth; ++x) {
         uint32_t p;
-        std::memcpy(&p, colour.Row(y) + 4 * x, 4);
+        std::memcpy(&p, color.Row(y) + 4 * x, 4);
         pixels[y * kWidth + x] = p & 0x00FFFFFF;
       }
     EXPECT_GE(authoring::PicturePsnr(m.pictures[f].data(), pixels.data(), pixels.size()), 30.0)
@@ -218,10 +218,10 @@ TEST(Hnmtool, MakeInEachCodecThenPlayHeadless) {
       ++written;
       CMipImage image, palette;
       ASSERT_TRUE(TgaReader::LoadImage(in, image, palette)) << name;
-      CMipImage colour(image.width, image.height, CPixelFormat(kFormatA8R8G8B8));
-      CopyImage(colour, image);
+      CMipImage color(image.width, image.height, CPixelFormat(kFormatA8R8G8B8));
+      CopyImage(color, image);
       std::vector<uint32_t> pixels(kWidth * kHeight);
-      for (int y = 0; y < kHeight; ++y) std::memcpy(&pixels[y * kWidth], colour.Row(y), kWidth * 4);
+      for (int y = 0; y < kHeight; ++y) std::memcpy(&pixels[y * kWidth], color.Row(y), kWidth * 4);
       for (uint32_t& p : pixels) p &= 0x00FFFFFF;
       EXPECT_GT(authoring::PicturePsnr(pixels.data(), m.pictures[f].data(), pixels.size()), 24.0)
           << name;

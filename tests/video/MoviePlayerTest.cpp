@@ -242,7 +242,7 @@ TEST(MoviePlayer, XvidPicturesEqualADirectDecodeAndAnotherSizeIsRefusedUntilAVol
   EXPECT_EQ(p.player.GetLastError(), kMovieOk);
 }
 
-TEST(MoviePlayer, JpegPicturesEqualADirectDecodeInEitherColourOrder) {
+TEST(MoviePlayer, JpegPicturesEqualADirectDecodeInEitherColorOrder) {
   testsupport::FakeClock clock;
   for (bool rgb : {false, true}) {
     SCOPED_TRACE(rgb);

@@ -120,8 +120,8 @@ TEST_P(SpriteObjectDevice, PositionsAreInTheInterfaceCamerasPixelsButNotForDirec
   ui.SetScreenSize(kWidth / 2, kHeight / 2);
   CSpriteObject sprite;
   // Channels that r5g6b5 keeps exactly, by truncation and by rounding.
-  constexpr uint32_t kColour = 0x31C352u, kBackground = 0x102031u;
-  LoadSprite(sprite, "square", SolidPicture(8, 8, 0xFF000000u | kColour), 0, 0);
+  constexpr uint32_t kColor = 0x31C352u, kBackground = 0x102031u;
+  LoadSprite(sprite, "square", SolidPicture(8, 8, 0xFF000000u | kColor), 0, 0);
   SpriteZone zone;
   sprite.GetZone(BackBufferSurface, 100, 60, 0, &zone);
   EXPECT_EQ(zone.x, 50);
@@ -141,25 +141,25 @@ TEST_P(SpriteObjectDevice, PositionsAreInTheInterfaceCamerasPixelsButNotForDirec
       const bool inside = x >= 100 && x < 115 && y >= 60 && y < 75;
       const bool outside = x < 99 || x > 115 || y < 59 || y > 75;
       if (!inside && !outside) continue;
-      ASSERT_EQ(picture[static_cast<size_t>(y) * kWidth + x], inside ? kColour : kBackground)
+      ASSERT_EQ(picture[static_cast<size_t>(y) * kWidth + x], inside ? kColor : kBackground)
           << x << "," << y;
     }
   for (int y = 198; y < 210; ++y)
     for (int x = 298; x < 310; ++x) {
       const bool inside = x >= 300 && x < 308 && y >= 200 && y < 208;
-      ASSERT_EQ(picture[static_cast<size_t>(y) * kWidth + x], inside ? kColour : kBackground)
+      ASSERT_EQ(picture[static_cast<size_t>(y) * kWidth + x], inside ? kColor : kBackground)
           << x << "," << y;
     }
 }
 
 // With the core's sprite tint on, an opaque sprite adds twice its colour times the tint to the
 // screen; a translucent level blends as without the tint; software drawing ignores it.
-TEST_P(SpriteObjectDevice, TintedSpritesAddTwiceTheirColourTimesTheTint) {
-  constexpr uint32_t kColour = 0x604020u, kBackground = 0x102030u;
+TEST_P(SpriteObjectDevice, TintedSpritesAddTwiceTheirColorTimesTheTint) {
+  constexpr uint32_t kColor = 0x604020u, kBackground = 0x102030u;
   // Tint factors of about 0.5, 1 and 1.5: 0x30, 0x40 and 0x30 added.
   constexpr uint32_t kTint = 0xFF4080C0u, kTinted = 0x406060u;
   CSpriteObject sprite;
-  LoadSprite(sprite, "tinted", SolidPicture(8, 8, 0xFF000000u | kColour), 0, 0);
+  LoadSprite(sprite, "tinted", SolidPicture(8, 8, 0xFF000000u | kColor), 0, 0);
   auto draw = [&](bool hardware, int level) {
     testsupport::WritePicture(
         BackBufferSurface,

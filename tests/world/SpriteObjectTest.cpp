@@ -17,7 +17,7 @@ namespace {
 using namespace worldtest;
 using testsupport::LogCapture;
 
-constexpr uint32_t kColour = 0x204080, kBackground = 0x1F;
+constexpr uint32_t kColor = 0x204080, kBackground = 0x1F;
 constexpr int kWidth = 32, kHeight = 16, kPitch = 40;  // pixels past the width are a canary
 
 struct Target {
@@ -59,7 +59,7 @@ class SpriteObjectTest : public SpriteTest {
     // One frame of 8 x 4 at (28, 2) with a hole at its (1, 1); the right half lies past the
     // surface's width. A second frame of 2 x 2 at the origin.
     authoring::SprFixture f;
-    f.frames.push_back({SolidPicture(8, 4, 0xFF000000u | kColour, {{1, 1}}), 28, 2});
+    f.frames.push_back({SolidPicture(8, 4, 0xFF000000u | kColor, {{1, 1}}), 28, 2});
     f.frames.push_back({SolidPicture(2, 2, 0xFFFFFFFFu), 0, 0});
     files.Add("spr\\obj.spr", authoring::BuildSpr(f));
     files.Add("spr\\empty.spr", "");
@@ -75,7 +75,7 @@ TEST_F(SpriteObjectTest, DrawsIntoEachSurfaceFormatOpaqueAndTranslucentWithinThe
     EXPECT_EQ(sprite.GetFrameCount(), 2);
     CMipImage image;
     ASSERT_TRUE(image.Create(kWidth, kHeight, CPixelFormat(t.formatId), kPitch));
-    const uint32_t src = sprtest::Pack(t.block, kColour);
+    const uint32_t src = sprtest::Pack(t.block, kColor);
     for (int level : {31, 30, 0}) {
       SCOPED_TRACE(level);
       Fill(image, kBackground);

@@ -20,11 +20,11 @@ using namespace Vorngen;
 
 namespace {
 
-std::string SmallTga(uint16_t width, uint16_t height, uint32_t colour) {
+std::string SmallTga(uint16_t width, uint16_t height, uint32_t color) {
   authoring::TgaFixture t;
   t.width = width;
   t.height = height;
-  t.pixels.assign(size_t(width) * height, colour);
+  t.pixels.assign(size_t(width) * height, color);
   return authoring::BuildTga(t);
 }
 

@@ -108,7 +108,7 @@ constexpr const char* kDemoMenuPlayLog = "Menu : Jouer\n";
 // pressed) of this size and colour.
 constexpr const char* kDemoButtonFile = "Spr\\bouton.spr";
 constexpr int kDemoButtonWidth = 32, kDemoButtonHeight = 32;
-constexpr uint32_t kDemoButtonColours[] = {0xFF806040u, 0xFFC09050u, 0xFF606060u, 0xFF503010u};
+constexpr uint32_t kDemoButtonColors[] = {0xFF806040u, 0xFFC09050u, 0xFF606060u, 0xFF503010u};
 // The message box's picture and its two button sprites, as the game configures the box.
 constexpr const char* kDemoBoxFile = "Spr\\I_popup_H.SPR";
 constexpr const char* kDemoBoxButtonFiles[] = {"Spr\\I_popup_H_boutonG.SPR",

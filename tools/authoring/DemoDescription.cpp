@@ -280,12 +280,12 @@ int64_t CDescRecord::Int(const char* key, int64_t low, int64_t high, int64_t fal
   return Find(key) ? Int(key, low, high) : (m_read.insert(key), fallback);
 }
 
-uint32_t CDescRecord::Colour(const char* key) {
+uint32_t CDescRecord::Color(const char* key) {
   return static_cast<uint32_t>(Int(key, 0, 0xFFFFFFFFll));
 }
 
-uint32_t CDescRecord::Colour(const char* key, uint32_t fallback) {
-  return Find(key) ? Colour(key) : (m_read.insert(key), fallback);
+uint32_t CDescRecord::Color(const char* key, uint32_t fallback) {
+  return Find(key) ? Color(key) : (m_read.insert(key), fallback);
 }
 
 bool CDescRecord::Flag(const char* key, bool fallback) {

@@ -63,8 +63,8 @@ class CDescRecord {
   double Number(const char* key, double fallback);
   int64_t Int(const char* key, int64_t low, int64_t high);
   int64_t Int(const char* key, int64_t low, int64_t high, int64_t fallback);
-  uint32_t Colour(const char* key);
-  uint32_t Colour(const char* key, uint32_t fallback);
+  uint32_t Color(const char* key);
+  uint32_t Color(const char* key, uint32_t fallback);
   bool Flag(const char* key, bool fallback);
   // A list of exactly `count` numbers (any number of them for 0); of whole numbers in a range.
   std::vector<double> Numbers(const char* key, size_t count);

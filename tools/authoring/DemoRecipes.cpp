@@ -281,7 +281,7 @@ ItemContent Item(CDescRecord& r, const std::string& level, const std::string& de
     text.name = name;
     text.text = names.Shown(r, "text");
     text.font = static_cast<int32_t>(r.Int("font", 0, INT32_MAX, text.font));
-    text.colour = r.Colour("colour", text.colour);
+    text.color = r.Color("colour", text.color);
     text.x = static_cast<float>(r.Number("x", text.x));
     text.y = static_cast<float>(r.Number("y", text.y));
     text.width = static_cast<float>(r.Number("width", text.width));
@@ -408,10 +408,10 @@ bool WorldTexture(CDescRecord&, const RecipeContext&, std::string& bytes) {
 // ---- pictures ----
 
 // Paints the rectangle [left, right) x [top, bottom) of the picture in one colour.
-void Fill(SpritePicture& p, int left, int top, int right, int bottom, uint32_t colour) {
+void Fill(SpritePicture& p, int left, int top, int right, int bottom, uint32_t color) {
   for (int y = top; y < bottom; ++y)
     std::fill_n(p.pixels.begin() + static_cast<ptrdiff_t>(y) * p.width + left, right - left,
-                colour);
+                color);
 }
 
 // A channel shaded down the rows: start + row / divisor, within 0 to 255 on every row.
@@ -440,7 +440,7 @@ bool Picture(CDescRecord& r, const RecipeContext& c, std::string& bytes) {
   const int quality = static_cast<int>(r.Int("quality", 1, 100, 90));
   if (!r.Ok()) return false;
   const int shownWidth = c.Width(width), shownHeight = c.Height(height);
-  SpritePicture p = SolidPicture(shownWidth, shownHeight, r.Colour("colour", 0));
+  SpritePicture p = SolidPicture(shownWidth, shownHeight, r.Color("colour", 0));
   if (r.Has("rows")) {
     CDescRecord rows = r.Record("rows");
     const Shade red = ReadShade(rows, "red", height), green = ReadShade(rows, "green", height),
@@ -457,7 +457,7 @@ bool Picture(CDescRecord& r, const RecipeContext& c, std::string& bytes) {
   }
   for (CDescRecord& f : r.Records("rectangles", false)) {
     std::vector<int64_t> rect = f.Ints("rect", 4, -kMaxSide, kMaxSide);
-    const uint32_t colour = f.Colour("colour");
+    const uint32_t color = f.Color("colour");
     const int64_t count = f.Int("count", 1, kMaxSide, 1);
     const std::vector<int64_t> step =
         f.Has("step") ? f.Ints("step", 4, -kMaxSide, kMaxSide) : std::vector<int64_t>(4, 0);
@@ -469,7 +469,7 @@ bool Picture(CDescRecord& r, const RecipeContext& c, std::string& bytes) {
         break;
       }
       Fill(p, c.X(static_cast<double>(rect[0])), c.Y(static_cast<double>(rect[1])),
-           c.X(static_cast<double>(rect[2])), c.Y(static_cast<double>(rect[3])), colour);
+           c.X(static_cast<double>(rect[2])), c.Y(static_cast<double>(rect[3])), color);
       for (size_t k = 0; k < 4; ++k) rect[k] += step[k];
     }
   }
@@ -539,8 +539,8 @@ bool Texture(CDescRecord& r, const RecipeContext&, std::string& bytes) {
   std::tie(t.width, t.height) = Size(r);
   t.kind = static_cast<TexturePattern::Kind>(
       Choice(r, "pattern", {"noise", "gradient", "planks", "stones"}));
-  t.colour = r.Colour("colour");
-  t.second = r.Colour("second", t.second);
+  t.color = r.Color("colour");
+  t.second = r.Color("second", t.second);
   t.grain = static_cast<int>(r.Int("grain", 0, 255, t.grain));
   t.count = static_cast<int>(r.Int("count", 1, 256, t.count));
   t.seed = static_cast<int>(r.Int("seed", 0, INT32_MAX, t.seed));
@@ -564,9 +564,9 @@ bool PlaceSceneRecipe(CDescRecord& r, const RecipeContext&, std::string& bytes) 
     PlaceMaterial material;
     material.name = m.Text("name");
     material.texture = m.Text("texture", "");
-    material.colour = m.Colour("colour", material.colour);
-    material.ambient = m.Colour("ambient", material.colour);
-    material.emissive = m.Colour("emissive", material.emissive);
+    material.color = m.Color("colour", material.color);
+    material.ambient = m.Color("ambient", material.color);
+    material.emissive = m.Color("emissive", material.emissive);
     material.transparency = static_cast<float>(m.Number("transparency", 0.0));
     if (material.transparency < 0.0f || material.transparency >= 1.0f)
       m.Fail("transparency", "expected a share from 0 to below 1");
@@ -622,7 +622,7 @@ bool PlaceSceneRecipe(CDescRecord& r, const RecipeContext&, std::string& bytes) 
       light.towards = Vector(l, "towards");
       if (l.Ok() && light.towards.LengthSquared() == 0.0f) l.Fail("towards", "a zero direction");
     }
-    light.colour = l.Colour("colour");
+    light.color = l.Color("colour");
     light.intensity = static_cast<float>(l.Number("intensity", 1.0));
     l.Finish();
     place.lights.push_back(light);
@@ -691,7 +691,7 @@ bool RenderedPanorama(CDescRecord& r, const RecipeContext& c, std::string& bytes
   const std::string scene = r.Text("scene");
   const Vorngen::C3DVector centre = Vector(r, "centre");
   const int side = static_cast<int>(r.Int("size", 8, 1024));
-  const uint32_t background = r.Colour("background", 0xFF000000);
+  const uint32_t background = r.Color("background", 0xFF000000);
   const int quality = static_cast<int>(r.Int("quality", 1, 100, 90));
   if (!r.Ok()) return false;
   std::vector<SpritePicture> faces;
@@ -747,7 +747,7 @@ bool RenderedView(CDescRecord& r, const RecipeContext& c, std::string& bytes) {
   const double fov = r.Number("fov");
   if (r.Ok() && (fov < 10.0 || fov > 150.0)) r.Fail("fov", "expected 10 to 150 degrees");
   view.fov = static_cast<float>(fov * M_PI / 180.0);
-  const uint32_t background = r.Colour("background", 0xFF000000);
+  const uint32_t background = r.Color("background", 0xFF000000);
   const int quality = static_cast<int>(r.Int("quality", 1, 100, 90));
   struct Mark {
     SpritePicture picture;
@@ -897,12 +897,12 @@ bool BasePicture(CDescRecord& r, const RecipeContext& c, SpritePicture& p) {
   const std::string kind = r.Text("kind");
   if (kind == "solid" || kind == "panel") {
     const auto [given, givenHeight] = Size(r);
-    const uint32_t colour = r.Colour("colour");
+    const uint32_t color = r.Color("colour");
     if (!r.Ok()) return false;
     const int width = c.Width(given), height = c.Height(givenHeight);
-    p = SolidPicture(width, height, colour);
+    p = SolidPicture(width, height, color);
     if (kind == "panel") {  // framed by a darker border two pixels wide (on 640 x 480)
-      const uint32_t border = 0xFF000000u | (colour >> 1 & 0x7F7F7Fu);
+      const uint32_t border = 0xFF000000u | (color >> 1 & 0x7F7F7Fu);
       const int edge = c.Side(2);
       for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -913,7 +913,7 @@ bool BasePicture(CDescRecord& r, const RecipeContext& c, SpritePicture& p) {
   }
   if (kind == "disc") {
     const int given = Side(r, "size");
-    const uint32_t colour = r.Colour("colour");
+    const uint32_t color = r.Color("colour");
     if (!r.Ok()) return false;
     const int side = c.Side(given), radius = side / 2;
     p = ShapePicture(
@@ -921,12 +921,12 @@ bool BasePicture(CDescRecord& r, const RecipeContext& c, SpritePicture& p) {
         [&](int x, int y) {
           return (x - radius) * (x - radius) + (y - radius) * (y - radius) <= radius * radius;
         },
-        colour, 0);
+        color, 0);
     return true;
   }
   if (kind == "polygon") {
     const auto [given, givenHeight] = Size(r);
-    const uint32_t fill = r.Colour("colour", 0), outline = r.Colour("outline", 0);
+    const uint32_t fill = r.Color("colour", 0), outline = r.Color("outline", 0);
     std::vector<std::pair<double, double>> corners;
     if (!r.Ok() || !PolygonCorners(r, given, givenHeight, corners)) return false;
     const int width = c.Width(given), height = c.Height(givenHeight);
@@ -946,8 +946,8 @@ bool BasePicture(CDescRecord& r, const RecipeContext& c, SpritePicture& p) {
   if (kind == "moon") {  // lit on the right while it waxes (phase 0 new, 0.5 full), then the left
     const int side = c.Side(Side(r, "size"));
     const double phase = r.Number("phase");
-    const uint32_t lit = r.Colour("colour"), dark = r.Colour("dark", 0);
-    const uint32_t outline = r.Colour("outline", 0);
+    const uint32_t lit = r.Color("colour"), dark = r.Color("dark", 0);
+    const uint32_t outline = r.Color("outline", 0);
     if (r.Ok() && (phase < 0.0 || phase > 1.0)) r.Fail("phase", "expected 0 to 1");
     if (!r.Ok()) return false;
     const double radius = side / 2.0, terminator = std::cos(2 * std::acos(-1.0) * phase);
@@ -969,9 +969,9 @@ bool BasePicture(CDescRecord& r, const RecipeContext& c, SpritePicture& p) {
   }
   if (kind == "glyph") {
     Glyph glyph;
-    const uint32_t outline = r.Colour("outline");
+    const uint32_t outline = r.Color("outline");
     const bool hasFill = r.Has("fill");
-    const uint32_t fill = r.Colour("fill", 0);
+    const uint32_t fill = r.Color("fill", 0);
     const int scale = static_cast<int>(r.Int("scale", 1, 8, 1));
     if (!r.Ok() || !ReadGlyph(r, c, glyph)) return false;
     if (!hasFill)
@@ -1101,7 +1101,7 @@ bool Spw(CDescRecord& r, const RecipeContext& screen, std::string& bytes) {
 bool CursorFrame(CDescRecord& r, const RecipeContext& c, SprFrameFixture& frame) {
   Glyph glyph;
   GlyphTurn turn;
-  const uint32_t fill = r.Colour("fill");
+  const uint32_t fill = r.Color("fill");
   const std::vector<int64_t> hot = r.Ints("hot", 2, 0, kMaxSide);
   turn.transpose = r.Flag("transpose", false);
   turn.mirrorX = r.Flag("mirrorX", false);
@@ -1219,11 +1219,11 @@ bool Tune(CDescRecord& r, const RecipeContext&, std::string& bytes) {
 
 // ---- the movie ----
 
-struct Colour3 {
+struct Color3 {
   int red = 0, green = 0, blue = 0;
 };
 
-Colour3 ReadColour3(CDescRecord& r, const char* key, int64_t low, int64_t high) {
+Color3 ReadColor3(CDescRecord& r, const char* key, int64_t low, int64_t high) {
   const std::vector<int64_t> v = r.Ints(key, 3, low, high);
   return {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2])};
 }
@@ -1244,17 +1244,17 @@ bool Movie(CDescRecord& r, const RecipeContext&, std::string& bytes) {
   CDescRecord sun = r.Record("sun");
   const int radius = static_cast<int>(sun.Int("radius", 0, kMaxSide));
   const int sunTop = static_cast<int>(sun.Int("top", -kMaxSide, kMaxSide));
-  const Colour3 sunColour = ReadColour3(sun, "colour", 0, 255);
+  const Color3 sunColor = ReadColor3(sun, "colour", 0, 255);
   sun.Finish();
   CDescRecord sea = r.Record("sea");
-  const Colour3 seaColour = ReadColour3(sea, "colour", 0, 255);
-  const Colour3 swell = ReadColour3(sea, "swell", 0, 255);
+  const Color3 seaColor = ReadColor3(sea, "colour", 0, 255);
+  const Color3 swell = ReadColor3(sea, "swell", 0, 255);
   const int speed = static_cast<int>(sea.Int("speed", -1000, 1000));
   const double along = sea.Number("along"), down = sea.Number("down");
   sea.Finish();
-  for (auto [base, swing, name] : {std::tuple{seaColour.red, swell.red, "red"},
-                                   {seaColour.green, swell.green, "green"},
-                                   {seaColour.blue, swell.blue, "blue"}})
+  for (auto [base, swing, name] : {std::tuple{seaColor.red, swell.red, "red"},
+                                   {seaColor.green, swell.green, "green"},
+                                   {seaColor.blue, swell.blue, "blue"}})
     if (r.Ok() && (base - swing < 0 || base + swing > 255))
       sea.Fail("swell", std::string("the ") + name + " channel leaves 0 to 255");
   CDescRecord toneRecord = r.Record("tone");
@@ -1285,12 +1285,12 @@ bool Movie(CDescRecord& r, const RecipeContext&, std::string& bytes) {
           red = sky[0].At(y), green = sky[1].At(y), blue = sky[2].At(y);
           const int dx = x - sunX, dy = y - sunY;
           if (dx * dx + dy * dy < radius * radius)
-            red = sunColour.red, green = sunColour.green, blue = sunColour.blue;
+            red = sunColor.red, green = sunColor.green, blue = sunColor.blue;
         } else {
           const double wave = std::sin((x + speed * f) * along + y * down);
-          red = seaColour.red + static_cast<int>(swell.red * wave);
-          green = seaColour.green + static_cast<int>(swell.green * wave);
-          blue = seaColour.blue + static_cast<int>(swell.blue * wave);
+          red = seaColor.red + static_cast<int>(swell.red * wave);
+          green = seaColor.green + static_cast<int>(swell.green * wave);
+          blue = seaColor.blue + static_cast<int>(swell.blue * wave);
         }
         picture[static_cast<size_t>(y) * width + x] = static_cast<uint32_t>(red) << 16 |
                                                       static_cast<uint32_t>(green) << 8 |

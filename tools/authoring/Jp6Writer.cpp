@@ -85,7 +85,7 @@ std::string BuildJp6(const Jp6Fixture& f) {
 }
 
 std::vector<uint8_t> CubeFacePixels(int face, int size) {
-  static const uint8_t kColours[kJp6FaceCount][3] = {
+  static const uint8_t kColors[kJp6FaceCount][3] = {
       {40, 40, 220}, {40, 200, 40}, {220, 60, 40}, {40, 200, 220}, {200, 40, 200}, {220, 220, 40}};
   std::vector<uint8_t> pixels(static_cast<size_t>(size) * size * 3);
   for (int y = 0; y < size; ++y)
@@ -93,8 +93,8 @@ std::vector<uint8_t> CubeFacePixels(int face, int size) {
       uint8_t* p = &pixels[(static_cast<size_t>(y) * size + x) * 3];
       const bool grid = (x % 32) < 2 || (y % 32) < 2;
       for (int c = 0; c < 3; ++c) {
-        const int shade = kColours[face][c] * (128 + 127 * x / size) / 255 + 48 * y / size;
-        p[c] = grid ? static_cast<uint8_t>(255 - kColours[face][c])
+        const int shade = kColors[face][c] * (128 + 127 * x / size) / 255 + 48 * y / size;
+        p[c] = grid ? static_cast<uint8_t>(255 - kColors[face][c])
                     : static_cast<uint8_t>(shade > 255 ? 255 : shade);
       }
     }

@@ -201,7 +201,7 @@ ItemContent ItemContent::Text(const TextContent& text) {
   String(p, text.name);
   String(p, text.text);
   Int32(p, text.font);
-  Int32(p, static_cast<int32_t>(text.colour));
+  Int32(p, static_cast<int32_t>(text.color));
   for (float v : {text.x, text.y, text.width, text.height}) Float(p, v);
   Int32(p, text.horizontal);
   Int32(p, text.vertical);
@@ -215,7 +215,7 @@ ItemContent ItemContent::LinkText(const LinkTextContent& text) {
   String(p, text.text);
   Int32(p, text.font);
   for (float v : {text.x, text.y, text.width, text.height}) Float(p, v);
-  for (uint32_t c : {text.textColour, text.linkColour, text.overColour, text.secondLinkColour})
+  for (uint32_t c : {text.textColor, text.linkColor, text.overColor, text.secondLinkColor})
     Int32(p, static_cast<int32_t>(c));
   Flag(p, text.memoSelection);
   return item;

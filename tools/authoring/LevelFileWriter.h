@@ -92,7 +92,7 @@ struct TextContent {
   std::string name;
   std::string text;
   int32_t font = 0;
-  uint32_t colour = 0xFFFFFFFF;
+  uint32_t color = 0xFFFFFFFF;
   float x = 0, y = 0, width = -1, height = -1;
   int32_t horizontal = 0, vertical = 0;
 };
@@ -103,8 +103,8 @@ struct LinkTextContent {
   std::string text;
   int32_t font = 0;
   float x = 0, y = 0, width = 0.5f, height = 0.1f;
-  uint32_t textColour = 0xFFFFFFFF, linkColour = 0xFF00FF00, overColour = 0xFF63CCDF;
-  uint32_t secondLinkColour = 0xFF008000;
+  uint32_t textColor = 0xFFFFFFFF, linkColor = 0xFF00FF00, overColor = 0xFF63CCDF;
+  uint32_t secondLinkColor = 0xFF008000;
   bool memoSelection = false;
 };
 

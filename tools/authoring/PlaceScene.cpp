@@ -192,7 +192,7 @@ DbMaterial Material(const PlaceMaterial& p) {
   m.name = p.name;
   m.textureName = p.texture;
   m.colour0 = p.ambient;
-  m.colour1 = p.colour;
+  m.colour1 = p.color;
   m.colour2 = 0xFF000000;
   m.colour3 = p.emissive;
   m.transparency = p.transparency;
@@ -204,8 +204,8 @@ DbMaterial Material(const PlaceMaterial& p) {
 DbLight Light(const PlaceLight& p, size_t index) {
   DbLight l;
   l.name = "Light" + std::to_string(index + 1);
-  l.ambient = p.kind == PlaceLight::Kind::Ambient ? p.colour : 0xFF000000;
-  l.diffuse = p.kind == PlaceLight::Kind::Ambient ? 0xFF000000 : p.colour;
+  l.ambient = p.kind == PlaceLight::Kind::Ambient ? p.color : 0xFF000000;
+  l.diffuse = p.kind == PlaceLight::Kind::Ambient ? 0xFF000000 : p.color;
   l.specular = 0xFF000000;
   l.intensity = p.intensity;
   if (p.kind == PlaceLight::Kind::Ambient) {
@@ -280,18 +280,18 @@ SpritePicture DrawTexturePattern(const TexturePattern& t) {
   for (int& shade : shades) shade = noise();
   for (int y = 0; y < t.height; ++y)
     for (int x = 0; x < t.width; ++x) {
-      uint32_t c = t.colour;
+      uint32_t c = t.color;
       switch (t.kind) {
         case TexturePattern::Kind::Noise:
           break;
         case TexturePattern::Kind::Gradient:
-          c = Mix(t.colour, t.second, t.height > 1 ? float(y) / float(t.height - 1) : 0.0f);
+          c = Mix(t.color, t.second, t.height > 1 ? float(y) / float(t.height - 1) : 0.0f);
           break;
         case TexturePattern::Kind::Planks: {
           const int width = std::max(1, t.width / std::max(1, t.count));
           const int plank = x / width;
           const bool joint = x % width == 0 || (y + plank * 37) % t.height == 0;
-          c = joint ? t.second : Grain(t.colour, shades[size_t(plank) % shades.size()] / 2);
+          c = joint ? t.second : Grain(t.color, shades[size_t(plank) % shades.size()] / 2);
           // Lengthwise grain.
           c = Grain(c, int(6.0f * std::sin(float(x) * 1.7f + float(plank) * 3.0f)));
           break;
@@ -304,7 +304,7 @@ SpritePicture DrawTexturePattern(const TexturePattern& t) {
           const int shifted = x + (row % 2) * length / 2;
           const int stone = row * 64 + shifted / length;
           const bool joint = y % height < 2 || shifted % length < 2;
-          c = joint ? t.second : Grain(t.colour, shades[size_t(stone) % shades.size()] / 2);
+          c = joint ? t.second : Grain(t.color, shades[size_t(stone) % shades.size()] / 2);
           break;
         }
       }

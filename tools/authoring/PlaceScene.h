@@ -34,7 +34,7 @@ struct PlaceShape {
 struct PlaceMaterial {
   std::string name;
   std::string texture;             // the texture's name in the "tga" folder, or empty
-  uint32_t colour = 0xFFFFFFFF;    // diffuse
+  uint32_t color = 0xFFFFFFFF;    // diffuse
   uint32_t ambient = 0xFFFFFFFF;   // share of the lights' ambient taken
   uint32_t emissive = 0xFF000000;  // light of its own (a sky, a lamp)
   float transparency = 0.0f;       // above 0: drawn translucent
@@ -45,7 +45,7 @@ struct PlaceLight {
   Kind kind = Kind::Ambient;   // ambient: lights every face alike, by its material's ambient
   Vorngen::C3DVector at;       // a point light's position
   Vorngen::C3DVector towards;  // a directional light: the way from the surfaces to the light
-  uint32_t colour = 0xFFFFFFFF;
+  uint32_t color = 0xFFFFFFFF;
   float intensity = 1.0f;
 };
 
@@ -64,7 +64,7 @@ struct TexturePattern {
   enum class Kind { Noise, Gradient, Planks, Stones };
   Kind kind = Kind::Noise;
   int width = 64, height = 64;
-  uint32_t colour = 0xFF808080;  // the base colour (a gradient's top)
+  uint32_t color = 0xFF808080;  // the base colour (a gradient's top)
   uint32_t second = 0xFF404040;  // a gradient's bottom; joints of planks and stones
   int grain = 24;                // noise added to each channel, 0 to 255
   int count = 4;                 // planks across; rows of stones

@@ -104,7 +104,7 @@ struct Layout {
 std::string Header(const char* magic, bool indexed, uint32_t frames) {
   std::string out(magic, 4);
   Put16(out, kVersion);
-  Put16(out, indexed ? kColourIndexed : kColourDirect);
+  Put16(out, indexed ? kColorIndexed : kColorDirect);
   Put32(out, frames);
   Put32(out, 0);  // total size, set at the end
   Put32(out, 0);

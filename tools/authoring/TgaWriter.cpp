@@ -43,11 +43,11 @@ void PutPackets(std::string& out, const std::vector<uint32_t>& values, size_t be
 std::string BuildTga(const TgaFixture& f) {
   std::string out;
   out += static_cast<char>(f.id.size());
-  out += static_cast<char>(f.colourMapType);
+  out += static_cast<char>(f.colorMapType);
   out += static_cast<char>(f.imageType);
   PutWord(out, f.firstEntry);
-  PutWord(out, f.colourMapLength);
-  out += static_cast<char>(f.colourMapEntrySize);
+  PutWord(out, f.colorMapLength);
+  out += static_cast<char>(f.colorMapEntrySize);
   PutWord(out, 0);
   PutWord(out, 0);
   PutWord(out, f.width);
@@ -55,8 +55,8 @@ std::string BuildTga(const TgaFixture& f) {
   out += static_cast<char>(f.pixelDepth);
   out += static_cast<char>((f.topDown ? 0x20 : 0) | f.descriptorExtra);
   out += f.id;
-  const int entryBytes = (f.colourMapEntrySize + 7) / 8;
-  for (uint32_t entry : f.colourMap) PutValue(out, entry, entryBytes);
+  const int entryBytes = (f.colorMapEntrySize + 7) / 8;
+  for (uint32_t entry : f.colorMap) PutValue(out, entry, entryBytes);
 
   // File order: top row first, or bottom row first.
   std::vector<uint32_t> ordered;

@@ -16,11 +16,11 @@ struct TgaFixture {
   bool topDown = true;          // descriptor bit 0x20
   uint8_t descriptorExtra = 0;  // other descriptor bits (alpha-bit count)
   std::string id;               // image ID field
-  uint8_t colourMapType = 0;
+  uint8_t colorMapType = 0;
   uint16_t firstEntry = 0;
-  uint16_t colourMapLength = 0;
-  uint8_t colourMapEntrySize = 0;
-  std::vector<uint32_t> colourMap;  // entries first .. length - 1, low bytes first
+  uint16_t colorMapLength = 0;
+  uint8_t colorMapEntrySize = 0;
+  std::vector<uint32_t> colorMap;  // entries first .. length - 1, low bytes first
   // Pixel values top row first, (depth + 7) / 8 low bytes of each written.
   std::vector<uint32_t> pixels;
   // Run-length packets may run on across row ends; false ends every packet at its row's end.

@@ -59,12 +59,12 @@ bool CWorldDeviceHost::Open(const char* driver, const char* threads, std::string
   return true;
 }
 
-void CWorldDeviceHost::Clear(CColor colour) {
-  if (!m_window) return ClearImage(backBuffer, colour);
+void CWorldDeviceHost::Clear(CColor color) {
+  if (!m_window) return ClearImage(backBuffer, color);
   try {
-    m_window->Clear(colour, 0);
+    m_window->Clear(color, 0);
   } catch (const std::exception&) {
-    ClearImage(BackBufferSurface, colour);
+    ClearImage(BackBufferSurface, color);
   }
 }
 

@@ -32,7 +32,7 @@ class CWorldDeviceHost : public CWorldFileHost {
   bool Open(const char* driver, const char* threads, std::string& why);
 
   // The back buffer to the colour; on the device, its depth to the far value too.
-  void Clear(Vorngen::CColor colour);
+  void Clear(Vorngen::CColor color);
 
   bool IsHardware() override { return m_window != nullptr; }
   Vorngen::CImage& BackBuffer() override;

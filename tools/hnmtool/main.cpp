@@ -192,19 +192,19 @@ bool ReadPicture(const char* path, int& width, int& height, std::vector<uint32_t
                  TgaReader::LastRefusal());
     return false;
   }
-  CMipImage colour(image.width, image.height, CPixelFormat(kFormatA8R8G8B8));
-  if (!colour.pixels) return false;
+  CMipImage color(image.width, image.height, CPixelFormat(kFormatA8R8G8B8));
+  if (!color.pixels) return false;
   if (palette.pixels)
-    CopyPalettedImage(colour, image, palette);
+    CopyPalettedImage(color, image, palette);
   else
-    CopyImage(colour, image);
-  width = static_cast<int>(colour.width);
-  height = static_cast<int>(colour.height);
+    CopyImage(color, image);
+  width = static_cast<int>(color.width);
+  height = static_cast<int>(color.height);
   pixels.resize(static_cast<size_t>(width) * height);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       uint32_t p;
-      std::memcpy(&p, colour.Row(y) + 4 * x, 4);
+      std::memcpy(&p, color.Row(y) + 4 * x, 4);
       pixels[static_cast<size_t>(y) * width + x] = p & 0x00FFFFFF;
     }
   return true;

@@ -160,15 +160,15 @@ void DumpPayload(const ItemRecord& record) {
   } else if (cls == "CTxtItem") {
     const auto& t = *static_cast<const TxtItemRecord*>(p);
     std::printf("      name %s text %s font %d colour 0x%08X\n", Q(t.name), Q(t.text), t.font,
-                t.colour);
+                t.color);
     std::printf("      at (%g, %g) size %g x %g justification %d %d\n", t.x, t.y, t.width, t.height,
                 t.horizontal, t.vertical);
   } else if (cls == "CLinkTextItem") {
     const auto& t = *static_cast<const LinkTextItemRecord*>(p);
     std::printf("      name %s text %s font %d\n", Q(t.name), Q(t.text), t.font);
     std::printf("      at (%g, %g) size %g x %g colours 0x%08X 0x%08X 0x%08X 0x%08X memo %u\n", t.x,
-                t.y, t.width, t.height, t.textColour, t.linkColour, t.overColour,
-                t.secondLinkColour, t.memoSelection);
+                t.y, t.width, t.height, t.textColor, t.linkColor, t.overColor,
+                t.secondLinkColor, t.memoSelection);
   } else if (cls == "CSpwItem") {
     const auto& s = *static_cast<const SpwPayload*>(p);
     std::printf("      name %s sprite %s interactive %u behaviour %d default %s\n", Q(s.name),

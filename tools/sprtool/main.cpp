@@ -50,17 +50,17 @@ bool ReadPicture(const std::string& path, authoring::SpritePicture& picture) {
     std::string bytes;
     if (!tools::ReadInputFile("sprtool", path, bytes)) return false;
     std::istringstream in(std::move(bytes));
-    CMipImage colour;
-    if (!TgaReader::LoadArgb(in, colour)) {
+    CMipImage color;
+    if (!TgaReader::LoadArgb(in, color)) {
       std::fprintf(stderr, "sprtool: %s is not a readable TGA picture: %s\n", path.c_str(),
                    TgaReader::LastRefusal());
       return false;
     }
-    picture.width = static_cast<int>(colour.width);
-    picture.height = static_cast<int>(colour.height);
+    picture.width = static_cast<int>(color.width);
+    picture.height = static_cast<int>(color.height);
     picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height);
     for (int y = 0; y < picture.height; ++y)
-      std::memcpy(picture.pixels.data() + static_cast<size_t>(y) * picture.width, colour.Row(y),
+      std::memcpy(picture.pixels.data() + static_cast<size_t>(y) * picture.width, color.Row(y),
                   static_cast<size_t>(picture.width) * 4);
     return true;
   }
@@ -180,7 +180,7 @@ int Info(const char* path) {
     return 1;
   }
   const int frames = Spr_GetNb(data.data());
-  const bool indexed = data[6] == sprfile::kColourIndexed;
+  const bool indexed = data[6] == sprfile::kColorIndexed;
   std::printf("%s, %s colour, %d frame%s\n", spw ? "SPW" : "SPR", indexed ? "indexed" : "direct",
               frames, frames == 1 ? "" : "s");
   const SprSurface everywhere{nullptr, 0, INT_MIN, INT_MAX, INT_MIN, INT_MAX};

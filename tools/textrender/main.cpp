@@ -94,14 +94,14 @@ int Run(int argc, char** argv) {
       !args.Number("--justify", 0, 4, justify) || !args.Number("--bits", 16, 32, bits))
     return 2;
   if (bits != 16 && bits != 32) return args.Bad("--bits takes 16 or 32");
-  uint32_t colour = 0xFFFFFFFF;
+  uint32_t color = 0xFFFFFFFF;
   if (const std::string* text = args.Value("--colour")) {
     long c = 0;
     std::string digits = *text;
     if (digits.rfind("0x", 0) == 0 || digits.rfind("0X", 0) == 0) digits.erase(0, 2);
     if (digits.empty() || digits.size() > 8 || !tools::ParseWholeNumber(digits, c, 16) || c < 0)
       return args.Bad("--colour takes a colour 0xAARRGGBB, not '" + *text + "'");
-    colour = static_cast<uint32_t>(c);
+    color = static_cast<uint32_t>(c);
   }
   const bool all = args.Has("--all");
   const std::string file = args.Value("--file") ? *args.Value("--file") : std::string();
@@ -168,11 +168,11 @@ int Run(int argc, char** argv) {
     CDirectDrawSurface surface(width, pictureHeight,
                                CPixelFormat(bits == 16 ? kFormatR5G6B5 : kFormatX8R8G8B8), 2);
     Clear(surface, CColor(0xFF000000));
-    const CColor textColour(colour);
+    const CColor textColor(color);
     for (int f = firstFont; f <= lastFont; ++f) {
       const int top = tops[f - firstFont];
       const int next = f < lastFont ? tops[f - firstFont + 1] : pictureHeight;
-      fonts.DrawText(&surface, text.c_str(), static_cast<uint8_t>(f), &textColour, 0, top, width,
+      fonts.DrawText(&surface, text.c_str(), static_cast<uint8_t>(f), &textColor, 0, top, width,
                      next - top, justify, 0, false);
     }
     // The picture as 32-bit pixels, whatever the surface's depth.

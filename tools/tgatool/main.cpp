@@ -65,9 +65,9 @@ int Info(const char* path) {
   std::printf("width %u\nheight %u\ndepth %u\ntype %u (%s)\nrows %s\n", h.width, h.height,
               h.pixelDepth, h.imageType, TypeName(h.imageType),
               (h.descriptor & 0x20) ? "top-down" : "bottom-up");
-  if (h.colourMapType)
-    std::printf("colour map %u entries of %u bits from %u\n", h.colourMapLength,
-                h.colourMapEntrySize, h.firstEntry);
+  if (h.colorMapType)
+    std::printf("colour map %u entries of %u bits from %u\n", h.colorMapLength,
+                h.colorMapEntrySize, h.firstEntry);
   std::printf("format %s\n", TgaReader::GetImageFormat(h).GetDescription().c_str());
   return 0;
 }
@@ -76,10 +76,10 @@ int Convert(const char* from, const char* to) {
   std::string bytes;
   if (!tools::ReadInputFile("tgatool", from, bytes)) return 1;
   std::istringstream in(std::move(bytes));
-  CMipImage colour;
-  if (!TgaReader::LoadArgb(in, colour)) return Refuse(from);
+  CMipImage color;
+  if (!TgaReader::LoadArgb(in, color)) return Refuse(from);
   std::ofstream out(to, std::ios::binary | std::ios::trunc);
-  if (!out || !TgaReader::WriteTga(out, colour)) {
+  if (!out || !TgaReader::WriteTga(out, color)) {
     std::fprintf(stderr, "tgatool: cannot write %s\n", to);
     return 1;
   }

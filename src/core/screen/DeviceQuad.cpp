@@ -6,7 +6,7 @@
 
 namespace Vorngen {
 
-CColourTexture::CColourTexture(const CPixelFormat& format, uint32_t argb) {
+CColorTexture::CColorTexture(const CPixelFormat& format, uint32_t argb) {
   try {
     m_surface.Initialize(2, 2, format, kSurfaceTexture | kSurfaceManaged);
     {
@@ -22,7 +22,7 @@ CColourTexture::CColourTexture(const CPixelFormat& format, uint32_t argb) {
   }
 }
 
-CColourTexture::~CColourTexture() {
+CColorTexture::~CColorTexture() {
   if (m_handle) m_handle->Release();
 }
 

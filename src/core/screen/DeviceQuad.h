@@ -9,14 +9,14 @@
 
 namespace Vorngen {
 
-class CColourTexture {
+class CColorTexture {
  public:
   // A managed texture in the format, every texel the colour (0xAARRGGBB); no handle when it
   // cannot be made.
-  CColourTexture(const CPixelFormat& format, uint32_t argb);
-  ~CColourTexture();
-  CColourTexture(const CColourTexture&) = delete;
-  CColourTexture& operator=(const CColourTexture&) = delete;
+  CColorTexture(const CPixelFormat& format, uint32_t argb);
+  ~CColorTexture();
+  CColorTexture(const CColorTexture&) = delete;
+  CColorTexture& operator=(const CColorTexture&) = delete;
 
   IDirect3DTexture2* Handle() const { return m_handle; }
 

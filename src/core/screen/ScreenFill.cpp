@@ -231,9 +231,9 @@ bool CScreenFill::CreateWorkSurface() {
   return m_work.pitch != 0;
 }
 
-bool CScreenFill::Create(const CColor& colour) {
+bool CScreenFill::Create(const CColor& color) {
   Release();
-  m_colour = colour;
+  m_color = color;
   if (CurrentScreenSettings().hardware) return true;
   CreateWorkSurface();
   BuildTables(kFillLayout565);
@@ -246,7 +246,7 @@ void CScreenFill::DrawThroughDevice() {
   if (m_work.pitch != 0) m_work.Destroy();
   IDirect3DDevice3* device = GetDirect3DDevice();
   if (!device) return;
-  CColourTexture white(CPixelFormat(kFormatA4R4G4B4), 0xFFFFFFFF);
+  CColorTexture white(CPixelFormat(kFormatA4R4G4B4), 0xFFFFFFFF);
   device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
   device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
   device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
@@ -259,13 +259,13 @@ void CScreenFill::DrawThroughDevice() {
   CVertexBatch& batch = SharedBatch();
   batch.m_Device = device;
   batch.m_UseConstantColor = batch.m_UseConstantAlpha = true;
-  batch.SetConstantColor(m_colour.value);
+  batch.SetConstantColor(m_color.value);
   device->SetTexture(0, white.Handle());
   batch.m_ClipFlags = 0;
   device->BeginScene();
   const ScreenSettings settings = CurrentScreenSettings();
   AddScreenQuad(batch, 0.0f, 0.0f, static_cast<float>(settings.gameWidth),
-                static_cast<float>(settings.gameHeight), 0.5f, 0.5f, m_colour.value);
+                static_cast<float>(settings.gameHeight), 0.5f, 0.5f, m_color.value);
   batch.Flush();
   device->EndScene();
   device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
@@ -284,9 +284,9 @@ void CScreenFill::Draw() {
   if (!inPlace) Blit(m_work, back, DDBLT_WAIT);
   CDirectDrawSurface& target = inPlace ? back : m_work;
 
-  const int r5 = static_cast<int>(m_colour.Red() >> 3);
-  const int g5 = static_cast<int>(m_colour.Green() >> 3);
-  const int b5 = static_cast<int>(m_colour.Blue() >> 3);
+  const int r5 = static_cast<int>(m_color.Red() >> 3);
+  const int g5 = static_cast<int>(m_color.Green() >> 3);
+  const int b5 = static_cast<int>(m_color.Blue() >> 3);
   const uint32_t width = std::min(back.width, m_work.width);
   const uint32_t height = std::min(back.height, m_work.height);
   const uint32_t bits = back.format.bitsPerPixel;

@@ -23,10 +23,10 @@ class CScreenFill {
   CScreenFill& operator=(const CScreenFill&) = delete;
 
   // Stores the colour; on the software path also creates the work surface and the tables.
-  bool Create(const CColor& colour);
+  bool Create(const CColor& color);
   void Release();
-  void SetColor(const CColor& colour) { m_colour = colour; }
-  const CColor& GetColor() const { return m_colour; }
+  void SetColor(const CColor& color) { m_color = color; }
+  const CColor& GetColor() const { return m_color; }
   // Adds the colour over the back buffer: through the render device on the hardware path (a
   // screen quad blended additively), otherwise in software.
   void Draw();
@@ -65,7 +65,7 @@ class CScreenFill {
   void DrawThroughDevice();
 
   CDirectDrawSurface m_work;
-  CColor m_colour;
+  CColor m_color;
 };
 
 }  // namespace Vorngen

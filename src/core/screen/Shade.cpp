@@ -36,7 +36,7 @@ bool ShadeThroughDevice(const CImage& surface, const CIntRect& rect, uint32_t co
   if (&surface != &BackBufferSurface || surface.IsLocked() || !device ||
       !CurrentScreenSettings().hardware)
     return false;
-  CColourTexture texture(CPixelFormat(kFormatA8R8G8B8), color);
+  CColorTexture texture(CPixelFormat(kFormatA8R8G8B8), color);
   device->SetTexture(0, texture.Handle());
   device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
   device->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE);

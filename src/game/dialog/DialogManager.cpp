@@ -59,8 +59,8 @@ void CDialogManager::AddSubject(const std::string& name, int32_t textId, bool fl
   m_subjects.push_back({name, flag ? kSubjectFlagGiven : 0, textId, {}});
 }
 
-void CDialogManager::AddSpeaker(const std::string& name, CColor colour) {
-  m_speakers[name] = {name, colour};
+void CDialogManager::AddSpeaker(const std::string& name, CColor color) {
+  m_speakers[name] = {name, color};
 }
 
 void CDialogManager::AddSubjectRetort(const std::string& subject, const std::string& speaker,

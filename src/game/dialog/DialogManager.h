@@ -38,7 +38,7 @@ struct DialogSubject {
 
 struct DialogSpeaker {
   std::string name;
-  CColor colour{0xFFFFFFFFu};
+  CColor color{0xFFFFFFFFu};
 };
 
 // What the display plays for the current retort.
@@ -66,7 +66,7 @@ class CDialogManager {
   virtual void ResetSubjects();
   virtual void AddSubject(const std::string& name, int32_t textId, bool flag);
   // Adds the speaker or replaces the colour of the one of that name.
-  virtual void AddSpeaker(const std::string& name, CColor colour);
+  virtual void AddSpeaker(const std::string& name, CColor color);
   // Appends to the first subject of that name; the speaker need not exist yet.
   virtual void AddSubjectRetort(const std::string& subject, const std::string& speaker,
                                 int32_t textId);

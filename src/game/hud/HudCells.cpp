@@ -165,8 +165,8 @@ CHudText::CHudText(const char* name, float x, float y, float width, float height
     : CLayoutCell(name, x, y, width, height, anchor, hintId, resizable, outline) {
   auto* text = new (std::nothrow) CTxtItem();
   if (!text) return;
-  const uint32_t colour = m_colour.value;
-  if (!text->Create("Text", "", 1, &colour, 0.0f, 0.0f, 4, 0, width, height)) {
+  const uint32_t color = m_color.value;
+  if (!text->Create("Text", "", 1, &color, 0.0f, 0.0f, 4, 0, width, height)) {
     delete text;
     return;
   }

@@ -95,8 +95,8 @@ class CHudText : public CLayoutCell {
 
  private:
   std::string m_text;
-  CColor m_colour{0xFF000000u};
-  CColor m_colours[2] = {CColor(0xFF000000u), CColor(0xFF000000u)};
+  CColor m_color{0xFF000000u};
+  CColor m_colors[2] = {CColor(0xFF000000u), CColor(0xFF000000u)};
 };
 
 // A window of a text child "WText" and a picture child "WPicture" side by side.

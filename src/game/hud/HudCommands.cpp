@@ -56,7 +56,7 @@ struct TextArgs {
     if (timed) in.Int(duration);
     in.Ints(r, g, b, a);
   }
-  CColor Colour() const { return CColor(PackColour(r, g, b, a)); }
+  CColor Color() const { return CColor(PackColor(r, g, b, a)); }
 };
 
 // A decimal part that must be given: false when it is not.
@@ -75,8 +75,8 @@ void ShowTakenObject(CMainInterface& hud, int textId) {
   hud.DisplayTakenInfoText(text.c_str(), CColor(kOpaqueWhite));
 }
 
-void ShowInfo(CMainInterface& hud, const std::string& text, uint32_t colour) {
-  hud.DisplayInfoText(text.c_str(), CColor(colour));
+void ShowInfo(CMainInterface& hud, const std::string& text, uint32_t color) {
+  hud.DisplayInfoText(text.c_str(), CColor(color));
 }
 
 const char* UpdateProgressBar(CMainInterface&, const char*) {
@@ -97,25 +97,25 @@ const char* CloseProgressBar(CMainInterface&, const char*) {
 
 const char* DisplayTimedMessage(CMainInterface& hud, const char* args) {
   const TextArgs t(args, true);
-  hud.DisplayTimedText(Text(t.id).c_str(), t.duration, t.Colour());
+  hud.DisplayTimedText(Text(t.id).c_str(), t.duration, t.Color());
   return kYes;
 }
 
 const char* DisplayInfo(CMainInterface& hud, const char* args) {
   const TextArgs t(args, false);
-  hud.DisplayInfoId(t.id, t.Colour());
+  hud.DisplayInfoId(t.id, t.Color());
   return kYes;
 }
 
 const char* DisplayTimedInfo(CMainInterface& hud, const char* args) {
   const TextArgs t(args, true);
-  hud.DisplayTimedInfoText(Text(t.id).c_str(), t.duration, t.Colour());
+  hud.DisplayTimedInfoText(Text(t.id).c_str(), t.duration, t.Color());
   return kYes;
 }
 
 const char* DisplayTakeInfo(CMainInterface& hud, const char* args) {
   const TextArgs t(args, false);
-  ShowInfo(hud, Text(kTakeInfoText) + " " + Text(t.id), t.Colour().value);
+  ShowInfo(hud, Text(kTakeInfoText) + " " + Text(t.id), t.Color().value);
   return kYes;
 }
 
@@ -131,7 +131,7 @@ const char* ClearInfo(CMainInterface& hud, const char*) {
 
 const char* DisplayText(CMainInterface& hud, const char* args) {
   const TextArgs t(args, false);
-  hud.DisplayTextId(t.id, t.Colour(), 2);
+  hud.DisplayTextId(t.id, t.Color(), 2);
   return kYes;
 }
 

@@ -44,7 +44,7 @@ void CMainInterface::LockInteraction() {
 
 // ---- replies ----
 
-bool CMainInterface::PlayDialog(const char* speaker, int mode, int textId, const CColor* colour,
+bool CMainInterface::PlayDialog(const char* speaker, int mode, int textId, const CColor* color,
                                 CSoundManagerEx* sounds) {
   m_dialogueSounds = sounds;
   m_savedMouseX = InputState.mouseX;
@@ -52,30 +52,30 @@ bool CMainInterface::PlayDialog(const char* speaker, int mode, int textId, const
   Core().ShowCursor(false);
   LockInteraction();
   if (mode < -1) {
-    const bool played = PlayReply(speaker, mode, textId, colour, sounds);
+    const bool played = PlayReply(speaker, mode, textId, color, sounds);
     if (played) m_dialogPlaying = true;
     return played;
   }
-  if (mode >= 0) return PlayReply(speaker, mode, textId, colour, sounds);
+  if (mode >= 0) return PlayReply(speaker, mode, textId, color, sounds);
   // Mode -1: the voice first, then the text, when the voice plays.
-  const bool played = PlayReply(speaker, -1, textId, colour, sounds);
+  const bool played = PlayReply(speaker, -1, textId, color, sounds);
   if (played && IsSubtitleNeeded(speaker, textId))
-    ShowReplyText(speaker, textId, colour ? *colour : CColor(kWhite));
+    ShowReplyText(speaker, textId, color ? *color : CColor(kWhite));
   return played;
 }
 
-bool CMainInterface::PlayReply(const char* speaker, int mode, int textId, const CColor* colour,
+bool CMainInterface::PlayReply(const char* speaker, int mode, int textId, const CColor* color,
                                CSoundManagerEx* sounds) {
   SetVisible(false);
   m_qcm = false;
   if (m_textAreaKind == 2) SelectTextArea(0);
-  const bool played = PlayVoice(speaker, mode, textId, colour, sounds);
+  const bool played = PlayVoice(speaker, mode, textId, color, sounds);
   if (!played || mode < 0) return played;
-  ShowReplyText(speaker, textId, colour ? *colour : CColor(kWhite));
+  ShowReplyText(speaker, textId, color ? *color : CColor(kWhite));
   return played;
 }
 
-bool CMainInterface::ShowReplyText(const char* speaker, int textId, const CColor& colour) {
+bool CMainInterface::ShowReplyText(const char* speaker, int textId, const CColor& color) {
   if (!IsSubtitleNeeded(speaker, textId)) {
     SetActive(m_activeTextArea, false);
     return false;
@@ -83,7 +83,7 @@ bool CMainInterface::ShowReplyText(const char* speaker, int textId, const CColor
   m_timedTextStart = -1;
   auto* item = m_activeTextArea ? dynamic_cast<CTxtItem*>(m_activeTextArea->GetItem()) : nullptr;
   if (!item) return false;
-  item->SetColor(colour.value);
+  item->SetColor(color.value);
   item->SetJustification(kCentred, kCentred);
   item->SetText(BuildReplyText(textId, speaker).c_str());
   m_activeTextArea->SetActive(true);
@@ -99,8 +99,8 @@ void CMainInterface::PlayCurrentRetort() {
   if (!line) return;
   CSoundManagerEx* sounds = Core().GetSoundManager();
   m_dialogueSounds = sounds;
-  if (!PlayVoice("", 0, line->textId, &line->speaker.colour, sounds)) return;
-  if (ShowReplyText(line->speaker.name.c_str(), line->textId, line->speaker.colour))
+  if (!PlayVoice("", 0, line->textId, &line->speaker.color, sounds)) return;
+  if (ShowReplyText(line->speaker.name.c_str(), line->textId, line->speaker.color))
     m_activeTextArea->GetItem()->SetVisible(true);
 }
 

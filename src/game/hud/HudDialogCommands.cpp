@@ -43,8 +43,8 @@ const HudCommandRow kRows[] = {
        int32_t r = 0, g = 0, b = 0;
        if (!in.Word(name) || !in.Int(r) || !in.Int(g) || !in.Int(b))
          return Refused("AddSpeaker", args);
-       Dialog().AddSpeaker(name, CColor(0xFF000000u | ColourComponent(r) << 16 |
-                                        ColourComponent(g) << 8 | ColourComponent(b)));
+       Dialog().AddSpeaker(name, CColor(0xFF000000u | ColorComponent(r) << 16 |
+                                        ColorComponent(g) << 8 | ColorComponent(b)));
        return "1";
      }},
     {"AddSubjectRetort",

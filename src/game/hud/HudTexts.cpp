@@ -21,7 +21,7 @@ namespace Vorngen {
 
 namespace {
 
-constexpr uint32_t kEmptyColour = 0x00FFFFFFu;
+constexpr uint32_t kEmptyColor = 0x00FFFFFFu;
 constexpr int32_t kCounterStepMs = 1000;
 constexpr int32_t kCounterEndMs = 2000;
 constexpr int kJumpRows = 98;
@@ -65,36 +65,36 @@ void CMainInterface::SelectTextArea(int kind) {
   m_textAreaKind = kind;
 }
 
-bool CMainInterface::DisplayTextString(const char* text, const CColor& colour, int vertical) {
+bool CMainInterface::DisplayTextString(const char* text, const CColor& color, int vertical) {
   if (m_textAreaKind == 2) SelectTextArea(0);
   const bool empty = !text || !*text;
   SetActive(m_activeTextArea, !empty);
   m_timedTextStart = -1;
   auto* item = m_activeTextArea ? dynamic_cast<CTxtItem*>(m_activeTextArea->GetItem()) : nullptr;
   if (!item) return false;
-  item->SetColor(colour.value);
+  item->SetColor(color.value);
   item->SetJustification(2, vertical);
   return item->SetText(text ? text : "");
 }
 
-bool CMainInterface::DisplayTextId(int textId, const CColor& colour, int vertical) {
-  return DisplayTextString(Core().GetStringManager().GetString(textId), colour, vertical);
+bool CMainInterface::DisplayTextId(int textId, const CColor& color, int vertical) {
+  return DisplayTextString(Core().GetStringManager().GetString(textId), color, vertical);
 }
 
-void CMainInterface::DisplayTimedText(const char* text, int durationMs, const CColor& colour) {
-  DisplayTextString(text, colour, 2);
+void CMainInterface::DisplayTimedText(const char* text, int durationMs, const CColor& color) {
+  DisplayTextString(text, color, 2);
   m_timedTextStart = Now();
   m_timedTextDuration = durationMs;
 }
 
-void CMainInterface::DisplayTimedTextId(int textId, int durationMs, const CColor& colour) {
-  DisplayTimedText(Core().GetStringManager().GetString(textId), durationMs, colour);
+void CMainInterface::DisplayTimedTextId(int textId, int durationMs, const CColor& color) {
+  DisplayTimedText(Core().GetStringManager().GetString(textId), durationMs, color);
 }
 
 void CMainInterface::UpdateTimedText(int /*ms*/) {
   if (m_timedTextStart == -1 || Since(m_timedTextStart) <= m_timedTextDuration) return;
   m_timedTextStart = m_timedTextDuration = -1;
-  DisplayTextString("", CColor(kEmptyColour), 2);
+  DisplayTextString("", CColor(kEmptyColor), 2);
 }
 
 void CMainInterface::DisplayDialog(bool active) {
@@ -113,16 +113,16 @@ void CMainInterface::DrawTextAreaBackground() {
   else
     rect = CIntRect(static_cast<int>(w * 131 / 1024), static_cast<int>(h * 299 / 384),
                     static_cast<int>(w * 451 / 512), static_cast<int>(h * 63 / 64));
-  CCore::ShadeRect(BackBufferSurface, rect, kShadeColour);
+  CCore::ShadeRect(BackBufferSurface, rect, kShadeColor);
 }
 
 // ---- info line ----
 
-void CMainInterface::DisplayInfoText(const char* text, const CColor& colour) {
+void CMainInterface::DisplayInfoText(const char* text, const CColor& color) {
   if (m_txtInfo && text && *text) {
     m_txtInfo->DeleteItem();
     auto* item = new (std::nothrow) CTxtItem();
-    const uint32_t value = colour.value;
+    const uint32_t value = color.value;
     if (item && item->Create("TxtInfoArea", text, 1, &value, 0.0f, 0.0f, 4, 0, -1.0f, -1.0f)) {
       const float width = item->GetWidth(), height = item->GetHeight();
       const float x = 1009.0f / kDesignWidth - width, y = 5.0f / kDesignHeight;
@@ -145,29 +145,29 @@ void CMainInterface::DisplayInfoText(const char* text, const CColor& colour) {
   m_takenInfo = false;
 }
 
-void CMainInterface::DisplayInfoId(int textId, const CColor& colour) {
-  DisplayInfoText(textId == -1 ? nullptr : Core().GetStringManager().GetString(textId), colour);
+void CMainInterface::DisplayInfoId(int textId, const CColor& color) {
+  DisplayInfoText(textId == -1 ? nullptr : Core().GetStringManager().GetString(textId), color);
 }
 
-void CMainInterface::DisplayTimedInfoText(const char* text, int durationMs, const CColor& colour) {
-  DisplayInfoText(text, colour);
+void CMainInterface::DisplayTimedInfoText(const char* text, int durationMs, const CColor& color) {
+  DisplayInfoText(text, color);
   m_timedInfoStart = Now();
   m_timedInfoDuration = durationMs;
 }
 
-void CMainInterface::DisplayTakenInfoText(const char* text, const CColor& colour) {
-  DisplayInfoText(text, colour);
+void CMainInterface::DisplayTakenInfoText(const char* text, const CColor& color) {
+  DisplayInfoText(text, color);
   m_takenInfo = true;
 }
 
 void CMainInterface::UpdateTimedInfo() {
   if (m_timedInfoStart != -1 && Since(m_timedInfoStart) > m_timedInfoDuration) {
     m_timedInfoStart = m_timedInfoDuration = -1;
-    DisplayInfoText(nullptr, CColor(kEmptyColour));
+    DisplayInfoText(nullptr, CColor(kEmptyColor));
   }
   if (m_takenInfo && (!m_taken || !m_taken->m_active || !m_taken->GetItem())) {
     m_takenInfo = false;
-    DisplayInfoText(nullptr, CColor(kEmptyColour));
+    DisplayInfoText(nullptr, CColor(kEmptyColor));
   }
 }
 
@@ -180,7 +180,7 @@ void CMainInterface::DrawInfoBackground() {
   const CIntRect rect(static_cast<int>(m_txtInfo->m_x * w), static_cast<int>(m_txtInfo->m_y * h),
                       static_cast<int>(w) - 5,
                       static_cast<int>((m_txtInfo->m_y + m_txtInfo->m_height) * h));
-  CCore::ShadeRect(BackBufferSurface, rect, kShadeColour);
+  CCore::ShadeRect(BackBufferSurface, rect, kShadeColor);
 }
 
 // ---- money ----

@@ -414,12 +414,12 @@ void CAtelierInterface::Draw() {
     if (flight.item) flight.item->Draw();
 }
 
-bool CAtelierInterface::PlayDialog(const char* name, int mode, int replyId, const CColor* colour,
+bool CAtelierInterface::PlayDialog(const char* name, int mode, int replyId, const CColor* color,
                                    CSoundManagerEx* soundManager) {
   m_interactive = false;
   if (m_combiState != kOutcomeVoice) m_combiState = kVoice;
   CScriptFunction::SetGlobalFloat("AtelierWaitEndOfVoixOff", static_cast<float>(replyId));
-  return m_previous && m_previous->PlayDialog(name, mode, replyId, colour, soundManager);
+  return m_previous && m_previous->PlayDialog(name, mode, replyId, color, soundManager);
 }
 
 void CAtelierInterface::EndDialog() {
@@ -501,12 +501,12 @@ void CAtelierInterface::ShowText(const char* text) {
   if (m_hud) m_hud->DisplayTextString(text, CColor(kWhite), 2);
 }
 
-void CAtelierInterface::ShowTimed(const std::string& text, int ms, uint32_t colour) {
-  if (m_hud) m_hud->DisplayTimedText(text.c_str(), ms, CColor(colour));
+void CAtelierInterface::ShowTimed(const std::string& text, int ms, uint32_t color) {
+  if (m_hud) m_hud->DisplayTimedText(text.c_str(), ms, CColor(color));
 }
 
-void CAtelierInterface::ShowTimedId(int id, int ms, uint32_t colour) {
-  if (m_hud) m_hud->DisplayTimedTextId(id, ms, CColor(colour));
+void CAtelierInterface::ShowTimedId(int id, int ms, uint32_t color) {
+  if (m_hud) m_hud->DisplayTimedTextId(id, ms, CColor(color));
 }
 
 CLayoutCell* CAtelierInterface::FindWorkshopCell(const char* name) const {

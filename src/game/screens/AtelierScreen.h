@@ -71,7 +71,7 @@ class CAtelierInterface : public CScreenInterface {
   void Draw() override;
   void OnItemEvent(CLayoutCell* cell, int code, intptr_t argument) override;
   const char* OnCommand(const char* command, const char* arguments) override;
-  bool PlayDialog(const char* name, int mode, int replyId, const CColor* colour,
+  bool PlayDialog(const char* name, int mode, int replyId, const CColor* color,
                   CSoundManagerEx* soundManager) override;
   void EndDialog() override;
 
@@ -116,8 +116,8 @@ class CAtelierInterface : public CScreenInterface {
   void PlaySound(const char* name);
   void ShowTextId(int id);
   void ShowText(const char* text);
-  void ShowTimed(const std::string& text, int ms, uint32_t colour);
-  void ShowTimedId(int id, int ms, uint32_t colour);
+  void ShowTimed(const std::string& text, int ms, uint32_t color);
+  void ShowTimedId(int id, int ms, uint32_t color);
   std::string Text(int id) const;
   std::string NameText(const std::string& object) const;
 

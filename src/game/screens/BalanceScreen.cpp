@@ -541,10 +541,10 @@ void CBalanceInterface::Release() {
 
 // ---- dialogues ----
 
-bool CBalanceInterface::PlayDialog(const char* name, int mode, int replyId, const CColor* colour,
+bool CBalanceInterface::PlayDialog(const char* name, int mode, int replyId, const CColor* color,
                                    CSoundManagerEx* soundManager) {
   m_voiceId = replyId;
-  return CScreenInterface::PlayDialog(name, mode, replyId, colour, soundManager);
+  return CScreenInterface::PlayDialog(name, mode, replyId, color, soundManager);
 }
 
 void CBalanceInterface::EndDialog() {

@@ -48,7 +48,7 @@ class CBalanceInterface : public CScreenInterface {
   void OnItemEvent(CLayoutCell* cell, int code, intptr_t argument) override;
   void ReleaseResources() override;
   void Refresh() override;
-  bool PlayDialog(const char* name, int mode, int replyId, const CColor* colour,
+  bool PlayDialog(const char* name, int mode, int replyId, const CColor* color,
                   CSoundManagerEx* soundManager) override;
   void EndDialog() override;
 

@@ -223,9 +223,9 @@ void CBoitierDeCommandeInterface::UpdateScreen(int ms) {
 }
 
 bool CBoitierDeCommandeInterface::PlayDialog(const char* name, int mode, int replyId,
-                                             const CColor* colour, CSoundManagerEx* soundManager) {
+                                             const CColor* color, CSoundManagerEx* soundManager) {
   m_currentReply = replyId;
-  return CScreenInterface::PlayDialog(name, mode, replyId, colour, soundManager);
+  return CScreenInterface::PlayDialog(name, mode, replyId, color, soundManager);
 }
 
 void CBoitierDeCommandeInterface::EndDialog() {

@@ -22,7 +22,7 @@ class CBoitierDeCommandeInterface : public CScreenInterface {
   void ReleaseResources() override;
   void Refresh() override;
   // The HUD's dialogue, remembering the line as the current reply.
-  bool PlayDialog(const char* name, int mode, int replyId, const CColor* colour,
+  bool PlayDialog(const char* name, int mode, int replyId, const CColor* color,
                   CSoundManagerEx* soundManager) override;
   void EndDialog() override;
   // After the screen's own handling, any left click with the needles on the target has the

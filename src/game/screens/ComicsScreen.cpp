@@ -28,8 +28,8 @@ namespace {
 constexpr int kDesignWidth = 800, kDesignHeight = 600;
 constexpr int kCloseTransition = 25;
 constexpr int kReloadFade = 32000;
-constexpr uint32_t kVoiceColour = 0xFFC0C0C0u;
-constexpr uint32_t kEmptyTextColour = 0x00FFFFFFu;
+constexpr uint32_t kVoiceColor = 0xFFC0C0C0u;
+constexpr uint32_t kEmptyTextColor = 0x00FFFFFFu;
 constexpr int kTextVertical = 2;
 constexpr const char* kSpeaker = "Player";
 
@@ -45,7 +45,7 @@ const ScreenInterfaceSpec kComicsInterfaceSpec = [] {
 // The HUD's active text area emptied and put away.
 void ClearHudText(CMainInterface* hud) {
   if (!hud) return;
-  hud->DisplayTextString("", CColor(kEmptyTextColour), kTextVertical);
+  hud->DisplayTextString("", CColor(kEmptyTextColor), kTextVertical);
   if (CLayoutCell* area = hud->GetActiveTextArea()) area->SetActive(false);
 }
 
@@ -247,9 +247,9 @@ void CComicsInterface::StartText(int32_t panel) {
   if (!text || !m_hud) return;
   if (text->mode == kComicsTextOff || text->mode == kComicsTextDial) {
     m_textState = text->textId;
-    const CColor colour(kVoiceColour);
+    const CColor color(kVoiceColor);
     const int mode = text->mode == kComicsTextOff ? -1 : 0;
-    if (!m_hud->PlayDialog(kSpeaker, mode, text->textId, &colour, m_soundManager)) {
+    if (!m_hud->PlayDialog(kSpeaker, mode, text->textId, &color, m_soundManager)) {
       // No voice will ever end it: the strip goes on without it.
       LogMessage("Info( CComicsInterface \\ StartText ) : voix %d injouable.\n", text->textId);
       m_hud->EndDialog();
@@ -259,7 +259,7 @@ void CComicsInterface::StartText(int32_t panel) {
   }
   m_textState = kTextShown;
   if (m_hud->IsSubtitleNeeded(kSpeaker, -1)) {
-    m_hud->DisplayTextId(text->textId, m_module->GetTextColour(), kTextVertical);
+    m_hud->DisplayTextId(text->textId, m_module->GetTextColor(), kTextVertical);
     if (CLayoutCell* area = m_hud->GetActiveTextArea()) area->SetActive(true);
   }
 }
@@ -306,9 +306,9 @@ const char* CComicsInterface::OnCommand(const char* command, const char* argumen
   return m_previous ? m_previous->OnCommand(command, arguments) : nullptr;
 }
 
-bool CComicsInterface::PlayDialog(const char* name, int mode, int replyId, const CColor* colour,
+bool CComicsInterface::PlayDialog(const char* name, int mode, int replyId, const CColor* color,
                                   CSoundManagerEx* soundManager) {
-  return m_previous && m_previous->PlayDialog(name, mode, replyId, colour, soundManager);
+  return m_previous && m_previous->PlayDialog(name, mode, replyId, color, soundManager);
 }
 
 void CComicsInterface::EndDialog() {

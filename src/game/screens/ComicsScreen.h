@@ -39,7 +39,7 @@ class CComicsInterface : public CScreenInterface {
   // "ExitPuzzleComics" tells the scene's script; "EndVoixOff" ends the pending voice of that id;
   // every other command, "EndVoixOff" too, goes on to the interface under the strip.
   const char* OnCommand(const char* command, const char* arguments) override;
-  bool PlayDialog(const char* name, int mode, int replyId, const CColor* colour,
+  bool PlayDialog(const char* name, int mode, int replyId, const CColor* color,
                   CSoundManagerEx* soundManager) override;
   void EndDialog() override;
 
@@ -91,7 +91,7 @@ class CComicsInterface : public CScreenInterface {
 class CComicsModule : public CScreenModuleOf<CComicsInterface> {
  public:
   static const ScreenModuleSpec kSpec;
-  static constexpr uint32_t kDefaultTextColour = 0xFFFFFFFFu;
+  static constexpr uint32_t kDefaultTextColor = 0xFFFFFFFFu;
 
   explicit CComicsModule(const char* /*name*/) : CScreenModuleOf(kSpec) {}
   ~CComicsModule() override;
@@ -111,13 +111,13 @@ class CComicsModule : public CScreenModuleOf<CComicsInterface> {
   void SetSpriteName(std::string name) { m_spriteName = std::move(name); }
   void SetSoundName(std::string name) { m_soundName = std::move(name); }
   void SetClear(bool clear) { m_clear = clear; }
-  void SetTextColour(CColor colour) { m_textColour = colour; }
+  void SetTextColor(CColor color) { m_textColor = color; }
 
   std::string GetScriptName() const { return m_scriptName; }
   std::string GetSpriteName() const { return m_spriteName; }
   std::string GetSoundName() const { return m_soundName; }
   bool IsClear() const { return m_clear; }
-  CColor GetTextColour() const { return m_textColour; }
+  CColor GetTextColor() const { return m_textColor; }
   // -1 for a panel without one.
   int32_t GetFrameTime(int panel) const;
   int32_t GetFrameEndTime(int panel) const;
@@ -135,7 +135,7 @@ class CComicsModule : public CScreenModuleOf<CComicsInterface> {
   std::map<int32_t, int32_t> m_endTimes;
   std::map<int32_t, ComicsFrameText> m_texts;
   bool m_clear = true;
-  CColor m_textColour{kDefaultTextColour};
+  CColor m_textColor{kDefaultTextColor};
 };
 
 // The mode word of "SetComicsFrameText": "dial" 1, "off" 0, any other 2, in any letter case.

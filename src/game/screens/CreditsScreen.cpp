@@ -32,7 +32,7 @@ constexpr int kTransition = 25;
 constexpr const char* kNotWritten = "0";
 constexpr int kEscapeKey = 1, kSpaceKey = 57;
 constexpr int kFont = 5;
-constexpr uint32_t kTextColour = 0xFFFFFFFFu, kShadowColour = 0xFF404040u;
+constexpr uint32_t kTextColor = 0xFFFFFFFFu, kShadowColor = 0xFF404040u;
 constexpr const char* kMusic = "WAV\\M_Credits.WAV";
 constexpr int kMusicFadeInMs = 3000, kMusicFadeOutMs = 2000;
 constexpr const char* kScoreProfile = "Profile1";
@@ -197,8 +197,8 @@ void CCreditsInterface::ShowPage(const CreditPage& page) {
   }
   auto* item = new CTxtItem();
   const float itemX = score ? 0.0f : x, itemY = score ? 0.0f : y;
-  item->Create("TxtCredits", text.c_str(), kFont, &kTextColour, itemX, itemY, 2, 2, width, height);
-  item->SetShadow(true, kShadowColour);
+  item->Create("TxtCredits", text.c_str(), kFont, &kTextColor, itemX, itemY, 2, 2, width, height);
+  item->SetShadow(true, kShadowColor);
   m_textCell = new CLayoutCell("wTxtCredits", x, y, width, height, 0, -1, true, false);
   m_textCell->SetItem(item);
   m_textCell->m_placement = 16;

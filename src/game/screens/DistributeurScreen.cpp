@@ -472,11 +472,11 @@ void CDistributeurInterface::ChangeTab(CLayoutCell* cell) {
 // ---- dialogues ----
 
 bool CDistributeurInterface::PlayDialog(const char* name, int mode, int replyId,
-                                        const CColor* colour, CSoundManagerEx* soundManager) {
+                                        const CColor* color, CSoundManagerEx* soundManager) {
   m_voiceId = replyId;
   if (m_hud && m_hud->IsSubtitleNeeded(name ? name : "", replyId))
     if (CLayoutCell* background = m_hud->GetHudCell("FondDuTexte")) background->SetActive(true);
-  return m_hud && m_hud->PlayDialog(name, mode, replyId, colour, soundManager);
+  return m_hud && m_hud->PlayDialog(name, mode, replyId, color, soundManager);
 }
 
 void CDistributeurInterface::EndDialog() {

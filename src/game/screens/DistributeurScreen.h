@@ -43,7 +43,7 @@ class CDistributeurInterface : public CScreenInterface {
   // Rebuilds the grid when asked, then the shared steps.
   bool Update(int ms) override;
   void Release() override;
-  bool PlayDialog(const char* name, int mode, int replyId, const CColor* colour,
+  bool PlayDialog(const char* name, int mode, int replyId, const CColor* color,
                   CSoundManagerEx* soundManager) override;
   void EndDialog() override;
 

@@ -404,10 +404,10 @@ void CEducateurHarmoniqueInterface::Refresh() {
 }
 
 bool CEducateurHarmoniqueInterface::PlayDialog(const char* name, int mode, int replyId,
-                                               const CColor* colour,
+                                               const CColor* color,
                                                CSoundManagerEx* soundManager) {
   m_reply = replyId;
-  return CScreenInterface::PlayDialog(name, mode, replyId, colour, soundManager);
+  return CScreenInterface::PlayDialog(name, mode, replyId, color, soundManager);
 }
 
 void CEducateurHarmoniqueInterface::EndDialog() {

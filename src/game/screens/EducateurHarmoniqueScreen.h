@@ -33,7 +33,7 @@ class CEducateurHarmoniqueInterface : public CScreenInterface {
   void Refresh() override;
   void Release() override;
   void OnItemEvent(CLayoutCell* cell, int code, intptr_t argument) override;
-  bool PlayDialog(const char* name, int mode, int replyId, const CColor* colour,
+  bool PlayDialog(const char* name, int mode, int replyId, const CColor* color,
                   CSoundManagerEx* soundManager) override;
   void EndDialog() override;
 

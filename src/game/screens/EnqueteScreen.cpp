@@ -21,8 +21,8 @@ namespace {
 
 constexpr int kDesignWidth = 1024, kDesignHeight = 768;
 constexpr int kCaptionBase = 1770;
-constexpr uint32_t kCaptionColour = 0xC0C0C0u;
-constexpr uint32_t kEmptyCaptionColour = 0xFFFFE1u;
+constexpr uint32_t kCaptionColor = 0xC0C0C0u;
+constexpr uint32_t kEmptyCaptionColor = 0xFFFFE1u;
 constexpr const char* kSmallClues = "Spr\\I_IndicesEnquetes_small.spr";
 constexpr const char* kLargeClues = "Spr\\I_IndicesEnquetes.spr";
 constexpr float kVignetteX[4] = {49, 172, 293, 416};
@@ -151,11 +151,11 @@ void CEnqueteInterface::OnScreenEvent(CLayoutCell* cell, int code, intptr_t argu
   switch (code) {
     case kItemEventEnter:
       if (sprite && sprite->m_frameCount > 1) sprite->m_curFrame = 1;
-      if (m_hud) m_hud->DisplayTextId(kCaptionBase + i, CColor(kCaptionColour), 2);
+      if (m_hud) m_hud->DisplayTextId(kCaptionBase + i, CColor(kCaptionColor), 2);
       break;
     case kItemEventLeave:
       SetSpriteFrame(sprite, 0);
-      if (m_hud) m_hud->DisplayTextString("", CColor(kEmptyCaptionColour), 2);
+      if (m_hud) m_hud->DisplayTextString("", CColor(kEmptyCaptionColor), 2);
       break;
     case kItemEventClic:
       if (argument == 1) ShowMainClue(i + 1);

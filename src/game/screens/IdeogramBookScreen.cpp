@@ -21,7 +21,7 @@ namespace Vorngen {
 
 namespace {
 
-constexpr uint32_t kTextColour = 0xFF000000u;
+constexpr uint32_t kTextColor = 0xFF000000u;
 constexpr int kTextFont = 8;
 constexpr const char* kBackground = "jpg\\I_livre_fond.jpg";
 constexpr const char* kPageSound = "N_Page";
@@ -98,9 +98,9 @@ CLayoutCell* CIdeogrammeInterface::MakeEntryCell(size_t index) {
   if (entry.kind == CBookEntry::kText) {
     auto* text = new (std::nothrow) CTxtItem();
     const char* words = CCore::GetInstance()->GetStringManager().GetString(entry.id);
-    const uint32_t colour = kTextColour;
+    const uint32_t color = kTextColor;
     if (!text || !text->Create(("BookTxt" + std::to_string(index)).c_str(), words ? words : "",
-                               kTextFont, &colour, 0.0f, 0.0f, 2, 0, DesignX(352), -1.0f)) {
+                               kTextFont, &color, 0.0f, 0.0f, 2, 0, DesignX(352), -1.0f)) {
       delete text;
       return nullptr;
     }

@@ -23,7 +23,7 @@ namespace Vorngen {
 
 namespace {
 
-constexpr uint32_t kTextColour = 0xFFF0F0F0u;
+constexpr uint32_t kTextColor = 0xFFF0F0F0u;
 constexpr int kTextFont = 8;
 constexpr const char* kBackground = "Jpg\\I_JournalFond.jpg";
 constexpr size_t kComparedChars = 11;  // cell names are told apart by their first characters
@@ -156,10 +156,10 @@ CLayoutCell* CJournalInterface::MakeEntryCell(int column, size_t index) {
     case kNewsText: {
       auto* text = new (std::nothrow) CTxtItem();
       const char* words = core->GetStringManager().GetString(entry.id);
-      const uint32_t colour = kTextColour;
+      const uint32_t color = kTextColor;
       const float width = DesignX(kColumns[column][2]);
       if (!text || !text->Create(Named("JournalTxt", index).c_str(), words ? words : "", kTextFont,
-                                 &colour, 0.0f, 0.0f, 3, 0, width, -1.0f)) {
+                                 &color, 0.0f, 0.0f, 3, 0, width, -1.0f)) {
         delete text;
         return nullptr;
       }

@@ -22,7 +22,7 @@ constexpr int kFigureLine = 2026;
 constexpr int kLastLine = 2025;
 constexpr uint32_t kFigureWaitMs = 1000;
 constexpr uint32_t kLastWaitMs = 2000;
-constexpr uint32_t kLineColour = 0xFFFFFFu;
+constexpr uint32_t kLineColor = 0xFFFFFFu;
 
 const ScreenInterfaceSpec kLongueVueInterfaceSpec = [] {
   ScreenInterfaceSpec spec = ScreenInterfaceSpec::OverTheGame();
@@ -134,8 +134,8 @@ void CLongueVueInterface::UpdateScreen(int ms) {
   if (m_pendingLine != -1) {
     const int line = m_pendingLine;
     m_pendingLine = -1;
-    const CColor colour(kLineColour);
-    PlayDialog("Player", -1, line, &colour, m_soundManager);
+    const CColor color(kLineColor);
+    PlayDialog("Player", -1, line, &color, m_soundManager);
   }
 }
 
@@ -171,9 +171,9 @@ void CLongueVueInterface::UpdateVoice() {
   }
 }
 
-bool CLongueVueInterface::PlayDialog(const char* name, int mode, int replyId, const CColor* colour,
+bool CLongueVueInterface::PlayDialog(const char* name, int mode, int replyId, const CColor* color,
                                      CSoundManagerEx* soundManager) {
-  const bool played = CScreenInterface::PlayDialog(name, mode, replyId, colour, soundManager);
+  const bool played = CScreenInterface::PlayDialog(name, mode, replyId, color, soundManager);
   m_playingLine = replyId;
   return played;
 }

@@ -29,7 +29,7 @@ constexpr float kButtonTextWidth = 0.2099609375f, kButtonTextHeight = 0.04166666
 constexpr float kListRow = 0.035f;
 constexpr const char* kScrollBarFiles[] = {
     "Spr\\M_Save_SliderTop.spr", "Spr\\M_Save_SliderBottom.spr", "Spr\\M_Save_Slider.spr"};
-constexpr uint32_t kShadowColour = 0xFF808080u;
+constexpr uint32_t kShadowColor = 0xFF808080u;
 constexpr int kNoHint = -1;
 
 int Number(const std::string& token) { return std::atoi(token.c_str()); }
@@ -38,7 +38,7 @@ float PerMille(const std::string& token) { return Number(token) * 0.001f; }
 
 std::string Prefixed(const char* prefix, const std::string& name) { return prefix + name; }
 
-void SetButtonColours(CButtonBase& button) {
+void SetButtonColors(CButtonBase& button) {
   const uint32_t normal = kButtonText, focus = kButtonFocus, disabled = kButtonDisabled;
   button.SetTextColors(&normal, &focus, &disabled);
 }
@@ -291,7 +291,7 @@ void CMenuInterface::AddBouton2(const Tokens& t) {
   if (!button->Create(Prefixed("BT_", t[0]).c_str(), 0, 0, t[1].c_str(), Text(Number(t[2])),
                       Number(t[5]), -1.0f, 4, 0, 0, false, true, true))
     return;
-  SetButtonColours(*button);
+  SetButtonColors(*button);
   CSprItem* sprite = button->GetSprite();
   if (CTxtItem* text = button->GetText(); sprite && text) {
     text->SetSize(sprite->GetWidth(), sprite->GetHeight());
@@ -310,7 +310,7 @@ void CMenuInterface::AddBouton3(const Tokens& t) {
   if (!button->Create(Prefixed("BT_", t[0]).c_str(), x, y, t[1].c_str(), Text(Number(t[6])), 0,
                       -1.0f, 4, 0, 0, false, false, false))
     return;
-  SetButtonColours(*button);
+  SetButtonColors(*button);
   if (CTxtItem* text = button->GetText(); text && button->GetSprite())
     text->SetSize(kButtonTextWidth, kButtonTextHeight);
   AddElement(t[0], button.release(), PxX(t[9]), PxY(t[10]), PxX(t[11]), PxY(t[12]), Number(t[7]),
@@ -338,13 +338,13 @@ void CMenuInterface::ChgString(const Tokens& t) {
 void CMenuInterface::AddText(const Tokens& t) {
   const int horizontal = HorizontalAlignment(t[8]), vertical = VerticalAlignment(t[9]);
   if (horizontal < 0 || vertical < 0) return;
-  const uint32_t colour =
+  const uint32_t color =
       0xFF000000u | Component(t[5]) << 16 | Component(t[6]) << 8 | Component(t[7]);
   auto text = std::make_unique<CTxtItem>();
-  if (!text->Create(Prefixed("TXT_", t[0]).c_str(), Text(Number(t[1])), Number(t[2]), &colour, 0, 0,
+  if (!text->Create(Prefixed("TXT_", t[0]).c_str(), Text(Number(t[1])), Number(t[2]), &color, 0, 0,
                     horizontal, vertical, 0.29f, -1.0f))
     return;
-  text->SetShadow(true, kShadowColour);
+  text->SetShadow(true, kShadowColor);
   AddElement(t[0], text.release(), PxX(t[3]), PxY(t[4]), -1, -1, kNoHint, true, true,
              Number(t[10]) == 1);
 }

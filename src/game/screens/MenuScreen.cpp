@@ -38,7 +38,7 @@ constexpr const char* kMenuMusic = "WAV\\M_interface.WAV";
 constexpr int kMusicFadeInMs = 3000, kMusicFadeOutMs = 2000;
 constexpr int kOpenTransition = 25, kCloseTransition = 15;
 constexpr uint32_t kCloseWaitMs = 150;
-constexpr uint32_t kVersionColour = 0xFF808080u;
+constexpr uint32_t kVersionColor = 0xFF808080u;
 // The first frame of a second-kind button's opening animation; 0 to 3 are its static looks.
 constexpr int kFirstOpeningFrame = 4;
 
@@ -306,7 +306,7 @@ void CMenuInterface::Draw() {
                      top + font.cellHeight - 1);
   BackBufferSurface.Lock(0);
   if (BackBufferSurface.GetSurface())
-    DrawBitmapTextClipped(BackBufferSurface, CIntPoint(0, top), text, box, CColor(kVersionColour));
+    DrawBitmapTextClipped(BackBufferSurface, CIntPoint(0, top), text, box, CColor(kVersionColor));
   BackBufferSurface.UnlockDrawn(box.left, box.top, box.right + 1, box.bottom + 1);
 }
 

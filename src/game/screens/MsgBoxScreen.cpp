@@ -93,10 +93,10 @@ bool CMsgBoxInterface::BuildScreen() {
                           "Spr\\I_popup_non.SPR", b3);
   if (message != -1) {
     const char* text = m_strings ? m_strings->GetString(message) : nullptr;
-    const uint32_t colour = 0;
+    const uint32_t color = 0;
     const float tx = 0.3173828125f, ty = 0.33723959f, tw = 0.400390625f, th = 0.22916667f;
     auto item = std::make_unique<CTxtItem>();
-    if (item->Create("TXT_MsgBox", text ? text : "", kTextFont, &colour, tx, ty, 2, 0, tw, -1.0f)) {
+    if (item->Create("TXT_MsgBox", text ? text : "", kTextFont, &color, tx, ty, 2, 0, tw, -1.0f)) {
       m_text = new CLayoutCell("MsgBox_Txt", tx, ty, tw, th, 0, -1, true, true);
       m_text->m_outline = false;
       m_text->SetItem(item.release());

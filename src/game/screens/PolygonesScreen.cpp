@@ -312,10 +312,10 @@ void CPolygonesInterface::Refresh() {
   ForEachLooseSprite([](CSprItem& sprite) { sprite.Refresh(); });
 }
 
-bool CPolygonesInterface::PlayDialog(const char* name, int mode, int replyId, const CColor* colour,
+bool CPolygonesInterface::PlayDialog(const char* name, int mode, int replyId, const CColor* color,
                                      CSoundManagerEx* soundManager) {
   m_reply = replyId;
-  return CScreenInterface::PlayDialog(name, mode, replyId, colour, soundManager);
+  return CScreenInterface::PlayDialog(name, mode, replyId, color, soundManager);
 }
 
 void CPolygonesInterface::EndDialog() {

@@ -37,7 +37,7 @@ class CPolygonesInterface : public CScreenInterface {
   void ReleaseResources() override;
   void Refresh() override;
   void Release() override;
-  bool PlayDialog(const char* name, int mode, int replyId, const CColor* colour,
+  bool PlayDialog(const char* name, int mode, int replyId, const CColor* color,
                   CSoundManagerEx* soundManager) override;
   void EndDialog() override;
 

@@ -165,12 +165,12 @@ const char* CScreenInterface::OnCommand(const char* command, const char* argumen
   return m_hud->OnCommand(command, arguments);
 }
 
-bool CScreenInterface::PlayDialog(const char* name, int mode, int replyId, const CColor* colour,
+bool CScreenInterface::PlayDialog(const char* name, int mode, int replyId, const CColor* color,
                                   CSoundManagerEx* soundManager) {
   if (!m_spec.relaysDialogues)
-    return CInterface::PlayDialog(name, mode, replyId, colour, soundManager);
+    return CInterface::PlayDialog(name, mode, replyId, color, soundManager);
   if (IsHudSubtitleNeeded(name, replyId)) ShowHudTextCells(true);
-  return m_hud && m_hud->PlayDialog(name, mode, replyId, colour, soundManager);
+  return m_hud && m_hud->PlayDialog(name, mode, replyId, color, soundManager);
 }
 
 void CScreenInterface::EndDialog() {

@@ -140,7 +140,7 @@ class CScreenInterface : public CInterface {
   const char* OnCommand(const char* command, const char* arguments) override;
   // Where the row says so, the HUD's text cells shown for a subtitled line and the HUD's
   // dialogue; otherwise the base's.
-  bool PlayDialog(const char* name, int mode, int replyId, const CColor* colour,
+  bool PlayDialog(const char* name, int mode, int replyId, const CColor* color,
                   CSoundManagerEx* soundManager) override;
   void EndDialog() override;
 

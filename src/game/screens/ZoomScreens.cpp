@@ -20,7 +20,7 @@ namespace {
 
 constexpr const char* kDefaultModuleScript = "scp\\Puzzles\\QZ8Zoomer.scp";
 constexpr const char* kDefaultInterfaceScript = "scp\\Puzzles\\QZ8ZoomerInterface.scp";
-constexpr uint32_t kPageColour = 0xFFFFFFFFu;
+constexpr uint32_t kPageColor = 0xFFFFFFFFu;
 constexpr int kPageMode = 2;
 
 const ScreenInterfaceSpec kZoomSpec = [] {
@@ -102,7 +102,7 @@ void CQZ8ZoomerInterface::SetBackground(const char* file) {
 
 void CQZ8ZoomerInterface::ShowPage() {
   if (m_hud && m_page < m_pages.size())
-    m_hud->DisplayTextId(m_pages[m_page], CColor(kPageColour), kPageMode);
+    m_hud->DisplayTextId(m_pages[m_page], CColor(kPageColor), kPageMode);
 }
 
 void CQZ8ZoomerInterface::SetArrows() {
@@ -127,9 +127,9 @@ void CQZ8ZoomerInterface::OnScreenEvent(CLayoutCell* cell, int code, intptr_t ar
   SetArrows();
 }
 
-bool CQZ8ZoomerInterface::PlayDialog(const char* name, int mode, int replyId, const CColor* colour,
+bool CQZ8ZoomerInterface::PlayDialog(const char* name, int mode, int replyId, const CColor* color,
                                      CSoundManagerEx* soundManager) {
-  const bool played = CScreenInterface::PlayDialog(name, mode, replyId, colour, soundManager);
+  const bool played = CScreenInterface::PlayDialog(name, mode, replyId, color, soundManager);
   if (m_hud && m_hud->IsSubtitleNeeded(name ? name : "", replyId))
     if (CLayoutCell* area = m_hud->GetActiveTextArea()) area->SetActive(true);
   return played;

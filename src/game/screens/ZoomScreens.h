@@ -18,7 +18,7 @@ class CQZ8ZoomerInterface : public CScreenInterface {
   CQZ8ZoomerInterface(int width, int height);
   ~CQZ8ZoomerInterface() override;
 
-  bool PlayDialog(const char* name, int mode, int replyId, const CColor* colour,
+  bool PlayDialog(const char* name, int mode, int replyId, const CColor* color,
                   CSoundManagerEx* soundManager) override;
   void EndDialog() override;
 

@@ -54,9 +54,9 @@ Variant Make(const Family& f, bool depth, bool region, SpanRoutine span, const c
 
 Variant PlainVariant(const Choice& q) {
   const Family& f = kPlainFamily;
-  if (q.category == kWarpColour16)
+  if (q.category == kWarpColor16)
     return Make(f, false, false, q.bilinear ? &WarpSpan16BilinearC : &WarpSpan16C, "warpC");
-  if (q.category == kWarpColour32) {
+  if (q.category == kWarpColor32) {
     if (q.bilinear)
       return q.target32 ? Make(f, false, false, &WarpSpan32BilinearC, "warp32BFC")
                         : Make(f, false, false, &WarpSpan24BilinearC, "warp24BFC");
@@ -68,7 +68,7 @@ Variant PlainVariant(const Choice& q) {
 
 // The MMX spans on 24- and 32-bit targets, shared by the Pentium II class and the Athlon's
 // filtered rows.
-Variant Colour32PII(const Choice& q) {
+Variant Color32PII(const Choice& q) {
   const Family& f = kPIIFamily;
   if (q.bilinear)
     return q.target32 ? Make(f, false, false, &WarpSpan32BilinearMMX, "warp32BFPII")
@@ -79,8 +79,8 @@ Variant Colour32PII(const Choice& q) {
 
 Variant K6Variant(const Choice& q) {
   const Family& f = kK6Family;
-  if (q.category == kWarpColour16) return Make(f, false, false, &WarpSpan16K63D, "warpK63D");
-  if (q.category == kWarpColour32)
+  if (q.category == kWarpColor16) return Make(f, false, false, &WarpSpan16K63D, "warpK63D");
+  if (q.category == kWarpColor32)
     return q.target32 ? Make(f, false, false, &WarpSpan32K63D, "warp32K63D")
                       : Make(f, false, false, &WarpSpan24K63D, "warp24K63D");
   return Make(f, true, q.region, q.z32 ? &WarpSpanZ32K63D : &WarpSpanZ16K63D, "warpZK63D");
@@ -89,12 +89,12 @@ Variant K6Variant(const Choice& q) {
 Variant SelectFrom(const Choice& q) {
   switch (q.kind) {
     case kWarpPentium:
-      if (q.category == kWarpColour16)
+      if (q.category == kWarpColor16)
         return Make(kP5Family, false, false, &WarpSpan16P5, "warpP5");
       return PlainVariant(q);
     case kWarpPentiumMmx: {
       const Family& f = kP5Family;
-      if (q.category == kWarpColour16) return Make(f, false, false, &WarpSpan16MMX, "warpMMX");
+      if (q.category == kWarpColor16) return Make(f, false, false, &WarpSpan16MMX, "warpMMX");
       if (q.category == kWarpDepthCategory)
         return Make(f, true, q.region, q.z32 ? &WarpSpanZ32MMX : &WarpSpanZ16MMX, "warpZMMX");
       // Textures of this kind are bound for the word spans, which use MMX alone; the Pentium
@@ -109,12 +109,12 @@ Variant SelectFrom(const Choice& q) {
     case kWarpPentium4: {
       const Family& f = kPIIFamily;
       const bool p4 = q.kind == kWarpPentium4;
-      if (q.category == kWarpColour16) {
+      if (q.category == kWarpColor16) {
         if (q.bilinear)
           return Make(f, false, false, &WarpSpan16BilinearMMX, p4 ? "warpBFPII" : "warp16BFPII");
         return Make(f, false, false, &WarpSpan16MMX, p4 ? "warpPII" : "warp16PII");
       }
-      if (q.category == kWarpColour32) return Colour32PII(q);
+      if (q.category == kWarpColor32) return Color32PII(q);
       if (q.z32)
         return Make(f, true, q.region, q.alt ? &WarpSpanZ32AltMMX : &WarpSpanZ32MMX, "warpZPII");
       return p4 ? Make(f, true, q.region, &WarpSpanZ16SSE2, "warpZPIV")
@@ -123,9 +123,9 @@ Variant SelectFrom(const Choice& q) {
     case kWarpK63D:
       return K6Variant(q);
     case kWarpAthlon:
-      if (q.bilinear && q.category == kWarpColour16)
+      if (q.bilinear && q.category == kWarpColor16)
         return Make(kPIIFamily, false, false, &WarpSpan16BilinearMMX, "warpBFPII(OnK7)");
-      if (q.bilinear && q.category == kWarpColour32) return Colour32PII(q);
+      if (q.bilinear && q.category == kWarpColor32) return Color32PII(q);
       return K6Variant(q);
     default:
       return PlainVariant(q);
@@ -341,7 +341,7 @@ void WarpRenderer::EndFrame() { m_active = false; }
 void WarpRenderer::SelectVariant(uint32_t request) {
   SpanContext& c = TheSpanContext();
   const uint32_t category = m_mode & kWarpCategoryMask;
-  if (category != kWarpColour16 && category != kWarpColour32 && category != kWarpDepthCategory) {
+  if (category != kWarpColor16 && category != kWarpColor32 && category != kWarpDepthCategory) {
     c.pfnTriangle = nullptr;
     c.pInstaller = this;
     return;

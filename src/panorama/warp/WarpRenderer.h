@@ -24,8 +24,8 @@ enum WarpModeFlags : uint32_t {
   kWarpTextureDeep = 0x4000,
 };
 constexpr uint32_t kWarpCategoryMask = 0xE03E;
-constexpr uint32_t kWarpColour16 = 0x28;
-constexpr uint32_t kWarpColour32 = 0x4028;
+constexpr uint32_t kWarpColor16 = 0x28;
+constexpr uint32_t kWarpColor32 = 0x4028;
 constexpr uint32_t kWarpDepthCategory = 0x2006;
 
 // Request bits of SelectVariant.

@@ -38,7 +38,7 @@ struct Texture {
   int width, height, pitch;  // pitch in texels
   int bytes;
 };
-Texture ColourTexture(const SpanContext& c, int bytes) {
+Texture ColorTexture(const SpanContext& c, int bytes) {
   return {c.pTexels, c.nTexWidth, c.nTexHeight, c.nTexPitch, bytes};
 }
 Texture DepthTexture(const WarpSpanState& s) {
@@ -195,7 +195,7 @@ Texture SpanTexture(const SpanContext& c) {
   if constexpr (Pixel::kDepth)
     return DepthTexture(TheWarpState());
   else
-    return ColourTexture(c, Pixel::kTexelBytes);
+    return ColorTexture(c, Pixel::kTexelBytes);
 }
 
 template <class Pixel>

@@ -162,25 +162,25 @@ class TexturedSpanK63D {
     const uint32_t texel = FetchTexel<kTexelBytes>(m_c, index);
     if constexpr (kKey)
       if (texel == m_c.nColorKey) return;
-    const uint32_t colour =
-        SourceColour(texel, kShade ? ShadeFactor(m_shadeLane[(x - m_st.xStart) & 1]) : 0);
+    const uint32_t color =
+        SourceColor(texel, kShade ? ShadeFactor(m_shadeLane[(x - m_st.xStart) & 1]) : 0);
     uint8_t* pixel = m_st.rowStart + kPixelBytes * x;
     if constexpr (kBlend != 0) {
-      Store16(pixel, BlendPixelK63D<kBlend>(m_c, colour, Load16(pixel)));
+      Store16(pixel, BlendPixelK63D<kBlend>(m_c, color, Load16(pixel)));
       return;  // blends test depth but never write it
     } else if constexpr (kPixelBytes == 2) {
-      Store16(pixel, colour);
+      Store16(pixel, color);
     } else if constexpr (kPixelBytes == 3) {
-      Store24(pixel, colour);
+      Store24(pixel, color);
     } else {
-      Store32(pixel, colour);
+      Store32(pixel, color);
     }
     if constexpr (kDepth) Store32(depth, m_z);
   }
 
   // The palette rows are those of the bound palette texture (row 0, rows 3 + k), which lie
   // directly in front of its texels.
-  uint32_t SourceColour(uint32_t texel, uint32_t k) const {
+  uint32_t SourceColor(uint32_t texel, uint32_t k) const {
     if constexpr (kTexelBytes == 1) {
       const uint32_t row = kShade ? 3 + k : 0;
       return Load16(m_c.pPaletteTable + 2 * (row * 256 + texel));

@@ -22,13 +22,13 @@ enum PairBits : unsigned {
   kDepthRow = 0x10,    // the depth row is walked
   kGouraud = 0x20,     // the mono shade
   kShadowRows = 0x40,  // shadow projection accumulators
-  kNoColourRow = 0x80,
+  kNoColorRow = 0x80,
 };
 constexpr unsigned kPairPerspective = kTex | kPersp | kCarryZ;
 constexpr unsigned kPairLinear = kTex;
 constexpr unsigned kPairLinearZ = kTex | kCarryZ | kScaledZ | kDepthRow;
 constexpr unsigned kPairShadow = kDepthRow | kShadowRows;
-constexpr unsigned kPairDepth = kCarryZ | kScaledZ | kDepthRow | kNoColourRow;
+constexpr unsigned kPairDepth = kCarryZ | kScaledZ | kDepthRow | kNoColorRow;
 
 template <unsigned P>
 void PrepareVertex(const SpanContext& c, RasterVertex& v) {
@@ -134,7 +134,7 @@ void DrawTriangle(SpanContext& c, K63DSpanState& st, const RasterVertex* a, cons
   }
   st.leftEdge = left;
   st.rightEdge = right;
-  st.rowStart = (P & kNoColourRow) ? nullptr : c.pTarget + intptr_t{first} * c.nTargetPitch;
+  st.rowStart = (P & kNoColorRow) ? nullptr : c.pTarget + intptr_t{first} * c.nTargetPitch;
   st.depthRowStart = (P & kDepthRow) ? c.pZBuffer + intptr_t{first} * c.nZPitch : nullptr;
   c.pfnSetup(c);
   st.leftEdge = st.rightEdge = st.pendingEdge = st.nextRightEdge = nullptr;
@@ -171,7 +171,7 @@ void WalkRows(SpanContext& c, K63DSpanState& st, int from, int to, RasterEdge* l
       st.xStart = std::max(TruncToInt(-negLeft), c.nClipLeft);
       st.xEnd = std::min(TruncToInt(xr), c.nClipRightEnd);
       if (st.xStart < st.xEnd) {
-        if constexpr ((P & kNoColourRow) == 0)
+        if constexpr ((P & kNoColorRow) == 0)
           st.rowStart = c.pTarget + intptr_t{y} * c.nTargetPitch;
         if constexpr ((P & kDepthRow) != 0) st.depthRowStart = c.pZBuffer + intptr_t{y} * c.nZPitch;
         st.spanEdge = left;

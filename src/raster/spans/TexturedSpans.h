@@ -118,22 +118,22 @@ class TexturedSpan {
     const uint32_t texel = FetchTexel<kTexelBytes>(m_c, index);
     if constexpr (kKey)
       if (texel == m_c.nColorKey) return;
-    const uint32_t colour = SourceColour(texel);
+    const uint32_t color = SourceColor(texel);
     uint8_t* pixel = m_c.pLineC + kPixelBytes * x;
     if constexpr (kBlend != 0) {
-      Store16(pixel, BlendPixel<kBlend>(m_c, colour, Load16(pixel)));
+      Store16(pixel, BlendPixel<kBlend>(m_c, color, Load16(pixel)));
       return;  // blends test depth but never write it
     } else if constexpr (kPixelBytes == 2) {
-      Store16(pixel, colour);
+      Store16(pixel, color);
     } else if constexpr (kPixelBytes == 3) {
-      Store24(pixel, colour);
+      Store24(pixel, color);
     } else {
-      Store32(pixel, colour);
+      Store32(pixel, color);
     }
     if constexpr (kDepth) Store32(depth, m_z);
   }
 
-  uint32_t SourceColour(uint32_t texel) const {
+  uint32_t SourceColor(uint32_t texel) const {
     if constexpr (kTexelBytes == 1) {
       const uint32_t row = kShade ? 3 + ShadeFactor(m_shade) : 0;
       return Load16(m_c.pPaletteTable + 2 * (row * 256 + texel));

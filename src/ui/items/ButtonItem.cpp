@@ -14,16 +14,16 @@
 namespace Vorngen {
 
 namespace {
-constexpr uint32_t kTooltipColour = 0xFFFFFFFF;
+constexpr uint32_t kTooltipColor = 0xFFFFFFFF;
 }  // namespace
 
 CButtonBase::~CButtonBase() { CButtonBase::Release(); }
 
 void CButtonBase::SetTextColors(const uint32_t* normal, const uint32_t* focus,
                                 const uint32_t* disabled) {
-  if (normal) m_normalColour = *normal;
-  if (focus) m_focusColour = *focus;
-  if (disabled) m_disabledColour = *disabled;
+  if (normal) m_normalColor = *normal;
+  if (focus) m_focusColor = *focus;
+  if (disabled) m_disabledColor = *disabled;
 }
 
 bool CButtonBase::MakeSprite(const char* file, float x, float y, int designWidth, int designHeight,
@@ -39,7 +39,7 @@ bool CButtonBase::MakeSprite(const char* file, float x, float y, int designWidth
 bool CButtonBase::MakeText(const char* text, int font, float x, float y, int horizontal,
                            int vertical, float width) {
   m_text.reset(new (std::nothrow) CTxtItem());
-  if (m_text && m_text->Create(m_name.c_str(), text, font, &m_normalColour, x, y, horizontal,
+  if (m_text && m_text->Create(m_name.c_str(), text, font, &m_normalColor, x, y, horizontal,
                                vertical, width, -1.0f))
     return true;
   m_text.reset();
@@ -61,7 +61,7 @@ bool CButtonBase::AddTips(const char* text) {
                         : "Erreur( CButtonItem \\ AddTips ) : Erreur allocation tips !\n");
       return false;
     }
-    if (!m_tooltip->Create("ToolTips", text, 0, &kTooltipColour, 0.0f, 0.0f, 4, 0, -1.0f, -1.0f)) {
+    if (!m_tooltip->Create("ToolTips", text, 0, &kTooltipColor, 0.0f, 0.0f, 4, 0, -1.0f, -1.0f)) {
       m_tooltip.reset();
       LogMessage(second ? "Erreur( CButtonItem2 \\ AddTips ) : Erreur creations tooltip.\n"
                         : "Erreur( CButtonItem \\ AddTips ) : Erreur creations tips !\n");
@@ -124,7 +124,7 @@ void CButtonBase::Update(int32_t /*ms*/) {
   if (!m_enabled) {
     m_showTooltip = false;
     if (frames > 2) m_sprite->m_curFrame = 2;
-    if (m_text) m_text->SetColor(m_disabledColour);
+    if (m_text) m_text->SetColor(m_disabledColor);
     return;
   }
   if (!core || !core->GetInputState().IsActive()) {
@@ -148,7 +148,7 @@ void CButtonBase::Update(int32_t /*ms*/) {
     else if (frames > 1)
       m_sprite->m_curFrame = 1;
     if (m_text) {
-      m_text->SetColor(m_focusColour);
+      m_text->SetColor(m_focusColor);
       if (m_hideTextWhenPressed) m_text->SetVisible(!down);
     }
     if (pressed) SendScriptEvent("Clic", m_userData, 0);
@@ -160,7 +160,7 @@ void CButtonBase::Update(int32_t /*ms*/) {
     }
     if (frames > 0) m_sprite->m_curFrame = 0;
     if (m_text) {
-      m_text->SetColor(m_normalColour);
+      m_text->SetColor(m_normalColor);
       if (m_hideTextWhenPressed) m_text->SetVisible(true);
     }
   }

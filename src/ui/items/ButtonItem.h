@@ -51,9 +51,9 @@ class CButtonBase : public CItem {
 
   std::unique_ptr<CSprItem> m_sprite;
   std::unique_ptr<CTxtItem> m_text;
-  uint32_t m_normalColour = 0xFFFFFFFF;
-  uint32_t m_focusColour = 0xFFC4544B;
-  uint32_t m_disabledColour = 0xFFC0C0C0;
+  uint32_t m_normalColor = 0xFFFFFFFF;
+  uint32_t m_focusColor = 0xFFC4544B;
+  uint32_t m_disabledColor = 0xFFC0C0C0;
   bool m_hideTextWhenPressed = false;
   bool m_mouseOver = false;
   std::unique_ptr<CTxtItem> m_tooltip;

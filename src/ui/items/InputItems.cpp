@@ -308,18 +308,18 @@ void CSliderItem::Update(int32_t ms) {
 CListBoxItem::~CListBoxItem() { CListBoxItem::Release(); }
 
 bool CListBoxItem::Create(const char* name, float x, float y, float width, float height,
-                          uint8_t font, float rowHeight, uint32_t selectedColour,
-                          uint32_t normalColour, uint32_t disabledColour, int maximumLines,
-                          uint32_t overColour) {
+                          uint8_t font, float rowHeight, uint32_t selectedColor,
+                          uint32_t normalColor, uint32_t disabledColor, int maximumLines,
+                          uint32_t overColor) {
   // Under one pixel the click row and the visible rows would divide by zero.
   if (!(rowHeight * items::GameHeight() >= 1.0f)) return false;
   if (!CInputItem::Setup(name, x, y, width, height)) return false;
   m_font = font;
   m_rowHeight = rowHeight;
-  m_selectedColour = selectedColour;
-  m_normalColour = normalColour;
-  m_disabledColour = disabledColour;
-  m_overColour = overColour;
+  m_selectedColor = selectedColor;
+  m_normalColor = normalColor;
+  m_disabledColor = disabledColor;
+  m_overColor = overColor;
   m_maximumLines = maximumLines;
   Layout(true);
   if (CKeyQueue* queue = CKeyQueue::PeekInstance()) queue->Clear();
@@ -521,15 +521,15 @@ void CListBoxItem::Draw() {
   int rowTop = static_cast<int>(gh * m_areaTop);
   for (int line = m_topLine; line < m_topLine + m_visibleRows && line < m_lineCount;
        ++line, rowTop += rowPixels) {
-    uint32_t colour = m_normalColour;
+    uint32_t color = m_normalColor;
     const bool over = InputState.mouseX >= x && InputState.mouseX <= x + width - 1 &&
                       InputState.mouseY >= rowTop && InputState.mouseY <= rowTop + rowPixels - 1;
     if (!m_enabled)
-      colour = m_disabledColour;
+      color = m_disabledColor;
     else if (line == m_selection)
-      colour = m_selectedColour;
+      color = m_selectedColor;
     else if (over)
-      colour = m_overColour;
+      color = m_overColor;
     if (line == m_selection && m_selectionSprite) {
       m_selectionSprite->SetPosition(m_areaLeft, static_cast<float>(rowTop) / gh);
       m_selectionSprite->Draw();
@@ -541,7 +541,7 @@ void CListBoxItem::Draw() {
       fonts.DrawText(&BackBufferSurface, m_lines[line].c_str(), m_font, &grey, x + 1, rowTop, width,
                      rowTop + rowPixels, 4, 0, true);
     }
-    const CColor ink(colour);
+    const CColor ink(color);
     fonts.DrawText(&BackBufferSurface, m_lines[line].c_str(), m_font, &ink, x, rowTop, width,
                    rowTop + rowPixels, 4, 0, true);
   }

@@ -147,8 +147,8 @@ class CListBoxItem : public CInputItem {
 
   // False for a row height under one pixel.
   bool Create(const char* name, float x, float y, float width, float height, uint8_t font,
-              float rowHeight, uint32_t selectedColour, uint32_t normalColour,
-              uint32_t disabledColour, int maximumLines, uint32_t overColour);
+              float rowHeight, uint32_t selectedColor, uint32_t normalColor,
+              uint32_t disabledColor, int maximumLines, uint32_t overColor);
   void SetSelectCallback(SelectCallback callback) { m_select = callback; }
   int AddString(const char* text);
   int InsertFirst(const char* text);
@@ -199,8 +199,8 @@ class CListBoxItem : public CInputItem {
   float m_rowHeight = 0.0f;
   float m_margins[4] = {0, 0, 0, 0};
   uint8_t m_font = 0;
-  uint32_t m_selectedColour = 0xFFFFFFFF, m_normalColour = 0xFFFFFFFF;
-  uint32_t m_disabledColour = 0xFFFFFFFF, m_overColour = 0xFFFFFFFF;
+  uint32_t m_selectedColor = 0xFFFFFFFF, m_normalColor = 0xFFFFFFFF;
+  uint32_t m_disabledColor = 0xFFFFFFFF, m_overColor = 0xFFFFFFFF;
   float m_areaLeft = 0, m_areaRight = 0, m_areaTop = 0, m_areaBottom = 0;
   std::unique_ptr<CItem> m_background;
   std::unique_ptr<CItem> m_selectionSprite;

@@ -122,10 +122,10 @@ bool CLinkTextItem::SetLinkText(const char* text) {
 
 void CLinkTextItem::SetColors(const uint32_t* text, const uint32_t* link, const uint32_t* over,
                               uint32_t secondLink) {
-  if (text) m_textColour = *text;
-  if (link) m_linkColour = *link;
-  if (over) m_overColour = *over;
-  m_secondLinkColour = secondLink;
+  if (text) m_textColor = *text;
+  if (link) m_linkColor = *link;
+  if (over) m_overColor = *over;
+  m_secondLinkColor = secondLink;
 }
 
 bool CLinkTextItem::BuildTextLink(const char* text, int horizontal, int vertical) {
@@ -163,8 +163,8 @@ bool CLinkTextItem::BuildTextLink(const char* text, int horizontal, int vertical
                                    horizontal, vertical, false, nullptr);
   if (gh * m_height > m_textHeight) m_textHeight = static_cast<int>(gh * m_height);
 
-  m_textItem.SetShadow(false, m_shadowColour);
-  if (!m_textItem.Create("Txt", display.c_str(), m_font, &m_textColour, 0, 0, horizontal, vertical,
+  m_textItem.SetShadow(false, m_shadowColor);
+  if (!m_textItem.Create("Txt", display.c_str(), m_font, &m_textColor, 0, 0, horizontal, vertical,
                          m_width, static_cast<float>(m_textHeight) / gh)) {
     Fail("Erreur createur objet texte !");
     return false;
@@ -253,12 +253,12 @@ void CLinkTextItem::Update(int32_t ms) {
 
 void CLinkTextItem::DrawTextItem() {
   if (m_shadow) {
-    const uint32_t colour = m_textItem.GetColor();
+    const uint32_t color = m_textItem.GetColor();
     const float x = m_textItem.GetX(), y = m_textItem.GetY();
-    m_textItem.SetColor(m_shadowColour);
+    m_textItem.SetColor(m_shadowColor);
     m_textItem.SetPosition(x + 0.00125f, y + 0.0017f);
     m_textItem.Draw();
-    m_textItem.SetColor(colour);
+    m_textItem.SetColor(color);
     m_textItem.SetPosition(x, y);
   }
   m_textItem.Draw();
@@ -272,25 +272,25 @@ void CLinkTextItem::Draw() {
     DrawTextItem();
   }
   for (const Link& link : m_links) {
-    uint32_t colour;
+    uint32_t color;
     switch (link.state) {
       case kLink:
-        colour = m_linkColour;
+        color = m_linkColor;
         break;
       case kOver:
-        colour = m_overColour;
+        color = m_overColor;
         break;
       case kSelected:
-        colour = m_textColour;
+        color = m_textColor;
         break;
       case kSecondLink:
-        colour = m_secondLinkColour;
+        color = m_secondLinkColor;
         break;
       default:
         continue;
     }
     Clear(m_surface, CIntRect(link.left, link.top, link.right - 1, link.bottom - 1), CColor(0u));
-    m_textItem.SetColor(colour);
+    m_textItem.SetColor(color);
     m_textItem.SetText(link.text.c_str());
     m_textItem.SetJustification(4, 0);
     m_textItem.SetPosition(static_cast<float>(link.left) / gw, static_cast<float>(link.top) / gh);

@@ -35,15 +35,15 @@ class CLinkTextItem : public CItem {
   bool SetLinkText(const char* text);
   void SetColors(const uint32_t* text, const uint32_t* link, const uint32_t* over,
                  uint32_t secondLink);
-  uint32_t GetTextColour() const { return m_textColour; }
-  uint32_t GetLinkColour() const { return m_linkColour; }
-  uint32_t GetOverColour() const { return m_overColour; }
-  uint32_t GetSecondLinkColour() const { return m_secondLinkColour; }
+  uint32_t GetTextColor() const { return m_textColor; }
+  uint32_t GetLinkColor() const { return m_linkColor; }
+  uint32_t GetOverColor() const { return m_overColor; }
+  uint32_t GetSecondLinkColor() const { return m_secondLinkColor; }
   void SetMemoSelection(bool on) { m_memoSelection = on; }
   bool IsMemoSelection() const { return m_memoSelection; }
-  void SetShadow(bool on, uint32_t colour) {
+  void SetShadow(bool on, uint32_t color) {
     m_shadow = on;
-    m_shadowColour = colour;
+    m_shadowColor = color;
   }
 
   void Release() override;
@@ -70,10 +70,10 @@ class CLinkTextItem : public CItem {
 
   std::vector<Link> m_links;
   CDirectDrawSurface m_surface;
-  uint32_t m_textColour = 0xFFFFFFFF;
-  uint32_t m_linkColour = 0xFF00FF00;
-  uint32_t m_secondLinkColour = 0xFF008000;
-  uint32_t m_overColour = 0xFF63CCDF;
+  uint32_t m_textColor = 0xFFFFFFFF;
+  uint32_t m_linkColor = 0xFF00FF00;
+  uint32_t m_secondLinkColor = 0xFF008000;
+  uint32_t m_overColor = 0xFF63CCDF;
   int m_font = 0;
   int m_textHeight = 0;
   float m_scrollLevel = 0.0f;
@@ -83,7 +83,7 @@ class CLinkTextItem : public CItem {
   bool m_memoSelection = false;
   bool m_redraw = false;
   bool m_shadow = false;
-  uint32_t m_shadowColour = 0xFF000000;
+  uint32_t m_shadowColor = 0xFF000000;
   int m_surfaceWidth = 0;
   int m_surfaceHeight = 0;
   std::string m_sourceText;

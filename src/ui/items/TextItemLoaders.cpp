@@ -26,10 +26,10 @@ bool Rectangle(FileHandle file, float& x, float& y, float& width, float& height)
   return true;
 }
 
-bool Colour(FileHandle file, uint32_t& colour) {
+bool Color(FileHandle file, uint32_t& color) {
   int32_t value = 0;
   if (!LevelFile::Int32(file, value)) return false;
-  colour = static_cast<uint32_t>(value);
+  color = static_cast<uint32_t>(value);
   return true;
 }
 
@@ -55,7 +55,7 @@ bool LoadTxtItem(FileHandle file, void** payload) {
   TxtItemRecord* r = NewRecord<TxtItemRecord>(payload, "CTxtItem");
   if (!r) return false;
   if (!LevelFile::String(file, r->name) || !LevelFile::String(file, r->text) ||
-      !LevelFile::Int32(file, r->font) || !Colour(file, r->colour) ||
+      !LevelFile::Int32(file, r->font) || !Color(file, r->color) ||
       !Rectangle(file, r->x, r->y, r->width, r->height) || !LevelFile::Int32(file, r->horizontal) ||
       !LevelFile::Int32(file, r->vertical) || r->font < 0 || r->horizontal < 0 ||
       r->horizontal > 4 || r->vertical < 0 || r->vertical > 3) {
@@ -69,7 +69,7 @@ CItem* CreateTxtItem(void* payload, CScene* scene) {
   const auto* r = static_cast<const TxtItemRecord*>(payload);
   if (!r || !scene) return nullptr;
   auto* item = new (std::nothrow) CTxtItem();
-  if (!item || !item->Create(r->name.c_str(), r->text.c_str(), r->font, &r->colour, r->x, r->y,
+  if (!item || !item->Create(r->name.c_str(), r->text.c_str(), r->font, &r->color, r->x, r->y,
                              r->horizontal, r->vertical, r->width, r->height)) {
     LogMessage("Erreur( CTxtItem \\ Creater ) : Erreur création objet  !\n");
     delete item;
@@ -85,8 +85,8 @@ bool LoadLinkTextItem(FileHandle file, void** payload) {
   if (!r) return false;
   if (!LevelFile::String(file, r->name) || !LevelFile::String(file, r->text) ||
       !LevelFile::Int32(file, r->font) || !Rectangle(file, r->x, r->y, r->width, r->height) ||
-      !Colour(file, r->textColour) || !Colour(file, r->linkColour) ||
-      !Colour(file, r->overColour) || !Colour(file, r->secondLinkColour) ||
+      !Color(file, r->textColor) || !Color(file, r->linkColor) ||
+      !Color(file, r->overColor) || !Color(file, r->secondLinkColor) ||
       !LevelFile::Byte(file, r->memoSelection) || r->font < 0) {
     LogMessage("Erreur( CLinkTextItem \\ Loader ) : Erreur lecture texte %s !\n", r->name.c_str());
     return false;
@@ -99,7 +99,7 @@ CItem* CreateLinkTextItem(void* payload, CScene* scene) {
   if (!r || !scene) return nullptr;
   auto* item = new (std::nothrow) CLinkTextItem();
   if (item) {
-    item->SetColors(&r->textColour, &r->linkColour, &r->overColour, r->secondLinkColour);
+    item->SetColors(&r->textColor, &r->linkColor, &r->overColor, r->secondLinkColor);
     item->SetMemoSelection(r->memoSelection != 0);
   }
   if (!item ||

@@ -17,7 +17,7 @@ struct TxtItemRecord {
   std::string name;
   std::string text;
   int32_t font = 0;
-  uint32_t colour = 0;                        // ARGB
+  uint32_t color = 0;                        // ARGB
   float x = 0, y = 0, width = 0, height = 0;  // screen fractions; below 0: the natural size
   int32_t horizontal = 0;                     // 0 left, 1 right, 2 centre, 3 justified, 4 natural
   int32_t vertical = 0;                       // 0 top, 1 bottom, 2 centre, 3 justified
@@ -29,7 +29,7 @@ struct LinkTextItemRecord {
   std::string text;  // with its link markup
   int32_t font = 0;
   float x = 0, y = 0, width = 0, height = 0;
-  uint32_t textColour = 0, linkColour = 0, overColour = 0, secondLinkColour = 0;
+  uint32_t textColor = 0, linkColor = 0, overColor = 0, secondLinkColor = 0;
   uint8_t memoSelection = 0;
 };
 

@@ -64,7 +64,7 @@ void CTxtItem::SetTextPtr(const char* text) {
   m_text = text;
 }
 
-bool CTxtItem::Create(const char* name, const char* text, int font, const uint32_t* colour, float x,
+bool CTxtItem::Create(const char* name, const char* text, int font, const uint32_t* color, float x,
                       float y, int horizontal, int vertical, float width, float height) {
   if (!text) {
     LogMessage("Erreur ( CTxtItem \\ Create ) : Erreur argument invalide !\n");
@@ -76,7 +76,7 @@ bool CTxtItem::Create(const char* name, const char* text, int font, const uint32
     return false;
   }
   m_font = font;
-  if (colour) m_colour = *colour;
+  if (color) m_color = *color;
   m_justifyH = horizontal;
   m_justifyV = vertical;
   const int gw = GameWidth(), gh = GameHeight();
@@ -135,7 +135,7 @@ void CTxtItem::Draw() {
   const int width = Pixels(gw, m_width), height = Pixels(gh, m_height);
   if (m_background && m_text[0] != ' ')
     IEngine::ShadeRect(*m_target, CIntRect(left, top, left + width, top + height),
-                     m_backgroundColour);
+                     m_backgroundColor);
   if (!m_fontManager) {
     if (!FontManager())
       LogMessage("Erreur ( CTxtItem \\ OnPaint ) : Pointeur pFontManager invalide !\n");
@@ -145,12 +145,12 @@ void CTxtItem::Draw() {
   m_fontManager->lineList = &m_lineList;
   const auto font = static_cast<uint8_t>(m_font);
   if (m_shadow) {
-    const CColor shadow(m_shadowColour);
+    const CColor shadow(m_shadowColor);
     m_fontManager->DrawText(m_target, m_text, font, &shadow, left + 1, top, width, height,
                             m_justifyH, m_justifyV, false);
   }
-  const CColor colour(m_colour);
-  m_fontManager->DrawText(m_target, m_text, font, &colour, left, top, width, height, m_justifyH,
+  const CColor color(m_color);
+  m_fontManager->DrawText(m_target, m_text, font, &color, left, top, width, height, m_justifyH,
                           m_justifyV, false);
   m_fontManager->lineList = nullptr;
 }

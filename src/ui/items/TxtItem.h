@@ -18,7 +18,7 @@ class CTxtItem : public CItem {
   ~CTxtItem() override;
 
   // A width or height below 0 asks for the natural size of the text.
-  bool Create(const char* name, const char* text, int font, const uint32_t* colour, float x,
+  bool Create(const char* name, const char* text, int font, const uint32_t* color, float x,
               float y, int horizontal, int vertical, float width, float height);
   bool Setup(const char* name, float x, float y, float width, float height) override;
   void Release() override;
@@ -40,21 +40,21 @@ class CTxtItem : public CItem {
 
   const char* GetText() const { return m_text; }
   int GetFont() const { return m_font; }
-  void SetColor(uint32_t colour) { m_colour = colour; }
-  uint32_t GetColor() const { return m_colour; }
+  void SetColor(uint32_t color) { m_color = color; }
+  uint32_t GetColor() const { return m_color; }
   void SetJustification(int horizontal, int vertical) {
     m_justifyH = horizontal;
     m_justifyV = vertical;
   }
   int GetJustifyH() const { return m_justifyH; }
   int GetJustifyV() const { return m_justifyV; }
-  void SetBackground(bool on, uint32_t colour) {
+  void SetBackground(bool on, uint32_t color) {
     m_background = on;
-    m_backgroundColour = colour;
+    m_backgroundColor = color;
   }
-  void SetShadow(bool on, uint32_t colour) {
+  void SetShadow(bool on, uint32_t color) {
     m_shadow = on;
-    m_shadowColour = colour;
+    m_shadowColor = color;
   }
   void SetFirstLine(int line) { m_firstLine = line; }
   int GetFirstLine() const { return m_firstLine; }
@@ -68,13 +68,13 @@ class CTxtItem : public CItem {
   CFontManager* m_fontManager = nullptr;
   const char* m_text = nullptr;
   int m_font = 0;
-  uint32_t m_colour = 0;
+  uint32_t m_color = 0;
   int m_justifyH = 0;
   int m_justifyV = 0;
   bool m_background = false;
-  uint32_t m_backgroundColour = 0;
+  uint32_t m_backgroundColor = 0;
   bool m_shadow = false;
-  uint32_t m_shadowColour = 0xFF000000;
+  uint32_t m_shadowColor = 0xFF000000;
   int m_firstLine = 0;
   int m_lineCount = -1;
   CRectList m_lineList;

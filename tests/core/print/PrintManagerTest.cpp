@@ -74,7 +74,7 @@ bool IsGrey(const uint8_t* p, int level) {
 }
 
 // Rows of the centre column whose pixel is not white: [first, last], or {-1, -1}.
-std::pair<int, int> ColouredRows(const testsupport::RgbImage& page, int x) {
+std::pair<int, int> ColoredRows(const testsupport::RgbImage& page, int x) {
   int first = -1;
   int last = -1;
   for (int y = 3; y < page.height - 3; ++y) {
@@ -262,7 +262,7 @@ TEST_F(PrintManagerTest, APictureCardIsUprightAndCentred) {
   EXPECT_NE(text.find("Photo du h\xC3\xA9ron"), std::string::npos);
   testsupport::RgbImage page;
   ASSERT_TRUE(testsupport::RenderPdfPage(path, 1, 20, page));
-  auto [first, last] = ColouredRows(page, page.width / 2);
+  auto [first, last] = ColoredRows(page, page.width / 2);
   ASSERT_GT(first, 0);
   EXPECT_TRUE(IsRed(page.Pixel(page.width / 2, first + 3)));
   EXPECT_TRUE(IsBlue(page.Pixel(page.width / 2, last - 3)));
@@ -288,7 +288,7 @@ TEST_F(PrintManagerTest, GreyscaleTurnsThePictureGrey) {
   std::string path = Saved(pages);
   testsupport::RgbImage page;
   ASSERT_TRUE(testsupport::RenderPdfPage(path, 1, 20, page));
-  auto [first, last] = ColouredRows(page, page.width / 2);
+  auto [first, last] = ColoredRows(page, page.width / 2);
   ASSERT_GT(first, 0);
   EXPECT_TRUE(IsGrey(page.Pixel(page.width / 2, first + 3), 76));  // was red
   EXPECT_TRUE(IsGrey(page.Pixel(page.width / 2, last - 3), 29));   // was blue
@@ -410,7 +410,7 @@ TEST_F(PrintManagerTest, AScreenshotFillsThePageUpright) {
     testsupport::RgbImage page;
     ASSERT_TRUE(testsupport::RenderPdfPage(path, 1, 20, page));
     // Wider than the page: full width, 3/4 of it high, centred.
-    auto [first, last] = ColouredRows(page, page.width / 2);
+    auto [first, last] = ColoredRows(page, page.width / 2);
     EXPECT_NEAR(last - first, page.width * 3 / 4, 3);
     EXPECT_NEAR(first, page.height - last, 3);
     const uint8_t* top = page.Pixel(page.width / 2, first + 5);

@@ -86,10 +86,10 @@ class DeviceQuads : public displaytest::DisplayTest, public ::testing::WithParam
 
 TEST_P(DeviceQuads, ScreenFillMatchesTheSoftwarePass) {
   // Components with their low three bits clear: the software pass adds those bits only.
-  for (uint32_t colour : {0x00402818u, 0xFF8010F8u}) {
-    Compare("fill-" + std::to_string(colour), [&] {
+  for (uint32_t color : {0x00402818u, 0xFF8010F8u}) {
+    Compare("fill-" + std::to_string(color), [&] {
       CScreenFill fill;
-      fill.Create(CColor(colour));
+      fill.Create(CColor(color));
       fill.Draw();
     });
   }
@@ -99,15 +99,15 @@ TEST_P(DeviceQuads, ShadedRectanglesMatchTheSoftwareShade) {
   // The HUD's and the message box's colours; a rectangle inside and one across the edges.
   struct Case {
     CIntRect rect;
-    uint32_t colour;
+    uint32_t color;
   };
   const Case cases[] = {{CIntRect(10, 6, 70, 40), 0x80000000u},
                         {CIntRect(-5, -5, kWidth + 5, kHeight / 2), 0x78000000u}};
   for (const Case& c : cases) {
-    const bool half = (c.colour >> 24) == 0x80;
+    const bool half = (c.color >> 24) == 0x80;
     Compare(
-        "shade-" + std::to_string(c.colour),
-        [&] { CCore::ShadeRect(BackBufferSurface, c.rect, c.colour); },
+        "shade-" + std::to_string(c.color),
+        [&] { CCore::ShadeRect(BackBufferSurface, c.rect, c.color); },
         half ? kMaxMean : kAlphaShadeMaxMean, half ? kMaxShare : kAlphaShadeMaxShare);
   }
 }

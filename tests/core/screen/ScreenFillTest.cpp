@@ -146,10 +146,10 @@ class ScreenFillDraw : public displaytest::DisplayTest {
   }
 };
 
-TEST_F(ScreenFillDraw, ColourIsAddedOverTheWholeFrame) {
+TEST_F(ScreenFillDraw, ColorIsAddedOverTheWholeFrame) {
   struct Case {
     int format;
-    uint32_t frame, colour, expected;
+    uint32_t frame, color, expected;
   };
   const Case cases[] = {
       {kFormatX8R8G8B8, 0xFF000000u, 0xFFFFFFFFu, 0xFFF8F8F8u},  // white gains 248 a channel
@@ -163,10 +163,10 @@ TEST_F(ScreenFillDraw, ColourIsAddedOverTheWholeFrame) {
   for (const Case& c : cases) {
     MakeBackBuffer(c.format, c.frame);
     CScreenFill fill;
-    ASSERT_TRUE(fill.Create(CColor(c.colour)));
+    ASSERT_TRUE(fill.Create(CColor(c.color)));
     EXPECT_NE(fill.WorkSurface().pitch, 0);
     fill.Draw();
-    EXPECT_EQ(Get(0, 0), c.expected) << std::hex << c.colour << " on " << c.frame;
+    EXPECT_EQ(Get(0, 0), c.expected) << std::hex << c.color << " on " << c.frame;
     EXPECT_EQ(Get(7, 3), c.expected);
   }
 }
@@ -182,7 +182,7 @@ ScreenSettings DoubleSizeSettings() {
   return s;
 }
 
-TEST_F(ScreenFillDraw, PixelsGainTheColourOnTheBackBufferOrThroughTheWorkSurface) {
+TEST_F(ScreenFillDraw, PixelsGainTheColorOnTheBackBufferOrThroughTheWorkSurface) {
   for (bool doubleSize : {false, true})
     for (int format : {kFormatR5G6B5, kFormatX8R8G8B8}) {
       MakeBackBuffer(format, 0);

@@ -101,7 +101,7 @@ TEST(TextureQuad, OneSceneOfOneTriangleListThenTheEngineDefaults) {
 }
 
 // The colour operation and blend factors of each kind of quad while it draws.
-TEST(TextureQuad, TintedQuadsAddTwiceTheTextureTimesTheirColour) {
+TEST(TextureQuad, TintedQuadsAddTwiceTheTextureTimesTheirColor) {
   const struct {
     bool modulate, tint;
     const char *colorOp, *source, *destination;
