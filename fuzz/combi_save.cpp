@@ -8,6 +8,8 @@
 #include "game/SaveStream.h"
 #include "game/inventory/CombiManager.h"
 
+using namespace Vorngen;
+
 namespace {
 
 constexpr uint32_t kNow = 123456;

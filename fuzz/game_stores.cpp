@@ -12,6 +12,8 @@
 #include "game/stores/IdeogramBook.h"
 #include "game/stores/Journal.h"
 
+using namespace Vorngen;
+
 namespace {
 
 constexpr uint32_t kNow = 123456;

@@ -10,6 +10,8 @@
 #include "game/inventory/Inventory.h"
 #include "host/Clock.h"
 
+using namespace Vorngen;
+
 namespace {
 
 // Object ages are stored: the clock stands still so that saves compare.

@@ -10,9 +10,9 @@
 
 #include "core/save/SaveManager.h"
 
-class CJournal;
-
 namespace Vorngen {
+
+class CJournal;
 
 // One game section of a save file, after its type byte.
 class CGameSaveSection {

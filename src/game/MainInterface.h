@@ -16,10 +16,9 @@
 #include "ui/Interface.h"
 #include "world/Panorama.h"
 
-class CCombiManager;
-
 namespace Vorngen {
 
+class CCombiManager;
 class CCompositeCell;
 class CSaveInput;
 class CStagedRecord;

@@ -5,6 +5,8 @@
 
 #include "platform/DebugLog.h"
 
+namespace Vorngen {
+
 bool WriteSaveUInt32(CSaveOutput& file, uint32_t value) {
   return WriteSaveInt32(file, static_cast<int32_t>(value));
 }
@@ -52,12 +54,14 @@ bool WriteName(CSaveOutput& file, const std::string& name) {
                name.size(), name.c_str());
     return false;
   }
-  return Vorngen::WriteSaveText(file, name, kMaxSavedNameLength);
+  return WriteSaveText(file, name, kMaxSavedNameLength);
 }
 
 bool ReadName(CSaveInput& file, std::string& name) {
   std::string read;
-  if (!Vorngen::ReadSaveText(file, read, "nom", kMaxSavedNameLength)) return false;
+  if (!ReadSaveText(file, read, "nom", kMaxSavedNameLength)) return false;
   name.assign(read.c_str(), strnlen(read.c_str(), read.size()));
   return true;
 }
+
+}  // namespace Vorngen

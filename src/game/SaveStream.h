@@ -8,15 +8,10 @@
 
 #include "core/save/SaveFile.h"
 
-using Vorngen::CMemorySaveInput;
-using Vorngen::CMemorySaveOutput;
-using Vorngen::CSaveInput;
-using Vorngen::CSaveOutput;
-using Vorngen::ReadSaveInt32;
-using Vorngen::WriteSaveInt32;
+namespace Vorngen {
 
 // Longest name a save record holds.
-constexpr size_t kMaxSavedNameLength = Vorngen::kMaxSaveTextLength;
+constexpr size_t kMaxSavedNameLength = kMaxSaveTextLength;
 
 // Little-endian 32-bit unsigned integers, as the core's int32 codec stores them.
 bool WriteSaveUInt32(CSaveOutput& file, uint32_t value);
@@ -32,3 +27,5 @@ bool ReadUInt32Count(CSaveInput& file, size_t minEntryBytes, const char* who, si
 // the first zero byte.
 bool WriteName(CSaveOutput& file, const std::string& name);
 bool ReadName(CSaveInput& file, std::string& name);
+
+}  // namespace Vorngen

@@ -11,6 +11,8 @@
 #include "game/stores/CombiHistory.h"
 #include "support/LogCapture.h"
 
+using namespace Vorngen;
+
 namespace {
 
 using testsupport::Bytes;

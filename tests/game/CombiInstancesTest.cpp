@@ -6,6 +6,8 @@
 
 #include "game/inventory/CombiManager.h"
 
+using namespace Vorngen;
+
 namespace {
 
 class CombiInstances : public ::testing::Test {

@@ -7,6 +7,8 @@
 #include "game/inventory/CombiManager.h"
 #include "support/LogCapture.h"
 
+using namespace Vorngen;
+
 namespace {
 
 // "A + (B) = R": a rule's lists in their textual form.

@@ -9,6 +9,8 @@
 #include "game/inventory/CombiManager.h"
 #include "support/LogCapture.h"
 
+using namespace Vorngen;
+
 namespace {
 
 std::string Describe(const CCombi& combi) {

@@ -12,6 +12,8 @@
 #include "game/inventory/CombiManager.h"
 #include "support/LogCapture.h"
 
+using namespace Vorngen;
+
 namespace {
 
 using testsupport::Bytes;

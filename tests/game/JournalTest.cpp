@@ -10,6 +10,8 @@
 #include "game/stores/Journal.h"
 #include "support/LogCapture.h"
 
+using namespace Vorngen;
+
 namespace {
 
 using testsupport::Bytes;

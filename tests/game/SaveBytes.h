@@ -38,7 +38,7 @@ struct Bytes {
 };
 
 // Accepts writes until `limit` bytes have gone through.
-class LimitedWriter : public CSaveOutput {
+class LimitedWriter : public Vorngen::CSaveOutput {
  public:
   explicit LimitedWriter(size_t limit) : m_limit(limit) {}
   bool Write(const void*, size_t size) override {
@@ -58,11 +58,11 @@ template <class Load, class State>
 void ExpectEveryCutFails(const std::vector<uint8_t>& whole, Load load, State state) {
   const auto before = state();
   for (size_t size = 0; size < whole.size(); ++size) {
-    CMemorySaveInput r(whole.data(), size);
+    Vorngen::CMemorySaveInput r(whole.data(), size);
     ASSERT_FALSE(load(r)) << "cut at " << size;
     ASSERT_TRUE(state() == before) << "cut at " << size;
   }
-  CMemorySaveInput r(whole);
+  Vorngen::CMemorySaveInput r(whole);
   EXPECT_TRUE(load(r));
   EXPECT_EQ(r.Remaining(), 0u);
 }

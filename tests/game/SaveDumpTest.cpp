@@ -23,6 +23,8 @@
 #include "support/ToolRun.h"
 #include "ui/SprItem.h"
 
+using namespace Vorngen;
+
 namespace {
 
 using authoring::SaveRecordContent;
@@ -77,7 +79,7 @@ class SaveDump : public ::testing::Test {
     s.tabs[2][{1, 0}] = {"Corde", 4, kNow - 5000};
     s.tabs[11][{5, 2}] = {"Miroir", -1, kNoTime};
     s.caph = {{"Clef", 7, kNow - 10}, {"Baton", -1, kNow + 20}};
-    auto dragged = std::make_unique<Vorngen::CSprItem>();
+    auto dragged = std::make_unique<CSprItem>();
     dragged->m_fileName = "spr\\I_Pile.spr";
     PutObjectInHand({"Pile", 9, kNow - 300}, std::move(dragged));
     s.currentCombiSerial = 3;
@@ -99,7 +101,7 @@ class SaveDump : public ::testing::Test {
   }
 
   static std::vector<uint8_t> InterfaceStates() {
-    Vorngen::CScriptDialogManager dialogs;
+    CScriptDialogManager dialogs;
     std::set<std::string> played = {"Sujet2", "Sujet1"};
     dialogs.SwapPlayedSubjects(played);
     CIdeogramBook book;

@@ -9,6 +9,8 @@
 
 #include "game/inventory/InventoryObject.h"
 
+namespace Vorngen {
+
 // Operand slots: unknown, known (seen once / taken out again), placed.
 // Results: unknown, known (performed once), produced, taken (the object was taken apart).
 enum CombiElementState : int32_t {
@@ -50,3 +52,5 @@ struct CCombiInstance {
   CombiCursorPhase phase = kCombiCursorFinished;
   size_t position = 0;  // index in the operands (phase 0) or results (phase 1)
 };
+
+}  // namespace Vorngen

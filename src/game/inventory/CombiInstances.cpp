@@ -5,6 +5,8 @@
 
 #include "game/inventory/CombiManager.h"
 
+namespace Vorngen {
+
 namespace {
 
 // Cursor walk shared by pending and performed combinations. A cursor left out of range by a
@@ -329,3 +331,5 @@ CombiCursorPhase CCombiManager::GetNextRecipeElement(const CInventoryObject& obj
   auto done = m_done.find(object.serial);
   return done == m_done.end() ? Finished(element) : EnumerateNext(done->second, element);
 }
+
+}  // namespace Vorngen

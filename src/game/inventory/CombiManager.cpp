@@ -6,6 +6,8 @@
 
 #include "platform/DebugLog.h"
 
+namespace Vorngen {
+
 namespace {
 
 int32_t g_nextObjectSerial = 0;
@@ -220,3 +222,5 @@ int32_t CCombiManager::StorePending(CCombiInstance instance) {
   m_pending[serial] = std::move(instance);
   return serial;
 }
+
+}  // namespace Vorngen

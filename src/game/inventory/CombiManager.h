@@ -15,7 +15,6 @@
 namespace Vorngen {
 class CSaveInput;
 class CSaveOutput;
-}  // namespace Vorngen
 
 // Names are compared exactly, byte by byte; every map orders its keys the same way.
 class CCombiManager {
@@ -113,34 +112,34 @@ class CCombiManager {
   // --- Save records ------------------------------------------------------------------------
   // `now` is the millisecond clock at the moment of writing or reading; object ages are stored.
   // Every operation fails on the first failed write or on a short or damaged record.
-  bool Save(Vorngen::CSaveOutput& file, uint32_t now) const;
+  bool Save(CSaveOutput& file, uint32_t now) const;
   // All or nothing: on failure the manager and the serial counter are left as they were.
-  bool Load(Vorngen::CSaveInput& file, uint32_t now);
+  bool Load(CSaveInput& file, uint32_t now);
 
-  static bool WriteCombiElement(const CCombiElement& element, Vorngen::CSaveOutput& file,
+  static bool WriteCombiElement(const CCombiElement& element, CSaveOutput& file,
                                 uint32_t now);
-  static bool ReadCombiElement(CCombiElement& element, Vorngen::CSaveInput& file, uint32_t now);
-  static bool WriteElementList(const ElementList& list, Vorngen::CSaveOutput& file, uint32_t now);
-  static bool ReadElementList(ElementList& list, Vorngen::CSaveInput& file, uint32_t now);
+  static bool ReadCombiElement(CCombiElement& element, CSaveInput& file, uint32_t now);
+  static bool WriteElementList(const ElementList& list, CSaveOutput& file, uint32_t now);
+  static bool ReadElementList(ElementList& list, CSaveInput& file, uint32_t now);
   // Fewest bytes of a combination record: two empty lists and an empty info name.
   static constexpr size_t kMinCombiBytes = 4 + 4 + 4;
-  static bool WriteCombi(const CCombi& combi, Vorngen::CSaveOutput& file, uint32_t now);
-  static bool ReadCombi(CCombi& combi, Vorngen::CSaveInput& file, uint32_t now);
-  static bool WriteCombiInstance(const CCombiInstance& instance, Vorngen::CSaveOutput& file,
+  static bool WriteCombi(const CCombi& combi, CSaveOutput& file, uint32_t now);
+  static bool ReadCombi(CCombi& combi, CSaveInput& file, uint32_t now);
+  static bool WriteCombiInstance(const CCombiInstance& instance, CSaveOutput& file,
                                  uint32_t now);
   // The rule id is looked up in the current rule table; an unknown id leaves no rule link.
-  bool ReadCombiInstance(CCombiInstance& instance, Vorngen::CSaveInput& file, uint32_t now) const;
+  bool ReadCombiInstance(CCombiInstance& instance, CSaveInput& file, uint32_t now) const;
 
-  bool SaveMarkedResults(Vorngen::CSaveOutput& file) const;
-  bool SaveRules(Vorngen::CSaveOutput& file, uint32_t now) const;
-  bool SavePendingCombis(Vorngen::CSaveOutput& file, uint32_t now) const;
-  bool SaveDoneCombis(Vorngen::CSaveOutput& file, uint32_t now) const;
-  static bool SaveObjectSerial(Vorngen::CSaveOutput& file);
-  bool LoadMarkedResults(Vorngen::CSaveInput& file);
-  bool LoadRules(Vorngen::CSaveInput& file, uint32_t now);
-  bool LoadPendingCombis(Vorngen::CSaveInput& file, uint32_t now);
-  bool LoadDoneCombis(Vorngen::CSaveInput& file, uint32_t now);
-  static bool LoadObjectSerial(Vorngen::CSaveInput& file);
+  bool SaveMarkedResults(CSaveOutput& file) const;
+  bool SaveRules(CSaveOutput& file, uint32_t now) const;
+  bool SavePendingCombis(CSaveOutput& file, uint32_t now) const;
+  bool SaveDoneCombis(CSaveOutput& file, uint32_t now) const;
+  static bool SaveObjectSerial(CSaveOutput& file);
+  bool LoadMarkedResults(CSaveInput& file);
+  bool LoadRules(CSaveInput& file, uint32_t now);
+  bool LoadPendingCombis(CSaveInput& file, uint32_t now);
+  bool LoadDoneCombis(CSaveInput& file, uint32_t now);
+  static bool LoadObjectSerial(CSaveInput& file);
 
  private:
   struct EmptyTable {};
@@ -154,7 +153,7 @@ class CCombiManager {
   CCombi* FindRule(const std::optional<std::string>& id);
   RuleTable::const_iterator FindRuleMaking(const std::string& name) const;
   int32_t StorePending(CCombiInstance instance);
-  bool LoadInstances(Vorngen::CSaveInput& file, uint32_t now, InstanceTable& table,
+  bool LoadInstances(CSaveInput& file, uint32_t now, InstanceTable& table,
                      const char* part);
 
   std::map<std::string, bool> m_markedResults;
@@ -163,3 +162,5 @@ class CCombiManager {
   InstanceTable m_done;
   ClassTable m_classes;
 };
+
+}  // namespace Vorngen

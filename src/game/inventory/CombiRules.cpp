@@ -3,6 +3,8 @@
 
 #include "game/inventory/CombiManager.h"
 
+namespace Vorngen {
+
 namespace {
 
 // A member beginning with "@" stands for all current members of that class; `minus` is removed
@@ -284,3 +286,5 @@ void CCombiManager::DeclareGameRules() {
   for (const RuleDeclaration& rule : kRules)
     AddCombi(rule.id, rule.info, rule.a1, rule.a2, rule.a3, rule.a4, rule.a5, rule.a6);
 }
+
+}  // namespace Vorngen

@@ -6,6 +6,8 @@
 #include "game/inventory/CombiManager.h"
 #include "platform/DebugLog.h"
 
+namespace Vorngen {
+
 namespace {
 
 // Smallest encoded sizes, used to refuse counts that the remaining bytes cannot hold.
@@ -223,3 +225,5 @@ bool CCombiManager::Load(CSaveInput& file, uint32_t now) {
   SetObjectSerial(serial);
   return false;
 }
+
+}  // namespace Vorngen

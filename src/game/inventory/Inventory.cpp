@@ -13,11 +13,7 @@
 #include "ui/LayoutCell.h"
 #include "ui/SprItem.h"
 
-using Vorngen::CCore;
-using Vorngen::CInterface;
-using Vorngen::CItem;
-using Vorngen::CLayoutCell;
-using Vorngen::CSprItem;
+namespace Vorngen {
 
 namespace {
 
@@ -382,8 +378,10 @@ int ReplaceAgedObjects(const std::string& name, const std::string& replacement, 
 void AgeInventoryObjects(uint32_t /*elapsedMs*/, CInterface* workshop) {
   CInterface* hud = State().hud.Get();
   if (ReplaceAgedObjects("Champignon", "", 8000, workshop) && hud)
-    Vorngen::RaiseInterfaceAction(*hud, "MushroomExplosion", "SoundEvent", 0);
+    RaiseInterfaceAction(*hud, "MushroomExplosion", "SoundEvent", 0);
   if (ReplaceAgedObjects("BidonDePeintureDeKlipso", "BidonDePeintureSeche", 180000, workshop) &&
       hud)
-    Vorngen::RaiseInterfaceAction(*hud, "", "StartEffectLegerete", 0);
+    RaiseInterfaceAction(*hud, "", "StartEffectLegerete", 0);
 }
+
+}  // namespace Vorngen

@@ -17,9 +17,8 @@
 #include "game/inventory/InventoryObject.h"
 #include "script/LiveObjects.h"
 
-class CCombiManager;
-
 namespace Vorngen {
+class CCombiManager;
 class CInterface;
 class CItem;
 class CSaveInput;
@@ -27,7 +26,6 @@ class CSaveOutput;
 class CSprItem;
 class CStagedRecord;
 class CStringManager;
-}  // namespace Vorngen
 
 constexpr int kInventoryTabs = 12;
 constexpr int kInventoryColumns = 6;
@@ -50,7 +48,7 @@ struct CInventoryState {
   int32_t currentTab = 0;
   std::deque<CInventoryObject> caph;  // front: the newest
   CInventoryObject hand;
-  std::unique_ptr<Vorngen::CSprItem> dragged;  // the sprite of the hand object
+  std::unique_ptr<CSprItem> dragged;  // the sprite of the hand object
   std::string entryHandName;                   // the hand's name when the workshop opened
   std::map<std::string, int32_t> flags;        // byte-wise name order
   std::set<std::string> performedRules;
@@ -60,20 +58,20 @@ struct CInventoryState {
   int32_t priorityObjectiveId = -1;
   bool restoredDrag = false;  // a load put an object in hand: the workshop re-attaches it
 
-  Vorngen::CLiveRef<Vorngen::CInterface, Vorngen::LiveObjectKind::Interface> hud;
-  Vorngen::CStringManager* strings = nullptr;
+  CLiveRef<CInterface, LiveObjectKind::Interface> hud;
+  CStringManager* strings = nullptr;
   CCombiManager* combis = nullptr;  // the HUD's; null while there is none
 
   // The workshop's cells, filled by the workshop while it is open.
-  std::map<InventoryCell, Vorngen::CLiveCell> gridCells;
-  std::array<Vorngen::CLiveCell, kWorkshopPaneCells> paneCells;
-  std::array<Vorngen::CLiveCell, kWorkshopPunctuationCells> punctuationCells;
-  std::array<Vorngen::CLiveCell, kWorkshopCaphCells> caphCells;
+  std::map<InventoryCell, CLiveCell> gridCells;
+  std::array<CLiveCell, kWorkshopPaneCells> paneCells;
+  std::array<CLiveCell, kWorkshopPunctuationCells> punctuationCells;
+  std::array<CLiveCell, kWorkshopCaphCells> caphCells;
   std::string infoText;
   // What the workshop does when aging renews the hand object (its text scroll restarts) and
   // when it makes the hand object vanish (default cursor, blank HUD text).
-  std::function<void(Vorngen::CInterface& workshop)> onHandRenewed;
-  std::function<void(Vorngen::CInterface& workshop)> onHandVanished;
+  std::function<void(CInterface& workshop)> onHandRenewed;
+  std::function<void(CInterface& workshop)> onHandVanished;
 
  private:
   CInventoryState() = default;
@@ -92,7 +90,7 @@ void ReleaseInventoryDrag();
 // without a name empties the hand.
 void PutObjectInHand(const CInventoryObject& object);
 // The same with the dragged item given.
-void PutObjectInHand(const CInventoryObject& object, std::unique_ptr<Vorngen::CSprItem> dragged);
+void PutObjectInHand(const CInventoryObject& object, std::unique_ptr<CSprItem> dragged);
 // Deletes the core's carried cursor item, when there is one.
 void DropCarriedItem();
 // Puts the hand object back at the front of the newly obtained row.
@@ -104,7 +102,7 @@ void DiscardHandObject();
 bool IsObjectOwned(const std::string& name, bool includePlacedOperands);
 int CountOwnedObjects(const std::string& name);
 // Pushes a newly obtained copy (serial -1 for none) and returns the global item of that name.
-Vorngen::CItem* AddObjectToCaph(const std::string& name, int32_t serial);
+CItem* AddObjectToCaph(const std::string& name, int32_t serial);
 CInventoryObject TakeFirstCaphObject();
 
 int32_t GetInventoryFlag(const std::string& name);
@@ -120,11 +118,11 @@ int32_t GetObjectDescTextId(const std::string& object);
 
 // Timed transformations of held objects; `workshop` is the workshop's interface when its cells
 // must follow, else null.
-void AgeInventoryObjects(uint32_t elapsedMs, Vorngen::CInterface* workshop);
+void AgeInventoryObjects(uint32_t elapsedMs, CInterface* workshop);
 // Every held copy of `name` older than `limitMs` becomes a new copy of `replacement` (an empty
 // replacement removes it); 1 when any copy was old enough.
 int ReplaceAgedObjects(const std::string& name, const std::string& replacement, uint32_t limitMs,
-                       Vorngen::CInterface* workshop);
+                       CInterface* workshop);
 
 // The inventory part of a save file's section 7, as a save holds it.
 struct CSavedInventory {
@@ -154,8 +152,10 @@ struct CSavedInventory {
 // or damaged section. ReadInventorySection parses against the inventory's manager at the clock's
 // time: null for a short or damaged section; its record applies the section to the inventory and
 // to that manager, and its rollback puts both back. Load reads and applies at once.
-bool SaveInventory(Vorngen::CSaveOutput& file);
-bool ReadSavedInventory(Vorngen::CSaveInput& file, const CCombiManager& combis, uint32_t now,
+bool SaveInventory(CSaveOutput& file);
+bool ReadSavedInventory(CSaveInput& file, const CCombiManager& combis, uint32_t now,
                         CSavedInventory& saved);
-std::unique_ptr<Vorngen::CStagedRecord> ReadInventorySection(Vorngen::CSaveInput& file);
-bool LoadInventory(Vorngen::CSaveInput& file);
+std::unique_ptr<CStagedRecord> ReadInventorySection(CSaveInput& file);
+bool LoadInventory(CSaveInput& file);
+
+}  // namespace Vorngen

@@ -3,6 +3,8 @@
 
 #include "game/SaveStream.h"
 
+namespace Vorngen {
+
 bool CInventoryObject::Write(CSaveOutput& file, uint32_t now) const {
   return WriteName(file, name) && WriteSaveUInt32(file, now - time) && WriteSaveInt32(file, serial);
 }
@@ -18,3 +20,5 @@ bool CInventoryObject::Read(CSaveInput& file, uint32_t now) {
   serial = readSerial;
   return true;
 }
+
+}  // namespace Vorngen

@@ -8,7 +8,6 @@
 namespace Vorngen {
 class CSaveInput;
 class CSaveOutput;
-}  // namespace Vorngen
 
 struct CInventoryObject {
   static constexpr int32_t kNoSerial = -1;
@@ -25,8 +24,10 @@ struct CInventoryObject {
 
   // Name, age (now - time, wrapping) and serial. Read keeps the age: time becomes now - age.
   // Read leaves the object unchanged when the record is damaged or short.
-  bool Write(Vorngen::CSaveOutput& file, uint32_t now) const;
-  bool Read(Vorngen::CSaveInput& file, uint32_t now);
+  bool Write(CSaveOutput& file, uint32_t now) const;
+  bool Read(CSaveInput& file, uint32_t now);
 
   bool operator==(const CInventoryObject&) const = default;
 };
+
+}  // namespace Vorngen

@@ -20,6 +20,8 @@
 #include "ui/Interface.h"
 #include "ui/SprItem.h"
 
+namespace Vorngen {
+
 namespace {
 
 // Smallest encoded sizes, used to refuse counts that the remaining bytes cannot hold.
@@ -34,7 +36,7 @@ struct InventoryContent {
   std::array<InventoryTab, kInventoryTabs> tabs;
   std::deque<CInventoryObject> caph;
   CInventoryObject hand;                       // no name: an empty hand
-  std::unique_ptr<Vorngen::CSprItem> dragged;  // null: made from the hand object's global sprite
+  std::unique_ptr<CSprItem> dragged;  // null: made from the hand object's global sprite
   int32_t combiSerial = -1;
   int32_t decompositionSerial = -1;
   int32_t currentTab = 0;
@@ -187,7 +189,7 @@ InventoryContent TakeContent() {
   InventoryContent c;
   c.tabs = std::exchange(s.tabs, {});
   c.caph = std::exchange(s.caph, {});
-  if (Vorngen::CInterface* hud = s.hud.Get(); hud && s.dragged) hud->SetDragged(nullptr);
+  if (CInterface* hud = s.hud.Get(); hud && s.dragged) hud->SetDragged(nullptr);
   c.hand = std::exchange(s.hand, CInventoryObject());
   c.dragged = std::move(s.dragged);
   c.combiSerial = s.currentCombiSerial;
@@ -221,9 +223,9 @@ void PutContent(InventoryContent& c) {
 
 // The hand's dragged item, made from the sprite file the save names for an 800 x 600 design,
 // still; null, logged, when that file gives no sprite: the hand then shows its global sprite.
-std::unique_ptr<Vorngen::CSprItem> SavedHandItem(const CSavedInventory& saved) {
+std::unique_ptr<CSprItem> SavedHandItem(const CSavedInventory& saved) {
   if (saved.hand.name.empty()) return nullptr;
-  auto item = std::make_unique<Vorngen::CSprItem>();
+  auto item = std::make_unique<CSprItem>();
   if (item->Create(saved.hand.name.c_str(), saved.handSprite.c_str(), -1, 0.0f, 0.0f, 800, 600,
                    false, false))
     return item;
@@ -234,7 +236,7 @@ std::unique_ptr<Vorngen::CSprItem> SavedHandItem(const CSavedInventory& saved) {
 
 // Applies a section read whole to the inventory and to the combination manager it was read
 // against; the rollback puts both back, the dragged item and the serial counter included.
-class CStagedInventory : public Vorngen::CStagedRecord {
+class CStagedInventory : public CStagedRecord {
  public:
   CStagedInventory(CSavedInventory saved, CCombiManager& live)
       : m_saved(std::move(saved)), m_live(live) {}
@@ -319,7 +321,7 @@ bool ReadSavedInventory(CSaveInput& file, const CCombiManager& combis, uint32_t 
   return true;
 }
 
-std::unique_ptr<Vorngen::CStagedRecord> ReadInventorySection(CSaveInput& file) {
+std::unique_ptr<CStagedRecord> ReadInventorySection(CSaveInput& file) {
   CInventoryState& s = CInventoryState::Instance();
   if (!s.combis) {
     LogMessage("Erreur( LoadInventory ) : pas de gestionnaire de combinaisons !");
@@ -331,6 +333,8 @@ std::unique_ptr<Vorngen::CStagedRecord> ReadInventorySection(CSaveInput& file) {
 }
 
 bool LoadInventory(CSaveInput& file) {
-  std::unique_ptr<Vorngen::CStagedRecord> staged = ReadInventorySection(file);
+  std::unique_ptr<CStagedRecord> staged = ReadInventorySection(file);
   return staged && staged->Apply();
 }
+
+}  // namespace Vorngen

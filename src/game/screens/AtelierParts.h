@@ -7,13 +7,12 @@
 #include <string>
 #include <vector>
 
+namespace Vorngen {
+
 class CCombiManager;
 struct CCombi;
 struct CCombiElement;
 struct CInventoryState;
-
-namespace Vorngen {
-
 class CLayoutCell;
 class CSprItem;
 

@@ -14,11 +14,10 @@
 #include "game/inventory/InventoryObject.h"
 #include "game/screens/ScreenModule.h"
 
-class CCombiManager;
-struct CCombiElement;
-
 namespace Vorngen {
 
+class CCombiManager;
+struct CCombiElement;
 class CAtelierModule;
 class CJpegItem;
 class CSprItem;

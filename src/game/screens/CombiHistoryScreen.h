@@ -7,11 +7,10 @@
 
 #include "game/screens/ScreenModule.h"
 
-class CCombiHistory;
-struct CCombi;
-
 namespace Vorngen {
 
+class CCombiHistory;
+struct CCombi;
 class CCompositeCell;
 class CJpegItem;
 class CSprItem;

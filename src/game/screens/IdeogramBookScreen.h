@@ -7,10 +7,9 @@
 #include "game/screens/BookPages.h"
 #include "game/screens/ScreenModule.h"
 
-class CIdeogramBook;
-
 namespace Vorngen {
 
+class CIdeogramBook;
 class CJpegItem;
 
 class CIdeogrammeInterface : public CScreenInterface {

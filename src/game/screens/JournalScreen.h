@@ -9,10 +9,9 @@
 #include "game/screens/BookPages.h"
 #include "game/screens/ScreenModule.h"
 
-class CJournal;
-
 namespace Vorngen {
 
+class CJournal;
 class CJpegItem;
 
 class CJournalInterface : public CScreenInterface {

@@ -7,6 +7,8 @@
 #include "game/inventory/CombiManager.h"
 #include "platform/DebugLog.h"
 
+namespace Vorngen {
+
 bool CCombiHistory::AddCombiHistoryEntry(const CCombi& combi) {
   if (combi.results.empty() || (combi.results.size() == 1 && combi.results[0].Name() == "NULL"))
     return false;
@@ -44,3 +46,5 @@ bool CCombiHistory::LoadCombiHistory(CSaveInput& file, uint32_t now) {
   m_records = std::move(read);
   return true;
 }
+
+}  // namespace Vorngen

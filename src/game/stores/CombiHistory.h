@@ -9,7 +9,6 @@
 namespace Vorngen {
 class CSaveInput;
 class CSaveOutput;
-}  // namespace Vorngen
 
 // The history owns copies of the records it is given. Its page numbers are kept between
 // openings of the screen that shows it; both start at 1.
@@ -27,13 +26,15 @@ class CCombiHistory {
 
   // Block: uint32 record count, then each record as CCombiManager::WriteCombi writes it; `now`
   // is the millisecond clock, from which object ages are stored. Fails on the first failed write.
-  bool SaveCombiHistory(Vorngen::CSaveOutput& file, uint32_t now) const;
+  bool SaveCombiHistory(CSaveOutput& file, uint32_t now) const;
   // Replaces the records with those of the block, in its order. A short or damaged block fails
   // with a logged error and changes nothing.
-  bool LoadCombiHistory(Vorngen::CSaveInput& file, uint32_t now);
+  bool LoadCombiHistory(CSaveInput& file, uint32_t now);
 
  private:
   std::vector<CCombi> m_records;
   int32_t m_currentPage = 1;
   int32_t m_pageCount = 1;
 };
+
+}  // namespace Vorngen

@@ -8,6 +8,8 @@
 #include "game/SaveStream.h"
 #include "platform/DebugLog.h"
 
+namespace Vorngen {
+
 namespace {
 
 constexpr size_t kMinEntryBytes = 4 + 4;  // name length, stock
@@ -106,3 +108,5 @@ bool CDistribCatalogue::LoadDistribCatalogue(CSaveInput& file) {
   for (const auto& [name, stock] : stocks) SetDistribObjectStock(name, stock);
   return true;
 }
+
+}  // namespace Vorngen

@@ -10,7 +10,6 @@
 namespace Vorngen {
 class CSaveInput;
 class CSaveOutput;
-}  // namespace Vorngen
 
 struct CDistribEntry {
   int32_t stock = 0;
@@ -47,13 +46,13 @@ class CDistribCatalogue {
   // Record: int32 entry count, then per entry in name order its name (int32 length, bytes) and
   // int32 stock. Prices are not saved. Fails on the first failed write or on a name longer
   // than a record holds.
-  bool SaveDistribCatalogue(Vorngen::CSaveOutput& file) const;
+  bool SaveDistribCatalogue(CSaveOutput& file) const;
   // Sets the stock of every named entry the catalogue has; other names are skipped and unnamed
   // entries keep their stock. A short or damaged record fails with a logged error and changes
   // nothing.
-  bool LoadDistribCatalogue(Vorngen::CSaveInput& file);
+  bool LoadDistribCatalogue(CSaveInput& file);
   // The record's names and stocks, in its order; false, logged, for a short or damaged record.
-  static bool ReadDistribStocks(Vorngen::CSaveInput& file,
+  static bool ReadDistribStocks(CSaveInput& file,
                                 std::vector<std::pair<std::string, int32_t>>& stocks);
 
  private:
@@ -62,3 +61,5 @@ class CDistribCatalogue {
 
   EntryTable m_entries;
 };
+
+}  // namespace Vorngen

@@ -6,6 +6,8 @@
 #include "game/SaveStream.h"
 #include "platform/DebugLog.h"
 
+namespace Vorngen {
+
 namespace {
 
 constexpr int kNoPicture = CIdeogramBook::kIdeogramCount - 1;
@@ -131,3 +133,5 @@ bool CIdeogramBook::LoadIdeogramBook(CSaveInput& file) {
     if (m_orders[index] != kNotLearnt) AddIdeogramEntries(index);
   return true;
 }
+
+}  // namespace Vorngen

@@ -9,7 +9,6 @@
 namespace Vorngen {
 class CSaveInput;
 class CSaveOutput;
-}  // namespace Vorngen
 
 struct CBookEntry {
   static constexpr int32_t kText = 0;
@@ -54,12 +53,12 @@ class CIdeogramBook {
   void SetPages(int32_t currentPage, int32_t pageCount);
 
   // Record: the 22 table entries as int32, ideogram 0 first; no count and no tag.
-  bool SaveIdeogramBook(Vorngen::CSaveOutput& file) const;
+  bool SaveIdeogramBook(CSaveOutput& file) const;
   // Sets the table from the record and adds the book entries of every known ideogram in index
   // order, after those already there. A short record, or an entry that is neither kNotLearnt
   // nor an order from 1 to the number of ideograms the record has learnt, fails with a logged
   // error and changes nothing.
-  bool LoadIdeogramBook(Vorngen::CSaveInput& file);
+  bool LoadIdeogramBook(CSaveInput& file);
 
  private:
   void InitTable();
@@ -71,3 +70,5 @@ class CIdeogramBook {
   int32_t m_currentPage = 1;
   int32_t m_pageCount = 1;
 };
+
+}  // namespace Vorngen

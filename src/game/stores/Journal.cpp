@@ -8,6 +8,8 @@
 #include "host/CodePage.h"
 #include "platform/DebugLog.h"
 
+namespace Vorngen {
+
 namespace {
 
 constexpr size_t kMinEntryBytes = 4 + 4 + 4 + 4;  // kind, id, two string lengths
@@ -71,3 +73,5 @@ bool CJournal::LoadJournal(CSaveInput& file) {
   *this = std::move(read);
   return true;
 }
+
+}  // namespace Vorngen

@@ -8,7 +8,6 @@
 namespace Vorngen {
 class CSaveInput;
 class CSaveOutput;
-}  // namespace Vorngen
 
 enum NewsKind : int32_t {
   kNewsText = 0,
@@ -50,13 +49,15 @@ class CJournal {
   // Record after the section type byte: int32 entry count; per entry int32 kind, int32 id, the
   // first and second strings (int32 length, bytes); then int32 current page and page count.
   // Fails on the first failed write or on a string longer than a record holds.
-  bool SaveJournal(Vorngen::CSaveOutput& file) const;
+  bool SaveJournal(CSaveOutput& file) const;
   // Replaces the journal, applying the repeat rule of AddNewsEntry. A short or damaged record
   // (a kind outside 0..4 included) fails with a logged error and changes nothing.
-  bool LoadJournal(Vorngen::CSaveInput& file);
+  bool LoadJournal(CSaveInput& file);
 
  private:
   std::vector<CNewsEntry> m_entries;
   int32_t m_currentPage = 1;
   int32_t m_pageCount = 1;
 };
+
+}  // namespace Vorngen
