@@ -19,7 +19,6 @@ namespace Vorngen {
 class CCombiManager;
 struct CCombiElement;
 class CAtelierModule;
-class CJpegItem;
 class CSprItem;
 class CTxtItem;
 

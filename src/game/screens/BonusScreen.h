@@ -14,7 +14,6 @@
 namespace Vorngen {
 
 class CJpegItem;
-class CSprItem;
 
 enum MediaKind : int32_t { kMediaPicture = 0, kMediaVideo = 1, kMediaSound = 2, kMediaBd = 3 };
 

@@ -12,7 +12,6 @@ namespace Vorngen {
 class CCombiHistory;
 struct CCombi;
 class CCompositeCell;
-class CJpegItem;
 class CSprItem;
 
 class CCombiHistoryInterface : public CScreenInterface {

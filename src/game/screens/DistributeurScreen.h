@@ -15,7 +15,6 @@
 
 namespace Vorngen {
 
-class CJpegItem;
 class CSprItem;
 
 class CDistributeurInterface : public CScreenInterface {

@@ -11,7 +11,6 @@
 
 namespace Vorngen {
 
-class CJpegItem;
 class CSprItem;
 
 class CEducateurHarmoniqueInterface : public CScreenInterface {

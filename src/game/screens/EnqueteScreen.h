@@ -10,7 +10,6 @@
 namespace Vorngen {
 
 class CButtonItem2;
-class CJpegItem;
 class CSprItem;
 
 class CEnqueteInterface : public CScreenInterface {

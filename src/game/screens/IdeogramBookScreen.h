@@ -10,7 +10,6 @@
 namespace Vorngen {
 
 class CIdeogramBook;
-class CJpegItem;
 
 class CIdeogrammeInterface : public CScreenInterface {
  public:

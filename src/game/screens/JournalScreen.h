@@ -12,7 +12,6 @@
 namespace Vorngen {
 
 class CJournal;
-class CJpegItem;
 
 class CJournalInterface : public CScreenInterface {
  public:

@@ -13,7 +13,6 @@ namespace Vorngen {
 class CButtonItem2;
 class CItem;
 class CMenuCell;
-class CSprItem;
 
 class CMenuInterface : public CScreenInterface {
  public:
